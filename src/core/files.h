@@ -1,0 +1,24 @@
+#pragma once
+// File helpers shared by every subsystem.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+namespace fs = std::filesystem;
+
+// Writes the bytes to "<path>.tmp", flushes them to disk and renames the file
+// over `path`, so a reader never sees a half-written file. Throws AppError Io.
+void write_file_atomic(const fs::path& path, std::string_view bytes);
+// Reads a whole file; none when it cannot be read.
+std::optional<std::string> read_file(const fs::path& path);
+// Reads a whole file or throws AppError Io.
+std::string read_file_or_throw(const fs::path& path);
+// Creates the folder with all missing parents or throws AppError Io.
+void create_dirs(const fs::path& path);
+// The path as UTF-8 text, bytes that are not UTF-8 replaced by U+FFFD.
+std::string path_text(const fs::path& path);
+
+}  // namespace zelt

@@ -1,0 +1,25 @@
+#pragma once
+// JSON values of the whole program. Objects keep their members in insertion order,
+// so answers and files come out in the member order their shape fixes; where an
+// order by name is wanted, `sort_keys` makes it.
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace zelt {
+
+using Json = nlohmann::ordered_json;
+
+// Compact text ("{"a":1}"); invalid UTF-8 in strings is replaced by U+FFFD.
+std::string dump_compact(const Json& value);
+// Two-blank indentation, no final newline; invalid UTF-8 replaced by U+FFFD.
+std::string dump_pretty(const Json& value);
+
+// A copy whose objects (at every depth) have their members in ascending byte order.
+Json sort_keys(const Json& value);
+
+// Equality as stored data needs it: an integer never equals a float, integers
+// compare by value whatever their signedness, objects compare member by member
+// regardless of order.
+bool json_equal_strict(const Json& a, const Json& b);
+
+}  // namespace zelt

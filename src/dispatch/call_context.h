@@ -1,0 +1,78 @@
+#pragma once
+// What a command body sees of its call: the core, its own name, and typed access
+// to the payload's argument keys with the decoding messages of the dispatcher.
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+#include <fmt/format.h>
+
+#include "core/core.h"
+#include "dispatch/decode.h"
+
+namespace zelt {
+
+// A key that could not be decoded; its text is the call's rejection.
+class KeyError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
+
+// A channel the page handed over ("__CHANNEL__:ID"); messages reach it in order.
+class Channel {
+ public:
+  Channel(Core& core, std::uint64_t id) : core_(&core), id_(id) {}
+  std::uint64_t id() const { return id_; }
+  void send(const Json& message) const { core_->events().send_channel(id_, message); }
+
+ private:
+  Core* core_;
+  std::uint64_t id_;
+};
+
+class CallContext {
+ public:
+  CallContext(Core& core, std::string_view command, const Payload& payload)
+      : core_(core), command_(command), payload_(payload) {}
+
+  Core& core() { return core_; }
+  std::string_view command() const { return command_; }
+
+  // The decoded value of one argument key. A `std::optional` type makes the key
+  // optional (missing and null are both absent).
+  template <class T>
+  T key(std::string_view name) const {
+    const json::Node* value = lookup(name, decode::IsOptional<T>::value);
+    if (!value) return T{};
+    try {
+      return decode::decode<T>(*value);
+    } catch (const decode::DecodeError& e) {
+      throw KeyError(invalid_args(name, e.what()));
+    }
+  }
+  // The argument record under `args`.
+  template <class T>
+  T args() const {
+    return key<T>("args");
+  }
+  Channel channel(std::string_view name) const;
+
+  // Fails the call as the dispatcher does for a key that is required but missing.
+  void require_key(std::string_view name) const { lookup(name, false); }
+
+ private:
+  const json::Node* lookup(std::string_view name, bool optional) const;
+  std::string invalid_args(std::string_view key, std::string_view message) const {
+    return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, message);
+  }
+
+  Core& core_;
+  std::string_view command_;
+  const Payload& payload_;
+};
+
+}  // namespace zelt

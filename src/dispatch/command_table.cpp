@@ -1,0 +1,162 @@
+#include "dispatch/command_table.h"
+
+#include <algorithm>
+#include <array>
+
+#include "commands/identity.h"
+#include "commands/python_cancel.h"
+#include "dispatch/pending.h"
+#include "dispatch/records.h"
+
+namespace zelt {
+
+namespace {
+
+// Keys of commands whose bodies are not in this build yet.
+constexpr const char* kNone[] = {nullptr};
+constexpr const char* kArgs[] = {"args", nullptr};
+constexpr const char* kFeed[] = {"feed", nullptr};
+constexpr const char* kRequestId[] = {"requestId", nullptr};
+constexpr const char* kPythonRun[] = {"job", "timeoutMs", nullptr};
+constexpr const char* kRenderCheck[] = {"fileName", "token", "width", "timeoutMs", nullptr};
+
+constexpr RunMode T = RunMode::Task;
+constexpr RunMode D = RunMode::InDispatcher;
+
+const CommandSpec kCommands[] = {
+    // Application core
+    {"db_execute", T, pending_keys<kArgs>},
+    {"db_transaction", T, pending_keys<kArgs>},
+    {"data_dir", D, commands::data_dir},
+    {"local_identity", D, commands::local_identity},
+    {"update_check", T, pending_keys<kFeed>},
+    {"update_install", T, pending_keys<kNone>},
+    {"diagnostics_export", T, pending_args<DiagnosticsArgs>},
+    // Record sync engine
+    {"sync_machine", T, pending_keys<kNone>},
+    {"sync_set_machine_name", T, pending_keys<kArgs>},
+    {"sync_export_bundle", T, pending_keys<kArgs>},
+    {"sync_import_bundle", T, pending_keys<kArgs>},
+    {"sync_conflicts", T, pending_keys<kArgs>},
+    {"sync_resolve_conflict", T, pending_keys<kArgs>},
+    {"sync_history", T, pending_args<HistoryArgs>},
+    {"sync_news", T, pending_keys<kArgs>},
+    {"sync_find_document_by_hash", T, pending_keys<kArgs>},
+    {"deleted_list", T, pending_keys<kArgs>},
+    {"deleted_restore", T, pending_args<RestoreArgs>},
+    // Git synchronisation
+    {"git_sync_config", T, pending_keys<kArgs>},
+    {"git_sync_test", T, pending_keys<kArgs>},
+    {"git_sync_connect", T, pending_keys<kArgs>},
+    {"git_sync_run", T, pending_keys<kArgs>},
+    {"git_sync_join", T, pending_keys<kArgs>},
+    {"git_sync_start_over", T, pending_keys<kArgs>},
+    {"git_sync_changes", T, pending_keys<kArgs>},
+    {"git_sync_history", T, pending_args<HistoryArgs>},
+    {"git_sync_commit_changes", T, pending_keys<kArgs>},
+    {"git_sync_change_detail", T, pending_args<DetailArgs>},
+    {"git_sync_status", T, pending_keys<kArgs>},
+    {"git_sync_update", T, pending_keys<kArgs>},
+    {"git_sync_disconnect", T, pending_keys<kArgs>},
+    {"git_sync_set_context", T, pending_keys<kArgs>},
+    {"git_sync_status_now", T, pending_keys<kArgs>},
+    {"git_sync_now", T, pending_keys<kArgs>},
+    {"git_sync_set_auto", T, pending_keys<kArgs>},
+    {"git_sync_github_start", T, pending_keys<kArgs>},
+    {"git_sync_github_poll", T, pending_keys<kArgs>},
+    {"git_sync_github_connect", T, pending_keys<kArgs>},
+    {"git_sync_github_relink", T, pending_keys<kArgs>},
+    {"git_sync_github_account", T, pending_keys<kNone>},
+    {"git_sync_join_space", T, pending_keys<kArgs>},
+    {"git_sync_github_keep_sign_in", T, pending_keys<kNone>},
+    // Team spaces
+    {"git_sync_github_invite", T, pending_keys<kArgs>},
+    {"git_sync_github_invitations_sent", T, pending_keys<kArgs>},
+    {"git_sync_github_remove_access", T, pending_keys<kArgs>},
+    {"git_sync_github_my_invitations", T, pending_keys<kNone>},
+    {"git_sync_github_accept_invitation", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_sign_in", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_account", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_connect", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_invite", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_invitations_sent", T, pending_keys<kArgs>},
+    {"space_share_preview", T, pending_keys<kArgs>},
+    {"space_share_machine", T, pending_keys<kArgs>},
+    {"space_leave", T, pending_keys<kArgs>},
+    {"space_former", T, pending_keys<kNone>},
+    {"space_remove_data", T, pending_keys<kArgs>},
+    // Documents and files
+    {"doc_read_units", T, pending_keys<kArgs>},
+    {"file_extract_text", T, pending_keys<kArgs>},
+    {"pdf_render_page", T, pending_keys<kArgs>},
+    {"render_doc_image", T, pending_keys<kArgs>},
+    {"file_hash", T, pending_keys<kArgs>},
+    {"file_save", T, pending_keys<kArgs>},
+    {"file_read", T, pending_keys<kArgs>},
+    {"file_delete", T, pending_keys<kArgs>},
+    {"file_open_native", T, pending_keys<kArgs>},
+    {"export_write_file", T, pending_keys<kArgs>},
+    {"export_write_binary", T, pending_args<ExportWriteBinaryArgs>},
+    {"export_pdf_native", T, pending_keys<kArgs>},
+    {"photo_stage_one", T, pending_keys<kArgs>},
+    {"photo_assemble", T, pending_keys<kArgs>},
+    {"photo_cleanup", T, pending_keys<kArgs>},
+    {"attachment_save", T, pending_keys<kArgs>},
+    {"attachment_register", T, pending_keys<kArgs>},
+    {"attachment_read_base64", T, pending_keys<kArgs>},
+    {"attachment_read_relative", T, pending_keys<kArgs>},
+    {"attachment_extract", T, pending_keys<kArgs>},
+    {"attachment_delete", T, pending_keys<kArgs>},
+    // Local AI
+    {"ai_embed", T, pending_keys<kArgs>},
+    {"embeddings_backfill", T, pending_keys<kArgs>},
+    {"vector_search", T, pending_keys<kArgs>},
+    {"similar_nodes", T, pending_keys<kArgs>},
+    {"merge_kb_nodes", T, pending_keys<kArgs>},
+    {"kb_duplicates", T, pending_keys<kArgs>},
+    {"kb_merge_plan", T, pending_keys<kArgs>},
+    {"kb_merge_apply", T, pending_keys<kArgs>},
+    {"own_model_status", T, pending_keys<kNone>},
+    {"own_model_set_config", T, pending_keys<kArgs>},
+    {"own_model_forget", T, pending_keys<kNone>},
+    {"own_model_list_models", T, pending_keys<kArgs>},
+    {"own_model_stream", T, pending_stream},
+    {"own_model_cancel", T, pending_keys<kRequestId>},
+    {"own_model_window", T, pending_keys<kNone>},
+    // Workspace and version history
+    {"ws_list", T, pending_keys<kArgs>},
+    {"ws_read", T, pending_keys<kArgs>},
+    {"ws_write", T, pending_keys<kArgs>},
+    {"ws_mkdir", T, pending_keys<kArgs>},
+    {"ws_delete", T, pending_keys<kArgs>},
+    {"ws_rename", T, pending_keys<kArgs>},
+    {"ws_read_binary", T, pending_keys<kArgs>},
+    {"ws_write_binary", T, pending_args<WsWriteBinaryArgs>},
+    {"ws_search", T, pending_keys<kArgs>},
+    {"ws_grep", T, pending_keys<kArgs>},
+    {"workspace_search", T, pending_keys<kArgs>},
+    {"workspace_index_update", T, pending_keys<kArgs>},
+    {"versions_list", T, pending_keys<kArgs>},
+    {"versions_content", T, pending_keys<kArgs>},
+    {"versions_restore", T, pending_keys<kArgs>},
+    {"versions_snapshot_record", T, pending_keys<kArgs>},
+    // Python runtime and command runner
+    {"python_runtime_status", T, pending_keys<kNone>},
+    {"python_runtime_install", T, pending_keys<kNone>},
+    {"python_run", T, pending_keys<kPythonRun>},
+    {"python_cancel", D, commands::python_cancel},
+    {"render_check_run", T, pending_keys<kRenderCheck>},
+    {"run_command", T, pending_keys<kArgs>},
+};
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
+
+const CommandSpec* find_command(std::string_view name) {
+  for (const auto& spec : kCommands)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+}  // namespace zelt

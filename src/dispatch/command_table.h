@@ -1,0 +1,29 @@
+#pragma once
+// The table of every command the front end can call: its exact name, how it runs
+// and its body.
+#include <span>
+#include <string_view>
+
+#include "core/json.h"
+#include "dispatch/call_context.h"
+
+namespace zelt {
+
+enum class RunMode {
+  Task,          // a detached task on the worker pool
+  InDispatcher,  // answered before dispatch returns (short, no database)
+};
+
+using CommandBody = Json (*)(CallContext&);
+
+struct CommandSpec {
+  std::string_view name;
+  RunMode mode;
+  CommandBody body;
+};
+
+std::span<const CommandSpec> command_table();
+// Exact, case-sensitive look-up; null for an unknown name.
+const CommandSpec* find_command(std::string_view name);
+
+}  // namespace zelt

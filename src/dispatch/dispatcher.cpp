@@ -1,0 +1,40 @@
+#include "dispatch/dispatcher.h"
+
+#include "core/error.h"
+#include "dispatch/command_table.h"
+
+namespace zelt {
+
+namespace {
+
+Answer run_body(Core& core, const CommandSpec& spec, const Payload& payload) {
+  try {
+    CallContext ctx(core, spec.name, payload);
+    return Answer{true, spec.body(ctx)};
+  } catch (const KeyError& e) {
+    return Answer{false, Json(e.what())};
+  } catch (...) {
+    AppError error = to_app_error(std::current_exception());
+    return Answer{false, error.to_json()};
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(Core& core, Call call) {
+  const CommandSpec* spec = find_command(call.name);
+  if (!spec) return false;
+  if (spec->mode == RunMode::InDispatcher) {
+    Answer answer = run_body(core, *spec, call.payload);
+    if (call.respond) call.respond(std::move(answer));
+    return true;
+  }
+  auto shared = std::make_shared<Call>(std::move(call));
+  core.tasks().spawn([&core, spec, shared] {
+    Answer answer = run_body(core, *spec, shared->payload);
+    if (shared->respond) shared->respond(std::move(answer));
+  });
+  return true;
+}
+
+}  // namespace zelt

@@ -1,0 +1,35 @@
+#pragma once
+// What the core asks of the machine it runs on. Production uses the Linux
+// implementations; tests inject their own.
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+
+namespace zelt::platform {
+
+// The per-user application-data directory. Throws std::runtime_error with the
+// path service's own description when there is none.
+class AppPaths {
+ public:
+  virtual ~AppPaths() = default;
+  virtual std::filesystem::path app_data_dir() const = 0;
+};
+
+class Clock {
+ public:
+  virtual ~Clock() = default;
+  virtual std::chrono::system_clock::time_point now() const = 0;
+};
+
+// Events and channel messages towards the page.
+class EventSink {
+ public:
+  virtual ~EventSink() = default;
+  virtual void emit(std::string_view event, const Json& payload) = 0;
+  virtual void send_channel(std::uint64_t channel_id, const Json& message) = 0;
+};
+
+}  // namespace zelt::platform

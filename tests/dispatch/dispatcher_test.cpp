@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <thread>
+
+#include "dispatch/command_table.h"
+#include "support/test_core.h"
+
+namespace zelt {
+namespace {
+
+using testing::TestCore;
+
+std::string rejection(const Answer& a) {
+  EXPECT_FALSE(a.ok);
+  return a.value.is_string() ? a.value.get<std::string>() : a.value.dump();
+}
+
+TEST(CommandTableTest, HoldsEveryCommandOnce) {
+  auto table = command_table();
+  EXPECT_EQ(table.size(), 115u);
+  std::set<std::string_view> names;
+  int in_dispatcher = 0;
+  for (const auto& c : table) {
+    EXPECT_TRUE(names.insert(c.name).second) << c.name;
+    if (c.mode == RunMode::InDispatcher) ++in_dispatcher;
+  }
+  EXPECT_EQ(in_dispatcher, 3);
+  for (auto name : {"python_cancel", "local_identity", "data_dir"})
+    EXPECT_EQ(find_command(name)->mode, RunMode::InDispatcher) << name;
+}
+
+TEST(DispatcherTest, NamesMatchExactly) {
+  TestCore t;
+  EXPECT_EQ(rejection(t.call("DB_EXECUTE")), "Command DB_EXECUTE not found");
+  EXPECT_EQ(rejection(t.call("db_execute ")), "Command db_execute  not found");
+  EXPECT_EQ(rejection(t.call("nope")), "Command nope not found");
+  EXPECT_FALSE(t->dispatch(Call{"nope", Payload::from_json(Json::object()), nullptr}));
+}
+
+TEST(DispatcherTest, KeyDecodingFailures) {
+  TestCore t;
+  struct Case {
+    const char* command;
+    const char* payload;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"sync_history", R"({"args":["x"]})",
+       "invalid args `args` for command `sync_history`: invalid length 1, expected struct HistoryArgs with 2 "
+       "elements"},
+      {"sync_history", R"({})",
+       "invalid args `args` for command `sync_history`: command sync_history missing required key args"},
+      {"sync_history", R"({"args":{"org_id":"a","org_id":"b"}})",
+       "invalid args `args` for command `sync_history`: duplicate field `org_id`"},
+      {"sync_history", R"({"args":{"limit":5}})",
+       "invalid args `args` for command `sync_history`: missing field `org_id`"},
+      {"sync_history", R"({"args":"x"})",
+       "invalid args `args` for command `sync_history`: invalid type: string \"x\", expected struct HistoryArgs"},
+      {"sync_history", R"({"args":{"org_id":"a","limit":-1}})",
+       "invalid args `args` for command `sync_history`: invalid value: integer `-1`, expected u32"},
+      {"ws_write_binary", R"({"args":{"path":"a.bin","data":"AP8="}})",
+       "invalid args `args` for command `ws_write_binary`: invalid type: string \"AP8=\", expected a sequence"},
+      {"ws_write_binary", R"({"args":{"path":"a.bin","data":[1,256]}})",
+       "invalid args `args` for command `ws_write_binary`: invalid value: integer `256`, expected u8"},
+      {"own_model_stream", R"({"args":{},"onChunk":"nope"})",
+       "invalid args `onChunk` for command `own_model_stream`: invalid channel value `nope`, expected a string in "
+       "the `__CHANNEL__:ID` format"},
+      {"python_cancel", R"({})",
+       "invalid args `ownerId` for command `python_cancel`: command python_cancel missing required key ownerId"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(rejection(t.call(c.command, c.payload)), c.text) << c.command << c.payload;
+}
+
+TEST(DispatcherTest, RecordsDecodeInBothFormsBeforeTheBody) {
+  TestCore t;
+  // Both forms reach the body, which is not in this build yet.
+  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":{"org_id":"a"}})")),
+            "sync_history is not available in this build yet.");
+  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":["a",5]})")),
+            "sync_history is not available in this build yet.");
+  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":{"org_id":"a","limit":null,"other":1}})")),
+            "sync_history is not available in this build yet.");
+}
+
+TEST(DispatcherTest, BytesPayloadIsRefusedPerKey) {
+  TestCore t;
+  Answer a = t->call_sync("sync_history", Payload::from_bytes("raw"));
+  EXPECT_EQ(rejection(a),
+            "invalid args `args` for command `sync_history`: command sync_history expected a value for key args "
+            "but the IPC call used a bytes payload");
+}
+
+TEST(DispatcherTest, InDispatcherCommandsAnswerBeforeReturning) {
+  TestCore t;
+  for (auto name : {"data_dir", "local_identity", "python_cancel"}) {
+    bool answered = false;
+    Json payload = std::string_view(name) == "python_cancel" ? Json{{"ownerId", "o"}} : Json::object();
+    std::thread::id answered_on;
+    ASSERT_TRUE(t->dispatch(Call{name, Payload::from_json(payload), [&](Answer a) {
+                                   EXPECT_TRUE(a.ok) << a.value;
+                                   answered = true;
+                                   answered_on = std::this_thread::get_id();
+                                 }}));
+    EXPECT_TRUE(answered) << name;
+    EXPECT_EQ(answered_on, std::this_thread::get_id());
+  }
+}
+
+TEST(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {
+  TestCore t;
+  Answer a = t.call("data_dir", R"({"anything":[1,2],"args":null})");
+  ASSERT_TRUE(a.ok);
+  EXPECT_EQ(a.value.get<std::string>(), t.data_dir.string());
+  EXPECT_EQ(rejection(t.call("update_install", R"({"x":1})")), "update_install is not available in this build yet.");
+}
+
+}  // namespace
+}  // namespace zelt

@@ -1,0 +1,70 @@
+#include "support/test_core.h"
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "platform/linux_paths.h"
+
+namespace zelt::testing {
+
+TempDir::TempDir() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "zelt-test-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  // Tests may leave read-only folders behind; make them removable first.
+  for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
+       !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    if (it->is_directory(ec) && !it->is_symlink(ec))
+      std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                   std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::remove_all(path_, ec);
+}
+
+void RecordingEvents::emit(std::string_view event, const Json& payload) {
+  std::lock_guard lock(mutex_);
+  events_.push_back({std::string(event), payload});
+}
+
+void RecordingEvents::send_channel(std::uint64_t channel_id, const Json& message) {
+  std::lock_guard lock(mutex_);
+  channel_.emplace_back(channel_id, message);
+}
+
+std::vector<RecordingEvents::Event> RecordingEvents::events() const {
+  std::lock_guard lock(mutex_);
+  return events_;
+}
+
+std::vector<RecordingEvents::Event> RecordingEvents::events_named(std::string_view name) const {
+  std::lock_guard lock(mutex_);
+  std::vector<Event> out;
+  for (const auto& e : events_)
+    if (e.name == name) out.push_back(e);
+  return out;
+}
+
+std::vector<std::pair<std::uint64_t, Json>> RecordingEvents::channel_messages() const {
+  std::lock_guard lock(mutex_);
+  return channel_;
+}
+
+TestCore::TestCore()
+    : root(std::make_unique<TempDir>()),
+      data_dir(root->path() / "data"),
+      clock(std::make_shared<ManualClock>()),
+      events(std::make_shared<RecordingEvents>()) {
+  CoreDeps deps;
+  deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
+  deps.clock = clock;
+  deps.events = events;
+  core = std::make_unique<Core>(std::move(deps));
+}
+
+Answer TestCore::call(std::string_view name, std::string_view payload) { return core->call_text(name, payload); }
+
+}  // namespace zelt::testing

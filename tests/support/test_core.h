@@ -1,0 +1,84 @@
+#pragma once
+// Test fixtures: temporary folders, and a core on one of them whose events are
+// recorded and whose clock can be set.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/core.h"
+
+namespace zelt::testing {
+
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+class ManualClock : public platform::Clock {
+ public:
+  ManualClock() : now_(std::chrono::system_clock::now()) {}
+  std::chrono::system_clock::time_point now() const override {
+    std::lock_guard lock(mutex_);
+    return now_;
+  }
+  void set(std::chrono::system_clock::time_point t) {
+    std::lock_guard lock(mutex_);
+    now_ = t;
+  }
+  void advance(std::chrono::milliseconds d) {
+    std::lock_guard lock(mutex_);
+    now_ += d;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::chrono::system_clock::time_point now_;
+};
+
+class RecordingEvents : public platform::EventSink {
+ public:
+  struct Event {
+    std::string name;
+    Json payload;
+  };
+  void emit(std::string_view event, const Json& payload) override;
+  void send_channel(std::uint64_t channel_id, const Json& message) override;
+  std::vector<Event> events() const;
+  std::vector<Event> events_named(std::string_view name) const;
+  std::vector<std::pair<std::uint64_t, Json>> channel_messages() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Event> events_;
+  std::vector<std::pair<std::uint64_t, Json>> channel_;
+};
+
+// A core on a fresh temporary data directory ("data" inside a temp folder, not
+// yet created), with recorded events and a manual clock.
+struct TestCore {
+  TestCore();
+  std::unique_ptr<TempDir> root;
+  std::filesystem::path data_dir;
+  std::shared_ptr<ManualClock> clock;
+  std::shared_ptr<RecordingEvents> events;
+  std::unique_ptr<Core> core;
+
+  Core& operator*() { return *core; }
+  Core* operator->() { return core.get(); }
+  // call_text on the core.
+  Answer call(std::string_view name, std::string_view payload = "{}");
+};
+
+}  // namespace zelt::testing

@@ -1,0 +1,31 @@
+#include "zeltctl/session.h"
+
+#include <iostream>
+#include <string>
+
+namespace zelt::ctl {
+
+Session::Session(std::optional<std::filesystem::path> data_dir) : core_(make_core(std::move(data_dir))) {}
+
+bool Session::call(std::string_view name, std::string_view payload, std::ostream& out) {
+  Answer answer = core_->call_text(name, payload);
+  out << (answer.ok ? "ok " : "err ") << dump_compact(answer.value) << std::endl;
+  return answer.ok;
+}
+
+int Session::run_lines(std::istream& in, std::ostream& out) {
+  int status = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    auto start = line.find_first_not_of(" \t\r");
+    if (start == std::string::npos) continue;
+    auto space = line.find_first_of(" \t", start);
+    std::string name = line.substr(start, space == std::string::npos ? std::string::npos : space - start);
+    std::string payload = space == std::string::npos ? "{}" : line.substr(space + 1);
+    if (payload.find_first_not_of(" \t\r") == std::string::npos) payload = "{}";
+    if (!call(name, payload, out)) status = 1;
+  }
+  return status;
+}
+
+}  // namespace zelt::ctl

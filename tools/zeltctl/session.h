@@ -1,0 +1,26 @@
+#pragma once
+#include <filesystem>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "core/core.h"
+
+namespace zelt::ctl {
+
+// One core for the whole run, so that in-memory state carries from one command
+// to the next.
+class Session {
+ public:
+  explicit Session(std::optional<std::filesystem::path> data_dir);
+  // Prints "ok <compact JSON>" or "err <JSON string>"; true for ok.
+  bool call(std::string_view name, std::string_view payload, std::ostream& out);
+  // Answers each "NAME JSON" line of the input on one line; 0 when all were ok.
+  int run_lines(std::istream& in, std::ostream& out);
+
+ private:
+  std::unique_ptr<Core> core_;
+};
+
+}  // namespace zelt::ctl
