@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/time.h"
 #include "dispatch/dispatcher.h"
+#include "platform/linux_computer_name.h"
 #include "platform/linux_paths.h"
 
 namespace zelt {
@@ -12,6 +13,7 @@ namespace zelt {
 Core::Core(CoreDeps deps) : deps_(std::move(deps)), blocking_(64), tasks_(64) {
   if (!deps_.clock) deps_.clock = std::make_shared<platform::SystemClock>();
   if (!deps_.events) deps_.events = std::make_shared<platform::NullEventSink>();
+  if (!deps_.computer_name) deps_.computer_name = std::make_shared<platform::LinuxComputerNameSources>();
 }
 
 Core::~Core() = default;

@@ -26,6 +26,7 @@ struct CoreDeps {
   std::shared_ptr<platform::AppPaths> paths;
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::EventSink> events;
+  std::shared_ptr<platform::ComputerNameSources> computer_name;
   AppConfig config;
 };
 
@@ -62,6 +63,7 @@ class Core {
   const platform::AppPaths& paths() const { return *deps_.paths; }
   const platform::Clock& clock() const { return *deps_.clock; }
   platform::EventSink& events() { return *deps_.events; }
+  const platform::ComputerNameSources& computer_name() const { return *deps_.computer_name; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 

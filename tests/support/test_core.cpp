@@ -57,11 +57,13 @@ TestCore::TestCore()
     : root(std::make_unique<TempDir>()),
       data_dir(root->path() / "data"),
       clock(std::make_shared<ManualClock>()),
-      events(std::make_shared<RecordingEvents>()) {
+      events(std::make_shared<RecordingEvents>()),
+      computer_name(std::make_shared<FakeComputerName>()) {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
   deps.clock = clock;
   deps.events = events;
+  deps.computer_name = computer_name;
   core = std::make_unique<Core>(std::move(deps));
 }
 
