@@ -83,7 +83,8 @@ class FakeComputerName : public platform::ComputerNameSources {
 };
 
 // A core on a fresh temporary data directory ("data" inside a temp folder, not
-// yet created), with recorded events, a manual clock and a settable computer name.
+// yet created), with recorded events, a manual clock, a settable computer name
+// and captured log lines.
 struct TestCore {
   TestCore();
   std::unique_ptr<TempDir> root;
@@ -91,7 +92,11 @@ struct TestCore {
   std::shared_ptr<ManualClock> clock;
   std::shared_ptr<RecordingEvents> events;
   std::shared_ptr<FakeComputerName> computer_name;
+  std::shared_ptr<CaptureSink> log;
   std::unique_ptr<Core> core;
+
+  // Runs the start-up set-up step (data directory, log file, database, schema, seed, ...).
+  void setup();
 
   Core& operator*() { return *core; }
   Core* operator->() { return core.get(); }
