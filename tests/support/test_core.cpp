@@ -53,7 +53,9 @@ std::vector<std::pair<std::uint64_t, Json>> RecordingEvents::channel_messages() 
   return channel_;
 }
 
-TestCore::TestCore()
+TestCore::TestCore() : TestCore(AppConfig{}) {}
+
+TestCore::TestCore(AppConfig config)
     : root(std::make_unique<TempDir>()),
       data_dir(root->path() / "data"),
       clock(std::make_shared<ManualClock>()),
@@ -62,6 +64,7 @@ TestCore::TestCore()
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
   deps.clock = clock;
   deps.events = events;
+  deps.config = std::move(config);
   core = std::make_unique<Core>(std::move(deps));
 }
 

@@ -69,6 +69,8 @@ class RecordingEvents : public platform::EventSink {
 // yet created), with recorded events and a manual clock.
 struct TestCore {
   TestCore();
+  // With this configuration in place of the built-in one.
+  explicit TestCore(AppConfig config);
   std::unique_ptr<TempDir> root;
   std::filesystem::path data_dir;
   std::shared_ptr<ManualClock> clock;
