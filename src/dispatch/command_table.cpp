@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/diagnostics/export.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
 #include "commands/updater.h"
@@ -31,7 +32,7 @@ const CommandSpec kCommands[] = {
     {"local_identity", D, commands::local_identity},
     {"update_check", T, commands::update_check},
     {"update_install", T, commands::update_install},
-    {"diagnostics_export", T, pending_args<DiagnosticsArgs>},
+    {"diagnostics_export", T, commands::diagnostics_export},
     // Record sync engine
     {"sync_machine", T, pending_keys<kNone>},
     {"sync_set_machine_name", T, pending_keys<kArgs>},

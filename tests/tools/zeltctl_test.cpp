@@ -88,5 +88,16 @@ TEST(ZeltctlTest, UpdatesFromALocalFeed) {
   EXPECT_EQ(read_file_or_throw(dir / "install/current/bin/zelt"), "new");
 }
 
+
+TEST(ZeltctlTest, DiagnosticsExport) {
+  testing::TempDir dir;
+  std::string dest = (dir / "support.zip").string();
+  CtlRun r = zeltctl("--data-dir " + (dir / "data").string() + " call diagnostics_export '" +
+                     Json{{"args", {{"dest_path", dest}, {"policy_json", "{}"}, {"app_version", "0.3.4"}}}}.dump() + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ok {\"path\":\"" + dest + "\",\"files\":2,\"bytes\":" +
+                       std::to_string(std::filesystem::file_size(dest)) + "}\n");
+}
+
 }  // namespace
 }  // namespace zelt
