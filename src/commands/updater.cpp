@@ -10,13 +10,6 @@ namespace zelt {
 
 namespace {
 
-std::string_view trim_blanks(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return s;
-}
-
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 
 }  // namespace
@@ -29,11 +22,10 @@ Json update_info_json(const platform::Release& release) {
 }
 
 std::string checked_feed_address(std::string_view feed) {
-  feed = trim_blanks(feed);
+  // The URL reader drops the blanks around the address.
   auto url = parse_url(feed);
   if (!url) throw AppError::other("The update feed is not an address.");
-  if (url->scheme != "https" && !is_loopback_address(feed))
-    throw AppError::other("The update feed must be an https address.");
+  if (!platform::is_allowed_update_address(feed)) throw AppError::other("The update feed must be an https address.");
   if (url->path.size() < 5 || url->path.substr(url->path.size() - 5) != ".json")
     throw AppError::other("The update feed must point at a latest.json file.");
   return url->href();

@@ -25,6 +25,8 @@ struct HttpRequest {
   std::chrono::milliseconds connect_timeout{30'000};
   // The whole exchange; zero waits as long as data keeps coming.
   std::chrono::milliseconds timeout{0};
+  // Gives up when no byte arrives for this long (zero: waits forever).
+  std::chrono::seconds stall_timeout{60};
   // Refuses a response body larger than this (zero: no limit).
   std::uint64_t max_body_bytes = 0;
   // Receives the body piece by piece instead of collecting it; returning false

@@ -151,14 +151,10 @@ TEST_F(UpdaterTest, BadFeedsFailWithTheirReasonAndKeepTheHeldRelease) {
   EXPECT_EQ(rejection(check()), "The update feed offers no package for " + platform::release_target() + ".");
   server.serve("/latest.json", std::string(2 << 20, ' '));
   EXPECT_EQ(rejection(check()), "Could not reach the update feed: the answer is larger than 1048576 bytes");
-  int closed_port;
-  {
-    testing::TestHttpServer gone;
-    closed_port = gone.port();
-  }
-  std::string unreachable = "http://127.0.0.1:" + std::to_string(closed_port) + "/latest.json";
-  EXPECT_EQ(rejection(t->call("update_check", Json{{"feed", unreachable}}.dump())).rfind("Could not reach the update feed: ", 0),
-            0u);
+  testing::RefusingPort refusing;
+  std::string unreachable = rejection(t->call("update_check", Json{{"feed", refusing.url("/latest.json")}}.dump()));
+  EXPECT_EQ(unreachable.rfind("Could not reach the update feed: Failed to connect to 127.0.0.1 port ", 0), 0u)
+      << unreachable;
 
   // The release of the first check is still the one to install.
   Answer done = install_held();

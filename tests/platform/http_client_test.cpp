@@ -50,12 +50,8 @@ TEST(HttpClientTest, FailuresAreHttpErrors) {
   EXPECT_THROW(http.send(HttpRequest{.url = server.url("/to-plain")}), HttpError);
   EXPECT_THROW(http.send(HttpRequest{.url = "file:///etc/passwd"}), HttpError);
 
-  int closed_port;
-  {
-    testing::TestHttpServer gone;
-    closed_port = gone.port();
-  }
-  EXPECT_THROW(http.send(HttpRequest{.url = "http://127.0.0.1:" + std::to_string(closed_port) + "/"}), HttpError);
+  testing::RefusingPort refusing;
+  EXPECT_THROW(http.send(HttpRequest{.url = refusing.url("/")}), HttpError);
 }
 
 }  // namespace

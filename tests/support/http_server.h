@@ -46,4 +46,20 @@ class TestHttpServer {
   std::map<std::string, int> hits_;
 };
 
+// A port on 127.0.0.1 that is bound but never listens: connecting is refused,
+// and no other test can take the port while this lives.
+class RefusingPort {
+ public:
+  RefusingPort();
+  ~RefusingPort();
+  RefusingPort(const RefusingPort&) = delete;
+  RefusingPort& operator=(const RefusingPort&) = delete;
+  // "http://127.0.0.1:<port><path>".
+  std::string url(std::string_view path) const;
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 }  // namespace zelt::testing

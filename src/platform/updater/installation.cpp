@@ -90,8 +90,10 @@ std::optional<std::string> linked_version(const fs::path& link) {
 std::string free_version_name(const fs::path& versions, std::string_view version) {
   std::string name(version);
   std::error_code ec;
-  for (int n = 2; fs::symlink_status(versions / name, ec).type() != fs::file_type::not_found; ++n)
+  for (int n = 2; fs::symlink_status(versions / name, ec).type() != fs::file_type::not_found; ++n) {
+    if (n > 1000) install_failure("no free name for the new version", ec ? ec.value() : EEXIST);
     name = fmt::format("{}~{}", version, n);
+  }
   return name;
 }
 
