@@ -26,7 +26,7 @@ std::string checked_feed_address(std::string_view feed) {
   auto url = parse_url(feed);
   if (!url) throw AppError::other("The update feed is not an address.");
   if (!platform::is_allowed_update_address(feed)) throw AppError::other("The update feed must be an https address.");
-  if (url->path.size() < 5 || url->path.substr(url->path.size() - 5) != ".json")
+  if (!url->path.ends_with(".json"))
     throw AppError::other("The update feed must point at a latest.json file.");
   return url->href();
 }
