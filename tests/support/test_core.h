@@ -87,6 +87,8 @@ class FakeComputerName : public platform::ComputerNameSources {
 // and captured log lines.
 struct TestCore {
   TestCore();
+  // With this configuration in place of the built-in one.
+  explicit TestCore(AppConfig config);
   std::unique_ptr<TempDir> root;
   std::filesystem::path data_dir;
   std::shared_ptr<ManualClock> clock;
