@@ -26,6 +26,8 @@ struct AppConfig {
   std::string product_name = "Zelt";
   std::string version = ZELT_VERSION;
   UpdaterConfig updater = built_in_updater_config();
+  // The GitHub web host (a setting of the build): its repositories share one sign-in.
+  std::string github_web_host = "github.com";
 };
 
 }  // namespace zelt
