@@ -3,7 +3,9 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "seed/embedded_sql.h"
+#include "seed/janitor.h"
 #include "seed/log_targets.h"
+#include "seed/migrations.h"
 #include "seed/seed_data.h"
 #include "seed/sql_batch.h"
 #include "seed/tombstone_triggers.h"
@@ -39,6 +41,14 @@ void ensure_tombstone_triggers(Core& core) {
   create_tombstone_triggers(guard.conn());
 }
 
+void clean_attachments(Core& core, const std::filesystem::path& dir) {
+  try {
+    clean_orphan_attachments(core, dir);
+  } catch (const AppError& e) {
+    core.log().warn(log_target::kSeed, "Attachment disk cleanup failed (non-fatal): {}", e.display());
+  }
+}
+
 }  // namespace
 
 void setup_app(Core& core) {
@@ -48,6 +58,8 @@ void setup_app(Core& core) {
   create_schema(core);
   ensure_tombstone_triggers(core);
   load_seed_data(core, dir);
+  run_migrations(core);
+  clean_attachments(core, dir);
 }
 
 }  // namespace zelt
