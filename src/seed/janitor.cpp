@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "core/files.h"
-#include "core/utf8.h"
+#include "core/utf8_text.h"
 #include "seed/log_targets.h"
 
 namespace zelt {

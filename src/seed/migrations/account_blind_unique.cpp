@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "core/text.h"
+#include "core/utf8_text.h"
 #include "seed/embedded_sql.h"
 #include "seed/migrations/table_rebuild.h"
 
@@ -35,7 +35,7 @@ std::optional<std::string> system_indexes_without_unique(std::string_view stored
 std::optional<std::string> knowledge_indexes_without_unique(std::string_view stored) {
   const auto at = stored.find(kUniquePair);
   if (at == std::string_view::npos) return std::nullopt;
-  auto before = trim_end(stored.substr(0, at));
+  auto before = trim_end_white_space(stored.substr(0, at));
   if (before.ends_with(',')) before.remove_suffix(1);
   return fmt::format("{}{}", before, stored.substr(at + kUniquePair.size()));
 }

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/text.h"
+#include "core/utf8_text.h"
 
 namespace zelt::migrations {
 
@@ -59,15 +59,15 @@ std::int64_t fold_group(db::Connection& conn, const std::vector<IndexRow>& rows)
 
 IndexTexts fold_index_texts(IndexTexts kept, const std::vector<IndexTexts>& others) {
   for (const auto& other : others) {
-    const auto content = trim(other.content_md);
+    const auto content = trim_white_space(other.content_md);
     if (!content.empty() && kept.content_md.find(content) == std::string::npos)
-      kept.content_md = fmt::format("{}\n\n{}", trim_end(kept.content_md), content);
-    const auto pending = trim(other.pending_additions_md);
+      kept.content_md = fmt::format("{}\n\n{}", trim_end_white_space(kept.content_md), content);
+    const auto pending = trim_white_space(other.pending_additions_md);
     if (!pending.empty()) {
-      if (trim(kept.pending_additions_md).empty())
+      if (trim_white_space(kept.pending_additions_md).empty())
         kept.pending_additions_md = other.pending_additions_md;
       else
-        kept.pending_additions_md = fmt::format("{}\n\n{}", trim_end(kept.pending_additions_md), pending);
+        kept.pending_additions_md = fmt::format("{}\n\n{}", trim_end_white_space(kept.pending_additions_md), pending);
     }
   }
   return kept;
