@@ -78,6 +78,29 @@ TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
   EXPECT_EQ(lines_at_or_above(*t.log, LogLevel::Warn), std::vector<std::string>{});
 }
 
+TEST(SetupTest, LogFileHoldsInfoLinesButNoDebugLines) {
+  TestCore t;
+  t->log().set_level(LogLevel::Debug);
+  t.setup();
+  t->log().debug("zelt_desktop_lib", "a debug line");
+  auto text = read_file(t.data_dir / "logs" / "zelt.log");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Seed data loaded successfully"), std::string::npos);
+  EXPECT_NE(text->find("zelt_desktop_lib::seed"), std::string::npos);
+  EXPECT_EQ(text->find("a debug line"), std::string::npos);
+}
+
+TEST(SetupTest, BlockedLogsFolderMeansNoLogFile) {
+  TestCore t;
+  write_text(t.data_dir / "logs", "a plain file where the folder should be");
+  ::testing::internal::CaptureStderr();
+  t.setup();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "log file unavailable, running without one: Not a directory (os error 20)\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(t.data_dir / "logs"));
+  EXPECT_EQ(count_rows(*t, "organizations"), 1);  // start-up went on
+}
+
 TEST(SetupTest, SecondStartSeedsNothingAndWarnsOfNothing) {
   TestCore t;
   t.setup();
