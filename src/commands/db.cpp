@@ -7,7 +7,7 @@
 
 #include "core/base64.h"
 #include "core/error.h"
-#include "core/utf8.h"
+#include "core/utf8_text.h"
 
 namespace zelt {
 

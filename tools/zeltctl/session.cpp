@@ -8,7 +8,8 @@
 
 namespace zelt::ctl {
 
-Session::Session(std::optional<std::filesystem::path> data_dir) : core_(make_core(std::move(data_dir))) {}
+Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config)
+    : core_(make_core(std::move(data_dir), nullptr, std::move(config))) {}
 
 const std::optional<std::string>& Session::setup_failure() {
   if (!set_up_) {
