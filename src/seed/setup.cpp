@@ -3,9 +3,12 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "seed/embedded_sql.h"
+#include "seed/full_text.h"
 #include "seed/janitor.h"
+#include "seed/log_file.h"
 #include "seed/log_targets.h"
 #include "seed/migrations.h"
+#include "seed/schema_drift.h"
 #include "seed/seed_data.h"
 #include "seed/sql_batch.h"
 #include "seed/tombstone_triggers.h"
@@ -54,10 +57,13 @@ void clean_attachments(Core& core, const std::filesystem::path& dir) {
 void setup_app(Core& core) {
   const auto dir = resolve_app_data_dir(core);
   create_dirs(dir);
+  register_log_file(core, dir);
   open_database(core, dir / "zelt.db");
   create_schema(core);
   ensure_tombstone_triggers(core);
+  repair_schema_drift(core, embedded::sql_schema());
   load_seed_data(core, dir);
+  ensure_full_text_indexes(core);
   run_migrations(core);
   clean_attachments(core, dir);
 }
