@@ -18,7 +18,8 @@
 #include "sync/team_spaces.h"
 #include "sync/timestamps.h"
 #include "sync/tree_readers.h"
-#include "sync/workspace_files.h"
+#include "sync/change_stamps.h"
+#include "sync/workspace_folder.h"
 
 namespace zelt::sync {
 
@@ -45,7 +46,7 @@ struct Workspace {
 Workspace read_workspace(db::Connection& conn, std::string_view space_id, const fs::path& data_dir) {
   Workspace ws;
   ws.folder = workspace_folder(data_dir, space_id);
-  if (ws.folder) list_files_recursive(*ws.folder, "", kWorkspaceSkip, ws.files);
+  if (ws.folder) ws.files = list_files_recursive(*ws.folder, kWorkspaceSkip);
   conn.for_each("SELECT record_id, ts FROM sync_seen WHERE table_name = ?1",
                 {db::Value(workspace_seen_key(conn, space_id))},
                 [&](db::Statement& s) { ws.stamps[s.text(0)] = s.text(1); });
@@ -58,6 +59,9 @@ std::optional<std::int64_t> parse_int64(std::string_view text) {
   if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
   return v;
 }
+
+// The stamp's modification part: the text before its first "|", all of it without one.
+std::string_view stamp_head(std::string_view stamp) { return key_head(stamp).value_or(stamp); }
 
 std::optional<std::string> format_newest(std::int64_t millis) {
   if (millis < 1 || millis > kLastWritableMillis) return std::nullopt;
@@ -126,7 +130,7 @@ PendingCount count_pending_changes(db::Connection& conn, std::string_view space_
     present.insert(path);
     const std::string modified = file_modified_stamp(*ws.folder / path);
     auto stamp = ws.stamps.find(path);
-    if (stamp != ws.stamps.end() && key_head(stamp->second) == modified) continue;
+    if (stamp != ws.stamps.end() && stamp_head(stamp->second) == modified) continue;
     ++count;
     if (auto millis = parse_int64(modified)) newest = std::max(newest, *millis);
   }
@@ -197,7 +201,7 @@ ChangeList list_pending_changes(db::Connection& conn, std::string_view space_id,
     std::string kind = "A";
     auto stamp = ws.stamps.find(path);
     if (stamp != ws.stamps.end()) {
-      if (key_head(stamp->second) == file_modified_stamp(local)) continue;
+      if (stamp_head(stamp->second) == file_modified_stamp(local)) continue;
       auto recorded_hash = key_tail(stamp->second);
       if (recorded_hash && *recorded_hash == short_sha256_hex(read_file(local).value_or(""))) continue;
       kind = "M";

@@ -11,7 +11,7 @@
 #include "sync/pending_changes.h"
 #include "sync/record_files.h"
 #include "sync/row_access.h"
-#include "sync/workspace_files.h"
+#include "sync/change_stamps.h"
 
 namespace zelt::sync {
 namespace {
