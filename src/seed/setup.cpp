@@ -2,17 +2,52 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "seed/embedded_sql.h"
+#include "seed/log_targets.h"
+#include "seed/seed_data.h"
+#include "seed/sql_batch.h"
+#include "seed/tombstone_triggers.h"
 
 namespace zelt {
 
-void setup_app(Core& core) {
-  auto dir = resolve_app_data_dir(core);
-  create_dirs(dir);
-  auto path = dir / "zelt.db";
+namespace {
+
+// Opens zelt.db, runs the connection pragmas and puts the connection into the slot.
+void open_database(Core& core, const std::filesystem::path& path) {
   auto conn = db::Connection::open(path, 5000);
   conn.exec_batch("PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;");
+  {
+    db::DatabaseGuard guard(core.database());
+    guard.install(std::move(conn));
+    core.log().info(log_target::kDb, "SQLite initialized at {}", path_text(path));
+  }
+  core.log().info(log_target::kSetup, "Zelt initialized. DB path: {}", path_text(path));
+}
+
+void create_schema(Core& core) {
+  try {
+    execute_sql_batch(core.database(), embedded::sql_schema());
+  } catch (const AppError& e) {
+    core.log().error(log_target::kSeed, "Schema creation failed: {}", e.message());
+    throw;
+  }
+  core.log().info(log_target::kSeed, "Database schema ensured (all tables created)");
+}
+
+void ensure_tombstone_triggers(Core& core) {
   db::DatabaseGuard guard(core.database());
-  guard.install(std::move(conn));
+  create_tombstone_triggers(guard.conn());
+}
+
+}  // namespace
+
+void setup_app(Core& core) {
+  const auto dir = resolve_app_data_dir(core);
+  create_dirs(dir);
+  open_database(core, dir / "zelt.db");
+  create_schema(core);
+  ensure_tombstone_triggers(core);
+  load_seed_data(core, dir);
 }
 
 }  // namespace zelt

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "platform/linux_paths.h"
+#include "seed/setup.h"
 
 namespace zelt::testing {
 
@@ -57,13 +58,17 @@ TestCore::TestCore()
     : root(std::make_unique<TempDir>()),
       data_dir(root->path() / "data"),
       clock(std::make_shared<ManualClock>()),
-      events(std::make_shared<RecordingEvents>()) {
+      events(std::make_shared<RecordingEvents>()),
+      log(std::make_shared<CaptureSink>()) {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
   deps.clock = clock;
   deps.events = events;
   core = std::make_unique<Core>(std::move(deps));
+  core->log().add_sink(log);
 }
+
+void TestCore::setup() { setup_app(*core); }
 
 Answer TestCore::call(std::string_view name, std::string_view payload) { return core->call_text(name, payload); }
 

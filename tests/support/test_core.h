@@ -66,14 +66,18 @@ class RecordingEvents : public platform::EventSink {
 };
 
 // A core on a fresh temporary data directory ("data" inside a temp folder, not
-// yet created), with recorded events and a manual clock.
+// yet created), with recorded events, a manual clock and captured log lines.
 struct TestCore {
   TestCore();
   std::unique_ptr<TempDir> root;
   std::filesystem::path data_dir;
   std::shared_ptr<ManualClock> clock;
   std::shared_ptr<RecordingEvents> events;
+  std::shared_ptr<CaptureSink> log;
   std::unique_ptr<Core> core;
+
+  // Runs the start-up set-up step (data directory, log file, database, schema, seed, ...).
+  void setup();
 
   Core& operator*() { return *core; }
   Core* operator->() { return core.get(); }

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "core/db/connection.h"
+#include "core/error.h"
+#include "core/files.h"
+#include "platform/linux_paths.h"
+#include "seed/setup.h"
+#include "support/test_core.h"
+
+namespace zelt {
+namespace {
+
+using testing::TestCore;
+
+std::int64_t count_rows(Core& core, const std::string& table) {
+  return db::with_database(core.database(),
+                           [&](db::Connection& c) { return *c.query_int("SELECT count(*) FROM " + table); });
+}
+
+void write_text(const std::filesystem::path& path, const std::string& text) {
+  create_dirs(path.parent_path());
+  std::ofstream(path) << text;
+}
+
+// Another start of the program on the same data directory.
+struct NextStart {
+  explicit NextStart(const TestCore& first) : log(std::make_shared<CaptureSink>()) {
+    CoreDeps deps;
+    deps.paths = std::make_shared<platform::FixedAppPaths>(first.data_dir);
+    core = std::make_unique<Core>(std::move(deps));
+    core->log().add_sink(log);
+  }
+  std::shared_ptr<CaptureSink> log;
+  std::unique_ptr<Core> core;
+};
+
+std::vector<std::string> lines_at_or_above(const CaptureSink& log, LogLevel level) {
+  std::vector<std::string> out;
+  for (const auto& l : log.lines())
+    if (l.level >= level) out.push_back(l.message);
+  return out;
+}
+
+TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
+  TestCore t;
+  ASSERT_FALSE(std::filesystem::exists(t.data_dir));
+  t.setup();
+  const auto db_path = t.data_dir / "zelt.db";
+  EXPECT_TRUE(std::filesystem::is_regular_file(db_path));
+
+  const std::pair<const char*, int> counts[] = {
+      {"organizations", 1}, {"teams", 2},       {"users", 4},      {"workflow_definitions", 3},
+      {"workflow_steps", 15}, {"workflow_transitions", 10}, {"severities", 4}, {"categories", 13},
+      {"labels", 14}};
+  for (const auto& [table, n] : counts) EXPECT_EQ(count_rows(*t, table), n) << table;
+
+  {
+    db::DatabaseGuard guard(t->database());
+    auto& c = guard.conn();
+    EXPECT_EQ(c.query_text("PRAGMA journal_mode"), "wal");
+    EXPECT_EQ(c.query_int("PRAGMA foreign_keys"), 1);
+    EXPECT_EQ(c.query_text("SELECT kind FROM organizations WHERE id = 'org-1'"), "personal");
+    EXPECT_EQ(c.query_int("SELECT count(*) FROM users WHERE created_at = '2026-01-01T00:00:00Z'"), 4);
+    EXPECT_EQ(c.query_int("SELECT count(*) FROM workflow_steps WHERE slug <> status"), 0);
+    EXPECT_EQ(c.query_int("SELECT count(DISTINCT to_step_id) FROM workflow_transitions WHERE from_step_id = 'ws-st3'"),
+              3);
+    EXPECT_EQ(c.query_int("SELECT count(*) FROM workflow_transitions WHERE workflow_id = 'wf-fr-simple'"), 0);
+  }
+
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "SQLite initialized at " + db_path.string()));
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "Zelt initialized. DB path: " + db_path.string()));
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "Database schema ensured (all tables created)"));
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "First run detected: loading seed data..."));
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "Seed data loaded successfully"));
+  EXPECT_EQ(lines_at_or_above(*t.log, LogLevel::Warn), std::vector<std::string>{});
+}
+
+TEST(SetupTest, SecondStartSeedsNothingAndWarnsOfNothing) {
+  TestCore t;
+  t.setup();
+  db::with_database(t->database(), [](db::Connection& c) { return c.run("DELETE FROM labels WHERE id = 'lbl-hw'"); });
+  NextStart next(t);
+  setup_app(*next.core);
+  EXPECT_EQ(count_rows(*next.core, "labels"), 13);
+  EXPECT_EQ(count_rows(*next.core, "organizations"), 1);
+  EXPECT_FALSE(next.log->contains(LogLevel::Info, "First run detected: loading seed data..."));
+  EXPECT_EQ(lines_at_or_above(*next.log, LogLevel::Warn), std::vector<std::string>{});
+}
+
+TEST(SetupTest, SeedFileReplacesTheBuiltInSeedOnlyOnAFirstRun) {
+  TestCore t;
+  write_text(t.data_dir / "seed.sql",
+             "INSERT INTO organizations(id, name, slug) VALUES ('mine', 'Mine', 'mine');\n"
+             "INSERT INTO teams(id, org_id, name) VALUES ('t', 'mine', 'T');\n");
+  t.setup();
+  EXPECT_EQ(count_rows(*t, "organizations"), 1);
+  EXPECT_EQ(count_rows(*t, "teams"), 1);
+  EXPECT_EQ(count_rows(*t, "labels"), 0);
+
+  write_text(t.data_dir / "seed.sql", "INSERT INTO teams(id, org_id, name) VALUES ('u', 'mine', 'U');\n");
+  NextStart next(t);
+  setup_app(*next.core);
+  EXPECT_EQ(count_rows(*next.core, "teams"), 1);
+}
+
+TEST(SetupTest, EmptySeedFileSeedsNothingAndTheNextStartTriesAgain) {
+  TestCore t;
+  write_text(t.data_dir / "seed.sql", "");
+  t.setup();
+  EXPECT_EQ(count_rows(*t, "organizations"), 0);
+  EXPECT_TRUE(t.log->contains(LogLevel::Info, "Seed data loaded successfully"));
+
+  std::filesystem::remove(t.data_dir / "seed.sql");
+  NextStart next(t);
+  setup_app(*next.core);
+  EXPECT_EQ(count_rows(*next.core, "organizations"), 1);
+  EXPECT_EQ(count_rows(*next.core, "labels"), 14);
+}
+
+TEST(SetupTest, FailingSeedKeepsItsFirstStatementsAndForeignKeysComeBackOn) {
+  TestCore t;
+  write_text(t.data_dir / "seed.sql",
+             "PRAGMA foreign_keys = OFF;\n"
+             "INSERT INTO organizations(id, name, slug) VALUES ('o', 'O', 'o');\n"
+             "INSERT INTO no_such_table VALUES (1);\n"
+             "INSERT INTO teams(id, org_id, name) VALUES ('t', 'o', 'T');\n"
+             "PRAGMA foreign_keys = ON;\n");
+  t.setup();  // start-up goes on
+  EXPECT_EQ(count_rows(*t, "organizations"), 1);
+  EXPECT_EQ(count_rows(*t, "teams"), 0);
+  EXPECT_TRUE(t.log->contains(LogLevel::Error, "Seed data failed: no such table: no_such_table"));
+  EXPECT_TRUE(t.log->contains(LogLevel::Error, "Failed to load seed data: Database error: no such table: no_such_table"));
+  {
+    db::DatabaseGuard guard(t->database());
+    auto& c = guard.conn();
+    EXPECT_EQ(c.query_int("PRAGMA foreign_keys"), 1);
+    EXPECT_THROW(c.run("INSERT INTO teams(id, org_id, name) VALUES ('x', 'missing', 'X')"), AppError);
+  }
+}
+
+TEST(SetupTest, SeedThatStopsInsideItsOwnTransactionIsRolledBack) {
+  TestCore t;
+  write_text(t.data_dir / "seed.sql",
+             "BEGIN;\n"
+             "INSERT INTO organizations(id, name, slug) VALUES ('o', 'O', 'o');\n"
+             "INSERT INTO organizations(id, name, slug) VALUES ('o', 'O', 'o');\n"
+             "COMMIT;\n");
+  t.setup();
+  {
+    db::DatabaseGuard guard(t->database());
+    auto& c = guard.conn();
+    EXPECT_FALSE(c.in_transaction());
+  }
+  EXPECT_EQ(count_rows(*t, "organizations"), 0);
+}
+
+TEST(SetupTest, UnreadableSeedFileIsLoggedAndSkipped) {
+  TestCore t;
+  create_dirs(t.data_dir / "seed.sql");  // a folder cannot be read as a file
+  t.setup();
+  EXPECT_EQ(count_rows(*t, "organizations"), 0);
+  EXPECT_TRUE(t.log->contains(LogLevel::Error, "Failed to load seed data: IO error: Is a directory (os error 21)"));
+}
+
+TEST(SetupTest, FileThatIsNoDatabaseStopsStartUp) {
+  TestCore t;
+  write_text(t.data_dir / "zelt.db", std::string(4096, 'x'));
+  try {
+    t.setup();
+    FAIL() << "set-up went on";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.display(), "Database error: file is not a database");
+  }
+}
+
+TEST(SetupTest, DataDirectoryThatCannotBeMadeStopsStartUp) {
+  TestCore t;
+  write_text(t.data_dir, "a plain file where the folder should be");
+  try {
+    t.setup();
+    FAIL() << "set-up went on";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.kind(), AppError::Kind::Io);
+  }
+}
+
+}  // namespace
+}  // namespace zelt
