@@ -12,6 +12,7 @@
 #include "desktop/permissions.h"
 #include "desktop/service_call.h"
 #include "desktop/window_labels.h"
+#include "dispatch/command_table.h"
 #include "shell/bridge_script.h"
 #include "shell/main_queue.h"
 #include "shell/services.h"
@@ -67,13 +68,27 @@ bool navigation_allowed(const std::string& uri) {
 
 }  // namespace
 
+// The shell's windows as the close logic sees them.
+class ShellWindowHost : public desktop::WindowHost {
+ public:
+  explicit ShellWindowHost(DesktopShell& shell) : shell_(shell) {}
+  void request_close(const std::string& label) override {
+    on_main([this, label] { shell_.request_close(label); });
+  }
+  void destroy(const std::string& label) override { shell_.destroy_window(label); }
+  std::vector<std::string> labels() const override { return shell_.windows().labels(); }
+
+ private:
+  DesktopShell& shell_;
+};
+
 // GTK and WebKit callbacks of the shell's windows and views.
 struct ShellSignals {
   static gboolean delete_event(GtkWidget* widget, GdkEvent*, gpointer data) {
     auto* shell = static_cast<DesktopShell*>(data);
     const char* label = label_of_widget(widget);
-    if (!label || !shell->on_close_request_) return FALSE;
-    return shell->on_close_request_(label) ? TRUE : FALSE;
+    if (!label) return FALSE;
+    return desktop::handle_close_request(shell->core_, *shell->host_, label) ? TRUE : FALSE;
   }
 
   static void destroy(GtkWidget* widget, gpointer data) {
@@ -128,6 +143,7 @@ DesktopShell::DesktopShell(Core& core, const desktop::AppContext& context, std::
                            GtkApplication* app)
     : core_(core), context_(context), events_(std::move(events)), app_(app), token_(random_token()) {
   services_ = std::make_unique<ShellServices>(*this);
+  host_ = std::make_unique<ShellWindowHost>(*this);
   pyodide_handler_ = [](std::shared_ptr<PendingRequest> request, std::string) {
     // The Python runtime's files are not part of this build yet.
     finish_later(std::move(request), SchemeResponse{404, {}, {}});
@@ -240,7 +256,7 @@ void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
   }
 
   Core& core = core_;
-  core.tasks().spawn([&core, name, body = std::move(body), raw, reply] {
+  auto deliver = [&core, name, body = std::move(body), raw, reply] {
     Payload payload = Payload::from_bytes(body);
     if (!raw) {
       try {
@@ -252,7 +268,13 @@ void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
     }
     if (!core.dispatch(Call{name, std::move(payload), reply}))
       reply(Answer{false, Json("Command " + name + " not found")});
-  });
+  };
+  // The short commands answered inside the dispatcher run one after another on
+  // this thread (two first calls of local_identity must not both create the
+  // identity); every other call is decoded and started off the main thread.
+  const CommandSpec* spec = find_command(name);
+  if (spec && spec->mode == RunMode::InDispatcher) deliver();
+  else core.tasks().spawn(std::move(deliver));
 }
 
 void DesktopShell::serve_asset_file(WebKitURISchemeRequest* request) {
@@ -393,13 +415,8 @@ void DesktopShell::request_close(const std::string& label) {
 
 void DesktopShell::on_window_destroyed(const std::string& label) {
   windows_.remove(label);
-  if (label != desktop::kMainWindow) return;
-  events_->detach();
-  // The hidden windows go with "main": render checks first, then calculations.
-  for (const auto& l : windows_.labels())
-    if (desktop::is_render_check_label(l)) destroy_window(l);
-  for (const auto& l : windows_.labels())
-    if (desktop::is_python_window_label(l)) destroy_window(l);
+  if (label == desktop::kMainWindow) events_->detach();
+  desktop::handle_window_destroyed(*host_, label);
 }
 
 void DesktopShell::receive_deep_links(const std::vector<std::string>& urls) {

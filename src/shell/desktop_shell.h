@@ -12,6 +12,7 @@
 
 #include "core/core.h"
 #include "desktop/app_context.h"
+#include "desktop/final_sync.h"
 #include "desktop/pyodide_gate.h"
 #include "shell/event_sink.h"
 #include "shell/scheme_response.h"
@@ -27,8 +28,6 @@ inline constexpr const char* kPyodideScheme = "pyodide";
 
 class ShellServices;
 
-// What a close request of a window decides: true keeps the window open.
-using CloseRequestHandler = std::function<bool(const std::string& label)>;
 // Serves an admitted request of the Python runtime's scheme (file name without the leading "/").
 using PyodideHandler = std::function<void(std::shared_ptr<PendingRequest>, std::string file_name)>;
 
@@ -58,7 +57,6 @@ class DesktopShell {
   // Asks the window to close, as its close button does.
   void request_close(const std::string& label);
 
-  void set_close_request_handler(CloseRequestHandler handler) { on_close_request_ = std::move(handler); }
   void set_pyodide_handler(PyodideHandler handler) { pyodide_handler_ = std::move(handler); }
 
   // The links the application was opened with, and the delivery of later ones.
@@ -99,7 +97,7 @@ class DesktopShell {
   std::string token_;
   WindowRegistry windows_;
   std::unique_ptr<ShellServices> services_;
-  CloseRequestHandler on_close_request_;
+  std::unique_ptr<desktop::WindowHost> host_;
   PyodideHandler pyodide_handler_;
   std::vector<std::string> deep_links_;
   Press last_press_;

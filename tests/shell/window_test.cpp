@@ -6,10 +6,16 @@
 
 #include "commands/identity.h"
 #include "core/files.h"
+#include "core/json.h"
+#include "desktop/final_sync.h"
 #include "shell/support/shell_fixture.h"
 
 namespace zelt::testing {
 namespace {
+
+// Objects from the page compare member by member, whatever their order.
+#define EXPECT_JSON(actual, expected) \
+  EXPECT_TRUE(json_equal_strict(actual, expected)) << (actual).dump() << " vs " << (expected).dump()
 
 // Calls a command through the page's bridge; {ok, value} or {ok: false, error}.
 std::string invoke_js(const std::string& command, const std::string& args_js = "{}") {
@@ -22,6 +28,7 @@ class WindowTest : public ::testing::Test {
   ShellFixture fx;
 };
 
+// The start page reads the identity and the data directory through the typed client.
 TEST_F(WindowTest, PageShowsTheIdentityReadThroughTheBridge) {
   WebKitWebView* view = fx.open_main();
   auto identity = load_or_create_identity(fx.core(), fx.data_dir());
@@ -42,10 +49,11 @@ TEST_F(WindowTest, CommandsAnswerThroughTheBridge) {
   WebKitWebView* view = fx.open_main();
   auto dir = run_js(view, invoke_js("data_dir"));
   ASSERT_TRUE(dir.ok) << dir.error;
-  EXPECT_EQ(dir.value, (Json{{"ok", true}, {"value", path_text(fx.data_dir())}}));
+  EXPECT_JSON(dir.value, (Json{{"ok", true}, {"value", path_text(fx.data_dir())}}));
 
   auto identity = run_js(view, invoke_js("local_identity"));
   ASSERT_TRUE(identity.ok) << identity.error;
+  ASSERT_TRUE(identity.value["ok"] == Json(true)) << identity.value.dump();
   EXPECT_EQ(identity.value["value"]["id"], Json(load_or_create_identity(fx.core(), fx.data_dir()).id));
 
   auto db = run_js(view, invoke_js("db_execute", "{ args: { sql: 'SELECT 1 AS one', params: [] } }"));
@@ -54,7 +62,7 @@ TEST_F(WindowTest, CommandsAnswerThroughTheBridge) {
   EXPECT_TRUE(db.value.contains("value") || db.value["error"].is_string()) << db.value.dump();
 
   auto nope = run_js(view, invoke_js("nope"));
-  EXPECT_EQ(nope.value, (Json{{"ok", false}, {"error", "Command nope not found"}}));
+  EXPECT_JSON(nope.value, (Json{{"ok", false}, {"error", "Command nope not found"}}));
 
   auto bad = run_js(view, invoke_js("sync_history", "{ args: ['org'] }"));
   EXPECT_EQ(bad.value["error"], Json("invalid args `args` for command `sync_history`: invalid length 1, expected "
@@ -76,7 +84,7 @@ TEST_F(WindowTest, ASecondWebViewIsRefusedEvenWithTheToken) {
                    "return { status: r.status, text: await r.json(), bridge: typeof window.__ZELT_IPC__ };";
   auto r = run_js(hidden, js);
   ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, (Json{{"status", 400}, {"text", "Command data_dir not allowed by ACL"}, {"bridge", "undefined"}}));
+  EXPECT_JSON(r.value, (Json{{"status", 400}, {"text", "Command data_dir not allowed by ACL"}, {"bridge", "undefined"}}));
 }
 
 TEST_F(WindowTest, ASandboxedFrameIsRefused) {
@@ -154,9 +162,42 @@ TEST_F(WindowTest, DestroyingMainTakesTheHiddenWindowsAlong) {
 TEST_F(WindowTest, ThePageClosesItsWindowThroughTheWindowService) {
   WebKitWebView* view = fx.open_main();
   // The window goes before the call could answer.
-  auto r = run_js(view, "window.__ZELT_IPC__.invoke('plugin:window|close', { label: 'main' }); return true;");
+  auto r = run_js(view,
+                  "setTimeout(() => window.__ZELT_IPC__.invoke('plugin:window|close', { label: 'main' }), 50);"
+                  "return true;");
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_TRUE(pump_until([&] { return fx.shell().windows().find("main") == nullptr; }));
+}
+
+}  // namespace
+}  // namespace zelt::testing
+
+namespace zelt::testing {
+namespace {
+
+TEST_F(WindowTest, TheCloseOfMainWaitsForTheFinalSync) {
+  fx.open_main();
+  auto& state = fx.core().state<desktop::FinalSyncState>();
+  std::atomic<bool> release{false};
+  std::atomic<int> synced{0};
+  state.seams.sync_context = [](Core&) { return desktop::SyncContext{std::string("person-1"), false}; };
+  state.seams.list_candidates = [](Core&, const std::filesystem::path& data, const std::string& id) {
+    return std::vector<desktop::SyncCandidate>{{id, data / "sync", false}};
+  };
+  state.seams.load_config = [](const std::filesystem::path&) { return std::optional<desktop::FinalSyncConfig>(desktop::FinalSyncConfig{}); };
+  state.seams.count_pending_changes = [](db::Connection&, const std::string&, const std::filesystem::path&,
+                                         const desktop::SyncInclude&) { return std::int64_t{3}; };
+  state.seams.run_space_sync = [&](Core&, const desktop::SelectedSpace&, std::string_view mode) {
+    EXPECT_EQ(mode, "push");
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ++synced;
+  };
+  fx.shell().request_close("main");
+  pump_for(std::chrono::milliseconds(200));
+  EXPECT_NE(fx.shell().windows().find("main"), nullptr) << "held while the space syncs";
+  release = true;
+  EXPECT_TRUE(pump_until([&] { return fx.shell().windows().find("main") == nullptr; }));
+  EXPECT_EQ(synced.load(), 1);
 }
 
 }  // namespace
