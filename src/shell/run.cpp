@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/updater_state.h"
 #include "core/core.h"
 #include "desktop/app_context.h"
 #include "desktop/env_file.h"
@@ -80,6 +81,8 @@ int run(int argc, char** argv) {
   // with its services and URL schemes, one instance per data directory.
   auto events = std::make_shared<WindowEventSink>();
   std::unique_ptr<Core> core = make_core(options.data_dir, events);
+  // Managed state: the held update starts empty (the update commands fill and take it).
+  (void)core->state<HeldUpdate>();
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (options.data_dir ? G_APPLICATION_NON_UNIQUE : 0));
   GtkApplication* app = gtk_application_new(context.config.identifier.c_str(), flags);
