@@ -1,19 +1,30 @@
 #pragma once
 // The application's fixed configuration. The deployment values (hosted
 // service's domain, update feed, updater key) come from the build's settings.
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #ifndef ZELT_HOSTED_DOMAIN
 #define ZELT_HOSTED_DOMAIN "example.com"
 #endif
-#ifndef ZELT_UPDATE_ENDPOINT
-#define ZELT_UPDATE_ENDPOINT ""
-#endif
-#ifndef ZELT_UPDATER_PUBKEY
-#define ZELT_UPDATER_PUBKEY ""
-#endif
 
 namespace zelt {
+
+struct UpdaterConfig {
+  // The default update feed (one https address of latest.json); may be empty.
+  std::vector<std::string> endpoints;
+  // The key every release package must be signed with: Base64 of a minisign
+  // public-key file (comment line and key line). Public, not a secret. Without
+  // one, nothing is installed.
+  std::string pubkey;
+  // The folder of the installed release packages; empty: found from the running
+  // program (<root>/versions/<name>/bin/zelt).
+  std::filesystem::path install_dir;
+};
+
+// The feed and key this build was made with (deployment values, see README.md).
+UpdaterConfig built_in_updater_config();
 
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
@@ -22,9 +33,7 @@ struct AppConfig {
   // The hosted service's domain: its https and wss subdomains are the only
   // outside hosts the page may reach.
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
-  // The default update feed and the Base64 minisign public key releases are signed with.
-  std::string update_endpoint = ZELT_UPDATE_ENDPOINT;
-  std::string updater_pubkey = ZELT_UPDATER_PUBKEY;
+  UpdaterConfig updater = built_in_updater_config();
 };
 
 }  // namespace zelt

@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/time.h"
 #include "dispatch/dispatcher.h"
+#include "platform/linux_computer_name.h"
 #include "platform/linux_paths.h"
 
 namespace zelt {
@@ -12,6 +13,8 @@ namespace zelt {
 Core::Core(CoreDeps deps) : deps_(std::move(deps)), blocking_(64), tasks_(64) {
   if (!deps_.clock) deps_.clock = std::make_shared<platform::SystemClock>();
   if (!deps_.events) deps_.events = std::make_shared<platform::NullEventSink>();
+  if (!deps_.computer_name) deps_.computer_name = std::make_shared<platform::LinuxComputerNameSources>();
+  if (!deps_.http) deps_.http = platform::make_http_client();
 }
 
 Core::~Core() = default;
@@ -52,8 +55,9 @@ std::filesystem::path resolve_app_data_dir(const Core& core) {
 std::string now_iso(const Core& core) { return format_iso_millis(core.clock().now()); }
 
 std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir,
-                                std::shared_ptr<platform::EventSink> events) {
+                                std::shared_ptr<platform::EventSink> events, AppConfig config) {
   CoreDeps deps;
+  deps.config = std::move(config);
   if (data_dir) deps.paths = std::make_shared<platform::FixedAppPaths>(*data_dir);
   else deps.paths = std::make_shared<platform::XdgAppPaths>(deps.config.identifier);
   deps.events = std::move(events);

@@ -18,6 +18,7 @@
 #include "core/json_node.h"
 #include "core/log.h"
 #include "core/worker_pool.h"
+#include "platform/http_client.h"
 #include "platform/seams.h"
 
 namespace zelt {
@@ -26,6 +27,8 @@ struct CoreDeps {
   std::shared_ptr<platform::AppPaths> paths;
   std::shared_ptr<platform::Clock> clock;
   std::shared_ptr<platform::EventSink> events;
+  std::shared_ptr<platform::ComputerNameSources> computer_name;
+  std::shared_ptr<platform::HttpClient> http;
   AppConfig config;
 };
 
@@ -62,6 +65,8 @@ class Core {
   const platform::AppPaths& paths() const { return *deps_.paths; }
   const platform::Clock& clock() const { return *deps_.clock; }
   platform::EventSink& events() { return *deps_.events; }
+  const platform::ComputerNameSources& computer_name() const { return *deps_.computer_name; }
+  platform::HttpClient& http() { return *deps_.http; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 
@@ -108,6 +113,6 @@ std::string now_iso(const Core& core);
 
 // A core for this machine: XDG data directory (or the given one), system clock.
 std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir,
-                                std::shared_ptr<platform::EventSink> events = nullptr);
+                                std::shared_ptr<platform::EventSink> events = nullptr, AppConfig config = {});
 
 }  // namespace zelt

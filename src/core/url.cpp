@@ -13,22 +13,11 @@ bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-std::string_view trim(std::string_view s) {
-  auto ws = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && ws(s.front())) s.remove_prefix(1);
-  while (!s.empty() && ws(s.back())) s.remove_suffix(1);
-  return s;
-}
 
 bool is_special(std::string_view scheme) {
   return scheme == "http" || scheme == "https" || scheme == "ws" || scheme == "wss" || scheme == "ftp" ||
          scheme == "file";
 }
-
-struct Parsed {
-  std::string scheme;
-  std::optional<std::string> host;
-};
 
 std::optional<std::string> percent_decode(std::string_view s) {
   std::string out;
@@ -126,83 +115,237 @@ std::optional<std::uint32_t> parse_ipv4(std::string_view host) {
   return static_cast<std::uint32_t>(v);
 }
 
-std::optional<Parsed> parse(std::string_view input) {
-  input = trim(input);
-  if (input.empty() || !is_alpha(input[0])) return std::nullopt;
-  std::size_t i = 0;
-  while (i < input.size() && (is_alpha(input[i]) || is_digit(input[i]) || input[i] == '+' || input[i] == '-' ||
-                              input[i] == '.'))
-    ++i;
-  if (i >= input.size() || input[i] != ':') return std::nullopt;
-  Parsed out;
-  for (char c : input.substr(0, i)) out.scheme += lower(c);
-  std::string_view rest = input.substr(i + 1);
-  const bool special = is_special(out.scheme);
-  auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
-  if (special) {
-    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
-  } else if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/') {
-    rest.remove_prefix(2);
-  } else {
-    return out;  // no authority, so no host
+bool in_c0_control_set(unsigned char c) { return c < 0x20 || c > 0x7E; }
+bool in_query_set(unsigned char c, bool special) {
+  return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || (special && c == '\'');
+}
+bool in_path_set(unsigned char c) {
+  return in_query_set(c, false) || c == '?' || c == '`' || c == '{' || c == '}';
+}
+bool in_userinfo_set(unsigned char c) {
+  return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
+         c == '|';
+}
+
+template <class InSet>
+std::string percent_encode(std::string_view s, InSet in_set) {
+  static const char hex[] = "0123456789ABCDEF";
+  std::string out;
+  for (char ch : s) {
+    auto c = static_cast<unsigned char>(ch);
+    if (in_set(c)) {
+      out += '%';
+      out += hex[c >> 4];
+      out += hex[c & 15];
+    } else {
+      out += ch;
+    }
   }
-  std::size_t end = 0;
-  while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#') ++end;
-  std::string_view authority = rest.substr(0, end);
-  auto at = authority.rfind('@');
-  if (at != std::string_view::npos) authority = authority.substr(at + 1);
-  std::string_view host_port = authority;
+  return out;
+}
+
+std::string ascii_lower(std::string_view s) {
+  std::string out;
+  for (char c : s) out += lower(c);
+  return out;
+}
+bool is_single_dot(std::string_view seg) { return seg == "." || ascii_lower(seg) == "%2e"; }
+bool is_double_dot(std::string_view seg) {
+  std::string l = ascii_lower(seg);
+  return l == ".." || l == ".%2e" || l == "%2e." || l == "%2e%2e";
+}
+
+// A hierarchical path as the URL serialises it: dot segments resolved, each
+// segment percent-encoded. `raw` begins at the first slash (or is empty).
+std::string serialize_path(std::string_view raw, bool special) {
+  std::vector<std::string> segments;
+  if (!raw.empty()) raw.remove_prefix(1);
+  auto is_sep = [&](char c) { return c == '/' || (special && c == '\\'); };
+  for (;;) {
+    std::size_t cut = 0;
+    while (cut < raw.size() && !is_sep(raw[cut])) ++cut;
+    std::string_view seg = raw.substr(0, cut);
+    bool last = cut == raw.size();
+    if (is_double_dot(seg)) {
+      if (!segments.empty()) segments.pop_back();
+      if (last) segments.emplace_back();
+    } else if (is_single_dot(seg)) {
+      if (last) segments.emplace_back();
+    } else {
+      segments.push_back(percent_encode(seg, in_path_set));
+    }
+    if (last) break;
+    raw.remove_prefix(cut + 1);
+  }
+  std::string out;
+  for (const auto& seg : segments) out += "/" + seg;
+  return out.empty() ? "/" : out;
+}
+
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+  if (scheme == "http" || scheme == "ws") return 80;
+  if (scheme == "https" || scheme == "wss") return 443;
+  if (scheme == "ftp") return 21;
+  return std::nullopt;
+}
+
+// The host part of an authority; false when the URL fails on it.
+bool parse_host(std::string_view host_port, bool special, bool file, UrlParts& out) {
   std::string_view host;
+  std::string_view port_text;
   if (!host_port.empty() && host_port.front() == '[') {
     auto close = host_port.find(']');
-    if (close == std::string_view::npos) return std::nullopt;
+    if (close == std::string_view::npos) return false;
     host = host_port.substr(0, close + 1);
     std::string_view after = host_port.substr(close + 1);
-    if (!after.empty() && after.front() != ':') return std::nullopt;
+    if (!after.empty() && after.front() != ':') return false;
+    if (!after.empty()) port_text = after.substr(1);
     std::string inner(host.substr(1, host.size() - 2));
     in6_addr addr{};
-    if (inet_pton(AF_INET6, inner.c_str(), &addr) != 1) return std::nullopt;
+    if (inet_pton(AF_INET6, inner.c_str(), &addr) != 1) return false;
     char text[INET6_ADDRSTRLEN];
     inet_ntop(AF_INET6, &addr, text, sizeof text);
     out.host = "[" + std::string(text) + "]";
-    return out;
+  } else {
+    auto colon = host_port.find(':');
+    host = host_port.substr(0, colon);
+    if (colon != std::string_view::npos) port_text = host_port.substr(colon + 1);
+    if (host.empty()) {
+      if (special && !file) return false;
+    } else {
+      auto decoded = percent_decode(host);
+      if (!decoded) return false;
+      std::string h;
+      for (char c : *decoded) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if (u <= 0x20 || c == '#' || c == '%' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
+            c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|' || u == 0x7F)
+          return false;
+        h += lower(c);
+      }
+      if (special && ends_in_number(h)) {
+        auto v4 = parse_ipv4(h);
+        if (!v4) return false;
+        h = std::to_string(*v4 >> 24) + "." + std::to_string((*v4 >> 16) & 255) + "." +
+            std::to_string((*v4 >> 8) & 255) + "." + std::to_string(*v4 & 255);
+      }
+      // A file URL names this computer with an empty host.
+      if (!(file && h == "localhost")) out.host = h;
+    }
   }
-  auto colon = host_port.find(':');
-  host = host_port.substr(0, colon);
-  if (colon != std::string_view::npos) {
-    for (char c : host_port.substr(colon + 1))
-      if (!is_digit(c)) return std::nullopt;
+  if (!port_text.empty()) {
+    if (file) return false;
+    std::uint32_t port = 0;
+    for (char c : port_text) {
+      if (!is_digit(c)) return false;
+      port = port * 10 + static_cast<std::uint32_t>(c - '0');
+      if (port > 65535) return false;
+    }
+    if (port != default_port(out.scheme)) out.port = static_cast<std::uint16_t>(port);
   }
-  if (host.empty()) {
-    if (special && out.scheme != "file") return std::nullopt;
-    return out;
+  return true;
+}
+
+std::optional<UrlParts> parse(std::string_view input) {
+  // Leading and trailing C0 controls and spaces go, and so do tabs and newlines anywhere.
+  while (!input.empty() && static_cast<unsigned char>(input.front()) <= 0x20) input.remove_prefix(1);
+  while (!input.empty() && static_cast<unsigned char>(input.back()) <= 0x20) input.remove_suffix(1);
+  std::string cleaned;
+  for (char c : input)
+    if (c != '\t' && c != '\n' && c != '\r') cleaned += c;
+  std::string_view text = cleaned;
+  if (text.empty() || !is_alpha(text[0])) return std::nullopt;
+  std::size_t i = 0;
+  while (i < text.size() &&
+         (is_alpha(text[i]) || is_digit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
+    ++i;
+  if (i >= text.size() || text[i] != ':') return std::nullopt;
+  UrlParts out;
+  out.scheme = ascii_lower(text.substr(0, i));
+  std::string_view rest = text.substr(i + 1);
+  const bool special = is_special(out.scheme);
+  const bool file = out.scheme == "file";
+  auto is_slash = [&](char c) { return c == '/' || (special && c == '\\'); };
+
+  bool has_authority = false;
+  if (file) {
+    if (rest.size() >= 2 && is_slash(rest[0]) && is_slash(rest[1])) {
+      rest.remove_prefix(2);
+      has_authority = true;
+    }
+  } else if (special) {
+    while (!rest.empty() && is_slash(rest.front())) rest.remove_prefix(1);
+    has_authority = true;
+  } else if (rest.size() >= 2 && rest[0] == '/' && rest[1] == '/') {
+    rest.remove_prefix(2);
+    has_authority = true;
   }
-  auto decoded = percent_decode(host);
-  if (!decoded) return std::nullopt;
-  std::string h;
-  for (char c : *decoded) {
-    unsigned char u = static_cast<unsigned char>(c);
-    if (u <= 0x20 || c == '#' || c == '%' || c == '/' || c == ':' || c == '<' || c == '>' || c == '?' ||
-        c == '@' || c == '[' || c == '\\' || c == ']' || c == '^' || c == '|' || u == 0x7F)
-      return std::nullopt;
-    h += lower(c);
+
+  if (has_authority) {
+    std::size_t end = 0;
+    while (end < rest.size() && !is_slash(rest[end]) && rest[end] != '?' && rest[end] != '#') ++end;
+    std::string_view authority = rest.substr(0, end);
+    rest.remove_prefix(end);
+    auto at = authority.rfind('@');
+    if (at != std::string_view::npos) {
+      if (file) return std::nullopt;
+      std::string_view userinfo = authority.substr(0, at);
+      auto colon = userinfo.find(':');
+      out.username = percent_encode(userinfo.substr(0, colon), in_userinfo_set);
+      if (colon != std::string_view::npos) out.password = percent_encode(userinfo.substr(colon + 1), in_userinfo_set);
+      authority = authority.substr(at + 1);
+      if (authority.empty()) return std::nullopt;
+    }
+    if (!parse_host(authority, special, file, out)) return std::nullopt;
+    if (!out.host && !file && !special) out.host = std::string();
   }
-  if (special && ends_in_number(h)) {
-    auto v4 = parse_ipv4(h);
-    if (!v4) return std::nullopt;
-    out.host = std::to_string(*v4 >> 24) + "." + std::to_string((*v4 >> 16) & 255) + "." +
-               std::to_string((*v4 >> 8) & 255) + "." + std::to_string(*v4 & 255);
-    return out;
+
+  std::size_t path_end = 0;
+  while (path_end < rest.size() && rest[path_end] != '?' && rest[path_end] != '#') ++path_end;
+  std::string_view raw_path = rest.substr(0, path_end);
+  rest.remove_prefix(path_end);
+  if (special || (!raw_path.empty() && raw_path.front() == '/')) {
+    out.path = serialize_path(raw_path, special);
+  } else if (has_authority) {
+    out.path = "";
+  } else {
+    out.opaque_path = true;
+    out.path = percent_encode(raw_path, in_c0_control_set);
   }
-  out.host = h;
+  if (!rest.empty() && rest.front() == '?') {
+    rest.remove_prefix(1);
+    std::string_view query = rest.substr(0, rest.find('#'));
+    out.query = percent_encode(query, [special](unsigned char c) { return in_query_set(c, special); });
+  }
   return out;
 }
 
 }  // namespace
 
+std::string UrlParts::href() const {
+  std::string out = scheme + ":";
+  if (host) {
+    out += "//";
+    if (!username.empty() || !password.empty()) {
+      out += username;
+      if (!password.empty()) out += ":" + password;
+      out += "@";
+    }
+    out += *host;
+    if (port) out += ":" + std::to_string(*port);
+  } else if (scheme == "file") {
+    out += "//";
+  }
+  out += path;
+  if (query) out += "?" + *query;
+  return out;
+}
+
+std::optional<UrlParts> parse_url(std::string_view url) { return parse(url); }
+
 std::optional<std::string> url_host(std::string_view url) {
   auto p = parse(url);
-  if (!p) return std::nullopt;
+  if (!p || !p->host || p->host->empty()) return std::nullopt;
   return p->host;
 }
 

@@ -1,9 +1,29 @@
 #pragma once
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace zelt {
+
+// An absolute URL as a WHATWG URL parser reads it. Parts are kept in their
+// serialised (percent-encoded) form; the fragment is dropped.
+struct UrlParts {
+  std::string scheme;  // lower case
+  std::string username;
+  std::string password;
+  std::optional<std::string> host;  // none when the URL has no authority (file URLs: none for an empty host)
+  std::optional<std::uint16_t> port;  // none for the scheme's default port
+  std::string path;  // dot segments resolved; "/" at least for http(s)
+  std::optional<std::string> query;
+  bool opaque_path = false;  // "mailto:x": the path is not a list of segments
+  // The URL as text without its fragment: what a request should be sent to, so
+  // that the address checked is the address fetched.
+  std::string href() const;
+};
+
+// None when the text is no URL.
+std::optional<UrlParts> parse_url(std::string_view url);
 
 // The host of an absolute URL as a WHATWG URL parser gives it (lower-cased,
 // percent-decoded, IPv4 numbers normalised, IPv6 in brackets); none when the

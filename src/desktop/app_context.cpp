@@ -54,9 +54,9 @@ AppContext build_app_context(const AssetTable& assets) {
   ctx.asset_scope = {"$APPDATA/figures/**",     "$APPDATA/figures/*/**",  "$APPDATA/documents/**",
                      "$APPDATA/workspace/**",   "$APPDATA/photo-staging/**", "$APPDATA/html-preview/**"};
   Json endpoints = Json::array();
-  if (!ctx.config.update_endpoint.empty()) endpoints.push_back(ctx.config.update_endpoint);
+  for (const auto& e : ctx.config.updater.endpoints) endpoints.push_back(e);
   ctx.plugins = Json{{"deep-link", Json{{"desktop", Json{{"schemes", Json::array({"zelt"})}}}}},
-                     {"updater", Json{{"endpoints", endpoints}, {"pubkey", ctx.config.updater_pubkey}}}};
+                     {"updater", Json{{"endpoints", endpoints}, {"pubkey", ctx.config.updater.pubkey}}}};
   ctx.assets = &assets;
   ctx.capability = build_capability();
   return ctx;

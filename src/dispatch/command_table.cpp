@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/diagnostics/export.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
+#include "commands/updater.h"
 #include "dispatch/pending.h"
 #include "dispatch/records.h"
 
@@ -15,7 +17,6 @@ namespace {
 // Keys of commands whose bodies are not in this build yet.
 constexpr const char* kNone[] = {nullptr};
 constexpr const char* kArgs[] = {"args", nullptr};
-constexpr const char* kFeed[] = {"feed", nullptr};
 constexpr const char* kRequestId[] = {"requestId", nullptr};
 constexpr const char* kPythonRun[] = {"job", "timeoutMs", nullptr};
 constexpr const char* kRenderCheck[] = {"fileName", "token", "width", "timeoutMs", nullptr};
@@ -29,9 +30,9 @@ const CommandSpec kCommands[] = {
     {"db_transaction", T, pending_keys<kArgs>},
     {"data_dir", D, commands::data_dir},
     {"local_identity", D, commands::local_identity},
-    {"update_check", T, pending_keys<kFeed>},
-    {"update_install", T, pending_keys<kNone>},
-    {"diagnostics_export", T, pending_args<DiagnosticsArgs>},
+    {"update_check", T, commands::update_check},
+    {"update_install", T, commands::update_install},
+    {"diagnostics_export", T, commands::diagnostics_export},
     // Record sync engine
     {"sync_machine", T, pending_keys<kNone>},
     {"sync_set_machine_name", T, pending_keys<kArgs>},

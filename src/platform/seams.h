@@ -3,6 +3,7 @@
 // implementations; tests inject their own.
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,19 @@ class EventSink {
   virtual ~EventSink() = default;
   virtual void emit(std::string_view event, const Json& payload) = 0;
   virtual void send_channel(std::uint64_t channel_id, const Json& message) = 0;
+};
+
+// Where this computer's name can be found. The sync identity asks once, when it
+// is made; tests inject their own answers.
+class ComputerNameSources {
+ public:
+  virtual ~ComputerNameSources() = default;
+  // The name its owner gave this computer; empty when none is set.
+  virtual std::string pretty_name() const = 0;
+  // An environment variable; none when it is not set.
+  virtual std::optional<std::string> environment(std::string_view name) const = 0;
+  // The network host name (what `hostname` prints); empty when it cannot be read.
+  virtual std::string host_name() const = 0;
 };
 
 }  // namespace zelt::platform

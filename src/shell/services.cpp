@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "desktop/addresses.h"
 #include "desktop/file_services.h"
+#include "platform/updater/installation.h"
 #include "shell/desktop_shell.h"
 
 namespace zelt::shell {
@@ -112,7 +113,9 @@ void ShellServices::call(desktop::ServiceCall call, const desktop::Caller& calle
     std::vector<char*> args;
     for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
-    execv("/proc/self/exe", args.data());
+    // After an update the installation's current version starts, else this program again.
+    std::string program = platform::restart_program(core.config().updater).string();
+    execv(program.c_str(), args.data());
     return reply(failed(std::string("The application could not restart: ") + g_strerror(errno)));
   }
   if (owner == "deep-link" && call.command == "get_current") {

@@ -39,5 +39,47 @@ TEST(LoopbackTest, OnlyThisComputer) {
   for (const auto& c : cases) EXPECT_EQ(is_loopback_address(c.url), c.loopback) << c.url;
 }
 
+
+TEST(UrlTest, PartsAsTheUrlStandardReadsThem) {
+  struct Case {
+    const char* in;
+    const char* href;  // nullptr: not a URL
+    const char* path;
+  };
+  const Case cases[] = {
+      {"  https://Example.COM/latest.json  ", "https://example.com/latest.json", "/latest.json"},
+      {"https://example.com:443/a/./b/../latest.json?x=1#top", "https://example.com/a/latest.json?x=1", "/a/latest.json"},
+      {"http://127.0.0.1:8080\\releases\\latest.json", "http://127.0.0.1:8080/releases/latest.json",
+       "/releases/latest.json"},
+      {"https://example.com", "https://example.com/", "/"},
+      {"https://example.com/a b.json", "https://example.com/a%20b.json", "/a%20b.json"},
+      {"https://example.com/x.json/..", "https://example.com/", "/"},
+      {"https://example.com/%2e%2E/x", "https://example.com/x", "/x"},
+      {"https://user:p@ss@example.com/x", "https://user:p%40ss@example.com/x", "/x"},
+      {"http://127.0.0.1\\@evil.example/x.json", "http://127.0.0.1/@evil.example/x.json", "/@evil.example/x.json"},
+      {"https://exa mple.com/x", nullptr, nullptr},
+      {"https://example.com:99999/x", nullptr, nullptr},
+      {"https:///x", "https://x/", "/"},
+      {"https://", nullptr, nullptr},
+      {"file:///home/u/repo", "file:///home/u/repo", "/home/u/repo"},
+      {"mailto:a@b", "mailto:a@b", "a@b"},
+      {"/home/u/repo", nullptr, nullptr},
+  };
+  for (const auto& c : cases) {
+    auto u = parse_url(c.in);
+    if (!c.href) {
+      EXPECT_FALSE(u) << c.in;
+      continue;
+    }
+    ASSERT_TRUE(u) << c.in;
+    EXPECT_EQ(u->href(), c.href) << c.in;
+    EXPECT_EQ(u->path, c.path) << c.in;
+  }
+  EXPECT_EQ(url_host("file:///home/u/repo"), std::nullopt);
+  EXPECT_EQ(url_host("https://git.example.com/team/space.git"), "git.example.com");
+  EXPECT_EQ(url_host("C:\\Users\\me\\repo"), std::nullopt);
+  EXPECT_FALSE(is_loopback_address("http://localhost:99999/"));
+}
+
 }  // namespace
 }  // namespace zelt

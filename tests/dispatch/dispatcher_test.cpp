@@ -112,7 +112,7 @@ TEST(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {
   Answer a = t.call("data_dir", R"({"anything":[1,2],"args":null})");
   ASSERT_TRUE(a.ok);
   EXPECT_EQ(a.value.get<std::string>(), t.data_dir.string());
-  EXPECT_EQ(rejection(t.call("update_install", R"({"x":1})")), "update_install is not available in this build yet.");
+  EXPECT_EQ(rejection(t.call("update_install", R"({"x":1})")), "No update is waiting: check for updates first.");
 }
 
 }  // namespace

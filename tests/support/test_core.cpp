@@ -54,16 +54,21 @@ std::vector<std::pair<std::uint64_t, Json>> RecordingEvents::channel_messages() 
   return channel_;
 }
 
-TestCore::TestCore()
+TestCore::TestCore() : TestCore(AppConfig{}) {}
+
+TestCore::TestCore(AppConfig config)
     : root(std::make_unique<TempDir>()),
       data_dir(root->path() / "data"),
       clock(std::make_shared<ManualClock>()),
       events(std::make_shared<RecordingEvents>()),
+      computer_name(std::make_shared<FakeComputerName>()),
       log(std::make_shared<CaptureSink>()) {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
   deps.clock = clock;
   deps.events = events;
+  deps.computer_name = computer_name;
+  deps.config = std::move(config);
   core = std::make_unique<Core>(std::move(deps));
   core->log().add_sink(log);
 }

@@ -4,8 +4,10 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -65,14 +67,33 @@ class RecordingEvents : public platform::EventSink {
   std::vector<std::pair<std::uint64_t, Json>> channel_;
 };
 
+// Answers for the computer's name; every source is empty until a test sets it.
+class FakeComputerName : public platform::ComputerNameSources {
+ public:
+  std::string pretty;
+  std::map<std::string, std::string, std::less<>> env;
+  std::string host;
+  std::string pretty_name() const override { return pretty; }
+  std::optional<std::string> environment(std::string_view name) const override {
+    auto it = env.find(name);
+    if (it == env.end()) return std::nullopt;
+    return it->second;
+  }
+  std::string host_name() const override { return host; }
+};
+
 // A core on a fresh temporary data directory ("data" inside a temp folder, not
-// yet created), with recorded events, a manual clock and captured log lines.
+// yet created), with recorded events, a manual clock, a settable computer name
+// and captured log lines.
 struct TestCore {
   TestCore();
+  // With this configuration in place of the built-in one.
+  explicit TestCore(AppConfig config);
   std::unique_ptr<TempDir> root;
   std::filesystem::path data_dir;
   std::shared_ptr<ManualClock> clock;
   std::shared_ptr<RecordingEvents> events;
+  std::shared_ptr<FakeComputerName> computer_name;
   std::shared_ptr<CaptureSink> log;
   std::unique_ptr<Core> core;
 

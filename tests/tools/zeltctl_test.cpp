@@ -4,6 +4,11 @@
 #include <cstdio>
 #include <string>
 
+#include "core/base64.h"
+#include "core/files.h"
+#include "platform/updater/release_feed.h"
+#include "support/http_server.h"
+#include "support/release_fixtures.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -58,6 +63,40 @@ TEST(ZeltctlTest, LinesShareOneProcess) {
                        "HistoryArgs with 2 elements\"\n"
                        "err \"invalid args `args` for command `sync_history`: invalid type: integer `1`, expected a "
                        "string\"\n");
+}
+
+
+TEST(ZeltctlTest, UpdatesFromALocalFeed) {
+  testing::TempDir dir;
+  testing::MinisignKeyPair key(dir / "key");
+  testing::make_installation(dir / "install", "0.3.4", "old");
+  std::string package = testing::make_release_package("new");
+  testing::TestHttpServer server;
+  server.serve("/zelt.tar.gz", package, 200, "application/gzip");
+  Json feed = {{"version", "9.0.0"}, {"notes", "Big"}};
+  feed["platforms"][platform::release_target()] = {{"url", server.url("/zelt.tar.gz")},
+                                                   {"signature", base64_encode(key.sign(package))}};
+  server.serve("/latest.json", feed.dump());
+
+  std::string options = "--data-dir " + (dir / "data").string() + " --install-dir " + (dir / "install").string() +
+                        " --update-key " + key.configured_pubkey();
+  CtlRun first = zeltctl(options + " call update_install");
+  EXPECT_EQ(first.out, "err \"No update is waiting: check for updates first.\"\n");
+  CtlRun r = zeltctl(options, "update_check {\"feed\":\"" + server.url("/latest.json") + "\"}\nupdate_install\n");
+  EXPECT_EQ(r.out, "ok {\"version\":\"9.0.0\",\"current_version\":\"0.3.4\",\"date\":null,\"body\":\"Big\"}\nok null\n");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(read_file_or_throw(dir / "install/current/bin/zelt"), "new");
+}
+
+
+TEST(ZeltctlTest, DiagnosticsExport) {
+  testing::TempDir dir;
+  std::string dest = (dir / "support.zip").string();
+  CtlRun r = zeltctl("--data-dir " + (dir / "data").string() + " call diagnostics_export '" +
+                     Json{{"args", {{"dest_path", dest}, {"policy_json", "{}"}, {"app_version", "0.3.4"}}}}.dump() + "'");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ok {\"path\":\"" + dest + "\",\"files\":2,\"bytes\":" +
+                       std::to_string(std::filesystem::file_size(dest)) + "}\n");
 }
 
 }  // namespace

@@ -5,7 +5,8 @@
 
 namespace zelt::ctl {
 
-Session::Session(std::optional<std::filesystem::path> data_dir) : core_(make_core(std::move(data_dir))) {}
+Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config)
+    : core_(make_core(std::move(data_dir), nullptr, std::move(config))) {}
 
 bool Session::call(std::string_view name, std::string_view payload, std::ostream& out) {
   Answer answer = core_->call_text(name, payload);

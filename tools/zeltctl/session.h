@@ -13,7 +13,7 @@ namespace zelt::ctl {
 // to the next.
 class Session {
  public:
-  explicit Session(std::optional<std::filesystem::path> data_dir);
+  Session(std::optional<std::filesystem::path> data_dir, AppConfig config);
   // Prints "ok <compact JSON>" or "err <JSON string>"; true for ok.
   bool call(std::string_view name, std::string_view payload, std::ostream& out);
   // Answers each "NAME JSON" line of the input on one line; 0 when all were ok.

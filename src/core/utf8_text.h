@@ -1,0 +1,17 @@
+#pragma once
+// UTF-8 text helpers for texts that come from files, processes and the database.
+#include <string>
+#include <string_view>
+
+namespace zelt {
+
+// The text without leading and trailing Unicode white space (the White_Space
+// property: ASCII blanks and line ends, U+0085, U+00A0, U+1680, U+2000..U+200A,
+// U+2028, U+2029, U+202F, U+205F, U+3000).
+std::string_view trim_white_space(std::string_view text);
+// Whether the bytes are well-formed UTF-8.
+bool is_valid_utf8(std::string_view bytes);
+// The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes);
+
+}  // namespace zelt

@@ -1,0 +1,70 @@
+#pragma once
+// Outgoing HTTP(S) requests. Every subsystem that talks to a server goes through
+// this seam; production uses libcurl with the system's certificate store and
+// certificate checks always on, tests point it at servers on 127.0.0.1.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zelt::platform {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+  std::chrono::milliseconds connect_timeout{30'000};
+  // The whole exchange; zero waits as long as data keeps coming.
+  std::chrono::milliseconds timeout{0};
+  // Gives up when no byte arrives for this long (zero: waits forever).
+  std::chrono::seconds stall_timeout{60};
+  // Refuses a response body larger than this (zero: no limit).
+  std::uint64_t max_body_bytes = 0;
+  // Receives the body piece by piece instead of collecting it; returning false
+  // ends the transfer.
+  std::function<bool(std::string_view)> on_body;
+  // Called as the body arrives: bytes so far and the announced total, if any.
+  std::function<void(std::uint64_t, std::optional<std::uint64_t>)> on_progress;
+};
+
+struct HttpResponse {
+  long status = 0;
+  HttpHeaders headers;  // names in lower case, in arrival order
+  std::string body;     // empty when `on_body` took it
+  // The first value of a header (name in lower case).
+  std::optional<std::string> header(std::string_view name) const;
+};
+
+// A failed exchange: no connection, TLS refused, timeout, body too large. An
+// answer with any HTTP status is not a failure.
+class HttpError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class HttpClient {
+ public:
+  virtual ~HttpClient() = default;
+  // Throws HttpError with a sentence describing the failure.
+  virtual HttpResponse send(const HttpRequest& request) = 0;
+};
+
+// libcurl: http and https only, redirects followed (at most 5, and only to
+// https), TLS peers verified against the system's certificates.
+class CurlHttpClient : public HttpClient {
+ public:
+  HttpResponse send(const HttpRequest& request) override;
+};
+
+std::shared_ptr<HttpClient> make_http_client();
+
+}  // namespace zelt::platform

@@ -1,0 +1,81 @@
+#pragma once
+// What one export of a space reads (ExportContext, fixed by the caller) and what
+// it gathers step by step (ExportState, consumed by the closing step).
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "sync/machine_identity.h"
+#include "sync/progress.h"
+#include "sync/sync_reports.h"
+
+namespace zelt::sync {
+
+// Files larger than this go into the tree in pieces of this size (40 MiB).
+inline constexpr std::uint64_t kPartThreshold = 41'943'040;
+
+struct SyncInclude {
+  bool documents = true;
+  bool chats = true;
+  bool attachments = true;
+};
+
+// Whether the table travels with these include flags: "chat_attachments" only
+// with chats and attachments, other "chat_" tables only with chats, all others
+// always (documents only govern copied files).
+bool table_in_sync(std::string_view table, const SyncInclude& include);
+
+struct ExportContext {
+  std::optional<std::filesystem::path> repository_folder;  // set by the git sync run only
+  std::string space_id;
+  std::filesystem::path data_dir;
+  std::string app_version;
+  ProgressSink progress;
+  std::uint64_t part_threshold = kPartThreshold;
+  MachineIdentity machine;
+  SyncInclude include;
+  bool track_removals = false;  // remove from the tree what disappeared locally
+  bool fresh_start = false;     // rebuilding from nothing: no tombstones, restores or bookkeeping
+};
+
+struct SeenRow {
+  std::string table;
+  std::string record_id;
+  std::string stamp;
+};
+
+struct RecordRef {
+  std::string table;
+  std::string record_id;
+};
+
+struct DocumentFile {
+  std::string document_id;
+  std::filesystem::path local_path;
+  std::string tree_name;
+};
+
+struct AttachmentFolder {
+  std::string session_id;
+  std::string attachment_id;
+};
+
+struct ExportState {
+  ExportReport report;
+  std::vector<SeenRow> seen_rows;               // to write into sync_seen
+  std::vector<RecordRef> seen_removals;         // to delete from sync_seen
+  std::vector<RecordRef> carried_tombstones;    // to mark carried in sync_tombstones
+  std::vector<std::string> known_workspace_paths;
+  std::string workspace_key;                    // sync_seen table_name of the space's workspace files
+  std::vector<DocumentFile> documents;
+  std::vector<AttachmentFolder> attachment_folders;
+  std::set<std::string> written_record_files;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+};
+
+}  // namespace zelt::sync

@@ -1,0 +1,32 @@
+#include "sync/sync_log.h"
+
+namespace zelt {
+
+namespace {
+
+constexpr std::string_view kListSql =
+    "SELECT id, kind, path, peer_machine, created_at, report_json FROM sync_log "
+    "WHERE (space_id = ?1 OR (space_id IS NULL AND NOT EXISTS "
+    "(SELECT 1 FROM organizations o_ WHERE o_.id = ?1 AND o_.kind = 'team'))) "
+    "ORDER BY created_at DESC LIMIT ?2";
+
+Json parse_report(const std::string& text) {
+  try {
+    return Json::parse(text);
+  } catch (const Json::exception&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view space_id, std::int64_t limit) {
+  std::vector<SyncLogEntry> entries;
+  conn.for_each(kListSql, {db::Value(std::string(space_id)), db::Value(limit)}, [&](db::Statement& row) {
+    entries.push_back(SyncLogEntry{row.text(0), row.text(1), row.optional_text(2), row.optional_text(3), row.text(4),
+                                   parse_report(row.text(5))});
+  });
+  return entries;
+}
+
+}  // namespace zelt

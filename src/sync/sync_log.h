@@ -1,0 +1,27 @@
+#pragma once
+// The sync history of a space: the rows of `sync_log`, newest first.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/db/connection.h"
+#include "core/json.h"
+
+namespace zelt {
+
+struct SyncLogEntry {
+  std::string id;
+  std::string kind;
+  std::optional<std::string> path;
+  std::optional<std::string> peer_machine;
+  std::string created_at;
+  Json report;  // the stored report; null when its text is not JSON
+};
+
+// The space's own rows, plus the rows without a space when the space is not a
+// team space; at most `limit`, newest first. The caller holds the database guard.
+std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view space_id, std::int64_t limit);
+
+}  // namespace zelt

@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "core/utf8_text.h"
+
+namespace zelt {
+namespace {
+
+TEST(Utf8TextTest, TrimWhiteSpace) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"  a b \t\r\n", "a b"},
+      {"\xc2\xa0x\xe2\x80\xa8", "x"},       // U+00A0 before, U+2028 after
+      {"\xe3\x80\x80\xe3\x80\x80", ""},     // only U+3000
+      {"\xe4\xb8\xad ", "\xe4\xb8\xad"},    // a letter that is no blank
+      {"x\xff ", "x\xff"},                  // an ill-formed byte stays
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
+}
+
+TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
+  struct Case {
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"caf\xc3\xa9", "caf\xc3\xa9"},
+      {"a\xff" "b", "a\xef\xbf\xbd" "b"},
+      {"\xe2\x82", "\xef\xbf\xbd"},                      // a cut sequence is one replacement
+      {"\xed\xa0\x80", "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {"\xc0\xaf", "\xef\xbf\xbd\xef\xbf\xbd"},          // an overlong form
+      {"\xf0\x9f\x98\x80", "\xf0\x9f\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+    EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.in)));
+  }
+  EXPECT_FALSE(is_valid_utf8("\xc3"));
+}
+
+}  // namespace
+}  // namespace zelt
