@@ -7,7 +7,6 @@
 
 #include "core/core.h"
 #include "core/error.h"
-#include "core/files.h"
 #include "core/utf8_text.h"
 #include "sync/team_spaces.h"
 

@@ -1,7 +1,6 @@
 #include "sync/change_vocabulary.h"
 
 #include <algorithm>
-#include <array>
 #include <unordered_map>
 
 #include "core/utf8_text.h"

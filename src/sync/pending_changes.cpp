@@ -11,6 +11,7 @@
 
 #include "core/files.h"
 #include "core/time.h"
+#include "sync/change_stamps.h"
 #include "sync/record_files.h"
 #include "sync/record_key.h"
 #include "sync/record_values.h"
@@ -18,7 +19,6 @@
 #include "sync/team_spaces.h"
 #include "sync/timestamps.h"
 #include "sync/tree_readers.h"
-#include "sync/change_stamps.h"
 #include "sync/workspace_folder.h"
 
 namespace zelt::sync {
