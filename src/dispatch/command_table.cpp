@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/db.h"
 #include "commands/diagnostics/export.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
@@ -26,8 +27,8 @@ constexpr RunMode D = RunMode::InDispatcher;
 
 const CommandSpec kCommands[] = {
     // Application core
-    {"db_execute", T, pending_keys<kArgs>},
-    {"db_transaction", T, pending_keys<kArgs>},
+    {"db_execute", T, commands::db_execute},
+    {"db_transaction", T, commands::db_transaction},
     {"data_dir", D, commands::data_dir},
     {"local_identity", D, commands::local_identity},
     {"update_check", T, commands::update_check},

@@ -3,7 +3,12 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "seed/embedded_sql.h"
+#include "seed/full_text.h"
+#include "seed/janitor.h"
+#include "seed/log_file.h"
 #include "seed/log_targets.h"
+#include "seed/migrations.h"
+#include "seed/schema_drift.h"
 #include "seed/seed_data.h"
 #include "seed/sql_batch.h"
 #include "seed/tombstone_triggers.h"
@@ -39,15 +44,28 @@ void ensure_tombstone_triggers(Core& core) {
   create_tombstone_triggers(guard.conn());
 }
 
+void clean_attachments(Core& core, const std::filesystem::path& dir) {
+  try {
+    clean_orphan_attachments(core, dir);
+  } catch (const AppError& e) {
+    core.log().warn(log_target::kSeed, "Attachment disk cleanup failed (non-fatal): {}", e.display());
+  }
+}
+
 }  // namespace
 
 void setup_app(Core& core) {
   const auto dir = resolve_app_data_dir(core);
   create_dirs(dir);
+  register_log_file(core, dir);
   open_database(core, dir / "zelt.db");
   create_schema(core);
   ensure_tombstone_triggers(core);
+  repair_schema_drift(core, embedded::sql_schema());
   load_seed_data(core, dir);
+  ensure_full_text_indexes(core);
+  run_migrations(core);
+  clean_attachments(core, dir);
 }
 
 }  // namespace zelt

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
+#include "seed/sql_batch.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -68,6 +69,7 @@ TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
     EXPECT_EQ(c.query_int("SELECT count(DISTINCT to_step_id) FROM workflow_transitions WHERE from_step_id = 'ws-st3'"),
               3);
     EXPECT_EQ(c.query_int("SELECT count(*) FROM workflow_transitions WHERE workflow_id = 'wf-fr-simple'"), 0);
+    EXPECT_EQ(c.query_int("SELECT count(*) FROM audit_log"), 0);  // no drift on a new database
   }
 
   EXPECT_TRUE(t.log->contains(LogLevel::Info, "SQLite initialized at " + db_path.string()));
@@ -78,15 +80,48 @@ TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
   EXPECT_EQ(lines_at_or_above(*t.log, LogLevel::Warn), std::vector<std::string>{});
 }
 
+TEST(SetupTest, LogFileHoldsInfoLinesButNoDebugLines) {
+  TestCore t;
+  t->log().set_level(LogLevel::Debug);
+  t.setup();
+  t->log().debug("zelt_desktop_lib", "a debug line");
+  auto text = read_file(t.data_dir / "logs" / "zelt.log");
+  ASSERT_TRUE(text);
+  EXPECT_NE(text->find("Seed data loaded successfully"), std::string::npos);
+  EXPECT_NE(text->find("zelt_desktop_lib::seed"), std::string::npos);
+  EXPECT_EQ(text->find("a debug line"), std::string::npos);
+}
+
+TEST(SetupTest, BlockedLogsFolderMeansNoLogFile) {
+  TestCore t;
+  write_text(t.data_dir / "logs", "a plain file where the folder should be");
+  ::testing::internal::CaptureStderr();
+  t.setup();
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_EQ(err, "log file unavailable, running without one: Not a directory (os error 20)\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(t.data_dir / "logs"));
+  EXPECT_EQ(count_rows(*t, "organizations"), 1);  // start-up went on
+}
+
+std::vector<std::string> schema_objects(Core& core) {
+  std::vector<std::string> out;
+  db::DatabaseGuard guard(core.database());
+  guard.conn().for_each("SELECT type || ' ' || name || ' ' || coalesce(sql, '') FROM sqlite_master ORDER BY name", {},
+                        [&](db::Statement& s) { out.push_back(s.text(0)); });
+  return out;
+}
+
 TEST(SetupTest, SecondStartSeedsNothingAndWarnsOfNothing) {
   TestCore t;
   t.setup();
+  const auto objects = schema_objects(*t);
   db::with_database(t->database(), [](db::Connection& c) { return c.run("DELETE FROM labels WHERE id = 'lbl-hw'"); });
   NextStart next(t);
   setup_app(*next.core);
   EXPECT_EQ(count_rows(*next.core, "labels"), 13);
   EXPECT_EQ(count_rows(*next.core, "organizations"), 1);
   EXPECT_FALSE(next.log->contains(LogLevel::Info, "First run detected: loading seed data..."));
+  EXPECT_EQ(schema_objects(*next.core), objects);
   EXPECT_EQ(lines_at_or_above(*next.log, LogLevel::Warn), std::vector<std::string>{});
 }
 
@@ -163,6 +198,16 @@ TEST(SetupTest, UnreadableSeedFileIsLoggedAndSkipped) {
   t.setup();
   EXPECT_EQ(count_rows(*t, "organizations"), 0);
   EXPECT_TRUE(t.log->contains(LogLevel::Error, "Failed to load seed data: IO error: Is a directory (os error 21)"));
+}
+
+TEST(SetupTest, BatchRunnerNeedsAnOpenDatabase) {
+  TestCore t;
+  try {
+    execute_sql_batch(t->database(), "SELECT 1");
+    FAIL() << "ran without a database";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.display(), "Database error: DB not initialized");
+  }
 }
 
 TEST(SetupTest, FileThatIsNoDatabaseStopsStartUp) {

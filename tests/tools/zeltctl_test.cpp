@@ -65,6 +65,38 @@ TEST(ZeltctlTest, LinesShareOneProcess) {
                        "string\"\n");
 }
 
+// Runs zeltctl keeping standard error apart; only answers reach standard output.
+CtlRun zeltctl_stdout(const std::string& args) {
+  std::string cmd = std::string(ZELTCTL_PATH) + " " + args + " 2>/dev/null </dev/null";
+  FILE* p = popen(cmd.c_str(), "r");
+  std::string out;
+  std::array<char, 4096> buf;
+  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
+  int status = pclose(p);
+  return {WEXITSTATUS(status), out};
+}
+
+TEST(ZeltctlTest, SqlBridgeWorksOnAFreshDataDirectory) {
+  testing::TempDir dir;
+  std::string base = "--data-dir " + (dir / "data").string() + " ";
+  CtlRun r = zeltctl_stdout(base + R"(call db_execute '{"args":["SELECT count(*) FROM labels",[],"values"]}')");
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out, "ok {\"rows\":[[14]]}\n");
+  EXPECT_TRUE(std::filesystem::exists(dir / "data" / "logs" / "zelt.log"));
+}
+
+TEST(ZeltctlTest, FailedSetUpAnswersEveryCommandWithIt) {
+  testing::TempDir dir;
+  {
+    std::filesystem::create_directories(dir / "data");
+    FILE* f = std::fopen((dir / "data" / "zelt.db").c_str(), "w");
+    std::fputs(std::string(4096, 'x').c_str(), f);
+    std::fclose(f);
+  }
+  CtlRun r = zeltctl_stdout("--data-dir " + (dir / "data").string() + " call data_dir");
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out, "err \"Failed to setup app: Database error: file is not a database\"\n");
+}
 
 TEST(ZeltctlTest, UpdatesFromALocalFeed) {
   testing::TempDir dir;
@@ -88,14 +120,14 @@ TEST(ZeltctlTest, UpdatesFromALocalFeed) {
   EXPECT_EQ(read_file_or_throw(dir / "install/current/bin/zelt"), "new");
 }
 
-
 TEST(ZeltctlTest, DiagnosticsExport) {
   testing::TempDir dir;
   std::string dest = (dir / "support.zip").string();
   CtlRun r = zeltctl("--data-dir " + (dir / "data").string() + " call diagnostics_export '" +
                      Json{{"args", {{"dest_path", dest}, {"policy_json", "{}"}, {"app_version", "0.3.4"}}}}.dump() + "'");
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out, "ok {\"path\":\"" + dest + "\",\"files\":2,\"bytes\":" +
+  // zeltctl sets the data directory up first, so the archive holds its log file too.
+  EXPECT_EQ(r.out, "ok {\"path\":\"" + dest + "\",\"files\":3,\"bytes\":" +
                        std::to_string(std::filesystem::file_size(dest)) + "}\n");
 }
 

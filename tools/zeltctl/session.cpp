@@ -3,12 +3,32 @@
 #include <iostream>
 #include <string>
 
+#include "core/error.h"
+#include "seed/setup.h"
+
 namespace zelt::ctl {
 
 Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config)
     : core_(make_core(std::move(data_dir), nullptr, std::move(config))) {}
 
+const std::optional<std::string>& Session::setup_failure() {
+  if (!set_up_) {
+    set_up_ = true;
+    try {
+      setup_app(*core_);
+    } catch (...) {
+      setup_failure_ = "Failed to setup app: " + to_app_error(std::current_exception()).display();
+      std::cerr << *setup_failure_ << std::endl;
+    }
+  }
+  return setup_failure_;
+}
+
 bool Session::call(std::string_view name, std::string_view payload, std::ostream& out) {
+  if (const auto& failure = setup_failure()) {
+    out << "err " << dump_compact(Json(*failure)) << std::endl;
+    return false;
+  }
   Answer answer = core_->call_text(name, payload);
   out << (answer.ok ? "ok " : "err ") << dump_compact(answer.value) << std::endl;
   return answer.ok;

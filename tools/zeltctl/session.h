@@ -3,6 +3,7 @@
 #include <iosfwd>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/core.h"
@@ -10,7 +11,8 @@
 namespace zelt::ctl {
 
 // One core for the whole run, so that in-memory state carries from one command
-// to the next.
+// to the next. The data directory is prepared as start-up does before the first
+// command.
 class Session {
  public:
   Session(std::optional<std::filesystem::path> data_dir, AppConfig config);
@@ -20,7 +22,12 @@ class Session {
   int run_lines(std::istream& in, std::ostream& out);
 
  private:
+  // Runs the set-up step once; none when it succeeded, else the failure's text.
+  const std::optional<std::string>& setup_failure();
+
   std::unique_ptr<Core> core_;
+  bool set_up_ = false;
+  std::optional<std::string> setup_failure_;
 };
 
 }  // namespace zelt::ctl
