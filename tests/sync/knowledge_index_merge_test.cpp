@@ -19,12 +19,13 @@ struct IndexMergeTest : ::testing::Test {
   auto with_db(F&& f) {
     return db::with_database(t->database(), std::forward<F>(f));
   }
-  void add_index(std::string_view id, std::string_view content, std::optional<std::string> pending) {
+  void add_index(std::string_view id, std::string_view content, std::optional<std::string> pending,
+                 std::string_view index_key = "faults") {
     with_db([&](db::Connection& c) {
       c.run("INSERT INTO knowledge_indexes (id, org_id, equipment_key, index_key, title, display_name, content_md, "
-            "pending_additions_md, version, updated_at) VALUES (?1, 'org-1', 'etcher', 'faults', 'F', 'F', ?2, ?3, 4, "
+            "pending_additions_md, version, updated_at) VALUES (?1, 'org-1', 'etcher', ?4, 'F', 'F', ?2, ?3, 4, "
             "'2026-01-01T00:00:00.000Z')",
-            {db::Value(id), db::Value(content), db::Value(pending)});
+            {db::Value(id), db::Value(content), db::Value(pending), db::Value(index_key)});
     });
   }
   std::optional<std::string> text(std::string_view sql) {
@@ -73,7 +74,7 @@ TEST_F(IndexMergeTest, FoldsIntoTheTwin) {
   for (const auto& k : cases) {
     with_db([](db::Connection& c) { c.run("DELETE FROM knowledge_indexes"); });
     add_index("twin", "T", std::nullopt);
-    add_index("copy", "L", std::nullopt);
+    add_index("copy", "L", std::nullopt, "faults (older)");
     const Json local = {{"id", "copy"}, {"content_md", "L"}, {"pending_additions_md", nullptr}};
     const Json incoming = {{"id", "copy"}, {"content_md", "I"}, {"pending_additions_md", nullptr}};
     std::optional<Json> base;
