@@ -86,6 +86,12 @@ void keep_both(const fs::path& root, std::string_view rel, std::string_view labe
 
 }  // namespace
 
+bool is_safe_bundle_name(std::string_view rest) { return is_safe_relative_path(rest) && all_names_portable(rest); }
+
+bool is_safe_workspace_path(std::string_view rest) {
+  return is_safe_relative_path(rest) && !rest.starts_with(".zelt/") && !rest.starts_with(".git/");
+}
+
 std::string unsafe_path_warning(std::string_view tree_name) {
   return fmt::format("Skipped an unsafe path in the bundle: {}", utf8_lossy(tree_name));
 }
@@ -110,7 +116,7 @@ void import_bundle_files(const fs::path& source, const ImportContext& context, I
       if (j % kEveryNthFile == 0) report_progress(context.progress, folder, j, count);
       if (!name.starts_with(src.prefix)) continue;
       auto rest = std::string_view(name).substr(src.prefix.size());
-      if (!is_safe_relative_path(rest) || !all_names_portable(rest)) {
+      if (!is_safe_bundle_name(rest)) {
         report.warnings.push_back(unsafe_path_warning(name));
         continue;
       }
@@ -159,7 +165,7 @@ void import_workspace_files(db::Connection& conn, const fs::path& source, const 
     if (i % kEveryNthFile == 0) report_progress(context.progress, "workspace", i, count);
     if (!name.starts_with(prefix)) continue;
     const std::string rel = name.substr(prefix.size());
-    if (!is_safe_relative_path(rel) || rel.starts_with(".zelt/") || rel.starts_with(".git/")) {
+    if (!is_safe_workspace_path(rel)) {
       report.warnings.push_back(unsafe_path_warning(name));
       continue;
     }

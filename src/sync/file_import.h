@@ -14,6 +14,14 @@
 
 namespace zelt::sync {
 
+// Whether the part of a tree name after files/documents/, files/figures/ or
+// files/attachments/ may become a local path: a safe relative path whose every
+// name is portable.
+bool is_safe_bundle_name(std::string_view rest);
+// Whether the part of a tree name after workspace/ may become a workspace path:
+// a safe relative path outside the .zelt and .git folders.
+bool is_safe_workspace_path(std::string_view rest);
+
 // The warning for a tree name that is not brought in.
 std::string unsafe_path_warning(std::string_view tree_name);
 

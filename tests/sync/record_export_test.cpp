@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <set>
+
+#include <fmt/format.h>
 
 #include "core/json_node.h"
 #include "sync/export_finish.h"
@@ -15,6 +18,12 @@ namespace zelt::sync {
 namespace {
 
 using testing_export::ExportFixture;
+
+void put_workspace_files(ExportFixture& f, int count) {
+  const auto ws = f.t.data_dir / "workspace" / "org-1";
+  create_dirs(ws);
+  for (int i = 0; i < count; ++i) write_file_atomic(ws / fmt::format("f{:02}.md", i), "x");
+}
 
 std::string golden(const std::string& rel) {
   return read_file_or_throw(std::filesystem::path(ZELT_SOURCE_DIR) / "tests/fixtures/space_export" / rel);
@@ -336,6 +345,22 @@ TEST(RecordExportTest, StaleRecordFilesOfThisComputerGo) {
   EXPECT_FALSE(f.has("records/kb_nodes/n-old.json"));
   EXPECT_TRUE(f.has("records/kb_nodes/n-theirs.json"));
   EXPECT_TRUE(f.has("records/kb_nodes/broken.json"));
+}
+
+TEST(RecordExportTest, ProgressNamesEachTableAndFilePhase) {
+  ExportFixture f;
+  put_workspace_files(f, 21);
+  std::vector<std::string> calls;
+  f.context.progress = [&](std::string_view phase, std::uint64_t current, std::uint64_t total) {
+    calls.push_back(fmt::format("{} {}/{}", phase, current, total));
+  };
+  f.context.include = {true, true, false};
+  f.run();
+  EXPECT_EQ(calls.front(), "records:equipment_registry 0/21");
+  EXPECT_NE(std::find(calls.begin(), calls.end(), "records:chat_session_summaries 19/21"), calls.end());
+  EXPECT_EQ(std::count_if(calls.begin(), calls.end(), [](const auto& c) { return c.starts_with("records:"); }), 20);
+  EXPECT_EQ(std::vector<std::string>(calls.end() - 2, calls.end()),
+            (std::vector<std::string>{"workspace 0/21", "workspace 20/21"}));
 }
 
 TEST(RecordExportTest, BundleHoldsEveryFile) {
