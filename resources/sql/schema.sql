@@ -313,7 +313,8 @@ CREATE TABLE IF NOT EXISTS kb_nodes (
   created_at                TEXT NOT NULL DEFAULT (datetime('now')),
   updated_at                TEXT NOT NULL DEFAULT (datetime('now'))
 );
-CREATE INDEX IF NOT EXISTS idx_kb_nodes_supersedes ON kb_nodes(supersedes_id);
+-- idx_kb_nodes_supersedes is made by the migrations: an older kb_nodes gets its
+-- supersedes_id column from the drift repair, which runs after this text.
 
 CREATE TABLE IF NOT EXISTS kb_extraction_jobs (
   id              TEXT PRIMARY KEY,

@@ -1,8 +1,13 @@
 #pragma once
-// The application's fixed configuration.
+// The application's fixed configuration. The deployment values (hosted
+// service's domain, update feed, updater key) come from the build's settings.
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#ifndef ZELT_HOSTED_DOMAIN
+#define ZELT_HOSTED_DOMAIN "example.com"
+#endif
 
 namespace zelt {
 
@@ -25,6 +30,9 @@ struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
   std::string version = ZELT_VERSION;
+  // The hosted service's domain: its https and wss subdomains are the only
+  // outside hosts the page may reach.
+  std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
 };
 

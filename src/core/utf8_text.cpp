@@ -63,17 +63,21 @@ std::string_view trim_white_space(std::string_view text) {
     if (n == 0 || !is_white_space(c)) break;
     begin += n;
   }
+  return trim_end_white_space(text.substr(begin));
+}
+
+std::string_view trim_end_white_space(std::string_view text) {
   // From the end: step back to the start of the last sequence each time.
   std::size_t end = text.size();
-  while (end > begin) {
+  while (end > 0) {
     std::size_t start = end - 1;
-    while (start > begin && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    while (start > 0 && end - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
     char32_t c = 0;
     std::size_t n = sequence_length(text, start, &c);
     if (n != end - start || !is_white_space(c)) break;
     end = start;
   }
-  return text.substr(begin, end - begin);
+  return text.substr(0, end);
 }
 
 bool is_valid_utf8(std::string_view bytes) {

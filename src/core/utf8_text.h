@@ -9,6 +9,8 @@ namespace zelt {
 // property: ASCII blanks and line ends, U+0085, U+00A0, U+1680, U+2000..U+200A,
 // U+2028, U+2029, U+202F, U+205F, U+3000).
 std::string_view trim_white_space(std::string_view text);
+// The text without trailing Unicode white space.
+std::string_view trim_end_white_space(std::string_view text);
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD.

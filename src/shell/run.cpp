@@ -2,22 +2,127 @@
 
 #include <gtk/gtk.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "commands/updater_state.h"
 #include "core/core.h"
+#include "desktop/app_context.h"
+#include "desktop/env_file.h"
+#include "seed/setup.h"
+#include "shell/deep_link_entry.h"
+#include "shell/desktop_shell.h"
+#include "shell/services.h"
 
 namespace zelt::shell {
 
+namespace {
+
+[[noreturn]] void fatal(const std::string& message) {
+  std::fprintf(stderr, "%s\n", message.c_str());
+  std::fflush(stderr);
+  std::abort();
+}
+
+struct RunOptions {
+  std::optional<std::filesystem::path> data_dir;
+  std::vector<std::string> rest;  // the program name and the links to open
+};
+
+RunOptions parse_options(int argc, char** argv) {
+  RunOptions options;
+  options.rest.push_back(argc > 0 ? argv[0] : "zelt");
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--data-dir" && i + 1 < argc) options.data_dir = std::filesystem::path(argv[++i]);
+    else if (arg.rfind("--data-dir=", 0) == 0) options.data_dir = std::filesystem::path(arg.substr(11));
+    else options.rest.push_back(arg);
+  }
+  return options;
+}
+
+struct Started {
+  DesktopShell* shell;
+  Core* core;
+  bool done = false;
+};
+
+// The loop's first event: the window "main" opens, then the set-up step runs
+// on the main thread; while it runs the loop handles nothing else.
+void start_once(Started& started) {
+  if (started.done) return;
+  started.done = true;
+  if (!started.shell->open_main_window()) fatal("Failed to setup app: the window main could not be opened");
+  try {
+    setup_app(*started.core);
+  } catch (const std::exception& e) {
+    fatal(std::string("Failed to setup app: error encountered during setup hook: ") + e.what());
+  }
+}
+
+}  // namespace
+
 int run(int argc, char** argv) {
-  // The window and its web view come with the desktop shell; until then the
-  // program shows the product and version.
-  auto core = make_core(std::nullopt);
-  gtk_init(&argc, &argv);
-  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  gtk_window_set_title(GTK_WINDOW(window), (core->config().product_name + " " + core->config().version).c_str());
-  gtk_window_set_default_size(GTK_WINDOW(window), 1280, 800);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
-  gtk_widget_show_all(window);
-  gtk_main();
-  return 0;
+  // 1. The optional ".env" file; variables already set keep their values.
+  desktop::load_env_file_from_working_dir();
+  RunOptions options = parse_options(argc, argv);
+  std::vector<std::string> restart(argv, argv + argc);
+  set_restart_command(restart);
+
+  // 2.-3. The application context, built on a thread of its own.
+  desktop::AppContext context =
+      desktop::build_app_context_on_thread([] { return desktop::build_app_context(desktop::embedded_assets()); });
+
+  // 4. The application: the core with its event sink to the window, the shell
+  // with its services and URL schemes, one instance per data directory.
+  auto events = std::make_shared<WindowEventSink>();
+  std::unique_ptr<Core> core = make_core(options.data_dir, events);
+  // Managed state: the held update starts empty (the update commands fill and take it).
+  (void)core->state<HeldUpdate>();
+  auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
+                                              (options.data_dir ? G_APPLICATION_NON_UNIQUE : 0));
+  GtkApplication* app = gtk_application_new(context.config.identifier.c_str(), flags);
+  if (!app) fatal("error while running the application: the application could not be created");
+  auto* shell = new DesktopShell(*core, context, events, app);
+  GError* error = nullptr;
+  if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
+    std::string text = error ? error->message : "unknown error";
+    g_clear_error(&error);
+    fatal("error while running the application: " + text);
+  }
+  if (!options.data_dir && !g_application_get_is_remote(G_APPLICATION(app)))
+    register_deep_link_entry(context.config.identifier, context.config.product_name);
+
+  Started started{shell, core.get()};
+  g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {
+                     start_once(*static_cast<Started*>(data));
+                   }),
+                   &started);
+  g_signal_connect(app, "open", G_CALLBACK(+[](GApplication*, GFile** files, gint count, gchar*, gpointer data) {
+                     auto* s = static_cast<Started*>(data);
+                     std::vector<std::string> urls;
+                     for (gint i = 0; i < count; ++i) {
+                       char* uri = g_file_get_uri(files[i]);
+                       if (uri) urls.emplace_back(uri);
+                       g_free(uri);
+                     }
+                     s->shell->receive_deep_links(urls);
+                     start_once(*s);
+                   }),
+                   &started);
+
+  // 5. The event loop, until the last window has closed.
+  std::vector<char*> loop_args;
+  for (auto& a : options.rest) loop_args.push_back(a.data());
+  loop_args.push_back(nullptr);
+  int status = g_application_run(G_APPLICATION(app), static_cast<int>(loop_args.size() - 1), loop_args.data());
+  // Work still running (a final sync past its time) ends with the process.
+  (void)core.release();
+  return status;
 }
 
 }  // namespace zelt::shell

@@ -3,7 +3,8 @@
 namespace zelt::shell {
 
 // Start-up: prepares the environment, builds the application and runs its event
-// loop until the last window closes.
+// loop until the last window closes. Options of our own, before any link:
+//   --data-dir DIR   use DIR as the application-data directory (one instance per folder)
 int run(int argc, char** argv);
 
 }  // namespace zelt::shell

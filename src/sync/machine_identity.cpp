@@ -21,7 +21,7 @@ std::optional<MachineIdentity> read_machine_identity(const std::filesystem::path
   auto text = read_file(file);
   if (!text) return std::nullopt;
   try {
-    return decode::decode_text<MachineIdentity>(*text);
+    return deserialize_machine_identity(*text);
   } catch (const std::exception&) {
     return std::nullopt;
   }
@@ -35,6 +35,10 @@ std::string strip_local_suffixes(std::string name) {
 }
 
 }  // namespace
+
+MachineIdentity deserialize_machine_identity(std::string_view text) {
+  return decode::decode_text<MachineIdentity>(text);
+}
 
 std::filesystem::path machine_file_path(const std::filesystem::path& data_dir) {
   return data_dir / "sync" / "machine.json";

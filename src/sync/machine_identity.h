@@ -4,6 +4,7 @@
 // the other members. Made once, kept in <data directory>/sync/machine.json.
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "core/json.h"
 #include "dispatch/decode.h"
@@ -24,6 +25,11 @@ struct MachineIdentity {
   // Members id, name, created_at in this order.
   Json to_json() const { return Json{{"id", id}, {"name", name}, {"created_at", created_at}}; }
 };
+
+// Reads an identity object: the texts `id`, `name` and `created_at`, all
+// required; other members ignored, a member given twice refused. Throws
+// json::ParseError with the reader's message.
+MachineIdentity deserialize_machine_identity(std::string_view text);
 
 // <data directory>/sync/machine.json
 std::filesystem::path machine_file_path(const std::filesystem::path& data_dir);

@@ -135,6 +135,22 @@ TEST(DriftRepairTest, MissingColumnsAreAddedOrReportedAndAudited) {
   }
 }
 
+TEST(DriftRepairTest, OldNodesWithoutTheCorrectionColumnStillStart) {
+  TestCore t;
+  make_old_database(t,
+                    "CREATE TABLE kb_nodes (id TEXT PRIMARY KEY, org_id TEXT, document_id TEXT, title TEXT NOT NULL, "
+                    "content TEXT NOT NULL DEFAULT '', aliases TEXT NOT NULL DEFAULT '[]', created_at TEXT, "
+                    "updated_at TEXT);"
+                    "INSERT INTO kb_nodes (id, title) VALUES ('n1', 'Chamber');");
+  ASSERT_NO_THROW(t.setup());
+  EXPECT_EQ(messages(*t.log, LogLevel::Warn, "schema repair: kb_nodes.supersedes_id"),
+            std::vector<std::string>{"schema repair: kb_nodes.supersedes_id"});
+  db::with_database(t->database(), [](db::Connection& c) {
+    EXPECT_EQ(c.query_int("SELECT count(*) FROM sqlite_master WHERE name = 'idx_kb_nodes_supersedes'"), 1);
+    EXPECT_EQ(c.query_text("SELECT title FROM kb_nodes WHERE id = 'n1'"), "Chamber");
+  });
+}
+
 TEST(DriftRepairTest, AuditRecordHasAFreshIdAndItsFixedNames) {
   TestCore t;
   make_old_database(t, "CREATE TABLE sync_log (id TEXT PRIMARY KEY, kind TEXT NOT NULL, path TEXT, "

@@ -125,7 +125,6 @@ struct ExpectedIndex {
 TEST(SchemaTest, IndexesOfTheSchemaText) {
   const std::vector<ExpectedIndex> indexes = {
       {"idx_space_members_user", "space_members", false, {"user_id", "status"}},
-      {"idx_kb_nodes_supersedes", "kb_nodes", false, {"supersedes_id"}},
       {"idx_workspace_chunks_path", "workspace_chunks", false, {"org_id", "path"}},
       {"idx_lookup_misses_org", "lookup_misses", false, {"org_id", "created_at"}},
       {"idx_chat_attachments_message", "chat_attachments", false, {"message_id"}},

@@ -1,0 +1,112 @@
+#include "shell/support/shell_fixture.h"
+
+#include <cairo.h>
+
+#include "platform/linux_paths.h"
+#include "seed/setup.h"
+
+namespace zelt::testing {
+
+namespace {
+
+void init_gtk_once() {
+  static bool done = [] {
+    gtk_init(nullptr, nullptr);
+    return true;
+  }();
+  (void)done;
+}
+
+}  // namespace
+
+bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    if (!g_main_context_iteration(nullptr, FALSE)) g_usleep(2000);
+  }
+  return true;
+}
+
+void pump_for(std::chrono::milliseconds time) {
+  auto end = std::chrono::steady_clock::now() + time;
+  pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
+}
+
+JsResult run_js(WebKitWebView* view, const std::string& body) {
+  struct State {
+    bool done = false;
+    JsResult result;
+  } state;
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<State*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), res, &error);
+        if (error) {
+          s->result.error = error->message;
+          g_error_free(error);
+        } else {
+          s->result.ok = true;
+          if (value && !jsc_value_is_undefined(value)) {
+            char* json = jsc_value_to_json(value, 0);
+            s->result.value = json ? Json::parse(json) : Json();
+            g_free(json);
+          }
+        }
+        if (value) g_object_unref(value);
+        s->done = true;
+      },
+      &state);
+  if (!pump_until([&] { return state.done; })) state.result.error = "the script did not finish in time";
+  return state.result;
+}
+
+bool wait_loaded(WebKitWebView* view) {
+  return pump_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); });
+}
+
+bool save_snapshot(WebKitWebView* view, const std::string& path) {
+  struct State {
+    bool done = false;
+    cairo_surface_t* surface = nullptr;
+  } state;
+  webkit_web_view_get_snapshot(
+      view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
+      [](GObject* object, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<State*>(data);
+        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), res, nullptr);
+        s->done = true;
+      },
+      &state);
+  if (!pump_until([&] { return state.done; }) || !state.surface) return false;
+  bool ok = cairo_surface_write_to_png(state.surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(state.surface);
+  return ok;
+}
+
+ShellFixture::ShellFixture() : data_dir_(root_.path() / "data") {
+  init_gtk_once();
+  events_ = std::make_shared<shell::WindowEventSink>();
+  CoreDeps deps;
+  deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir_);
+  deps.events = events_;
+  core_ = std::make_unique<Core>(std::move(deps));
+  context_ = desktop::build_app_context(desktop::embedded_assets());
+  shell_ = std::make_unique<shell::DesktopShell>(*core_, context_, events_, nullptr);
+}
+
+ShellFixture::~ShellFixture() {
+  shell_.reset();
+  pump_for(std::chrono::milliseconds(50));
+}
+
+WebKitWebView* ShellFixture::open_main() {
+  WebKitWebView* view = shell_->open_main_window();
+  setup_app(*core_);
+  wait_loaded(view);
+  return view;
+}
+
+}  // namespace zelt::testing

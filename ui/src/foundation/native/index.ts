@@ -1,0 +1,10 @@
+// The front end's one way to the native side.
+export * from "./assets";
+export * from "./channel";
+export * from "./commands";
+export * from "./errors";
+export * from "./events";
+export * from "./invoke";
+export * from "./shell";
+export { setTransport, type InvokeOptions, type NativeEvent, type Transport } from "./transport";
+export { useNativeEvent } from "./useNativeEvent";
