@@ -8,6 +8,8 @@
 #include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
+#include "commands/sync/bundle.h"
+#include "commands/sync/machine.h"
 #include "commands/updater.h"
 #include "dispatch/pending.h"
 #include "dispatch/records.h"
@@ -36,10 +38,10 @@ const CommandSpec kCommands[] = {
     {"update_install", T, commands::update_install},
     {"diagnostics_export", T, commands::diagnostics_export},
     // Record sync engine
-    {"sync_machine", T, pending_keys<kNone>},
-    {"sync_set_machine_name", T, pending_keys<kArgs>},
-    {"sync_export_bundle", T, pending_keys<kArgs>},
-    {"sync_import_bundle", T, pending_keys<kArgs>},
+    {"sync_machine", T, commands::sync_machine},
+    {"sync_set_machine_name", T, commands::sync_set_machine_name},
+    {"sync_export_bundle", T, commands::sync_export_bundle},
+    {"sync_import_bundle", T, commands::sync_import_bundle},
     {"sync_conflicts", T, pending_keys<kArgs>},
     {"sync_resolve_conflict", T, pending_keys<kArgs>},
     {"sync_history", T, pending_args<HistoryArgs>},

@@ -48,6 +48,12 @@ struct ExportContext {
   SyncInclude include;
   bool track_removals = false;  // remove from the tree what disappeared locally
   bool fresh_start = false;     // rebuilding from nothing: no tombstones, restores or bookkeeping
+  // Whether the closing step records what went out (sync_seen stamps, carried
+  // and stale deletions). That record tells the git sync which local edits the
+  // repository already has, so a bundle, which may never reach anyone, leaves
+  // it alone: otherwise a later git import would overwrite an edit that was
+  // never pushed, without a conflict copy.
+  bool record_bookkeeping = true;
   // Dates the export (exported_at, the pruning's age limit, recent removals);
   // the system clock when none is given.
   const platform::Clock* clock = nullptr;

@@ -13,6 +13,7 @@
 #include "sync/local_tree.h"
 #include "sync/split_files.h"
 #include "sync/tree_readers.h"
+#include "sync/workspace_folder.h"
 
 namespace zelt::sync {
 
@@ -74,7 +75,10 @@ std::string short_hash_of_file(const fs::path& file) {
 }
 
 void export_workspace(ExportTarget& target, const ExportContext& context, ExportState& state) {
-  const fs::path root = context.data_dir / "workspace" / context.space_id;
+  // A space id that cannot name one folder has no workspace here.
+  const auto folder = workspace_folder(context.data_dir, context.space_id);
+  if (!folder) return;
+  const fs::path& root = *folder;
   auto files = list_files_recursive(root, kWorkspaceSkips);
   const auto total = files.size();
   for (std::size_t i = 0; i < total; ++i) {

@@ -18,6 +18,7 @@
 #include "sync/sync_bookkeeping.h"
 #include "sync/team_spaces.h"
 #include "sync/tree_readers.h"
+#include "sync/workspace_folder.h"
 
 namespace zelt::sync {
 
@@ -151,12 +152,19 @@ std::string kept_both_name(std::string_view file_name, std::string_view label, u
 
 void import_workspace_files(db::Connection& conn, const fs::path& source, const ImportContext& context,
                             std::string_view label, ImportReport& report) {
-  const fs::path root = context.data_dir / "workspace" / context.space_id;
+  constexpr std::string_view prefix = "workspace/";
+  auto names = incoming_names(source, "workspace");
+  const auto folder = workspace_folder(context.data_dir, context.space_id);
+  if (!folder) {
+    // A space id that cannot name one folder has no workspace to bring files into.
+    for (const auto& name : names)
+      if (name.starts_with(prefix)) report.warnings.push_back(unsafe_path_warning(name));
+    return;
+  }
+  const fs::path& root = *folder;
   const std::string key = workspace_seen_key(conn, context.space_id);
   const std::string fit_label = kept_both_label(label);
-  constexpr std::string_view prefix = "workspace/";
 
-  auto names = incoming_names(source, "workspace");
   const auto count = names.size();
   std::set<std::string> incoming_paths;
   std::vector<SeenRow> seen_rows;

@@ -40,6 +40,8 @@ MachineIdentity deserialize_machine_identity(std::string_view text) {
   return decode::decode_text<MachineIdentity>(text);
 }
 
+std::string serialize_machine_identity(const MachineIdentity& identity) { return dump_compact(identity.to_json()); }
+
 std::filesystem::path machine_file_path(const std::filesystem::path& data_dir) {
   return data_dir / "sync" / "machine.json";
 }

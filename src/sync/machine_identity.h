@@ -31,6 +31,9 @@ struct MachineIdentity {
 // json::ParseError with the reader's message.
 MachineIdentity deserialize_machine_identity(std::string_view text);
 
+// The identity as one compact JSON object: id, name, created_at.
+std::string serialize_machine_identity(const MachineIdentity& identity);
+
 // <data directory>/sync/machine.json
 std::filesystem::path machine_file_path(const std::filesystem::path& data_dir);
 

@@ -6,9 +6,10 @@ namespace zelt::sync {
 
 ProgressSink progress_to_events(platform::EventSink& events) {
   return [&events](std::string_view phase, std::uint64_t current, std::uint64_t total) {
+    // Members in name order, as every free-form payload.
     Json payload = Json::object();
-    payload["phase"] = std::string(phase);
     payload["current"] = current;
+    payload["phase"] = std::string(phase);
     payload["total"] = total;
     events.emit("sync-progress", payload);
   };

@@ -10,7 +10,7 @@ namespace zelt::sync {
 
 using ProgressSink = std::function<void(std::string_view phase, std::uint64_t current, std::uint64_t total)>;
 
-// Relays each call to the page as the event "sync-progress" {phase, current, total}.
+// Relays each call to the page as the event "sync-progress" {current, phase, total}.
 ProgressSink progress_to_events(platform::EventSink& events);
 
 // Calls the sink when there is one.

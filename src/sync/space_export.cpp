@@ -6,11 +6,16 @@
 
 namespace zelt::sync {
 
-ExportReport export_space(DatabaseRunner& runner, ExportTarget& target, const ExportContext& context) {
+ExportReport export_space(DatabaseRunner& runner, ExportTarget& target, const ExportContext& context,
+                          const AfterExport& after) {
   ExportState state;
   runner([&](db::Connection& conn) { export_space_records(conn, target, context, state); });
   export_space_files(target, context, state);
-  return runner([&](db::Connection& conn) { return finish_space_export(conn, target, context, state); });
+  return runner([&](db::Connection& conn) {
+    auto report = finish_space_export(conn, target, context, state);
+    if (after) after(conn, report);
+    return report;
+  });
 }
 
 }  // namespace zelt::sync

@@ -4,6 +4,8 @@
 // closing step under the guard again, all with one ExportState. The caller holds
 // the sync lock for the whole export and, for a ZipTarget, finishes the bundle
 // afterwards.
+#include <functional>
+
 #include "sync/database_runner.h"
 #include "sync/export_context.h"
 #include "sync/export_target.h"
@@ -11,7 +13,12 @@
 
 namespace zelt::sync {
 
+// A step that runs under the same database guard right after the closing one,
+// given its report (the bundle export records the run there).
+using AfterExport = std::function<void(db::Connection&, const ExportReport&)>;
+
 // The finished report, or the first step's error (AppError Database or Io).
-ExportReport export_space(DatabaseRunner& runner, ExportTarget& target, const ExportContext& context);
+ExportReport export_space(DatabaseRunner& runner, ExportTarget& target, const ExportContext& context,
+                          const AfterExport& after = {});
 
 }  // namespace zelt::sync

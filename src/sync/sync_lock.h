@@ -4,6 +4,7 @@
 // run at a time in the process. Taking it never waits: when it is held, the
 // caller fails at once (callers that must wait retry).
 #include <atomic>
+#include <chrono>
 
 namespace zelt {
 class Core;
@@ -30,9 +31,20 @@ class SyncLockGuard {
   SyncLock* lock_;
 };
 
+// How long wait_for_sync_lock keeps trying, and how often (tests shorten it).
+struct SyncLockWait {
+  std::chrono::milliseconds limit{60'000};
+  std::chrono::milliseconds step{500};
+};
+
 // Takes the lock, or throws AppError Other "A sync is already running".
 SyncLockGuard try_begin_sync(Core& core);
 // The same, under the name the export code first used.
 inline SyncLockGuard take_sync_lock(Core& core) { return try_begin_sync(core); }
+
+// Tries to take the lock every step until it succeeds or the limit has passed
+// since the first try (monotonic clock); then throws AppError Other "A sync is
+// already running", which callers replace with their own sentence.
+SyncLockGuard wait_for_sync_lock(Core& core);
 
 }  // namespace zelt::sync

@@ -1,5 +1,8 @@
 #include "sync/sync_log.h"
 
+#include "core/core.h"
+#include "core/ids.h"
+
 namespace zelt {
 
 namespace {
@@ -18,7 +21,18 @@ Json parse_report(const std::string& text) {
   }
 }
 
+constexpr std::string_view kInsertSql =
+    "INSERT INTO sync_log (id, kind, path, peer_machine, report_json, created_at, space_id) "
+    "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)";
+
 }  // namespace
+
+void insert_sync_log(Core& core, db::Connection& conn, std::string_view space_id, std::string_view kind,
+                     const std::optional<std::string>& path, const std::optional<std::string>& peer_machine,
+                     const Json& report) {
+  conn.run(kInsertSql, {db::Value(new_uuid()), db::Value(kind), db::Value(path), db::Value(peer_machine),
+                        db::Value(dump_compact(report)), db::Value(now_iso(core)), db::Value(space_id)});
+}
 
 std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view space_id, std::int64_t limit) {
   std::vector<SyncLogEntry> entries;

@@ -11,6 +11,8 @@
 
 namespace zelt {
 
+class Core;
+
 struct SyncLogEntry {
   std::string id;
   std::string kind;
@@ -19,6 +21,13 @@ struct SyncLogEntry {
   std::string created_at;
   Json report;  // the stored report; null when its text is not JSON
 };
+
+// Adds one row: a new id, the kind ("export", "import" or "sync"), the path and
+// peer machine when known, the report as compact JSON text and now_iso as its
+// time. AppError Database.
+void insert_sync_log(Core& core, db::Connection& conn, std::string_view space_id, std::string_view kind,
+                     const std::optional<std::string>& path, const std::optional<std::string>& peer_machine,
+                     const Json& report);
 
 // The space's own rows, plus the rows without a space when the space is not a
 // team space; at most `limit`, newest first. The caller holds the database guard.

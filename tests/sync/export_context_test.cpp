@@ -40,7 +40,7 @@ TEST(ExportContextTest, ProgressBecomesEvents) {
   report_progress(nullptr, "ignored", 0, 0);
   auto events = t.events->events_named("sync-progress");
   ASSERT_EQ(events.size(), 1u);
-  EXPECT_EQ(dump_compact(events[0].payload), R"({"phase":"records","current":3,"total":21})");
+  EXPECT_EQ(dump_compact(events[0].payload), R"({"current":3,"phase":"records","total":21})");
 }
 
 }  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// Reading a sync bundle (a zip archive made elsewhere, so outside input) into a
+// fresh folder. Every entry name must stay inside that folder; links are never
+// made, and the number of entries and the unpacked bytes are capped so that a
+// small archive cannot fill the disk. Entries may be stored or compressed with
+// deflate, bzip2, lzma, xz or zstd.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct archive;
+
+namespace zelt::sync {
+
+struct UnpackLimits {
+  std::uint64_t max_entries = 1'000'000;
+  std::uint64_t max_bytes = std::uint64_t{64} << 30;  // 64 GiB
+};
+
+// Why an entry name cannot be unpacked (a sentence), or none when it can: an
+// empty or absolute name, a drive letter, a ".." name, a backslash or a NUL.
+std::optional<std::string> unsafe_entry_name(std::string_view name);
+
+class BundleReader {
+ public:
+  // Opens the bundle and checks its table of contents (names and count) before
+  // anything is written. AppError Io with the reader's message or the refusal.
+  BundleReader(const std::filesystem::path& bundle, UnpackLimits limits = {});
+  ~BundleReader();
+  BundleReader(const BundleReader&) = delete;
+  BundleReader& operator=(const BundleReader&) = delete;
+
+  // Writes every entry below `dest`, an existing folder. A refused entry (an
+  // unsafe name, a link, a special file, one name twice) or a limit reached
+  // stops it with AppError Io; what was written stays for the caller to remove.
+  void extract_all(const std::filesystem::path& dest);
+
+ private:
+  struct archive* archive_ = nullptr;
+  UnpackLimits limits_;
+};
+
+}  // namespace zelt::sync
