@@ -27,8 +27,12 @@ TempDir::~TempDir() {
 }
 
 void RecordingEvents::emit(std::string_view event, const Json& payload) {
-  std::lock_guard lock(mutex_);
-  events_.push_back({std::string(event), payload});
+  Event e{std::string(event), payload};
+  {
+    std::lock_guard lock(mutex_);
+    events_.push_back(e);
+  }
+  if (on_emit) on_emit(e);
 }
 
 void RecordingEvents::send_channel(std::uint64_t channel_id, const Json& message) {

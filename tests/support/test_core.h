@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -60,6 +61,9 @@ class RecordingEvents : public platform::EventSink {
   std::vector<Event> events() const;
   std::vector<Event> events_named(std::string_view name) const;
   std::vector<std::pair<std::uint64_t, Json>> channel_messages() const;
+  // Called with each event after it was recorded, on the sender's thread (a
+  // test may hold a sender there for a moment).
+  std::function<void(const Event&)> on_emit;
 
  private:
   mutable std::mutex mutex_;

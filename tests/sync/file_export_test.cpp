@@ -72,6 +72,15 @@ TEST(FileExportTest, DocumentsFiguresAndAttachments) {
   EXPECT_EQ(without.figures, 1u);
 }
 
+TEST(FileExportTest, ASpaceIdThatNamesNoFolderHasNoWorkspace) {
+  ExportFixture f;
+  put(f.t.data_dir / "elsewhere" / "secret.md", "not a workspace file");
+  f.context.space_id = "../elsewhere";
+  auto report = f.run();
+  EXPECT_EQ(report.workspace_files, 0u);
+  EXPECT_FALSE(f.has("workspace/secret.md"));
+}
+
 TEST(FileExportTest, WorkspaceFilesAndTheirStamps) {
   ExportFixture f;
   const auto ws = f.t.data_dir / "workspace" / "org-1";

@@ -207,6 +207,17 @@ TEST(FileImportTest, WorkspaceAddedUnchangedAndUpdated) {
   EXPECT_EQ(in.seen_stamp("edited-here.md"), "1|" + short_sha256_hex("base"));  // no new row
 }
 
+TEST(FileImportTest, ASpaceIdThatNamesNoFolderTakesNoWorkspaceFiles) {
+  Incoming in;
+  in.context.space_id = "../elsewhere";
+  in.in_tree("workspace/a.md", "alpha");
+  in.import_workspace();
+  EXPECT_FALSE(fs::exists(in.local("elsewhere")));
+  EXPECT_FALSE(fs::exists(in.local("workspace")));
+  EXPECT_EQ(in.report.workspace_added, 0u);
+  EXPECT_EQ(in.report.warnings, std::vector<std::string>{"Skipped an unsafe path in the bundle: workspace/a.md"});
+}
+
 TEST(FileImportTest, EditedOnBothSidesKeepsBoth) {
   Incoming in;
   put(in.ws("report.md"), "mine");
