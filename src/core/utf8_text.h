@@ -11,6 +11,10 @@ namespace zelt {
 std::string_view trim_white_space(std::string_view text);
 // The text without trailing Unicode white space.
 std::string_view trim_end_white_space(std::string_view text);
+// The first `count` characters (code points) of the text, or all of it when it
+// is shorter; an ill-formed byte counts as one character.
+std::string_view first_characters(std::string_view text, std::size_t count);
+
 // Whether the bytes are well-formed UTF-8.
 bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD.
