@@ -20,6 +20,15 @@ TEST(Utf8TextTest, TrimWhiteSpace) {
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
 
+TEST(Utf8TextTest, FirstCharacters) {
+  EXPECT_EQ(first_characters("abc", 2), "ab");
+  EXPECT_EQ(first_characters("abc", 5), "abc");
+  EXPECT_EQ(first_characters("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
+  EXPECT_EQ(first_characters("\xf0\x9f\x98\x80x", 1), "\xf0\x9f\x98\x80");
+  EXPECT_EQ(first_characters("\xff" "ab", 2), "\xff" "a");
+  EXPECT_EQ(first_characters("", 3), "");
+}
+
 TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
   struct Case {
     std::string in, out;
