@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/time.h"
+#include "dispatch/decode.h"
 #include "platform/seams.h"
 #include "sync/machine_identity.h"
 #include "sync/progress.h"
@@ -21,10 +22,14 @@ namespace zelt::sync {
 // Files larger than this go into the tree in pieces of this size (40 MiB).
 inline constexpr std::uint64_t kPartThreshold = 41'943'040;
 
+// Which optional kinds of content a space's sync carries (the `include` of its
+// git.json: all three members required there).
 struct SyncInclude {
   bool documents = true;
   bool chats = true;
   bool attachments = true;
+  ZELT_RECORD(SyncInclude, ZELT_FIELD(documents), ZELT_FIELD(chats), ZELT_FIELD(attachments))
+  bool operator==(const SyncInclude&) const = default;
 };
 
 // Whether the table travels with these include flags: "chat_attachments" only

@@ -47,7 +47,7 @@ void import_space_name(db::Connection& conn, const std::filesystem::path& tree, 
   }
   if (local_changed_at && ms(*local_changed_at) >= ms(file->changed_at)) return;
   conn.run("UPDATE organizations SET name = ?1, name_changed_at = ?2 WHERE id = ?3",
-           {db::Value(first_characters(name, kSpaceNameMaxCharacters)), db::Value(file->changed_at),
+           {db::Value(first_code_points(name, kSpaceNameMaxCharacters)), db::Value(file->changed_at),
             db::Value(space_id)});
   ++report.members_changed;
 }

@@ -51,7 +51,7 @@ bool has_column(db::Connection& conn, std::string_view table, std::string_view c
 bool ensure_team_space(db::Connection& conn, const Moved& move) {
   auto kind = query_text_or_none(conn, "SELECT kind FROM organizations WHERE id = ?1", {db::Value(move.to_space)});
   if (kind) return *kind == "team";
-  std::string name(first_characters(trim_white_space(move.space_name), kSpaceNameMaxCharacters));
+  std::string name(first_code_points(trim_white_space(move.space_name), kSpaceNameMaxCharacters));
   if (name.empty()) name = "Team space";
   conn.run("INSERT INTO organizations (id, name, slug, kind, created_at) VALUES (?1, ?2, ?1, 'team', ?3)",
            {db::Value(move.to_space), db::Value(name), db::Value(move.moved_at)});

@@ -20,15 +20,6 @@ TEST(Utf8TextTest, TrimWhiteSpace) {
   for (const auto& c : cases) EXPECT_EQ(trim_white_space(c.in), c.out) << c.in;
 }
 
-TEST(Utf8TextTest, FirstCharacters) {
-  EXPECT_EQ(first_characters("abc", 2), "ab");
-  EXPECT_EQ(first_characters("abc", 5), "abc");
-  EXPECT_EQ(first_characters("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
-  EXPECT_EQ(first_characters("\xf0\x9f\x98\x80x", 1), "\xf0\x9f\x98\x80");
-  EXPECT_EQ(first_characters("\xff" "ab", 2), "\xff" "a");
-  EXPECT_EQ(first_characters("", 3), "");
-}
-
 TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
   struct Case {
     std::string in, out;
@@ -46,6 +37,16 @@ TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
     EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.in)));
   }
   EXPECT_FALSE(is_valid_utf8("\xc3"));
+}
+
+TEST(Utf8TextTest, CodePointsCollapsingAndLowerCase) {
+  EXPECT_EQ(first_code_points("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
+  EXPECT_EQ(first_code_points("ab", 5), "ab");
+  EXPECT_EQ(first_code_points("\xff\xffx", 2), "\xff\xff");  // an ill-formed byte counts as one
+  EXPECT_EQ(collapse_white_space("  first\n\n  second\xe3\x80\x80third "), "first second third");
+  EXPECT_EQ(collapse_white_space(" \t "), "");
+  EXPECT_EQ(unicode_lower("ABC \xc3\x89LAN \xce\x91\xce\x92 \xd0\x96"), "abc \xc3\xa9lan \xce\xb1\xce\xb2 \xd0\xb6");
+  EXPECT_EQ(unicode_lower("x\xffY"), "x\xffy");
 }
 
 }  // namespace
