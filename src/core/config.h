@@ -34,6 +34,8 @@ struct AppConfig {
   // outside hosts the page may reach.
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
+  // The GitHub web host (a setting of the build): its repositories share one sign-in.
+  std::string github_web_host = "github.com";
 };
 
 }  // namespace zelt

@@ -14,6 +14,8 @@ namespace fs = std::filesystem;
 void write_file_atomic(const fs::path& path, std::string_view bytes);
 // Reads a whole file; none when it cannot be read.
 std::optional<std::string> read_file(const fs::path& path);
+// Reads an open file to its end (the descriptor stays open) or throws AppError Io.
+std::string read_fd(int fd);
 // Reads a whole file or throws AppError Io.
 std::string read_file_or_throw(const fs::path& path);
 // Creates the folder with all missing parents or throws AppError Io.

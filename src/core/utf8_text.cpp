@@ -1,6 +1,8 @@
 #include "core/utf8_text.h"
 
 #include <cstdint>
+#include <locale.h>
+#include <wctype.h>
 
 namespace zelt {
 
@@ -53,7 +55,85 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
+void append_code_point(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The C library's Unicode case tables, whatever locale the process runs in;
+// null when this system has no UTF-8 locale (ASCII letters are then lowered alone).
+locale_t unicode_ctype() {
+  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
 }  // namespace
+
+std::string_view first_code_points(std::string_view text, std::size_t count) {
+  std::size_t i = 0;
+  for (std::size_t k = 0; k < count && i < text.size(); ++k) {
+    std::size_t n = sequence_length(text, i);
+    i += n == 0 ? 1 : n;
+  }
+  return text.substr(0, i);
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  bool gap = false;
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    std::size_t n = sequence_length(text, i, &c);
+    if (n != 0 && is_white_space(c)) {
+      gap = true;
+      i += n;
+      continue;
+    }
+    if (gap && !out.empty()) out += ' ';
+    gap = false;
+    std::size_t len = n == 0 ? 1 : n;
+    out.append(text.substr(i, len));
+    i += len;
+  }
+  return out;
+}
+
+std::string unicode_lower(std::string_view text) {
+  locale_t loc = unicode_ctype();
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t c = 0;
+    std::size_t n = sequence_length(text, i, &c);
+    if (n == 0) {
+      out += text[i];
+      ++i;
+      continue;
+    }
+    char32_t lower = c;
+    if (c < 0x80) {
+      if (c >= 'A' && c <= 'Z') lower = c + 32;
+    } else if (loc) {
+      lower = static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), loc));
+    }
+    append_code_point(out, lower);
+    i += n;
+  }
+  return out;
+}
 
 std::string_view trim_white_space(std::string_view text) {
   std::size_t begin = 0;

@@ -15,5 +15,12 @@ std::string_view trim_end_white_space(std::string_view text);
 bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+// The first `count` code points of the text (an ill-formed byte counts as one).
+std::string_view first_code_points(std::string_view text, std::size_t count);
+// The pieces between runs of white space (as trim_white_space), joined by single blanks.
+std::string collapse_white_space(std::string_view text);
+// Every code point lower-cased by the Unicode simple case mapping; ill-formed
+// bytes are kept as they are.
+std::string unicode_lower(std::string_view text);
 
 }  // namespace zelt

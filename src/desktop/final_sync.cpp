@@ -66,19 +66,6 @@ void close_after_final_sync(Core& core, WindowHost& host, std::string label, Fin
 
 }  // namespace
 
-FinalSyncSeams nothing_to_sync() {
-  FinalSyncSeams seams;
-  seams.sync_context = [](Core&) { return SyncContext{}; };
-  seams.list_candidates = [](Core&, const std::filesystem::path&, const std::string&) {
-    return std::vector<SyncCandidate>{};
-  };
-  seams.load_config = [](const std::filesystem::path&) { return std::optional<FinalSyncConfig>(); };
-  seams.count_pending_changes = [](db::Connection&, const std::string&, const std::filesystem::path&,
-                                   const SyncInclude&) { return std::int64_t{0}; };
-  seams.run_space_sync = [](Core&, const SelectedSpace&, std::string_view) {};
-  return seams;
-}
-
 std::vector<SelectedSpace> select_close_sync_spaces(Core& core, const std::vector<SyncCandidate>& candidates,
                                                     const std::filesystem::path& data_dir) {
   const FinalSyncSeams& seams = core.state<FinalSyncState>().seams;

@@ -16,14 +16,11 @@
 
 #include "core/core.h"
 #include "core/json.h"
+#include "sync/export_context.h"
 
 namespace zelt::desktop {
 
-struct SyncInclude {
-  bool documents = true;
-  bool chats = true;
-  bool attachments = true;
-};
+using sync::SyncInclude;
 
 // The fields of a space's sync configuration (git.json) the final sync looks at.
 struct FinalSyncConfig {
@@ -51,8 +48,7 @@ struct SyncContext {
   bool sync_running = false;
 };
 
-// What the final sync asks of the sync subsystems. Until they are built the
-// defaults report nothing to sync, so a window closes at once.
+// What the final sync asks of the sync subsystems (tests put their own in place).
 struct FinalSyncSeams {
   std::function<SyncContext(Core&)> sync_context;
   std::function<std::vector<SyncCandidate>(Core&, const std::filesystem::path& data_dir, const std::string& context_id)>
@@ -67,12 +63,16 @@ struct FinalSyncSeams {
   std::function<void(Core&, const SelectedSpace&, std::string_view mode)> run_space_sync;
 };
 
-FinalSyncSeams nothing_to_sync();
+// The sync subsystems' own answers: the signed-in context and the running sync
+// of the sync states, the syncable spaces, git.json and the pending count. The
+// sync run itself does nothing until the git sync exists, so a held close
+// passes again at once.
+FinalSyncSeams space_sync_seams();
 
 // Process-wide: through Core::state<FinalSyncState>().
 struct FinalSyncState {
   std::atomic<bool> started{false};  // set once, on the close that starts the final sync
-  FinalSyncSeams seams = nothing_to_sync();
+  FinalSyncSeams seams = space_sync_seams();
   std::chrono::milliseconds limit = std::chrono::seconds(20);
 };
 

@@ -5,6 +5,7 @@
 
 #include "commands/db.h"
 #include "commands/diagnostics/export.h"
+#include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
 #include "commands/updater.h"
@@ -60,10 +61,10 @@ const CommandSpec kCommands[] = {
     {"git_sync_status", T, pending_keys<kArgs>},
     {"git_sync_update", T, pending_keys<kArgs>},
     {"git_sync_disconnect", T, pending_keys<kArgs>},
-    {"git_sync_set_context", T, pending_keys<kArgs>},
-    {"git_sync_status_now", T, pending_keys<kArgs>},
-    {"git_sync_now", T, pending_keys<kArgs>},
-    {"git_sync_set_auto", T, pending_keys<kArgs>},
+    {"git_sync_set_context", T, commands::git_sync_set_context},
+    {"git_sync_status_now", T, commands::git_sync_status_now},
+    {"git_sync_now", T, pending_args<SpaceArgs>},
+    {"git_sync_set_auto", T, commands::git_sync_set_auto},
     {"git_sync_github_start", T, pending_keys<kArgs>},
     {"git_sync_github_poll", T, pending_keys<kArgs>},
     {"git_sync_github_connect", T, pending_keys<kArgs>},

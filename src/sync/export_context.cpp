@@ -8,4 +8,8 @@ bool table_in_sync(std::string_view table, const SyncInclude& include) {
   return true;
 }
 
+SystemTime export_now(const ExportContext& context) {
+  return context.clock ? context.clock->now() : std::chrono::system_clock::now();
+}
+
 }  // namespace zelt::sync

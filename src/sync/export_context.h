@@ -10,6 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "core/time.h"
+#include "dispatch/decode.h"
+#include "platform/seams.h"
 #include "sync/machine_identity.h"
 #include "sync/progress.h"
 #include "sync/sync_reports.h"
@@ -19,10 +22,14 @@ namespace zelt::sync {
 // Files larger than this go into the tree in pieces of this size (40 MiB).
 inline constexpr std::uint64_t kPartThreshold = 41'943'040;
 
+// Which optional kinds of content a space's sync carries (the `include` of its
+// git.json: all three members required there).
 struct SyncInclude {
   bool documents = true;
   bool chats = true;
   bool attachments = true;
+  ZELT_RECORD(SyncInclude, ZELT_FIELD(documents), ZELT_FIELD(chats), ZELT_FIELD(attachments))
+  bool operator==(const SyncInclude&) const = default;
 };
 
 // Whether the table travels with these include flags: "chat_attachments" only
@@ -41,7 +48,13 @@ struct ExportContext {
   SyncInclude include;
   bool track_removals = false;  // remove from the tree what disappeared locally
   bool fresh_start = false;     // rebuilding from nothing: no tombstones, restores or bookkeeping
+  // Dates the export (exported_at, the pruning's age limit, recent removals);
+  // the system clock when none is given.
+  const platform::Clock* clock = nullptr;
 };
+
+// The current time by the context's clock.
+SystemTime export_now(const ExportContext& context);
 
 struct SeenRow {
   std::string table;
@@ -52,6 +65,13 @@ struct SeenRow {
 struct RecordRef {
   std::string table;
   std::string record_id;
+};
+
+// A deletion found stale: its record lives again and was exported in the same run.
+struct StaleTombstone {
+  std::string table;
+  std::string record_id;
+  std::string deleted_at;
 };
 
 struct DocumentFile {
@@ -70,6 +90,7 @@ struct ExportState {
   std::vector<SeenRow> seen_rows;               // to write into sync_seen
   std::vector<RecordRef> seen_removals;         // to delete from sync_seen
   std::vector<RecordRef> carried_tombstones;    // to mark carried in sync_tombstones
+  std::vector<StaleTombstone> stale_tombstones; // to delete from sync_tombstones
   std::vector<std::string> known_workspace_paths;
   std::string workspace_key;                    // sync_seen table_name of the space's workspace files
   std::vector<DocumentFile> documents;

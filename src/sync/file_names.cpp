@@ -52,4 +52,17 @@ bool is_safe_file_name(std::string_view name) {
   return is_plain_file_name(name) && sanitize_file_name(name) == name && is_portable_file_name(name);
 }
 
+bool is_safe_relative_path(std::string_view path) {
+  if (path.empty()) return false;
+  std::size_t pos = 0;
+  for (;;) {
+    auto end = path.find('/', pos);
+    auto name = path.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\:") != std::string_view::npos)
+      return false;
+    if (end == std::string_view::npos) return true;
+    pos = end + 1;
+  }
+}
+
 }  // namespace zelt::sync

@@ -16,5 +16,8 @@ bool is_plain_file_name(std::string_view name);
 bool is_portable_file_name(std::string_view name);
 // Plain, unchanged by sanitizing, and portable.
 bool is_safe_file_name(std::string_view name);
+// A "/"-separated relative path whose every name is non-empty, neither "." nor
+// "..", and holds neither "\" nor ":".
+bool is_safe_relative_path(std::string_view path);
 
 }  // namespace zelt::sync

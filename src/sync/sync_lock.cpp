@@ -5,7 +5,7 @@
 
 namespace zelt::sync {
 
-SyncLockGuard take_sync_lock(Core& core) {
+SyncLockGuard try_begin_sync(Core& core) {
   auto& lock = core.state<SyncLock>();
   bool expected = false;
   if (!lock.held.compare_exchange_strong(expected, true, std::memory_order_acquire))

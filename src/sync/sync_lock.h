@@ -1,6 +1,8 @@
 #pragma once
-// The one lock that lets a single sync or export run at a time in the process.
-// Taking it never waits: when it is held, the caller fails at once.
+// The one lock that lets a single piece of work on a space's repository or
+// synced data (a git sync, a start-over, a sign-in renewal, a bundle export...)
+// run at a time in the process. Taking it never waits: when it is held, the
+// caller fails at once (callers that must wait retry).
 #include <atomic>
 
 namespace zelt {
@@ -29,6 +31,8 @@ class SyncLockGuard {
 };
 
 // Takes the lock, or throws AppError Other "A sync is already running".
-SyncLockGuard take_sync_lock(Core& core);
+SyncLockGuard try_begin_sync(Core& core);
+// The same, under the name the export code first used.
+inline SyncLockGuard take_sync_lock(Core& core) { return try_begin_sync(core); }
 
 }  // namespace zelt::sync

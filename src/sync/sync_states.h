@@ -1,11 +1,17 @@
 #pragma once
-// The process-wide state of syncing: who is signed in (the context) and which
-// space is syncing now. Reached through `core.state<SyncStates>()`, always under
-// its own lock (`lock_sync_states`).
+// The live state of syncing in this process: who is signed in (the context),
+// which space is syncing now, and what is known of each space. Reached through
+// `lock_sync_states`, held only for short reads and writes: never while waiting
+// for the database or sending an event. Nothing of it is stored.
 #include <chrono>
+#include <cstdint>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/json.h"
 
 namespace zelt {
 class Core;
@@ -13,29 +19,57 @@ class Core;
 
 namespace zelt::sync {
 
+// The status line of one space, as the page shows it ("sync-status" payload).
 struct SyncStatus {
-  // The signed-in person's personal space id, as the front end set it last.
-  std::optional<std::string> context_id;
-  // Present while a sync of any space runs.
-  std::optional<std::string> running_space_id;
-  std::chrono::steady_clock::time_point created = std::chrono::steady_clock::now();
+  std::string space_id;
+  // "idle", "pending", "decide", "offline", "attention", "syncing" or "off".
+  std::string state;
+  std::string text;
+  std::uint64_t pending = 0;  // local changes not yet synced
+  std::optional<std::string> last_sync_at;
+  std::optional<std::string> last_error;
+  std::uint64_t to_decide = 0;  // open conflicts plus groups of duplicate documents
+  bool changed = false;         // a sync changed local records: the page reloads
+  bool auto_sync = false;       // "auto" of the space's git.json; false without one
+
+  // Members in declared order, "auto" for auto_sync.
+  Json to_json() const;
+  bool operator==(const SyncStatus&) const = default;
+};
+
+using MonotonicTime = std::chrono::steady_clock::time_point;
+
+struct SpaceSyncEntry {
+  std::optional<std::string> last_sync_at;  // last successful sync, as now_iso writes it
+  std::optional<std::string> last_error;    // the sentence of the last failed run
+  std::optional<SyncStatus> last_status;    // the status last published
+  std::optional<MonotonicTime> last_attempt_at;
+  std::optional<MonotonicTime> next_attempt_at;  // no automatic retry before this
+  bool retry_now = false;                        // the next automatic pass syncs the space at once
 };
 
 struct SyncStates {
-  std::mutex mutex;
-  SyncStatus status;
+  // The signed-in person's personal space id, as the page set it last.
+  std::optional<std::string> context_org;
+  // The space whose sync runs now; at most one at a time.
+  std::optional<std::string> running_space;
+  MonotonicTime started = std::chrono::steady_clock::now();
+  std::map<std::string, SpaceSyncEntry, std::less<>> entries;
+
+  // The space's entry, made empty on first reference.
+  SpaceSyncEntry& entry(std::string_view space_id);
 };
 
-// The state, locked until the handle goes away.
+// The states, locked until the handle goes away.
 class LockedSyncStates {
  public:
-  explicit LockedSyncStates(SyncStates& states) : lock_(states.mutex), status_(states.status) {}
-  SyncStatus* operator->() { return &status_; }
-  SyncStatus& operator*() { return status_; }
+  LockedSyncStates(std::mutex& mutex, SyncStates& states) : lock_(mutex), states_(states) {}
+  SyncStates* operator->() { return &states_; }
+  SyncStates& operator*() { return states_; }
 
  private:
   std::unique_lock<std::mutex> lock_;
-  SyncStatus& status_;
+  SyncStates& states_;
 };
 
 LockedSyncStates lock_sync_states(Core& core);

@@ -41,7 +41,12 @@ std::vector<std::string> folder_entries(int dir) {
   return names;
 }
 
-void list_into(int dir, const std::string& prefix, std::vector<std::string>& out) {
+bool skipped(std::string_view name, std::span<const std::string_view> skip_folders) {
+  return std::find(skip_folders.begin(), skip_folders.end(), name) != skip_folders.end();
+}
+
+void list_into(int dir, const std::string& prefix, std::vector<std::string>& out,
+               std::span<const std::string_view> skip_folders) {
   for (const auto& name : folder_entries(dir)) {
     struct stat st {};
     if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
@@ -51,10 +56,10 @@ void list_into(int dir, const std::string& prefix, std::vector<std::string>& out
     std::string path = prefix.empty() ? name : prefix + "/" + name;
     if (S_ISREG(st.st_mode)) {
       out.push_back(std::move(path));
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (S_ISDIR(st.st_mode) && !skipped(name, skip_folders)) {
       const std::string names[] = {name};
       auto child = open_tree_folder(dir, names, WhenMissing::Absent, path);
-      if (child.valid()) list_into(child.get(), path, out);
+      if (child.valid()) list_into(child.get(), path, out, skip_folders);
     }
   }
 }
@@ -85,7 +90,20 @@ std::vector<std::string> list_files_under(const std::filesystem::path& root, std
   auto top = open_tree_root(root);
   auto dir = open_tree_folder(top.get(), names, WhenMissing::Absent, folder);
   std::vector<std::string> out;
-  if (dir.valid()) list_into(dir.get(), joined(names), out);
+  if (dir.valid()) list_into(dir.get(), joined(names), out, {});
+  return out;
+}
+
+std::vector<std::string> list_files_recursive(const std::filesystem::path& folder,
+                                              std::span<const std::string_view> skip_folders) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return {};
+    throw AppError::io_errno(errno);
+  }
+  UniqueFd dir(fd);
+  std::vector<std::string> out;
+  list_into(dir.get(), "", out, skip_folders);
   return out;
 }
 

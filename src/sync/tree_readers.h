@@ -5,6 +5,7 @@
 // read, so a tree cannot make an import read files elsewhere on this computer.
 #include <cstdint>
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,12 @@ namespace zelt::sync {
 // order, a folder's files listed where its name sorts. A missing folder gives an
 // empty list; links and special files are left out. AppError Io on failure.
 std::vector<std::string> list_files_under(const std::filesystem::path& root, std::string_view folder);
+
+// The same listing of a local folder, relative to that folder, passing over
+// folders with one of the skip names at any depth. A missing folder gives an
+// empty list. AppError Io when a folder cannot be read.
+std::vector<std::string> list_files_recursive(const std::filesystem::path& folder,
+                                              std::span<const std::string_view> skip_folders = {});
 
 // The bytes of the file at the relative path. AppError Io when it is absent, a
 // folder, unreadable, a link or outside the tree.

@@ -1,5 +1,7 @@
 #include "sync/tree_walk.h"
 
+#include "core/files.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -108,20 +110,7 @@ UniqueFd open_tree_file(int dir, const std::string& name, std::string_view rel) 
   return file;
 }
 
-std::string read_all(int fd) {
-  std::string out;
-  char buf[65536];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw AppError::io_errno(errno);
-    }
-    if (n == 0) break;
-    out.append(buf, static_cast<std::size_t>(n));
-  }
-  return out;
-}
+std::string read_all(int fd) { return read_fd(fd); }
 
 void write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;

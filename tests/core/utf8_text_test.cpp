@@ -39,5 +39,15 @@ TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
   EXPECT_FALSE(is_valid_utf8("\xc3"));
 }
 
+TEST(Utf8TextTest, CodePointsCollapsingAndLowerCase) {
+  EXPECT_EQ(first_code_points("\xc3\xa9t\xc3\xa9", 2), "\xc3\xa9t");
+  EXPECT_EQ(first_code_points("ab", 5), "ab");
+  EXPECT_EQ(first_code_points("\xff\xffx", 2), "\xff\xff");  // an ill-formed byte counts as one
+  EXPECT_EQ(collapse_white_space("  first\n\n  second\xe3\x80\x80third "), "first second third");
+  EXPECT_EQ(collapse_white_space(" \t "), "");
+  EXPECT_EQ(unicode_lower("ABC \xc3\x89LAN \xce\x91\xce\x92 \xd0\x96"), "abc \xc3\xa9lan \xce\xb1\xce\xb2 \xd0\xb6");
+  EXPECT_EQ(unicode_lower("x\xffY"), "x\xffy");
+}
+
 }  // namespace
 }  // namespace zelt

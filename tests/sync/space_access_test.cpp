@@ -131,11 +131,11 @@ TEST(SyncLockTest, OneSyncAtATime) {
 TEST(SyncStatesTest, StartsEmpty) {
   testing::TestCore t;
   EXPECT_FALSE(get_context_org(*t));
-  EXPECT_FALSE(lock_sync_states(*t)->running_space_id);
-  lock_sync_states(*t)->running_space_id = "org-1";
+  EXPECT_FALSE(lock_sync_states(*t)->running_space);
+  lock_sync_states(*t)->running_space = "org-1";
   set_context_org(*t, "org-1");
   EXPECT_EQ(get_context_org(*t), "org-1");
-  EXPECT_EQ(lock_sync_states(*t)->running_space_id, "org-1");
+  EXPECT_EQ(lock_sync_states(*t)->running_space, "org-1");
 }
 
 }  // namespace

@@ -1,0 +1,119 @@
+// Export of a space to a folder: a first run into an empty folder, and a second
+// run over an unchanged space, which must write no file at all.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "core/db/connection.h"
+#include "core/files.h"
+#include "support/test_core.h"
+#include "sync/database_runner.h"
+#include "sync/folder_target.h"
+#include "sync/space_export.h"
+#include "sync/tree_readers.h"
+
+namespace zelt {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A personal space holding `records` knowledge nodes, and an export context
+// for it with the clock standing still (so an unchanged export is unchanged
+// down to the manifest).
+struct BenchSpace {
+  explicit BenchSpace(int records) : records(records) {
+    t.setup();
+    db::with_database(t->database(), [&](db::Connection& conn) {
+      db::Transaction tx(conn);
+      auto insert = conn.prepare(
+          "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) "
+          "VALUES (?1, 'org-1', 'fact', ?2, ?3, '2026-02-01T00:00:00.000Z', '2026-02-01T00:00:00.000Z')");
+      for (int i = 0; i < records; ++i) {
+        insert.reset();
+        insert.bind_all({db::Value("node-" + std::to_string(i)), db::Value("Node " + std::to_string(i)),
+                         db::Value("Knowledge about part " + std::to_string(i) + " of the pump.")});
+        insert.step();
+      }
+      tx.commit();
+    });
+    context.space_id = "org-1";
+    context.data_dir = t.data_dir;
+    context.app_version = "0.3.4";
+    context.machine = {"m-1", "Bench", "2026-01-01T00:00:00.000Z"};
+    context.track_removals = true;
+    context.clock = t.clock.get();
+  }
+
+  sync::ExportReport export_into(const fs::path& repo) {
+    create_dirs(repo);
+    context.repository_folder = repo;
+    sync::FolderTarget target(repo);
+    sync::DatabaseRunner runner(t->database());
+    return sync::export_space(runner, target, context);
+  }
+
+  int records;
+  testing::TestCore t;
+  testing::TempDir dir;
+  sync::ExportContext context;
+};
+
+BenchSpace& bench_space(int records) {
+  static std::map<int, std::unique_ptr<BenchSpace>> spaces;
+  auto& space = spaces[records];
+  if (!space) space = std::make_unique<BenchSpace>(records);
+  return *space;
+}
+
+// Each file's modification time and inode: a file written again shows.
+std::map<std::string, std::pair<std::int64_t, ino_t>> snapshot(const fs::path& repo) {
+  std::map<std::string, std::pair<std::int64_t, ino_t>> out;
+  for (const auto& rel : sync::list_files_recursive(repo)) {
+    struct stat st {};
+    ::lstat((repo / rel).c_str(), &st);
+    out[rel] = {static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec, st.st_ino};
+  }
+  return out;
+}
+
+void BM_ExportFirstRun(benchmark::State& state) {
+  auto& space = bench_space(static_cast<int>(state.range(0)));
+  const fs::path repo = space.dir / "first";
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove_all(repo);
+    state.ResumeTiming();
+    auto report = space.export_into(repo);
+    benchmark::DoNotOptimize(report);
+  }
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * space.records,
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ExportFirstRun)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_ExportUnchanged(benchmark::State& state) {
+  auto& space = bench_space(static_cast<int>(state.range(0)));
+  const fs::path repo = space.dir / "unchanged";
+  space.export_into(repo);
+  const auto before = snapshot(repo);
+  for (auto _ : state) {
+    auto report = space.export_into(repo);
+    benchmark::DoNotOptimize(report);
+  }
+  const auto after = snapshot(repo);
+  std::size_t written = after.size() == before.size() ? 0 : after.size();
+  for (const auto& [rel, stamp] : after) {
+    auto it = before.find(rel);
+    if (it == before.end() || it->second != stamp) ++written;
+  }
+  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * space.records,
+                                                   benchmark::Counter::kIsRate);
+  state.counters["files_written"] = static_cast<double>(written);
+}
+BENCHMARK(BM_ExportUnchanged)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelt

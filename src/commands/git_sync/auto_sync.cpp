@@ -1,0 +1,70 @@
+#include "commands/git_sync/auto_sync.h"
+
+#include <atomic>
+
+#include "core/error.h"
+#include "core/utf8_text.h"
+#include "git_sync/git_config.h"
+#include "git_sync/sync_dirs.h"
+#include "git_sync/sync_status.h"
+#include "sync/own_space.h"
+#include "sync/sync_states.h"
+
+namespace zelt {
+
+namespace {
+
+struct AutoSyncStart {
+  std::atomic<bool> started{false};
+};
+
+}  // namespace
+
+bool claim_auto_sync_start(Core& core) { return !core.state<AutoSyncStart>().started.exchange(true); }
+
+namespace commands {
+
+Json git_sync_set_context(CallContext& ctx) {
+  auto args = ctx.args<ContextArgs>();
+  Core& core = ctx.core();
+  std::string space_id;
+  if (!args.org_id || trim_white_space(*args.org_id).empty()) {
+    sync::set_context_org(core, std::nullopt);
+  } else {
+    space_id = *args.org_id;  // kept as given, not trimmed
+    sync::set_context_org(core, space_id);
+    // The automatic sync loop is not part of this build yet: the first caller
+    // only claims its start.
+    (void)claim_auto_sync_start(core);
+  }
+  auto status = git_sync::compute_sync_status(core, space_id);
+  git_sync::publish_sync_status(core, status);
+  return status.to_json();
+}
+
+Json git_sync_set_auto(CallContext& ctx) {
+  auto args = ctx.args<AutoArgs>();
+  Core& core = ctx.core();
+  sync::ensure_own_space(core, args.org_id);
+  auto data_dir = resolve_app_data_dir(core);
+  auto dir = git_sync::resolve_space_sync_dir(core, data_dir, args.org_id);
+  auto config = git_sync::load_git_config(dir.dir);
+  if (!config) throw AppError::other("Sync is off");
+  config->auto_sync = args.auto_sync;
+  git_sync::save_git_config(dir.dir, *config);
+  // Switched on: the next automatic pass syncs the space at once.
+  if (args.auto_sync) sync::lock_sync_states(core)->entry(args.org_id).retry_now = true;
+  auto status = git_sync::compute_sync_status(core, args.org_id);
+  git_sync::publish_sync_status(core, status);
+  return status.to_json();
+}
+
+Json git_sync_status_now(CallContext& ctx) {
+  auto args = ctx.args<SpaceArgs>();
+  sync::ensure_own_space(ctx.core(), args.org_id);
+  return git_sync::compute_sync_status(ctx.core(), args.org_id).to_json();
+}
+
+}  // namespace commands
+
+}  // namespace zelt

@@ -1,0 +1,60 @@
+#pragma once
+// Where each space's sync folder lives, what it holds, and how a connection is
+// wiped. The personal space syncs in <data>/sync, a team space in
+// <data>/sync/spaces/<space id>. Nothing here locks or touches the network.
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zelt {
+class Core;
+}
+
+namespace zelt::git_sync {
+
+// Names inside a sync folder.
+inline constexpr std::string_view kGitConfigFile = "git.json";
+inline constexpr std::string_view kRepoFolder = "repo";
+// The repository commit the space's local data matches (40 hex digits, no line end).
+inline constexpr std::string_view kBaseCommitMarker = "base-commit";
+// Present, holding the base commit, while merged records still wait to be imported.
+inline constexpr std::string_view kImportPendingMarker = "import-pending";
+// Empty; present while the local data has no base commit in the repository.
+inline constexpr std::string_view kNoBaseMarker = "no-base";
+// A JSON array naming the records an import held back.
+inline constexpr std::string_view kWaitingMarker = "waiting";
+
+struct SpaceSyncDir {
+  std::string space_id;
+  std::filesystem::path dir;
+  bool is_team = false;
+};
+
+// <data>/sync
+std::filesystem::path personal_sync_dir(const std::filesystem::path& data_dir);
+// <data>/sync/spaces
+std::filesystem::path team_sync_root(const std::filesystem::path& data_dir);
+
+// Exactly 36 bytes: "-" at 8, 13, 18 and 23, a hex digit of either case elsewhere.
+bool is_uuid_text(std::string_view text);
+
+// The folder of a space; a team space's id must be a UUID text, else AppError
+// Other "Not a team space". Creates nothing.
+SpaceSyncDir build_space_sync_dir(const std::filesystem::path& data_dir, std::string_view space_id, bool is_team);
+
+// The space's folder, asking the database whether it is a team space. AppError
+// Other "No one is signed in" for a blank id; the database guard's own errors
+// unchanged (the caller must not hold the guard); "Not a team space".
+SpaceSyncDir resolve_space_sync_dir(Core& core, const std::filesystem::path& data_dir, std::string_view space_id);
+
+// The ids of the team spaces connected on this computer: folders under
+// <data>/sync/spaces named by a UUID text that hold a regular git.json, in
+// ascending byte order. Never fails.
+std::vector<std::string> list_team_space_dirs(const std::filesystem::path& data_dir);
+
+// Forgets the space's repository on this computer: git.json, the repo folder
+// (a link named repo is removed as a link) and the markers. Never fails.
+void clear_repository_connection(const std::filesystem::path& sync_dir);
+
+}  // namespace zelt::git_sync
