@@ -5,7 +5,7 @@
 #include <string>
 
 #include "core/db/slot.h"
-#include "core/files.h"
+#include "support/sync_tree.h"
 #include "support/test_core.h"
 
 namespace zelt::sync::testing_import {
@@ -27,14 +27,10 @@ struct ImportDb {
     return db::with_database(t->database(), std::forward<F>(f));
   }
   // Writes one file of the incoming tree.
-  void tree_file(const std::string& rel, const std::string& bytes) {
-    const auto path = tree.path() / rel;
-    create_dirs(path.parent_path());
-    write_file_atomic(path, bytes);
-  }
+  void tree_file(const std::string& rel, const std::string& bytes) { tree.put(rel, bytes); }
 
   zelt::testing::TestCore t;
-  zelt::testing::TempDir tree;
+  zelt::testing::SyncTreeBuilder tree;
 };
 
 }  // namespace zelt::sync::testing_import

@@ -18,7 +18,7 @@ struct TeamDb : testing_import::ImportDb {
   void member_file(const MemberFile& m) { tree_file(member_file_path(m.user_id), write_member_json(m)); }
   ImportReport apply() {
     ImportReport report;
-    run([&](db::Connection& c) { import_space_name_and_members(c, tree.path(), "team-9", kNow, report); });
+    run([&](db::Connection& c) { import_space_name_and_members(c, tree.root(), "team-9", kNow, report); });
     return report;
   }
   std::string member(const std::string& user, const std::string& columns = "role || '|' || status") {

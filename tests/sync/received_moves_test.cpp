@@ -29,7 +29,7 @@ struct MovesDb : testing_import::ImportDb {
     ImportReport report;
     run([&](db::Connection& c) {
       db::Transaction tx(c);
-      apply_received_moves(c, tree.path(), SpaceScope{"org-1", {}, {}, false}, report);
+      apply_received_moves(c, tree.root(), SpaceScope{"org-1", {}, {}, false}, report);
       tx.commit();
     });
     return report;

@@ -20,7 +20,7 @@ struct RestoresDb : testing_import::ImportDb {
   }
   std::vector<std::string> apply(ImportReport& report, bool team = false) {
     return run([&](db::Connection& c) {
-      return apply_received_restores(c, tree.path(), SpaceScope{"org-1", {}, {}, team}, kNow, report);
+      return apply_received_restores(c, tree.root(), SpaceScope{"org-1", {}, {}, team}, kNow, report);
     });
   }
 };
@@ -83,7 +83,7 @@ TEST(ReceivedRestoresTest, ARestoreOfARowOfAnotherSpaceIsPassedOver) {
   d.restore("kb_nodes", "n-a", "2026-02-02T00:00:00.000Z");
   ImportReport report;
   d.run([&](db::Connection& c) {
-    apply_received_restores(c, d.tree.path(), SpaceScope{"org-1", {"team-a"}, {}, false}, kNow, report);
+    apply_received_restores(c, d.tree.root(), SpaceScope{"org-1", {"team-a"}, {}, false}, kNow, report);
   });
   EXPECT_EQ(d.query_int("SELECT count(*) FROM sync_restores"), 0);
 }
