@@ -9,35 +9,16 @@
 #include "core/files.h"
 #include "git_sync/git_config.h"
 #include "support/test_core.h"
+#include "tools/zeltctl_lines.h"
 
 namespace zelt {
 namespace {
 
+using testing_ctl::args;
+using testing_ctl::ok_value;
+using testing_ctl::run_lines;
+
 constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
-
-// Runs one zeltctl process over the lines; answers one per line.
-std::vector<std::string> run_lines(const std::filesystem::path& data_dir, const std::vector<std::string>& lines) {
-  testing::TempDir tmp;
-  std::string input;
-  for (const auto& l : lines) input += l + "\n";
-  write_file_atomic(tmp / "in", input);
-  std::string cmd = std::string(ZELTCTL_PATH) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() +
-                    " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  pclose(p);
-  std::vector<std::string> answers;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) answers.push_back(line);
-  return answers;
-}
-
-Json ok_value(const std::string& answer) {
-  EXPECT_EQ(answer.rfind("ok ", 0), 0u) << answer;
-  return Json::parse(answer.substr(3));
-}
 
 git_sync::GitConfig a_config() {
   git_sync::GitConfig c;
@@ -51,8 +32,6 @@ git_sync::GitConfig a_config() {
   c.host_kind = "github";
   return c;
 }
-
-std::string args(const Json& a) { return dump_compact(Json{{"args", a}}); }
 
 TEST(ZeltctlGitSyncTest, StatusContextPendingAndTheAutomaticSwitch) {
   testing::TempDir dir;

@@ -16,10 +16,7 @@
 #include "sync/database_runner.h"
 #include "sync/export_context.h"
 #include "sync/file_import.h"
-#if __has_include("sync/import_apply.h")
 #include "sync/import_apply.h"
-#define ZELT_HAS_APPLY 1
-#endif
 #include "sync/import_checks.h"
 #include "sync/import_context.h"
 #include "sync/machine_identity.h"
@@ -158,6 +155,7 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
   context.app_version = core.config().version;
   context.progress = sync::progress_to_events(core.events());
   context.repository = false;
+  context.clock = &core.clock();
 
   sync::report_progress(context.progress, "unpack", 0, 1);
   sync::BundleReader reader(source);
@@ -171,9 +169,7 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
     sync::import_workspace_files(conn, tree.path(), context, report.bundle.machine_name, report);
   });
   runner([&](db::Connection& conn) {
-#ifdef ZELT_HAS_APPLY
     sync::apply_import(conn, tree.path(), context, report.bundle.machine_id, report);
-#endif
     insert_sync_log(core, conn, args.org_id, "import", args.src_path, report.bundle.machine_name,
                     sync::import_report_to_json(report));
   });
