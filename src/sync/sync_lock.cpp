@@ -1,5 +1,7 @@
 #include "sync/sync_lock.h"
 
+#include <thread>
+
 #include "core/core.h"
 #include "core/error.h"
 
@@ -11,6 +13,19 @@ SyncLockGuard try_begin_sync(Core& core) {
   if (!lock.held.compare_exchange_strong(expected, true, std::memory_order_acquire))
     throw AppError::other("A sync is already running");
   return SyncLockGuard(lock);
+}
+
+SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit) {
+  constexpr auto kRetry = std::chrono::milliseconds(500);
+  const auto first_try = std::chrono::steady_clock::now();
+  while (true) {
+    try {
+      return try_begin_sync(core);
+    } catch (const AppError&) {
+      if (std::chrono::steady_clock::now() - first_try >= limit) throw;
+    }
+    std::this_thread::sleep_for(kRetry);
+  }
 }
 
 }  // namespace zelt::sync

@@ -4,6 +4,7 @@
 // run at a time in the process. Taking it never waits: when it is held, the
 // caller fails at once (callers that must wait retry).
 #include <atomic>
+#include <chrono>
 
 namespace zelt {
 class Core;
@@ -32,6 +33,12 @@ class SyncLockGuard {
 
 // Takes the lock, or throws AppError Other "A sync is already running".
 SyncLockGuard try_begin_sync(Core& core);
+// For work that must not be refused while a sync runs (a restore, a bundle
+// export, leaving a space): tries to take the lock every 0.5 s until it is
+// taken or `limit` has passed since the first try (steady clock); then throws
+// AppError Other "A sync is already running", which callers replace with their
+// own sentence.
+SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit = std::chrono::seconds(60));
 // The same, under the name the export code first used.
 inline SyncLockGuard take_sync_lock(Core& core) { return try_begin_sync(core); }
 
