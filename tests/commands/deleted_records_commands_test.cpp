@@ -183,6 +183,50 @@ TEST_F(DeletedRecordCommandsTest, KnowledgeOfAManualStillDeletedCannotComeBackAl
   EXPECT_EQ(restore_error("kb_nodes", "k-4"), "That is no longer kept: deleted things are kept for 60 days.");
 }
 
+TEST_F(DeletedRecordCommandsTest, WhatTheRecordNamesIsCheckedAgainstWhatIsHereNow) {
+  add_case("case-1", "Pump noise");
+  run("INSERT INTO chat_sessions (id, user_id, org_id, investigation_id) VALUES ('chat-1', 'user-1', 'org-1', "
+      "'case-1')",
+      {});
+  add_node("k-parent", kPersonal, std::nullopt);
+  add_node("k-child", kPersonal, std::nullopt);
+  sql("UPDATE kb_nodes SET parent_id = 'k-parent', merged_into = 'k-gone' WHERE id = 'k-child';"
+      "DELETE FROM kb_nodes WHERE id = 'k-child'; DELETE FROM kb_nodes WHERE id = 'k-parent';"
+      "DELETE FROM investigations WHERE id = 'case-1';");
+  EXPECT_EQ(count("SELECT count(*) FROM chat_sessions WHERE investigation_id IS NULL"), 1);
+
+  // Its chats are bound to the case again.
+  EXPECT_EQ(restore("investigations", "case-1")["rows"], 1);
+  EXPECT_EQ(query_text("SELECT investigation_id FROM chat_sessions WHERE id = 'chat-1'"), "case-1");
+  EXPECT_EQ(count("SELECT count(*) FROM deleted_case_chats"), 0);
+
+  // References to knowledge that is still deleted or gone are let go of.
+  EXPECT_EQ(restore("kb_nodes", "k-child")["rows"], 1);
+  EXPECT_EQ(count("SELECT count(*) FROM kb_nodes WHERE id = 'k-child' AND parent_id IS NULL AND merged_into IS NULL"),
+            1);
+
+  // A record made again under its id is not listed and cannot come back over itself.
+  add_node("k-parent", kPersonal, std::nullopt);
+  EXPECT_TRUE(list().empty());
+  EXPECT_EQ(restore_error("kb_nodes", "k-parent"), "It is back already.");
+}
+
+TEST_F(DeletedRecordCommandsTest, ADeletionDatedFarAheadWaitsForItsTime) {
+  add_manual("doc-1", kPersonal);
+  sql("DELETE FROM kb_documents;"
+      "UPDATE sync_tombstones SET deleted_at = '2099-01-01T00:00:00.000Z', carried = 1;");
+  EXPECT_EQ(restore_error("kb_documents", "doc-1"),
+            "That was deleted at a time more than a day ahead of this computer's clock (one of the two computers' "
+            "clocks is wrong), so it cannot come back until that time has passed.");
+  EXPECT_EQ(count("SELECT count(*) FROM kb_documents"), 0);
+  EXPECT_EQ(count("SELECT count(*) FROM sync_tombstones"), 1);
+  EXPECT_EQ(count("SELECT count(*) FROM deleted_records"), 1);
+  // Never carried, the deletion is simply undone whatever its date.
+  sql("UPDATE sync_tombstones SET carried = 0");
+  EXPECT_EQ(restore("kb_documents", "doc-1")["rows"], 1);
+  EXPECT_EQ(count("SELECT count(*) FROM sync_restores"), 0);
+}
+
 TEST_F(DeletedRecordCommandsTest, ListingRules) {
   add_case("case-1", "Parent");
   add_case("case-2", "", "case-1");
