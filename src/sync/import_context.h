@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/time.h"
+#include "platform/seams.h"
 #include "sync/progress.h"
 
 namespace zelt::sync {
@@ -23,6 +25,14 @@ struct ImportContext {
   ProgressSink progress;
   BaseReader base_reader;               // empty for a bundle
   bool repository = false;              // the tree is the space's own repository (git sync)
+  // Dates what the import writes (merged stamps, conflicts, versions); the
+  // system clock when none is given.
+  const platform::Clock* clock = nullptr;
 };
+
+// The context's clock, or the system clock.
+const platform::Clock& import_clock(const ImportContext& context);
+// The current time as stored text ("…SS.mmmZ"), by the context's clock.
+std::string import_now_iso(const ImportContext& context);
 
 }  // namespace zelt::sync

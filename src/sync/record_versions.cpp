@@ -6,23 +6,13 @@
 #include "core/ids.h"
 #include "core/json.h"
 #include "core/time.h"
+#include "sync/record_key.h"
 #include "sync/row_access.h"
 #include "sync/synced_tables.h"
 
 namespace zelt::sync {
 
 namespace {
-
-std::vector<std::string_view> split_record_id(std::string_view id) {
-  std::vector<std::string_view> parts;
-  std::size_t start = 0;
-  while (true) {
-    auto bar = id.find('|', start);
-    parts.push_back(id.substr(start, bar == std::string_view::npos ? std::string_view::npos : bar - start));
-    if (bar == std::string_view::npos) return parts;
-    start = bar + 1;
-  }
-}
 
 std::optional<std::string> newest_version(db::Connection& conn, std::string_view space_id, std::string_view table,
                                           std::string_view record_id) {
@@ -42,12 +32,9 @@ bool snapshot_record_version(db::Connection& conn, const platform::Clock& clock,
                              std::string_view table_name, std::string_view record_id, std::string_view reason) {
   const SyncedTable* table = find_synced_table(table_name);
   if (!table) throw AppError::other(fmt::format("{} has no versions", table_name));
-  auto parts = split_record_id(record_id);
-  if (parts.size() != table->key_columns.size()) throw AppError::other("Malformed record id");
-
-  Json key = Json::object();
-  for (std::size_t i = 0; i < parts.size(); ++i) key[std::string(table->key_columns[i])] = std::string(parts[i]);
-  auto row = read_row_json(conn, *table, key);
+  auto key = key_row_of_record_id(*table, record_id);
+  if (!key) throw AppError::other("Malformed record id");
+  auto row = read_row_json(conn, *table, *key);
   if (!row) return false;
 
   const std::string content = dump_compact(sort_keys(*row));

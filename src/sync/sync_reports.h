@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/json.h"
@@ -105,6 +107,11 @@ struct ImportReport {
 
   // When the import began (not a report member); duration_ms is measured from it.
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Live only for the import, never in the report's JSON: what waiting chats
+  // need ("space:{id}", "case:{id}"), and the incoming spine-slot ids replaced
+  // by a local twin's id (kept across tables so later tables follow them).
+  std::set<std::string> awaited_references;
+  std::unordered_map<std::string, std::string> rekeyed_slots;
 };
 
 // Members in declaration order.

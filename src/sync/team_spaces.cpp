@@ -18,4 +18,6 @@ std::string workspace_seen_key(db::Connection& conn, std::string_view space_id) 
   return "workspace";
 }
 
+std::uint64_t move_machine_to_space(db::Connection&, const MachineMove&, std::set<std::string>&) { return 0; }
+
 }  // namespace zelt::sync

@@ -108,6 +108,21 @@ TEST(RecordFilesTest, PathsUseTheSanitizedId) {
   EXPECT_EQ(tree_machine_file_path("m 1"), "machines/m_1.json");
 }
 
+TEST(RecordKeyTest, RecordIdsSplitIntoKeyRows) {
+  const auto& links = *find_synced_table("investigation_links");
+  const auto& nodes = *find_synced_table("kb_nodes");
+  EXPECT_EQ(key_row_of_record_id(links, "inv-1|equipment|7|cause"),
+            (Json{{"investigation_id", "inv-1"}, {"entity_type", "equipment"}, {"entity_id", "7"},
+                  {"link_role", "cause"}}));
+  EXPECT_EQ(key_row_of_record_id(links, "inv-1||7|"),
+            (Json{{"investigation_id", "inv-1"}, {"entity_type", ""}, {"entity_id", "7"}, {"link_role", ""}}));
+  EXPECT_FALSE(key_row_of_record_id(links, "inv-1|equipment|7"));
+  EXPECT_FALSE(key_row_of_record_id(links, "a|b|c|d|e"));
+  EXPECT_EQ(key_row_of_record_id(nodes, "n-1"), (Json{{"id", "n-1"}}));
+  EXPECT_EQ(key_row_of_record_id(nodes, ""), (Json{{"id", ""}}));
+  EXPECT_FALSE(key_row_of_record_id(nodes, "n|1"));
+}
+
 TEST(RecordKeyTest, KeysAndStamps) {
   const auto& links = *find_synced_table("investigation_links");
   const auto& summaries = *find_synced_table("chat_session_summaries");
