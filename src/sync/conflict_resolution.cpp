@@ -7,6 +7,7 @@
 #include "sync/file_locations.h"
 #include "sync/foreign_keys.h"
 #include "sync/json_members.h"
+#include "sync/reference_repair.h"
 #include "sync/row_access.h"
 #include "sync/row_upsert.h"
 #include "sync/synced_tables.h"
@@ -87,15 +88,15 @@ void keep_own_columns(db::Connection& conn, const SyncedTable& table, Json& row,
     }
     return;
   }
-  const auto nullable = nullable_columns(conn, table.table);
   for (const auto& key : list_foreign_keys(conn, table.table)) {
     if (!table.is_local_only(key.child_column)) continue;
     const Json* value = find_member(row, key.child_column);
     if (!value || value->is_null() || referenced_row_exists(conn, key, *value)) continue;
-    if (nullable.count(key.child_column))
+    if (column_is_nullable(conn, table.table, key.child_column)) {
       row[key.child_column] = nullptr;
-    else
-      row[key.child_column] = find_space_user(conn, user_space);
+    } else if (key.referenced_table == "users") {
+      if (auto user = find_local_user(conn, user_space)) row[key.child_column] = *user;
+    }
   }
 }
 

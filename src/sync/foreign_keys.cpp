@@ -23,13 +23,4 @@ bool referenced_row_exists(db::Connection& conn, const ForeignKey& key, const Js
   return conn.query_int(sql, {json_to_sql_value(value)}).value_or(0) != 0;
 }
 
-std::set<std::string> nullable_columns(db::Connection& conn, std::string_view table) {
-  std::set<std::string> out;
-  conn.for_each(fmt::format("PRAGMA table_info({})", db::quote_identifier(table)), {}, [&](db::Statement& st) {
-    // Columns: cid, name, type, notnull, dflt_value, pk.
-    if (st.integer(3) == 0) out.insert(st.text(1));
-  });
-  return out;
-}
-
 }  // namespace zelt::sync

@@ -2,7 +2,6 @@
 // A table's declared references to other rows, read from the database's own
 // answers, and whether the row a reference names is there. The caller holds
 // the database guard.
-#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +20,5 @@ std::vector<ForeignKey> list_foreign_keys(db::Connection& conn, std::string_view
 // Whether the referenced table holds a row whose referenced column equals the
 // value. AppError Database.
 bool referenced_row_exists(db::Connection& conn, const ForeignKey& key, const Json& value);
-
-// The columns of the table that accept NULL ("PRAGMA table_info": notnull 0).
-// AppError Database.
-std::set<std::string> nullable_columns(db::Connection& conn, std::string_view table);
 
 }  // namespace zelt::sync

@@ -13,6 +13,7 @@
 #include "sync/foreign_keys.h"
 #include "sync/json_members.h"
 #include "sync/record_key.h"
+#include "sync/reference_repair.h"
 #include "sync/restore_rules.h"
 #include "sync/row_access.h"
 #include "sync/row_upsert.h"
@@ -115,7 +116,9 @@ std::optional<LocalTombstone> read_tombstone(db::Connection& conn, std::string_v
   std::optional<LocalTombstone> found;
   conn.for_each("SELECT deleted_at, carried FROM sync_tombstones WHERE table_name = ?1 AND record_id = ?2",
                 {db::Value(table), db::Value(id)}, [&](db::Statement& st) {
-                  if (!found) found = LocalTombstone{st.text(0), st.column_type(1) == SQLITE_INTEGER && st.integer(1) == 1};
+                  // Carried only when exactly 1.
+                  const bool carried = st.column_type(1) == SQLITE_INTEGER && st.integer(1) == 1;
+                  if (!found) found = LocalTombstone{st.text(0), carried};
                 });
   return found;
 }
@@ -163,12 +166,11 @@ class RestoreRun {
   // A reference whose row is gone is cut loose where the column allows it;
   // otherwise the row stays deleted. Knowledge never loses its manual.
   bool settle_foreign_keys(const SyncedTable& table, Json& row) {
-    const auto nullable = nullable_columns(conn_, table.table);
     for (const auto& key : list_foreign_keys(conn_, table.table)) {
       const Json* value = find_member(row, key.child_column);
       if (!value || value->is_null() || referenced_row_exists(conn_, key, *value)) continue;
       const bool keeps_row = table.table == "kb_nodes" && key.child_column == "document_id";
-      if (!nullable.count(key.child_column) || keeps_row) return false;
+      if (keeps_row || !column_is_nullable(conn_, table.table, key.child_column)) return false;
       row[key.child_column] = nullptr;
     }
     return true;

@@ -125,7 +125,8 @@ TEST_F(DeletedRecordCommandsTest, AManualComesBackWholeAndTheNextExportSendsTheR
   for (const char* path : {"records/kb_documents/doc-1.json", "restored/kb_documents/doc-1.json",
                            "restored/kb_nodes/k-2.json", "restored/kb_links/l-1.json", "records/kb_links/l-2.json"})
     EXPECT_TRUE(contains(files, path)) << path;
-  EXPECT_FALSE(std::any_of(files.begin(), files.end(), [](const std::string& f) { return f.rfind("tombstones/", 0) == 0; }));
+  EXPECT_FALSE(std::any_of(files.begin(), files.end(),
+                           [](const std::string& f) { return f.rfind("tombstones/", 0) == 0; }));
   auto mark = sync::parse_restore_json(read_file_or_throw(fresh / "restored/kb_documents/doc-1.json"));
   EXPECT_EQ(mark.machine, machine);
 
@@ -169,7 +170,8 @@ TEST_F(DeletedRecordCommandsTest, KnowledgeOfAManualStillDeletedCannotComeBackAl
   EXPECT_EQ(count("SELECT count(*) FROM deleted_records"), 6);
   EXPECT_EQ(count("SELECT count(*) FROM kb_nodes"), 0);
   EXPECT_EQ(restore_error("kb_links", "l-1"), "That cannot be brought back.");
-  EXPECT_EQ(restore_error("kb_documents", "doc-1", kTeam), "That is no longer kept: deleted things are kept for 60 days.");
+  EXPECT_EQ(restore_error("kb_documents", "doc-1", kTeam),
+            "That is no longer kept: deleted things are kept for 60 days.");
 
   // A link to knowledge that stays deleted stays out with it.
   add_node("k-4", kPersonal, std::nullopt);
@@ -242,7 +244,8 @@ TEST_F(DeletedRecordCommandsTest, ListingRules) {
 
   Json mine = list();
   std::vector<std::string> seen;
-  for (const auto& entry : mine) seen.push_back(entry["id"].get<std::string>() + "=" + entry["title"].get<std::string>());
+  for (const auto& entry : mine)
+    seen.push_back(entry["id"].get<std::string>() + "=" + entry["title"].get<std::string>());
   // 121 s apart, the sub-case lists by itself.
   EXPECT_EQ(seen, (std::vector<std::string>{"doc-2=pump.pdf", "case-2=A case", "case-1=Parent"}));
   Json team = list(kTeam);

@@ -64,7 +64,8 @@ TEST_F(FindDocumentTest, FindsTheDocumentHereAndInThePersonalRepository) {
   Json laptop = found["remote"][0]["document_id"] == "doc-laptop" ? found["remote"][0] : found["remote"][1];
   Json unknown = found["remote"][0]["document_id"] == "doc-laptop" ? found["remote"][1] : found["remote"][0];
   EXPECT_EQ(dump_compact(laptop),
-            R"({"document_id":"doc-laptop","original_name":"Pump, laptop","machine_id":"m-laptop","machine_name":"Laptop"})");
+            R"({"document_id":"doc-laptop","original_name":"Pump, laptop","machine_id":"m-laptop",)"
+            R"("machine_name":"Laptop"})");
   EXPECT_EQ(dump_compact(unknown),
             R"({"document_id":"doc-unknown","original_name":"","machine_id":"m-unknown","machine_name":null})");
 
