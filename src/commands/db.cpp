@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/blocking_work.h"
 #include "core/base64.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
@@ -72,21 +73,6 @@ const char* method_name(DbMethod m) {
 }
 
 Json rows_object(Json rows) { return Json{{"rows", std::move(rows)}}; }
-
-// Runs the database work on the blocking pool. An AppError travels back as it
-// is; anything else means the task itself ended abnormally.
-template <class F>
-Json run_on_blocking_pool(Core& core, std::string_view join_error, F&& f) {
-  try {
-    return core.run_blocking(std::forward<F>(f));
-  } catch (const AppError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw AppError::other(fmt::format("{}: {}", join_error, e.what()));
-  } catch (...) {
-    throw AppError::other(fmt::format("{}: unknown failure", join_error));
-  }
-}
 
 }  // namespace
 
@@ -180,13 +166,13 @@ namespace commands {
 Json db_execute(CallContext& ctx) {
   auto args = ctx.args<DbExecuteArgs>();
   Core& core = ctx.core();
-  return run_on_blocking_pool(core, "db task join error", [&] { return run_db_execute(core, args); });
+  return run_blocking_work(core, "db task join error", [&] { return run_db_execute(core, args); });
 }
 
 Json db_transaction(CallContext& ctx) {
   auto args = ctx.args<DbTransactionArgs>();
   Core& core = ctx.core();
-  return run_on_blocking_pool(core, "db transaction join error", [&] { return run_db_transaction(core, args); });
+  return run_blocking_work(core, "db transaction join error", [&] { return run_db_transaction(core, args); });
 }
 
 }  // namespace commands

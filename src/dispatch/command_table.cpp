@@ -9,6 +9,10 @@
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
 #include "commands/sync/bundle.h"
+#include "commands/sync/conflicts.h"
+#include "commands/sync/deleted.h"
+#include "commands/sync/find_document.h"
+#include "commands/sync/history.h"
 #include "commands/sync/machine.h"
 #include "commands/updater.h"
 #include "dispatch/pending.h"
@@ -42,13 +46,13 @@ const CommandSpec kCommands[] = {
     {"sync_set_machine_name", T, commands::sync_set_machine_name},
     {"sync_export_bundle", T, commands::sync_export_bundle},
     {"sync_import_bundle", T, commands::sync_import_bundle},
-    {"sync_conflicts", T, pending_keys<kArgs>},
-    {"sync_resolve_conflict", T, pending_keys<kArgs>},
-    {"sync_history", T, pending_args<HistoryArgs>},
-    {"sync_news", T, pending_keys<kArgs>},
-    {"sync_find_document_by_hash", T, pending_keys<kArgs>},
-    {"deleted_list", T, pending_keys<kArgs>},
-    {"deleted_restore", T, pending_args<RestoreArgs>},
+    {"sync_conflicts", T, commands::sync_conflicts},
+    {"sync_resolve_conflict", T, commands::sync_resolve_conflict},
+    {"sync_history", T, commands::sync_history},
+    {"sync_news", T, commands::sync_news},
+    {"sync_find_document_by_hash", T, commands::sync_find_document_by_hash},
+    {"deleted_list", T, commands::deleted_list},
+    {"deleted_restore", T, commands::deleted_restore},
     // Git synchronisation
     {"git_sync_config", T, pending_keys<kArgs>},
     {"git_sync_test", T, pending_keys<kArgs>},

@@ -205,8 +205,12 @@ void record_sync_success(Core& core, std::string_view space_id) {
     entry.last_error.reset();
     entry.next_attempt_at.reset();
     entry.last_sync_at = now;
-    entry.retry_now = true;
   }
+  refresh_space_sync_status(core, space_id);
+}
+
+void refresh_space_sync_status(Core& core, std::string_view space_id) {
+  sync::lock_sync_states(core)->entry(space_id).retry_now = true;
   SyncStatus status = compute_sync_status(core, space_id);
   status.changed = true;
   publish_sync_status(core, std::move(status));

@@ -55,4 +55,9 @@ void publish_sync_status(Core& core, SyncStatus status);
 // `changed` set (so it is always sent).
 void record_sync_success(Core& core, std::string_view space_id);
 
+// Asks the next automatic pass to sync the space, and publishes its status now
+// with `changed` set (so it is always sent): local records changed outside a
+// sync. Never fails.
+void refresh_space_sync_status(Core& core, std::string_view space_id);
+
 }  // namespace zelt::git_sync

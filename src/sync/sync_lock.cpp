@@ -15,16 +15,18 @@ SyncLockGuard try_begin_sync(Core& core) {
   return SyncLockGuard(lock);
 }
 
-SyncLockGuard wait_for_sync_lock(Core& core) {
-  const auto wait = core.state<SyncLockWait>();
-  const auto give_up = std::chrono::steady_clock::now() + wait.limit;
-  for (;;) {
+SyncLockGuard wait_for_sync_lock(Core& core) { return wait_for_sync_lock(core, core.state<SyncLockWait>().limit); }
+
+SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit) {
+  const auto step = core.state<SyncLockWait>().step;
+  const auto first_try = std::chrono::steady_clock::now();
+  while (true) {
     try {
       return try_begin_sync(core);
     } catch (const AppError&) {
-      if (std::chrono::steady_clock::now() >= give_up) throw;
+      if (std::chrono::steady_clock::now() - first_try >= limit) throw;
     }
-    std::this_thread::sleep_for(wait.step);
+    std::this_thread::sleep_for(step);
   }
 }
 

@@ -43,4 +43,15 @@ std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view s
   return entries;
 }
 
+Json sync_log_entry_json(const SyncLogEntry& entry) {
+  Json out = Json::object();
+  out["id"] = entry.id;
+  out["kind"] = entry.kind;
+  out["path"] = entry.path ? Json(*entry.path) : Json(nullptr);
+  out["peer_machine"] = entry.peer_machine ? Json(*entry.peer_machine) : Json(nullptr);
+  out["created_at"] = entry.created_at;
+  out["report"] = sort_keys(entry.report);
+  return out;
+}
+
 }  // namespace zelt

@@ -33,4 +33,8 @@ void insert_sync_log(Core& core, db::Connection& conn, std::string_view space_id
 // team space; at most `limit`, newest first. The caller holds the database guard.
 std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view space_id, std::int64_t limit);
 
+// {"id", "kind", "path", "peer_machine", "created_at", "report"} in this order;
+// the objects inside the report with their members in ascending name order.
+Json sync_log_entry_json(const SyncLogEntry& entry);
+
 }  // namespace zelt

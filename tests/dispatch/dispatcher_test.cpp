@@ -74,13 +74,11 @@ TEST(DispatcherTest, KeyDecodingFailures) {
 
 TEST(DispatcherTest, RecordsDecodeInBothFormsBeforeTheBody) {
   TestCore t;
-  // Both forms reach the body, which is not in this build yet.
-  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":{"org_id":"a"}})")),
-            "sync_history is not available in this build yet.");
-  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":["a",5]})")),
-            "sync_history is not available in this build yet.");
+  // Both forms reach the body, whose first check is who is signed in.
+  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":{"org_id":"a"}})")), "No one is signed in");
+  EXPECT_EQ(rejection(t.call("sync_history", R"({"args":["a",5]})")), "No one is signed in");
   EXPECT_EQ(rejection(t.call("sync_history", R"({"args":{"org_id":"a","limit":null,"other":1}})")),
-            "sync_history is not available in this build yet.");
+            "No one is signed in");
 }
 
 TEST(DispatcherTest, BytesPayloadIsRefusedPerKey) {

@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/blocking_work.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "core/ids.h"
@@ -75,19 +76,6 @@ fs::path check_space_call(Core& core, const std::string& org_id) {
   if (trim_white_space(org_id).empty()) throw AppError::other("No organization is signed in");
   sync::ensure_own_space(core, org_id);
   return data_dir;
-}
-
-// The blocking body's own errors pass unchanged; anything else means the task
-// itself broke down.
-template <class F>
-auto run_task(Core& core, std::string_view failure, F&& body) -> decltype(body()) {
-  try {
-    return core.run_blocking(std::forward<F>(body));
-  } catch (const AppError&) {
-    throw;
-  } catch (const std::exception& e) {
-    throw AppError::other(fmt::format("{} task failed: {}", failure, e.what()));
-  }
 }
 
 sync::ExportContext bundle_export_context(Core& core, const fs::path& data_dir, const std::string& space_id,
@@ -182,7 +170,7 @@ Json sync_export_bundle(CallContext& ctx) {
   auto args = ctx.args<ExportBundleArgs>();
   Core& core = ctx.core();
   const auto data_dir = check_space_call(core, args.org_id);
-  auto report = run_task(core, "Export", [&] { return write_sync_bundle(core, data_dir, args); });
+  auto report = run_blocking_work(core, "Export task failed", [&] { return write_sync_bundle(core, data_dir, args); });
   return sync::export_report_declared_json(report);
 }
 
@@ -190,7 +178,7 @@ Json sync_import_bundle(CallContext& ctx) {
   auto args = ctx.args<ImportBundleArgs>();
   Core& core = ctx.core();
   const auto data_dir = check_space_call(core, args.org_id);
-  auto report = run_task(core, "Import", [&] { return read_sync_bundle(core, data_dir, args); });
+  auto report = run_blocking_work(core, "Import task failed", [&] { return read_sync_bundle(core, data_dir, args); });
   return sync::import_report_declared_json(report);
 }
 
