@@ -28,8 +28,10 @@ AppError archive_error(struct archive* a) {
   return AppError::io(message ? message : "The bundle could not be read.");
 }
 
+AppError refused(std::string_view why) { return AppError::io(fmt::format("The bundle was not imported: {}.", why)); }
+
 AppError refused(std::string_view why, std::string_view name) {
-  return AppError::io(fmt::format("The bundle was not imported: {} ({}).", why, utf8_lossy(name)));
+  return refused(fmt::format("{} ({})", why, utf8_lossy(name)));
 }
 
 // Entry names are UTF-8; libarchive hands them out only in the character set
@@ -86,8 +88,7 @@ void write_entry(struct archive* a, int dir, const std::string& name, std::strin
     if (n < 0) throw archive_error(a);
     if (n == 0) break;
     unpacked += static_cast<std::uint64_t>(n);
-    if (unpacked > limits.max_bytes)
-      throw AppError::io(fmt::format("The bundle was not imported: it unpacks to more than {} bytes.", limits.max_bytes));
+    if (unpacked > limits.max_bytes) throw refused(fmt::format("it unpacks to more than {} bytes", limits.max_bytes));
     write_all(out.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
 }
@@ -115,7 +116,7 @@ BundleReader::BundleReader(const std::filesystem::path& bundle, UnpackLimits lim
   for (const auto& name : read_zip_entry_names(file.get(), limits_.max_entries))
     if (auto why = unsafe_entry_name(name)) throw refused(*why, name);
 
-  Utf8ThreadLocale utf8;
+  Utf8ThreadLocale locale;
   archive_ = archive_read_new();
   if (!archive_) throw AppError::io("Cannot make a zip archive reader");
   // The seekable reader takes each entry's type from the central directory,
@@ -134,7 +135,7 @@ BundleReader::~BundleReader() {
 }
 
 void BundleReader::extract_all(const std::filesystem::path& dest) {
-  Utf8ThreadLocale utf8;
+  Utf8ThreadLocale locale;
   UniqueFd root = open_tree_root(dest);
   std::uint64_t entries = 0;
   std::uint64_t unpacked = 0;
@@ -145,11 +146,12 @@ void BundleReader::extract_all(const std::filesystem::path& dest) {
     // A warning is a name that could not be converted; it is refused below.
     if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) throw archive_error(archive_);
     if (++entries > limits_.max_entries)
-      throw AppError::io(fmt::format("The bundle holds more than {} entries.", limits_.max_entries));
+      throw AppError::io(
+          fmt::format("The bundle was not imported: it holds more than {} entries.", limits_.max_entries));
 
     const char* utf8 = archive_entry_pathname_utf8(entry);
     const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
-    if (!raw) throw refused("an entry name cannot be read", "");
+    if (!raw) throw refused("an entry name is not UTF-8");
     const std::string name = raw;
     if (auto why = unsafe_entry_name(name)) throw refused(*why, name);
     const auto path = entry_path(name);

@@ -92,7 +92,9 @@ std::vector<std::string> read_zip_entry_names(int fd, std::uint64_t max_entries)
   if (::fstat(fd, &st) != 0) throw AppError::io_errno(errno);
   const auto file_size = static_cast<std::uint64_t>(st.st_size);
   const Directory d = find_directory(fd, file_size);
-  const auto too_many = [&] { return AppError::io(fmt::format("The bundle holds more than {} entries.", max_entries)); };
+  const auto too_many = [&] {
+    return AppError::io(fmt::format("The bundle was not imported: it holds more than {} entries.", max_entries));
+  };
   if (d.entries > max_entries) throw too_many();
 
   std::vector<std::string> names;

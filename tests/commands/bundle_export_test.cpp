@@ -39,8 +39,8 @@ TEST(BundleExportTest, WritesTheSpaceIntoANewFolderAndLogsTheRun) {
   ASSERT_TRUE(a.ok) << a.value;
   EXPECT_EQ(keys_of(a.value),
             (std::vector<std::string>{"records", "per_table", "tombstones", "documents", "figures", "attachments",
-                                      "workspace_files", "workspace_removed", "stale_removed", "slots_pruned",
-                                      "moves", "bytes", "missing_files", "exported_at", "duration_ms"}));
+                                      "workspace_files", "workspace_removed", "stale_removed", "slots_pruned", "moves",
+                                      "bytes", "missing_files", "exported_at", "duration_ms"}));
   EXPECT_EQ(a.value["per_table"]["kb_nodes"], 2);
   EXPECT_EQ(a.value["exported_at"], now_iso(*c.t));
 
@@ -53,8 +53,8 @@ TEST(BundleExportTest, WritesTheSpaceIntoANewFolderAndLogsTheRun) {
   ASSERT_EQ(events.size() - before, sync::synced_tables().size());
   for (std::size_t i = 0; i < sync::synced_tables().size(); ++i) {
     const auto& payload = events[before + i].payload;
-    EXPECT_EQ(dump_compact(payload), fmt::format(R"({{"current":{},"phase":"records:{}","total":21}})", i,
-                                                 sync::synced_tables()[i].table));
+    EXPECT_EQ(dump_compact(payload),
+              fmt::format(R"({{"current":{},"phase":"records:{}","total":21}})", i, sync::synced_tables()[i].table));
   }
 
   auto log = c.history();
@@ -147,7 +147,8 @@ TEST(BundleExportTest, LeavesTheGitSyncBookkeepingAlone) {
     INSERT INTO sync_seen (table_name, record_id, ts, space_id) VALUES
       ('kb_nodes', 'n-1', '2026-02-02T09:00:00.000Z', 'org-1'),
       ('kb_nodes', 'n-2', '2026-02-02T09:00:00.000Z', 'org-1');
-    INSERT INTO sync_tombstones (table_name, record_id, deleted_at) VALUES ('kb_nodes', 'n-2', '2026-02-02T11:00:00.000Z');
+    INSERT INTO sync_tombstones (table_name, record_id, deleted_at)
+      VALUES ('kb_nodes', 'n-2', '2026-02-02T11:00:00.000Z');
   )sql");
   testing::TempDir out;
   Answer a = c.export_to(out / "space.zip");

@@ -38,8 +38,7 @@ struct Computer {
     return db::with_database(t->database(), [&](db::Connection& c) { return c.query_int(query, params).value_or(-1); });
   }
   std::vector<SyncLogEntry> history(const std::string& space = "org-1") {
-    return db::with_database(t->database(),
-                             [&](db::Connection& c) { return list_sync_log(c, space, 100); });
+    return db::with_database(t->database(), [&](db::Connection& c) { return list_sync_log(c, space, 100); });
   }
 
   // A knowledge node of the personal space, stamped with `at`.

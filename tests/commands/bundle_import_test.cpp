@@ -46,17 +46,18 @@ TEST(BundleImportTest, ABundleGoesToAnotherComputerAndBack) {
 
   Answer in = bench.import_from(out / "lab.zip");
   ASSERT_TRUE(in.ok) << in.value;
-  EXPECT_EQ(keys_of(in.value),
-            (std::vector<std::string>{
-                "bundle", "inserted", "updated", "unchanged", "kept_local", "skipped_deleted", "conflicts",
-                "per_table", "tombstones_applied", "tombstones_stored", "edits_kept_over_delete", "documents_copied",
-                "figures_copied", "attachments_copied", "files_present", "workspace_added", "workspace_updated",
-                "workspace_unchanged", "workspace_kept_both", "workspace_removed", "orphans_dropped",
-                "waiting_for_space", "left_out_of_space", "moved_here", "members_changed", "restores_applied",
-                "matched_by_key", "merged", "references_relaxed", "dropped_columns", "warnings", "changed", "rows",
-                "duration_ms"}));
-  EXPECT_EQ(keys_of(in.value["bundle"]), (std::vector<std::string>{"format", "app_version", "org_id", "machine_id",
-                                                                    "machine_name", "exported_at"}));
+  // clang-format off
+  const std::vector<std::string> report_keys = {
+      "bundle", "inserted", "updated", "unchanged", "kept_local", "skipped_deleted", "conflicts", "per_table",
+      "tombstones_applied", "tombstones_stored", "edits_kept_over_delete", "documents_copied", "figures_copied",
+      "attachments_copied", "files_present", "workspace_added", "workspace_updated", "workspace_unchanged",
+      "workspace_kept_both", "workspace_removed", "orphans_dropped", "waiting_for_space", "left_out_of_space",
+      "moved_here", "members_changed", "restores_applied", "matched_by_key", "merged", "references_relaxed",
+      "dropped_columns", "warnings", "changed", "rows", "duration_ms"};
+  // clang-format on
+  EXPECT_EQ(keys_of(in.value), report_keys);
+  EXPECT_EQ(keys_of(in.value["bundle"]),
+            (std::vector<std::string>{"format", "app_version", "org_id", "machine_id", "machine_name", "exported_at"}));
   EXPECT_EQ(in.value["bundle"]["machine_name"], "Lab Mac");
   EXPECT_EQ(in.value["bundle"]["machine_id"], lab.t.call("sync_machine").value["id"]);
   EXPECT_EQ(in.value["bundle"]["org_id"], "org-1");
@@ -78,7 +79,8 @@ TEST(BundleImportTest, ABundleGoesToAnotherComputerAndBack) {
   ASSERT_FALSE(seen.empty());
   EXPECT_EQ(std::count(seen.begin(), seen.end(), "unpack"), 1);
   EXPECT_EQ(std::find(seen.begin(), seen.end(), "unpack"),
-            std::find_if(seen.begin(), seen.end(), [](const std::string& p) { return p == "unpack" || p.starts_with("records:"); }));
+            std::find_if(seen.begin(), seen.end(),
+                         [](const std::string& p) { return p == "unpack" || p.starts_with("records:"); }));
   EXPECT_TRUE(import_folders(bench.t.data_dir).empty());
 
   // Back again: the change made there arrives here.
@@ -147,14 +149,16 @@ TEST(BundleImportTest, AHostileBundleIsRefusedAndNothingIsMerged) {
     reader.extract_all(tree);
   }
   std::vector<sync::testing_zip::ZipEntry> entries;
-  for (const auto& rel : sync::list_files_recursive(tree)) entries.push_back({rel, read_file_or_throw(tree / rel), sync::testing_zip::Kind::File});
+  for (const auto& rel : sync::list_files_recursive(tree))
+    entries.push_back({rel, read_file_or_throw(tree / rel), sync::testing_zip::Kind::File});
   entries.push_back({"../../../../escaped.txt", "x"});
   sync::testing_zip::write_zip(out / "hostile.zip", entries);
 
   Answer a = c.import_from(out / "hostile.zip");
   EXPECT_FALSE(a.ok);
-  EXPECT_EQ(a.value, "IO error: The bundle was not imported: an entry name climbs out of the bundle "
-                     "(../../../../escaped.txt).");
+  EXPECT_EQ(a.value,
+            "IO error: The bundle was not imported: an entry name climbs out of the bundle "
+            "(../../../../escaped.txt).");
   EXPECT_EQ(c.count("SELECT count(*) FROM kb_nodes WHERE id = 'n-1'"), 0);
   EXPECT_TRUE(c.history().empty());
   EXPECT_TRUE(import_folders(c.t.data_dir).empty());
@@ -208,8 +212,9 @@ TEST(BundleImportTest, AfterABundleExportAnEditNotYetPushedStillMeetsIncomingCha
   // has not been pushed when the space goes out as a bundle.
   Computer here("Lab Mac");
   here.node("n-1", "Synced title", "2026-02-02T09:00:00.000Z");
-  here.sql("INSERT INTO sync_seen (table_name, record_id, ts, space_id) VALUES "
-           "('kb_nodes', 'n-1', '2026-02-02T09:00:00.000Z', 'org-1')");
+  here.sql(
+      "INSERT INTO sync_seen (table_name, record_id, ts, space_id) VALUES "
+      "('kb_nodes', 'n-1', '2026-02-02T09:00:00.000Z', 'org-1')");
   here.node("n-1", "Edited here, not pushed", "2026-02-02T10:00:00.000Z");
   testing::TempDir out;
   ASSERT_TRUE(here.export_to(out / "handout.zip").ok);
@@ -217,8 +222,9 @@ TEST(BundleImportTest, AfterABundleExportAnEditNotYetPushedStillMeetsIncomingCha
   // Meanwhile another computer changed n-1 too and pushed it: the next git
   // sync brings its repository tree.
   sync::testing_sync::Computer there("m-there");
-  there.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES "
-            "('n-1', 'org-1', 'fact', 'Edited there', '', '2026-02-02T09:00:00.000Z', '2026-02-02T11:00:00.000Z')");
+  there.sql(
+      "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES "
+      "('n-1', 'org-1', 'fact', 'Edited there', '', '2026-02-02T09:00:00.000Z', '2026-02-02T11:00:00.000Z')");
   create_dirs(out / "repo");
   there.export_to(out / "repo");
   sync::ImportContext context;

@@ -44,8 +44,9 @@ TEST(SyncMachineTest, RenameTrimsKeepsIdAndDateAndWritesTheLayout) {
   EXPECT_EQ(renamed.value["id"], before.value["id"]);
   EXPECT_EQ(renamed.value["created_at"], before.value["created_at"]);
   const auto bytes = read_file_or_throw(t.data_dir / "sync/machine.json");
-  EXPECT_EQ(bytes, "{\n  \"id\": " + dump_compact(before.value["id"]) + ",\n  \"name\": \"Bench 2\",\n  \"created_at\": " +
-                       dump_compact(before.value["created_at"]) + "\n}");
+  EXPECT_EQ(bytes, "{\n  \"id\": " + dump_compact(before.value["id"]) +
+                       ",\n  \"name\": \"Bench 2\",\n  \"created_at\": " + dump_compact(before.value["created_at"]) +
+                       "\n}");
   EXPECT_FALSE(std::filesystem::exists(t.data_dir / "sync/machine.json.tmp"));
   EXPECT_EQ(t.call("sync_machine").value, renamed.value);
 }

@@ -37,8 +37,8 @@ TEST(BundleUnpackTest, UnpacksWhatTheBundleWriterWrites) {
     zip.finish();
   }
   EXPECT_EQ(unpack(dir / "b.zip", dir / "out"), "");
-  EXPECT_EQ(list_files_recursive(dir / "out"),
-            (std::vector<std::string>{"manifest.json", "records/kb_nodes/n-1.json", "workspace/Notizen über Pumpen.md"}));
+  EXPECT_EQ(list_files_recursive(dir / "out"), (std::vector<std::string>{"manifest.json", "records/kb_nodes/n-1.json",
+                                                                         "workspace/Notizen über Pumpen.md"}));
   EXPECT_EQ(read_file_or_throw(dir / "out/records/kb_nodes/n-1.json"), std::string(3000, 'x'));
   EXPECT_EQ(read_file_or_throw(dir / "out/workspace/Notizen über Pumpen.md"), "ü");
 }
@@ -67,7 +67,10 @@ TEST(BundleUnpackTest, HostileEntriesAreRefusedAndNothingLandsOutside) {
   };
   const std::string nul_name("records/a\0../../../escaped", 26);
   const Case cases[] = {
-      {"climbing", {}, {{"manifest.json", "{}"}, {"../escaped", "x"}}, "an entry name climbs out of the bundle (../escaped)"},
+      {"climbing",
+       {},
+       {{"manifest.json", "{}"}, {"../escaped", "x"}},
+       "an entry name climbs out of the bundle (../escaped)"},
       {"climbing inside", {}, {{"records/../../escaped", "x"}}, "an entry name climbs out of the bundle"},
       {"absolute", {}, {{"/tmp/escaped", "x"}}, "an entry name is absolute (/tmp/escaped)"},
       {"backslash", {{"records\\..\\..\\escaped", "x"}}, {}, "an entry name holds a backslash"},
@@ -77,6 +80,7 @@ TEST(BundleUnpackTest, HostileEntriesAreRefusedAndNothingLandsOutside) {
       {"symlink then write through it", {}, {{"w", "/tmp", Kind::Symlink}, {"w/escaped", "x"}}, "it holds a link (w)"},
       {"raw symlink", {{"workspace/link", "/etc", kStored, 0120777}}, {}, "it holds a link"},
       {"twice", {}, {{"manifest.json", "{}"}, {"manifest.json", "{}"}}, "an entry is there twice (manifest.json)"},
+      {"not UTF-8", {{"workspace/caf\xe9.md", "x"}}, {}, "an entry name is not UTF-8"},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
@@ -102,10 +106,18 @@ TEST(BundleUnpackTest, NamesAreJudgedAsTheyAreStored) {
     bool safe;
   };
   const Case cases[] = {
-      {"records/kb_nodes/n.json", true},   {"./manifest.json", true},  {"files/", true},
-      {"workspace/a..b.md", true},         {"..", false},              {"a/..", false},
-      {"", false},                         {"/", false},               {"./", false},
-      {"a\\b", false},                     {"z:x", false},             {std::string("a\0b", 3), false},
+      {"records/kb_nodes/n.json", true},
+      {"./manifest.json", true},
+      {"files/", true},
+      {"workspace/a..b.md", true},
+      {"..", false},
+      {"a/..", false},
+      {"", false},
+      {"/", false},
+      {"./", false},
+      {"a\\b", false},
+      {"z:x", false},
+      {std::string("a\0b", 3), false},
   };
   for (const auto& c : cases) EXPECT_EQ(!unsafe_entry_name(c.name).has_value(), c.safe) << c.name;
 }
@@ -115,7 +127,8 @@ TEST(BundleUnpackTest, EntryCountAndUnpackedSizeAreCapped) {
   std::vector<ZipEntry> many;
   for (int i = 0; i < 11; ++i) many.push_back({"records/n-" + std::to_string(i) + ".json", "{}"});
   write_zip(dir / "many.zip", many);
-  EXPECT_EQ(unpack(dir / "many.zip", dir / "ten", {10, 1 << 20}), "IO error: The bundle holds more than 10 entries.");
+  EXPECT_EQ(unpack(dir / "many.zip", dir / "ten", {10, 1 << 20}),
+            "IO error: The bundle was not imported: it holds more than 10 entries.");
   EXPECT_TRUE(list_files_recursive(dir / "ten").empty());
   EXPECT_EQ(unpack(dir / "many.zip", dir / "eleven", {11, 1 << 20}), "");
 

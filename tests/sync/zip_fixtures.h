@@ -148,8 +148,8 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
     put16(out, needed);
     put16(out, flags);
     put16(out, e.method);
-    put16(out, 0);      // time
-    put16(out, 0x21);   // 1980-01-01
+    put16(out, 0);     // time
+    put16(out, 0x21);  // 1980-01-01
     put32(out, crc);
     put32(out, static_cast<std::uint32_t>(data.size()));
     put32(out, static_cast<std::uint32_t>(e.bytes.size()));

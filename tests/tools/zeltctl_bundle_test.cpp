@@ -27,14 +27,14 @@ std::string import_from(const std::filesystem::path& source) {
   return "sync_import_bundle " + args({{"org_id", "org-1"}, {"src_path", source.string()}});
 }
 
-const std::string kLog = sql("SELECT kind, path, peer_machine, space_id FROM sync_log ORDER BY created_at, kind",
-                             Json::array(), "all");
+const std::string kLog =
+    sql("SELECT kind, path, peer_machine, space_id FROM sync_log ORDER BY rowid", Json::array(), "all");
 
 TEST(ZeltctlBundleTest, MachineNameReadAndChanged) {
   testing::TempDir dir;
-  auto answers = run_lines(dir / "data", {"sync_machine", rename("  Lab Mac  "), rename(""),
-                                          rename(std::string(61, 'x')), "sync_machine",
-                                          "sync_set_machine_name " + args(Json::object())});
+  auto answers =
+      run_lines(dir / "data", {"sync_machine", rename("  Lab Mac  "), rename(""), rename(std::string(61, 'x')),
+                               "sync_machine", "sync_set_machine_name " + args(Json::object())});
   ASSERT_EQ(answers.size(), 6u);
   Json first = ok_value(answers[0]);
   Json renamed = ok_value(answers[1]);
@@ -55,22 +55,20 @@ TEST(ZeltctlBundleTest, ABundleTravelsToAnotherDataDirectoryAndBack) {
   const auto there = dir / "out/to-bench.zip";
   const auto back = dir / "out/to-lab.zip";
   const auto node = [](const std::string& id, const std::string& title, const std::string& at) {
-    return sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES "
-               "(?1, 'org-1', 'fact', ?2, '', ?3, ?3) "
-               "ON CONFLICT(id) DO UPDATE SET title = excluded.title, updated_at = excluded.updated_at",
-               Json::array({id, title, at}));
+    return sql(
+        "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES "
+        "(?1, 'org-1', 'fact', ?2, '', ?3, ?3) "
+        "ON CONFLICT(id) DO UPDATE SET title = excluded.title, updated_at = excluded.updated_at",
+        Json::array({id, title, at}));
   };
   const std::string title = sql("SELECT title FROM kb_nodes WHERE id = 'n-1'", Json::array(), "values");
 
   auto a = run_lines(lab, {
                               export_to(there),  // 0: nobody signed in yet
-                              kSignIn,
-                              rename("Lab Mac"),
-                              node("n-1", "Pump seal", "2026-02-01T00:00:00.000Z"),
+                              kSignIn, rename("Lab Mac"), node("n-1", "Pump seal", "2026-02-01T00:00:00.000Z"),
                               node("n-2", "Valve", "2026-02-01T00:00:00.000Z"),
                               export_to(there),  // 5
-                              export_to(dir / "out/other.zip", "team-of-others"),
-                              export_to(there, "  "),
+                              export_to(dir / "out/other.zip", "team-of-others"), export_to(there, "  "),
                               kLog,  // 8
                           });
   ASSERT_EQ(a.size(), 9u);
