@@ -10,7 +10,7 @@
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "support/test_core.h"
-#include "sync/bundle_unpack.h"
+#include "sync/tree/bundle_unpack.h"
 
 namespace zelt {
 namespace {

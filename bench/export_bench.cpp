@@ -10,10 +10,10 @@
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "support/test_core.h"
-#include "sync/database_runner.h"
-#include "sync/folder_target.h"
-#include "sync/space_export.h"
-#include "sync/tree_readers.h"
+#include "sync/space/database_runner.h"
+#include "sync/tree/folder_target.h"
+#include "sync/export/space_export.h"
+#include "sync/tree/tree_readers.h"
 
 namespace zelt {
 namespace {

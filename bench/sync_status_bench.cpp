@@ -10,8 +10,8 @@
 #include "git_sync/git_config.h"
 #include "git_sync/sync_status.h"
 #include "support/test_core.h"
-#include "sync/pending_changes.h"
-#include "sync/sync_states.h"
+#include "sync/space/pending_changes.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt {
 namespace {

@@ -16,7 +16,7 @@
 
 #include "core/core.h"
 #include "core/json.h"
-#include "sync/export_context.h"
+#include "sync/export/export_context.h"
 
 namespace zelt::desktop {
 

@@ -1,8 +1,8 @@
 #include "desktop/final_sync.h"
 #include "git_sync/git_config.h"
 #include "git_sync/syncable_spaces.h"
-#include "sync/pending_changes.h"
-#include "sync/sync_states.h"
+#include "sync/space/pending_changes.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt::desktop {
 

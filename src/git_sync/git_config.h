@@ -7,7 +7,7 @@
 
 #include "core/json.h"
 #include "dispatch/decode.h"
-#include "sync/export_context.h"
+#include "sync/export/export_context.h"
 
 namespace zelt::git_sync {
 

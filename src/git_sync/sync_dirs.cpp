@@ -8,7 +8,7 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
-#include "sync/team_spaces.h"
+#include "sync/space/team_spaces.h"
 
 namespace zelt::git_sync {
 

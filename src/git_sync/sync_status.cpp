@@ -5,7 +5,7 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "git_sync/sync_dirs.h"
-#include "sync/pending_changes.h"
+#include "sync/space/pending_changes.h"
 
 namespace zelt::git_sync {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "git_sync/git_config.h"
-#include "sync/sync_states.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt {
 class Core;

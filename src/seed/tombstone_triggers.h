@@ -4,7 +4,7 @@
 #include <string>
 
 #include "core/db/connection.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt {
 

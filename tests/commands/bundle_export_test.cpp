@@ -3,10 +3,10 @@
 #include <thread>
 
 #include "commands/bundle_fixture.h"
-#include "sync/bundle_unpack.h"
-#include "sync/sync_lock.h"
-#include "sync/synced_tables.h"
-#include "sync/tree_readers.h"
+#include "sync/tree/bundle_unpack.h"
+#include "sync/space/sync_lock.h"
+#include "sync/tables/synced_tables.h"
+#include "sync/tree/tree_readers.h"
 
 namespace zelt {
 namespace {

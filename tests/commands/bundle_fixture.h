@@ -7,7 +7,7 @@
 #include "core/db/slot.h"
 #include "core/files.h"
 #include "support/test_core.h"
-#include "sync/sync_log.h"
+#include "sync/history/sync_log.h"
 
 namespace zelt::testing_bundle {
 

@@ -3,9 +3,9 @@
 #include <thread>
 
 #include "commands/bundle_fixture.h"
-#include "sync/bundle_unpack.h"
-#include "sync/synced_tables.h"
-#include "sync/tree_readers.h"
+#include "sync/tree/bundle_unpack.h"
+#include "sync/tables/synced_tables.h"
+#include "sync/tree/tree_readers.h"
 #include "sync/two_computers.h"
 #include "sync/zip_fixtures.h"
 

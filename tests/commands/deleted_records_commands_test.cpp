@@ -6,14 +6,14 @@
 #include "commands/signed_in_fixture.h"
 #include "core/files.h"
 #include "git_sync/git_config.h"
-#include "sync/database_runner.h"
-#include "sync/export_context.h"
-#include "sync/folder_target.h"
-#include "sync/machine_identity.h"
-#include "sync/record_files.h"
-#include "sync/space_export.h"
-#include "sync/sync_lock.h"
-#include "sync/tree_readers.h"
+#include "sync/space/database_runner.h"
+#include "sync/export/export_context.h"
+#include "sync/tree/folder_target.h"
+#include "sync/space/machine_identity.h"
+#include "sync/tree/record_files.h"
+#include "sync/export/space_export.h"
+#include "sync/space/sync_lock.h"
+#include "sync/tree/tree_readers.h"
 
 namespace zelt {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "commands/signed_in_fixture.h"
 #include "core/files.h"
-#include "sync/machine_identity.h"
-#include "sync/record_files.h"
+#include "sync/space/machine_identity.h"
+#include "sync/tree/record_files.h"
 
 namespace zelt {
 namespace {

@@ -4,7 +4,7 @@
 #include "core/files.h"
 #include "git_sync/git_config.h"
 #include "support/test_core.h"
-#include "sync/sync_states.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt {
 namespace {

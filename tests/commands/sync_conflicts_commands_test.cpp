@@ -3,9 +3,9 @@
 #include "commands/signed_in_fixture.h"
 #include "core/files.h"
 #include "core/time.h"
-#include "sync/row_access.h"
-#include "sync/sync_conflicts.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/row_access.h"
+#include "sync/merge/sync_conflicts.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "commands/sync/history.h"
 #include "commands/signed_in_fixture.h"
-#include "sync/change_row_reading.h"
+#include "sync/history/change_row_reading.h"
 
 namespace zelt {
 namespace {

@@ -4,7 +4,7 @@
 
 #include "core/files.h"
 #include "support/test_core.h"
-#include "sync/machine_identity.h"
+#include "sync/space/machine_identity.h"
 
 namespace zelt {
 namespace {

@@ -6,7 +6,7 @@
 #include "desktop/final_sync.h"
 #include "git_sync/git_config.h"
 #include "support/test_core.h"
-#include "sync/sync_states.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt::desktop {
 namespace {

@@ -8,7 +8,7 @@
 #include "git_sync/remotes.h"
 #include "git_sync/sync_dirs.h"
 #include "support/test_core.h"
-#include "sync/sync_states.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt::git_sync {
 namespace {

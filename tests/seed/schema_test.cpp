@@ -9,7 +9,7 @@
 #include "seed/embedded_sql.h"
 #include "seed/expected_schema.h"
 #include "support/test_core.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt {
 namespace {

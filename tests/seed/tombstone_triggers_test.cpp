@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "seed/tombstone_triggers.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt {
 namespace {

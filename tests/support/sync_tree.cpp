@@ -3,10 +3,10 @@
 #include <fmt/format.h>
 
 #include "core/files.h"
-#include "sync/file_names.h"
-#include "sync/record_files.h"
-#include "sync/record_key.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/file_names.h"
+#include "sync/tree/record_files.h"
+#include "sync/tables/record_key.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt::testing {
 

@@ -13,11 +13,11 @@
 #include "core/files.h"
 #include "core/time.h"
 #include "support/test_core.h"
-#include "sync/database_runner.h"
-#include "sync/export_context.h"
-#include "sync/folder_target.h"
-#include "sync/space_export.h"
-#include "sync/tree_readers.h"
+#include "sync/space/database_runner.h"
+#include "sync/export/export_context.h"
+#include "sync/tree/folder_target.h"
+#include "sync/export/space_export.h"
+#include "sync/tree/tree_readers.h"
 
 namespace zelt::sync::testing_export {
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/files.h"
-#include "sync/row_access.h"
-#include "sync/synced_tables.h"
+#include "sync/tables/row_access.h"
+#include "sync/tables/synced_tables.h"
 #include "sync/two_computers.h"
 
 namespace zelt::sync {

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "core/db/slot.h"
-#include "sync/database_runner.h"
-#include "sync/export_context.h"
-#include "sync/file_import.h"
-#include "sync/folder_target.h"
-#include "sync/import_apply.h"
-#include "sync/import_checks.h"
-#include "sync/space_export.h"
+#include "sync/space/database_runner.h"
+#include "sync/export/export_context.h"
+#include "sync/import/file_import.h"
+#include "sync/tree/folder_target.h"
+#include "sync/import/import_apply.h"
+#include "sync/import/import_checks.h"
+#include "sync/export/space_export.h"
 #include "support/test_core.h"
 
 namespace zelt::sync::testing_sync {

@@ -4,7 +4,7 @@
 
 #include "core/json.h"
 #include "dispatch/call_context.h"
-#include "sync/sync_log.h"
+#include "sync/history/sync_log.h"
 
 namespace zelt {
 

@@ -7,8 +7,8 @@
 #include "git_sync/git_config.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_status.h"
-#include "sync/own_space.h"
-#include "sync/sync_states.h"
+#include "sync/space/own_space.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt {
 

@@ -6,7 +6,7 @@
 
 #include "dispatch/call_context.h"
 #include "dispatch/decode.h"
-#include "sync/sync_reports.h"
+#include "sync/space/sync_reports.h"
 
 namespace zelt {
 

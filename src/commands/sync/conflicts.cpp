@@ -4,10 +4,10 @@
 #include "commands/git_sync/auto_sync.h"
 #include "core/db/slot.h"
 #include "core/error.h"
-#include "sync/conflict_list.h"
-#include "sync/conflict_resolution.h"
-#include "sync/own_space.h"
-#include "sync/sync_states.h"
+#include "sync/history/conflict_list.h"
+#include "sync/history/conflict_resolution.h"
+#include "sync/space/own_space.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt {
 

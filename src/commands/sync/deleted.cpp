@@ -9,11 +9,11 @@
 #include "dispatch/records.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_status.h"
-#include "sync/deleted_records.h"
-#include "sync/machine_identity.h"
-#include "sync/own_space.h"
-#include "sync/record_restore.h"
-#include "sync/sync_lock.h"
+#include "sync/history/deleted_records.h"
+#include "sync/space/machine_identity.h"
+#include "sync/space/own_space.h"
+#include "sync/history/record_restore.h"
+#include "sync/space/sync_lock.h"
 
 namespace zelt {
 

@@ -7,9 +7,9 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/sync_dirs.h"
-#include "sync/document_matches.h"
-#include "sync/machine_identity.h"
-#include "sync/own_space.h"
+#include "sync/history/document_matches.h"
+#include "sync/space/machine_identity.h"
+#include "sync/space/own_space.h"
 
 namespace zelt {
 

@@ -5,9 +5,9 @@
 #include "commands/blocking_work.h"
 #include "core/db/slot.h"
 #include "dispatch/records.h"
-#include "sync/own_space.h"
-#include "sync/sync_log.h"
-#include "sync/sync_news.h"
+#include "sync/space/own_space.h"
+#include "sync/history/sync_log.h"
+#include "sync/history/sync_news.h"
 
 namespace zelt {
 

@@ -5,7 +5,7 @@
 
 #include "dispatch/call_context.h"
 #include "dispatch/decode.h"
-#include "sync/machine_identity.h"
+#include "sync/space/machine_identity.h"
 
 namespace zelt {
 

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "sync/synced_tables.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt::migrations {
 

@@ -1,0 +1,175 @@
+#include "sync/tree/bundle_unpack.h"
+
+#include <archive.h>
+#include <archive_entry.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "core/utf8_text.h"
+#include "sync/tree/tree_walk.h"
+#include "sync/tree/zip_directory.h"
+
+namespace zelt::sync {
+
+namespace {
+
+constexpr std::size_t kBlock = 64 * 1024;
+
+AppError archive_error(struct archive* a) {
+  const char* message = archive_error_string(a);
+  return AppError::io(message ? message : "The bundle could not be read.");
+}
+
+AppError refused(std::string_view why) { return AppError::io(fmt::format("The bundle was not imported: {}.", why)); }
+
+AppError refused(std::string_view why, std::string_view name) {
+  return refused(fmt::format("{} ({})", why, utf8_lossy(name)));
+}
+
+// Entry names are UTF-8; libarchive hands them out only in the character set
+// of the thread's locale, so the reading thread uses a UTF-8 one meanwhile.
+class Utf8ThreadLocale {
+ public:
+  Utf8ThreadLocale() : utf8_(::newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr))) {
+    if (utf8_) previous_ = ::uselocale(utf8_);
+  }
+  ~Utf8ThreadLocale() {
+    if (!utf8_) return;
+    ::uselocale(previous_);
+    ::freelocale(utf8_);
+  }
+  Utf8ThreadLocale(const Utf8ThreadLocale&) = delete;
+  Utf8ThreadLocale& operator=(const Utf8ThreadLocale&) = delete;
+
+ private:
+  locale_t utf8_;
+  locale_t previous_ = nullptr;
+};
+
+bool is_ascii_letter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+
+struct EntryPath {
+  std::vector<std::string> names;  // "." and empty names dropped
+  bool folder = false;             // the name ends in "/"
+};
+
+EntryPath entry_path(std::string_view name) {
+  EntryPath path;
+  path.folder = !name.empty() && name.back() == '/';
+  std::size_t start = 0;
+  for (std::size_t i = 0; i <= name.size(); ++i) {
+    if (i < name.size() && name[i] != '/') continue;
+    auto part = name.substr(start, i - start);
+    start = i + 1;
+    if (!part.empty() && part != ".") path.names.emplace_back(part);
+  }
+  return path;
+}
+
+void write_entry(struct archive* a, int dir, const std::string& name, std::string_view entry_name,
+                 std::uint64_t& unpacked, const UnpackLimits& limits) {
+  int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    if (errno == EEXIST) throw refused("an entry is there twice", entry_name);
+    throw AppError::io_errno(errno);
+  }
+  UniqueFd out(fd);
+  std::vector<char> buf(kBlock);
+  for (;;) {
+    la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
+    if (n < 0) throw archive_error(a);
+    if (n == 0) break;
+    unpacked += static_cast<std::uint64_t>(n);
+    if (unpacked > limits.max_bytes) throw refused(fmt::format("it unpacks to more than {} bytes", limits.max_bytes));
+    write_all(out.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
+  }
+}
+
+}  // namespace
+
+std::optional<std::string> unsafe_entry_name(std::string_view name) {
+  if (name.find('\0') != std::string_view::npos) return "an entry name holds a NUL character";
+  if (name.empty()) return "an entry has no name";
+  if (name.front() == '/') return "an entry name is absolute";
+  if (name.find('\\') != std::string_view::npos) return "an entry name holds a backslash";
+  if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':') return "an entry name starts with a drive";
+  const auto path = entry_path(name);
+  for (const auto& part : path.names)
+    if (part == "..") return "an entry name climbs out of the bundle";
+  if (path.names.empty()) return "an entry has no name";
+  return std::nullopt;
+}
+
+BundleReader::BundleReader(const std::filesystem::path& bundle, UnpackLimits limits) : limits_(limits) {
+  int fd = ::open(bundle.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw AppError::io_errno(errno);
+  UniqueFd file(fd);
+  // The names as stored, before a reader could shorten or convert them.
+  for (const auto& name : read_zip_entry_names(file.get(), limits_.max_entries))
+    if (auto why = unsafe_entry_name(name)) throw refused(*why, name);
+
+  Utf8ThreadLocale locale;
+  archive_ = archive_read_new();
+  if (!archive_) throw AppError::io("Cannot make a zip archive reader");
+  // The seekable reader takes each entry's type from the central directory,
+  // where a link is marked.
+  if (archive_read_support_format_zip_seekable(archive_) != ARCHIVE_OK ||
+      archive_read_open_filename(archive_, bundle.c_str(), kBlock) != ARCHIVE_OK) {
+    auto error = archive_error(archive_);
+    archive_read_free(archive_);
+    archive_ = nullptr;
+    throw error;
+  }
+}
+
+BundleReader::~BundleReader() {
+  if (archive_) archive_read_free(archive_);
+}
+
+void BundleReader::extract_all(const std::filesystem::path& dest) {
+  Utf8ThreadLocale locale;
+  UniqueFd root = open_tree_root(dest);
+  std::uint64_t entries = 0;
+  std::uint64_t unpacked = 0;
+  for (;;) {
+    archive_entry* entry = nullptr;
+    int rc = archive_read_next_header(archive_, &entry);
+    if (rc == ARCHIVE_EOF) break;
+    // A warning is a name that could not be converted; it is refused below.
+    if (rc != ARCHIVE_OK && rc != ARCHIVE_WARN) throw archive_error(archive_);
+    if (++entries > limits_.max_entries)
+      throw AppError::io(
+          fmt::format("The bundle was not imported: it holds more than {} entries.", limits_.max_entries));
+
+    const char* utf8 = archive_entry_pathname_utf8(entry);
+    const char* raw = utf8 ? utf8 : archive_entry_pathname(entry);
+    if (!raw) throw refused("an entry name is not UTF-8");
+    const std::string name = raw;
+    if (auto why = unsafe_entry_name(name)) throw refused(*why, name);
+    const auto path = entry_path(name);
+
+    if (archive_entry_hardlink(entry) || archive_entry_filetype(entry) == AE_IFLNK)
+      throw refused("it holds a link", name);
+    const auto type = archive_entry_filetype(entry);
+    if (type == AE_IFDIR || (path.folder && type == 0)) {
+      open_tree_folder(root.get(), path.names, WhenMissing::Create, name);
+      continue;
+    }
+    if (type != AE_IFREG) throw refused("an entry is neither a file nor a folder", name);
+    if (path.folder) throw refused("a file entry is named like a folder", name);
+
+    std::span<const std::string> folders(path.names.data(), path.names.size() - 1);
+    UniqueFd dir = open_tree_folder(root.get(), folders, WhenMissing::Create, name);
+    write_entry(archive_, dir.get(), path.names.back(), name, unpacked, limits_);
+  }
+}
+
+}  // namespace zelt::sync

@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "sync/import_tree_fixture.h"
+#include "sync/import/member_import.h"
+#include "sync/tree/metadata_files.h"
+
+namespace zelt::sync {
+namespace {
+
+// 2026-03-01T09:00:00.000Z
+const SystemTime kNow{std::chrono::milliseconds(1'772'355'600'000)};
+
+struct TeamDb : testing_import::ImportDb {
+  TeamDb() {
+    sql("INSERT INTO organizations (id, name, slug, kind, name_changed_at) VALUES "
+        "('team-9', 'Old name', 'team-9', 'team', '2026-02-01T00:00:00.000Z');");
+  }
+  void member_file(const MemberFile& m) { tree_file(member_file_path(m.user_id), write_member_json(m)); }
+  ImportReport apply() {
+    ImportReport report;
+    run([&](db::Connection& c) { import_space_name_and_members(c, tree.root(), "team-9", kNow, report); });
+    return report;
+  }
+  std::string member(const std::string& user, const std::string& columns = "role || '|' || status") {
+    return query_text("SELECT " + columns + " FROM space_members WHERE space_id = 'team-9' AND user_id = '" + user +
+                      "'")
+        .value_or("(none)");
+  }
+};
+
+TEST(SpaceMembersTest, NameFiles) {
+  struct Case {
+    std::optional<std::string> local_changed_at;
+    std::string file;
+    std::string name;
+    Count changed;
+    std::vector<std::string> warnings;
+  };
+  const std::string later = "2026-02-02T00:00:00.000Z";
+  const Case cases[] = {
+      {"2026-02-01T00:00:00.000Z", write_name_json({"  New  ", later}), "New", 1, {}},
+      {"2026-02-01T00:00:00.000Z", write_name_json({std::string(100, 'n'), later}), std::string(80, 'n'), 1, {}},
+      {"2026-02-01T00:00:00.000Z", write_name_json({"Same time", "2026-02-01T00:00:00Z"}), "Old name", 0, {}},
+      {"2026-02-01T00:00:00.000Z", write_name_json({"Older", "2026-01-01T00:00:00.000Z"}), "Old name", 0, {}},
+      {std::nullopt, write_name_json({"Taken", "2020-01-01T00:00:00.000Z"}), "Taken", 1, {}},
+      {std::nullopt, write_name_json({" \t ", later}), "Old name", 0, {"The space's name file is not one Zelt wrote"}},
+      {std::nullopt, "{\"name\": 3}", "Old name", 0, {"The space's name file is not one Zelt wrote"}},
+  };
+  for (const auto& c : cases) {
+    TeamDb d;
+    d.run([&](db::Connection& conn) {
+      conn.run("UPDATE organizations SET name_changed_at = ?1 WHERE id = 'team-9'", {db::Value(c.local_changed_at)});
+    });
+    d.tree_file("name.json", c.file);
+    auto report = d.apply();
+    EXPECT_EQ(d.query_text("SELECT name FROM organizations WHERE id = 'team-9'"), c.name) << c.file;
+    EXPECT_EQ(report.members_changed, c.changed) << c.file;
+    EXPECT_EQ(report.warnings, c.warnings) << c.file;
+  }
+}
+
+TEST(SpaceMembersTest, NoNameFileAndNoMembersIsNoProblem) {
+  TeamDb d;
+  auto report = d.apply();
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_EQ(report.members_changed, 0u);
+}
+
+TEST(SpaceMembersTest, FilesThatAreNotMemberFiles) {
+  TeamDb d;
+  d.member_file({"u-a", "A", "admin", "active", "2026-01-01", "2026-01-01", {}, {}});
+  d.member_file({"u-b", "B", "member", "left", "2026-01-01", "2026-01-01", {}, {}});
+  d.member_file({"  ", "C", "member", "active", "2026-01-01", "2026-01-01", {}, {}});
+  d.tree_file("members/u-d.json", "not json");
+  d.tree_file("members/notes.txt", "x");
+  auto report = d.apply();
+  ASSERT_EQ(report.warnings.size(), 4u);
+  EXPECT_EQ(report.warnings[0], "Member file members/__.json is not one Zelt wrote");
+  EXPECT_EQ(report.warnings[1], "Member file members/u-a.json is not one Zelt wrote");
+  EXPECT_EQ(report.warnings[2], "Member file members/u-b.json is not one Zelt wrote");
+  EXPECT_TRUE(report.warnings[3].starts_with("Unreadable member file members/u-d.json: ")) << report.warnings[3];
+  EXPECT_EQ(d.query_int("SELECT count(*) FROM space_members"), 0);
+}
+
+TEST(SpaceMembersTest, AHostMemberListIgnoresTheMemberFiles) {
+  TeamDb d;
+  d.sql("UPDATE organizations SET host_members_at = '2026-02-01' WHERE id = 'team-9';");
+  d.member_file({"u-a", "A", "admin", "active", "2026-01-01", "2026-01-01", {}, {}});
+  d.member_file({"u-b", "B", "member", "active", "2026-01-01", "2026-01-01", {}, {}});
+  auto report = d.apply();
+  EXPECT_TRUE(report.warnings.empty());
+  EXPECT_EQ(d.query_int("SELECT count(*) FROM space_members"), 0);
+}
+
+TEST(SpaceMembersTest, NewMembersAreWrittenAndCounted) {
+  TeamDb d;
+  d.member_file({"u-a", "Ann", "owner", "active", "2026-01-01T00:00:00Z", "2026-01-02T00:00:00Z", "ann-gh", {}});
+  auto report = d.apply();
+  EXPECT_EQ(report.members_changed, 1u);
+  EXPECT_EQ(d.member("u-a", "role || '|' || status || '|' || display_name || '|' || github_login || '|' || "
+                            "updated_at || '|' || (left_at IS NULL)"),
+            "owner|active|Ann|ann-gh|2026-01-02T00:00:00Z|1");
+  // The same files again change nothing that counts.
+  EXPECT_EQ(d.apply().members_changed, 0u);
+}
+
+TEST(SpaceMembersTest, AFileWithoutALoginKeepsTheStoredOne) {
+  TeamDb d;
+  d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at, "
+        "github_login) VALUES ('team-9', 'u-a', 'member', 'Ann', 'active', '2026-01-01', '2026-01-01', 'ann-gh');");
+  d.member_file({"u-a", "Ann", "member", "active", "2026-01-01", "2026-01-05T00:00:00Z", {}, {}});
+  auto report = d.apply();
+  EXPECT_EQ(report.members_changed, 0u);  // only the stamp differs
+  EXPECT_EQ(d.member("u-a", "github_login || '|' || updated_at"), "ann-gh|2026-01-05T00:00:00Z");
+}
+
+// user-2 is one of this computer's people: their files are merged first, never
+// with the repository's word as final.
+TEST(SpaceMembersTest, ALeaveRecordedHereStandsAgainstAnOlderJoin) {
+  for (bool joined_after : {false, true}) {
+    TeamDb d;
+    d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at, left_at) VALUES "
+          "('team-9', 'user-2', 'member', 'removed', '2026-01-01T00:00:00Z', '2026-02-10T00:00:00.000Z', "
+          "'2026-02-10T00:00:00.000Z');");
+    const std::string joined = joined_after ? "2026-02-20T00:00:00Z" : "2026-01-15T00:00:00Z";
+    d.member_file({"user-2", "Eli", "member", "active", joined, "2026-02-20T00:00:00Z", {}, {}});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("user-2"), joined_after ? "member|active" : "member|removed") << joined;
+    EXPECT_EQ(report.members_changed, joined_after ? 1u : 0u);
+  }
+}
+
+TEST(SpaceMembersTest, ALeaveInTheFileOverridesALocalChange) {
+  for (bool file_newer : {false, true}) {
+    TeamDb d;
+    // Active here since January, made an owner here on Feb 15.
+    d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
+          "('team-9', 'user-2', 'owner', 'Eli', 'active', '2026-01-01T00:00:00Z', '2026-02-15T00:00:00Z');");
+    const std::string stamp = file_newer ? "2026-02-20T00:00:00.000Z" : "2026-02-10T00:00:00.000Z";
+    d.member_file({"user-2", " Eli E. ", "member", "removed", "2026-01-01T00:00:00Z", stamp, {}, stamp});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("user-2", "role || '|' || status || '|' || left_at"), "member|removed|" + stamp);
+    EXPECT_EQ(report.warnings,
+              file_newer ? std::vector<std::string>{}
+                         : std::vector<std::string>{
+                               "Your change to Eli E. in the team space was not sent: they left it."});
+  }
+}
+
+TEST(SpaceMembersTest, WithoutAnOwnerHereTheRepositoryDecidesForOthers) {
+  for (bool owner_here : {false, true}) {
+    TeamDb d;
+    // u-x has no users row here; a local change made them an owner.
+    d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
+          "('team-9', 'u-x', 'owner', '', 'active', '2026-01-01T00:00:00Z', '2026-02-15T00:00:00Z');");
+    if (owner_here) {
+      d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+            "('team-9', 'user-1', 'owner', 'active', '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z');");
+    }
+    d.member_file({"u-x", "  ", "member", "active", "2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z", {}, {}});
+    auto report = d.apply();
+    if (owner_here) {
+      EXPECT_EQ(d.member("u-x", "role || '|' || updated_at"), "owner|2026-02-15T00:00:00Z");
+      EXPECT_TRUE(report.warnings.empty());
+      EXPECT_EQ(report.members_changed, 0u);
+    } else {
+      EXPECT_EQ(d.member("u-x", "role || '|' || updated_at"), "member|2026-02-01T00:00:00Z");
+      EXPECT_EQ(report.warnings, std::vector<std::string>{
+                                     "Your change to a member in the team space was not sent: you are no longer an "
+                                     "owner of it. Ask an owner to make it."});
+      EXPECT_EQ(report.members_changed, 1u);
+    }
+  }
+}
+
+TEST(SpaceMembersTest, AnOlderFileLeavesANewerLocalRow) {
+  TeamDb d;
+  d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
+        "('team-9', 'user-3', 'owner', 'Lena', 'active', '2026-01-01T00:00:00Z', '2026-02-15T00:00:00Z');");
+  d.member_file({"user-3", "Lena", "member", "active", "2026-01-01T00:00:00Z", "2026-02-01T00:00:00Z", {}, {}});
+  auto report = d.apply();
+  EXPECT_EQ(d.member("user-3"), "owner|active");
+  EXPECT_TRUE(report.warnings.empty());
+}
+
+}  // namespace
+}  // namespace zelt::sync
