@@ -18,19 +18,6 @@ fs::path personal_sync_dir(const fs::path& data_dir) { return data_dir / "sync";
 
 fs::path team_sync_root(const fs::path& data_dir) { return personal_sync_dir(data_dir) / "spaces"; }
 
-bool is_uuid_text(std::string_view text) {
-  if (text.size() != 36) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (i == 8 || i == 13 || i == 18 || i == 23) {
-      if (c != '-') return false;
-    } else if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'))) {
-      return false;
-    }
-  }
-  return true;
-}
-
 SpaceSyncDir build_space_sync_dir(const fs::path& data_dir, std::string_view space_id, bool is_team) {
   if (!is_team) return SpaceSyncDir{std::string(space_id), personal_sync_dir(data_dir), false};
   if (!is_uuid_text(space_id)) throw AppError::other("Not a team space");

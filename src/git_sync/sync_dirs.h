@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ids.h"
+
 namespace zelt {
 class Core;
 }
@@ -35,9 +37,6 @@ struct SpaceSyncDir {
 std::filesystem::path personal_sync_dir(const std::filesystem::path& data_dir);
 // <data>/sync/spaces
 std::filesystem::path team_sync_root(const std::filesystem::path& data_dir);
-
-// Exactly 36 bytes: "-" at 8, 13, 18 and 23, a hex digit of either case elsewhere.
-bool is_uuid_text(std::string_view text);
 
 // The folder of a space; a team space's id must be a UUID text, else AppError
 // Other "Not a team space". Creates nothing.
