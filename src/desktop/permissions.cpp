@@ -89,7 +89,7 @@ std::optional<ServiceKey> parse_service_key(std::string_view key) {
 Capability build_capability() {
   Capability cap;
   ResolvedGrant grant{true, {"main"}};
-  for (const auto& spec : command_table()) cap.allowed[std::string(spec.name)].push_back(grant);
+  for (const auto& entry : command_table()) cap.allowed[std::string(entry.name)].push_back(grant);
   for (const auto& key : granted_service_commands()) cap.allowed[key].push_back(grant);
   cap.fs_scope = Json{{"allow", Json::array({Json{{"path", "$APPDATA"}}, Json{{"path", "$APPDATA/**"}}})},
                       {"deny", Json::array()}};

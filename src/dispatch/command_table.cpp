@@ -32,7 +32,7 @@ constexpr const char* kRenderCheck[] = {"fileName", "token", "width", "timeoutMs
 constexpr RunMode T = RunMode::Task;
 constexpr RunMode D = RunMode::InDispatcher;
 
-const CommandSpec kCommands[] = {
+const CommandEntry kCommands[] = {
     // Application core
     {"db_execute", T, commands::db_execute},
     {"db_transaction", T, commands::db_transaction},
@@ -160,11 +160,11 @@ const CommandSpec kCommands[] = {
 
 }  // namespace
 
-std::span<const CommandSpec> command_table() { return kCommands; }
+std::span<const CommandEntry> command_table() { return kCommands; }
 
-const CommandSpec* find_command(std::string_view name) {
-  for (const auto& spec : kCommands)
-    if (spec.name == name) return &spec;
+const CommandEntry* find_command(std::string_view name) {
+  for (const auto& entry : kCommands)
+    if (entry.name == name) return &entry;
   return nullptr;
 }
 

@@ -16,14 +16,14 @@ enum class RunMode {
 
 using CommandBody = Json (*)(CallContext&);
 
-struct CommandSpec {
+struct CommandEntry {
   std::string_view name;
   RunMode mode;
   CommandBody body;
 };
 
-std::span<const CommandSpec> command_table();
+std::span<const CommandEntry> command_table();
 // Exact, case-sensitive look-up; null for an unknown name.
-const CommandSpec* find_command(std::string_view name);
+const CommandEntry* find_command(std::string_view name);
 
 }  // namespace zelt

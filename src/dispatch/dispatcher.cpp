@@ -7,10 +7,10 @@ namespace zelt {
 
 namespace {
 
-Answer run_body(Core& core, const CommandSpec& spec, const Payload& payload) {
+Answer run_body(Core& core, const CommandEntry& entry, const Payload& payload) {
   try {
-    CallContext ctx(core, spec.name, payload);
-    return Answer{true, spec.body(ctx)};
+    CallContext ctx(core, entry.name, payload);
+    return Answer{true, entry.body(ctx)};
   } catch (const KeyError& e) {
     return Answer{false, Json(e.what())};
   } catch (...) {
@@ -22,16 +22,16 @@ Answer run_body(Core& core, const CommandSpec& spec, const Payload& payload) {
 }  // namespace
 
 bool dispatch_command(Core& core, Call call) {
-  const CommandSpec* spec = find_command(call.name);
-  if (!spec) return false;
-  if (spec->mode == RunMode::InDispatcher) {
-    Answer answer = run_body(core, *spec, call.payload);
+  const CommandEntry* entry = find_command(call.name);
+  if (!entry) return false;
+  if (entry->mode == RunMode::InDispatcher) {
+    Answer answer = run_body(core, *entry, call.payload);
     if (call.respond) call.respond(std::move(answer));
     return true;
   }
   auto shared = std::make_shared<Call>(std::move(call));
-  core.tasks().spawn([&core, spec, shared] {
-    Answer answer = run_body(core, *spec, shared->payload);
+  core.tasks().spawn([&core, entry, shared] {
+    Answer answer = run_body(core, *entry, shared->payload);
     if (shared->respond) shared->respond(std::move(answer));
   });
   return true;

@@ -272,8 +272,8 @@ void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
   // The short commands answered inside the dispatcher run one after another on
   // this thread (two first calls of local_identity must not both create the
   // identity); every other call is decoded and started off the main thread.
-  const CommandSpec* spec = find_command(name);
-  if (spec && spec->mode == RunMode::InDispatcher) deliver();
+  const CommandEntry* entry = find_command(name);
+  if (entry && entry->mode == RunMode::InDispatcher) deliver();
   else core.tasks().spawn(std::move(deliver));
 }
 

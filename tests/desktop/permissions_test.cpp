@@ -42,9 +42,9 @@ TEST(PermissionsTest, TheGrantCoversEveryCommandAndTheServiceKeys) {
   EXPECT_EQ(granted_service_commands().size(), 135u);
   EXPECT_EQ(cap.allowed.size(), 250u);
   EXPECT_TRUE(cap.denied.empty());
-  for (const auto& spec : command_table()) {
-    auto it = cap.allowed.find(spec.name);
-    ASSERT_NE(it, cap.allowed.end()) << spec.name;
+  for (const auto& entry : command_table()) {
+    auto it = cap.allowed.find(entry.name);
+    ASSERT_NE(it, cap.allowed.end()) << entry.name;
     ASSERT_EQ(it->second.size(), 1u);
     EXPECT_EQ(it->second[0].windows, std::vector<std::string>{"main"});
     EXPECT_TRUE(it->second[0].local_only);
