@@ -1,6 +1,7 @@
 #include "commands/identity.h"
 
 #include <cstdlib>
+#include <mutex>
 
 #include "core/error.h"
 #include "core/files.h"
@@ -11,6 +12,10 @@
 namespace zelt {
 
 namespace {
+
+struct IdentityFileLock {
+  std::mutex mutex;
+};
 
 struct StoredIdentity {
   std::string id;
@@ -47,8 +52,11 @@ std::string login_name() {
   return "you";
 }
 
-LocalIdentity load_or_create_identity(const Core& core, const std::filesystem::path& data_dir) {
+LocalIdentity load_or_create_identity(Core& core, const std::filesystem::path& data_dir) {
   const auto file = data_dir / "identity.json";
+  // Two first calls at once must agree on one identity and not race on the
+  // temporary file.
+  std::lock_guard lock(core.state<IdentityFileLock>().mutex);
   auto stored = read_stored(file);
   if (!stored || trim(stored->id).empty()) {
     StoredIdentity fresh{new_uuid(), format_rfc3339(core.clock().now())};

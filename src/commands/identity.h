@@ -17,7 +17,7 @@ struct LocalIdentity {
 
 // Reads identity.json, or makes and writes a new identity when it is missing,
 // damaged or has a blank id. Throws AppError Io when a new one cannot be written.
-LocalIdentity load_or_create_identity(const Core& core, const std::filesystem::path& data_dir);
+LocalIdentity load_or_create_identity(Core& core, const std::filesystem::path& data_dir);
 // The first of USER, USERNAME, LOGNAME that is set and not blank, trimmed; else "you".
 std::string login_name();
 

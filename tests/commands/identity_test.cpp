@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <thread>
 
 #include "commands/identity.h"
 #include "core/files.h"
@@ -94,6 +95,20 @@ TEST(IdentityTest, LoginFromTheEnvironment) {
     EnvGuard env({{"USER", nullptr}, {"USERNAME", nullptr}, {"LOGNAME", nullptr}});
     EXPECT_EQ(login_name(), "you");
   }
+}
+
+TEST(IdentityTest, FirstCallsAtOnceAgreeOnOneIdentity) {
+  TestCore t;
+  std::vector<std::string> ids(8);
+  std::vector<std::thread> threads;
+  for (std::size_t i = 0; i < ids.size(); ++i)
+    threads.emplace_back([&, i] {
+      Answer a = t.call("local_identity");
+      ids[i] = a.ok ? a.value["id"].get<std::string>() : "failed: " + a.value.dump();
+    });
+  for (auto& th : threads) th.join();
+  for (const auto& id : ids) EXPECT_EQ(id, ids[0]);
+  EXPECT_EQ(ids[0].size(), 36u);
 }
 
 TEST(IdentityTest, UnwritableDirectoryIsAnIoError) {

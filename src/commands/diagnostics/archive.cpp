@@ -184,7 +184,7 @@ class OutputFile {
 
 }  // namespace
 
-DiagnosticsResult write_diagnostics_archive(const Core& core, const DiagnosticsContent& content) {
+DiagnosticsResult write_diagnostics_archive(Core& core, const DiagnosticsContent& content) {
   OutputFile file(content.dest_path);
   ZipBuilder zip(content.stamp);
 

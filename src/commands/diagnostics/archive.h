@@ -36,6 +36,6 @@ struct DiagnosticsResult {
 // given) and logs/<name> for each readable regular file of the logs folder
 // whose name is UTF-8. Every entry is deflated. Throws AppError: Io for the
 // file, Other with the zip writer's message.
-DiagnosticsResult write_diagnostics_archive(const Core& core, const DiagnosticsContent& content);
+DiagnosticsResult write_diagnostics_archive(Core& core, const DiagnosticsContent& content);
 
 }  // namespace zelt
