@@ -8,26 +8,42 @@ namespace zelt::db {
 
 // ---- Statement ----
 
-Statement::Statement(Connection& conn, sqlite3_stmt* stmt, std::string sql)
-    : conn_(&conn), stmt_(stmt), sql_(std::move(sql)) {}
+Statement::Statement(Connection& conn, sqlite3_stmt* stmt, std::string sql, CachedStatement* cached)
+    : conn_(&conn), stmt_(stmt), sql_(std::move(sql)), cached_(cached) {}
 
-Statement::Statement(Statement&& o) noexcept : conn_(o.conn_), stmt_(o.stmt_), sql_(std::move(o.sql_)) {
+Statement::Statement(Statement&& o) noexcept
+    : conn_(o.conn_), stmt_(o.stmt_), sql_(std::move(o.sql_)), cached_(o.cached_) {
   o.stmt_ = nullptr;
+  o.cached_ = nullptr;
 }
 
 Statement& Statement::operator=(Statement&& o) noexcept {
   if (this != &o) {
-    if (stmt_) sqlite3_finalize(stmt_);
+    release();
     conn_ = o.conn_;
     stmt_ = o.stmt_;
     sql_ = std::move(o.sql_);
+    cached_ = o.cached_;
     o.stmt_ = nullptr;
+    o.cached_ = nullptr;
   }
   return *this;
 }
 
-Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+Statement::~Statement() { release(); }
+
+void Statement::release() {
+  if (!stmt_) return;
+  if (cached_) {
+    // Reset so that it holds no read lock or bound value until its next use.
+    sqlite3_reset(stmt_);
+    sqlite3_clear_bindings(stmt_);
+    cached_->in_use = false;
+  } else {
+    sqlite3_finalize(stmt_);
+  }
+  stmt_ = nullptr;
+  cached_ = nullptr;
 }
 
 int Statement::parameter_count() const { return sqlite3_bind_parameter_count(stmt_); }
@@ -131,17 +147,30 @@ Connection Connection::open_memory() {
   return Connection(db);
 }
 
-Connection::Connection(Connection&& o) noexcept : db_(o.db_) { o.db_ = nullptr; }
+Connection::Connection(Connection&& o) noexcept
+    : db_(o.db_), cache_(std::move(o.cache_)), use_counter_(o.use_counter_) {
+  o.db_ = nullptr;
+}
 Connection& Connection::operator=(Connection&& o) noexcept {
   if (this != &o) {
+    clear_cache();
     if (db_) sqlite3_close_v2(db_);
     db_ = o.db_;
+    cache_ = std::move(o.cache_);
+    use_counter_ = o.use_counter_;
     o.db_ = nullptr;
   }
   return *this;
 }
 Connection::~Connection() {
+  clear_cache();
   if (db_) sqlite3_close_v2(db_);
+}
+
+void Connection::clear_cache() {
+  if (!cache_) return;
+  for (auto& [sql, entry] : *cache_) sqlite3_finalize(entry.stmt);
+  cache_->clear();
 }
 
 void Connection::fail(int rc, std::string_view sql, int offset) const {
@@ -168,16 +197,41 @@ void Connection::exec_batch(std::string_view sql) {
   }
 }
 
-Statement Connection::prepare(std::string_view sql) {
+sqlite3_stmt* Connection::prepare_raw(std::string_view sql) {
   sqlite3_stmt* stmt = nullptr;
   int rc = sqlite3_prepare_v2(db_, sql.data(), static_cast<int>(sql.size()), &stmt, nullptr);
   if (rc != SQLITE_OK) fail(rc, sql, sqlite3_error_offset(db_));
   if (!stmt) throw AppError::database("The SQL text holds no statement", SQLITE_MISUSE, SQLITE_MISUSE);
-  return Statement(*this, stmt, std::string(sql));
+  return stmt;
+}
+
+Statement Connection::prepare(std::string_view sql) { return Statement(*this, prepare_raw(sql), std::string(sql)); }
+
+Statement Connection::prepare_cached(std::string_view sql) {
+  std::string key(sql);
+  auto found = cache_->find(key);
+  if (found != cache_->end()) {
+    if (found->second.in_use) return prepare(sql);
+    found->second.in_use = true;
+    found->second.last_used = ++use_counter_;
+    return Statement(*this, found->second.stmt, std::move(key), &found->second);
+  }
+  sqlite3_stmt* stmt = prepare_raw(sql);
+  if (cache_->size() >= kCacheCapacity) {
+    auto oldest = cache_->end();
+    for (auto it = cache_->begin(); it != cache_->end(); ++it)
+      if (!it->second.in_use && (oldest == cache_->end() || it->second.last_used < oldest->second.last_used))
+        oldest = it;
+    if (oldest == cache_->end()) return Statement(*this, stmt, std::move(key));
+    sqlite3_finalize(oldest->second.stmt);
+    cache_->erase(oldest);
+  }
+  auto [slot, inserted] = cache_->emplace(key, CachedStatement{stmt, true, ++use_counter_});
+  return Statement(*this, stmt, std::move(key), &slot->second);
 }
 
 std::int64_t Connection::run(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = prepare_cached(sql);
   s.bind_all(params);
   while (s.step()) {
   }
@@ -185,21 +239,21 @@ std::int64_t Connection::run(std::string_view sql, const std::vector<Value>& par
 }
 
 std::optional<Value> Connection::query_value(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = prepare_cached(sql);
   s.bind_all(params);
   if (!s.step() || s.column_count() == 0 || s.is_null(0)) return std::nullopt;
   return s.value(0);
 }
 
 std::optional<std::int64_t> Connection::query_int(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = prepare_cached(sql);
   s.bind_all(params);
   if (!s.step() || s.column_count() == 0 || s.is_null(0)) return std::nullopt;
   return s.integer(0);
 }
 
 std::optional<std::string> Connection::query_text(std::string_view sql, const std::vector<Value>& params) {
-  Statement s = prepare(sql);
+  Statement s = prepare_cached(sql);
   s.bind_all(params);
   if (!s.step() || s.column_count() == 0 || s.is_null(0)) return std::nullopt;
   return s.text(0);
@@ -207,7 +261,7 @@ std::optional<std::string> Connection::query_text(std::string_view sql, const st
 
 void Connection::for_each(std::string_view sql, const std::vector<Value>& params,
                           const std::function<void(Statement&)>& row) {
-  Statement s = prepare(sql);
+  Statement s = prepare_cached(sql);
   s.bind_all(params);
   while (s.step()) row(s);
 }

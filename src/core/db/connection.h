@@ -8,9 +8,11 @@
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/db/value.h"
@@ -19,10 +21,17 @@ namespace zelt::db {
 
 class Connection;
 
+// A statement the connection keeps prepared for reuse.
+struct CachedStatement {
+  sqlite3_stmt* stmt = nullptr;
+  bool in_use = false;
+  std::uint64_t last_used = 0;
+};
+
 class Statement {
  public:
   Statement() = default;
-  Statement(Connection& conn, sqlite3_stmt* stmt, std::string sql);
+  Statement(Connection& conn, sqlite3_stmt* stmt, std::string sql, CachedStatement* cached = nullptr);
   Statement(Statement&& other) noexcept;
   Statement& operator=(Statement&& other) noexcept;
   Statement(const Statement&) = delete;
@@ -50,9 +59,12 @@ class Statement {
   const std::string& sql() const { return sql_; }
 
  private:
+  void release();
+
   Connection* conn_ = nullptr;
   sqlite3_stmt* stmt_ = nullptr;
   std::string sql_;
+  CachedStatement* cached_ = nullptr;  // set: given back to the cache, not finalized
 };
 
 class Connection {
@@ -71,6 +83,11 @@ class Connection {
   // Prepares the first statement of the text (the rest is ignored). A text without
   // a statement fails.
   Statement prepare(std::string_view sql);
+
+  // Like `prepare`, but the statement is kept for the next use of the same text
+  // (the helpers below run the same texts per record and per table). A text
+  // whose kept statement is still in use (a nested query) gets a fresh one.
+  Statement prepare_cached(std::string_view sql);
 
   // Runs one statement to its end and gives the number of changed rows.
   std::int64_t run(std::string_view sql, const std::vector<Value>& params = {});
@@ -93,8 +110,15 @@ class Connection {
   [[noreturn]] void fail(int rc, std::string_view sql = {}, int offset = -1) const;
 
  private:
-  explicit Connection(sqlite3* db) : db_(db) {}
+  explicit Connection(sqlite3* db) : db_(db), cache_(std::make_unique<Cache>()) {}
+  sqlite3_stmt* prepare_raw(std::string_view sql);
+  void clear_cache();
+
+  using Cache = std::unordered_map<std::string, CachedStatement>;
+  static constexpr std::size_t kCacheCapacity = 128;
   sqlite3* db_ = nullptr;
+  std::unique_ptr<Cache> cache_;  // behind a pointer: statements hold slots across moves
+  std::uint64_t use_counter_ = 0;
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless committed.
