@@ -193,11 +193,28 @@ TEST(SetupTest, SeedThatStopsInsideItsOwnTransactionIsRolledBack) {
 }
 
 TEST(SetupTest, UnreadableSeedFileIsLoggedAndSkipped) {
-  TestCore t;
-  create_dirs(t.data_dir / "seed.sql");  // a folder cannot be read as a file
-  t.setup();
-  EXPECT_EQ(count_rows(*t, "organizations"), 0);
-  EXPECT_TRUE(t.log->contains(LogLevel::Error, "Failed to load seed data: IO error: Is a directory (os error 21)"));
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& seed);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::filesystem::path& seed) { create_dirs(seed); },
+       "Failed to load seed data: IO error: Is a directory (os error 21)"},
+      {"bytes that are not UTF-8",
+       [](const std::filesystem::path& seed) {
+         write_text(seed, "INSERT INTO organizations(id, name, slug) VALUES ('o', '\xff', 'o');\n");
+       },
+       "Failed to load seed data: IO error: stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    TestCore t;
+    create_dirs(t.data_dir);
+    c.make(t.data_dir / "seed.sql");
+    t.setup();
+    EXPECT_EQ(count_rows(*t, "organizations"), 0) << c.what;
+    EXPECT_TRUE(t.log->contains(LogLevel::Error, c.line)) << c.what;
+  }
 }
 
 TEST(SetupTest, BatchRunnerNeedsAnOpenDatabase) {
