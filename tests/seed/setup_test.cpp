@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
+#include "seed/embedded_sql.h"
 #include "seed/sql_batch.h"
 #include "support/test_core.h"
 
@@ -57,6 +58,10 @@ TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
       {"workflow_steps", 15}, {"workflow_transitions", 10}, {"severities", 4}, {"categories", 13},
       {"labels", 14}};
   for (const auto& [table, n] : counts) EXPECT_EQ(count_rows(*t, table), n) << table;
+  // The built-in text switches foreign keys off first and on again last.
+  const std::string_view seed = embedded::sql_seed();
+  EXPECT_TRUE(seed.starts_with("PRAGMA foreign_keys = OFF;")) << seed.substr(0, 40);
+  EXPECT_TRUE(seed.ends_with("PRAGMA foreign_keys = ON;\n")) << seed.substr(seed.size() - 40);
 
   {
     db::DatabaseGuard guard(t->database());
