@@ -1,7 +1,7 @@
+PRAGMA foreign_keys = OFF;
 -- First-run data: one demo organization with its teams, people and the
 -- vocabularies of issues and feature requests. Runs only while `organizations`
 -- is empty; a seed.sql in the data directory replaces this text whole.
-PRAGMA foreign_keys = OFF;
 
 INSERT INTO organizations (id, name, slug, settings, created_at) VALUES
   ('org-1', 'Demo Fab', 'demo-fab', '{}', '2026-01-01T00:00:00Z');

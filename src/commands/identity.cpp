@@ -7,6 +7,7 @@
 #include "core/files.h"
 #include "core/ids.h"
 #include "core/time.h"
+#include "core/utf8_text.h"
 #include "dispatch/decode.h"
 
 namespace zelt {
@@ -23,13 +24,6 @@ struct StoredIdentity {
   ZELT_RECORD(StoredIdentity, ZELT_FIELD(id), ZELT_FIELD(created_at))
 };
 
-std::string trim(const std::string& s) {
-  auto b = s.find_first_not_of(" \t\r\n\f\v");
-  if (b == std::string::npos) return "";
-  auto e = s.find_last_not_of(" \t\r\n\f\v");
-  return s.substr(b, e - b + 1);
-}
-
 std::optional<StoredIdentity> read_stored(const std::filesystem::path& file) {
   auto text = read_file(file);
   if (!text) return std::nullopt;
@@ -45,9 +39,10 @@ std::optional<StoredIdentity> read_stored(const std::filesystem::path& file) {
 std::string login_name() {
   for (const char* name : {"USER", "USERNAME", "LOGNAME"}) {
     const char* v = std::getenv(name);
-    if (!v) continue;
-    std::string t = trim(v);
-    if (!t.empty()) return t;
+    // A value that is not UTF-8 text counts as not set.
+    if (!v || !is_valid_utf8(v)) continue;
+    std::string_view t = trim_white_space(v);
+    if (!t.empty()) return std::string(t);
   }
   return "you";
 }
@@ -58,7 +53,7 @@ LocalIdentity load_or_create_identity(Core& core, const std::filesystem::path& d
   // temporary file.
   std::lock_guard lock(core.state<IdentityFileLock>().mutex);
   auto stored = read_stored(file);
-  if (!stored || trim(stored->id).empty()) {
+  if (!stored || trim_white_space(stored->id).empty()) {
     StoredIdentity fresh{new_uuid(), format_rfc3339(core.clock().now())};
     create_dirs(data_dir);
     write_file_atomic(file, dump_pretty(Json{{"id", fresh.id}, {"created_at", fresh.created_at}}));

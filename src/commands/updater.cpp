@@ -3,6 +3,7 @@
 #include "commands/updater_state.h"
 #include "core/error.h"
 #include "core/url.h"
+#include "core/utf8_text.h"
 #include "platform/updater/release_feed.h"
 #include "platform/updater/self_updater.h"
 
@@ -21,8 +22,8 @@ Json update_info_json(const platform::Release& release) {
               {"body", optional_text(release.notes)}};
 }
 
-std::string checked_feed_address(std::string_view feed) {
-  // The URL reader drops the blanks around the address.
+std::string checked_feed_address(std::string_view given) {
+  const std::string_view feed = trim_white_space(given);
   auto url = parse_url(feed);
   if (!url) throw AppError::other("The update feed is not an address.");
   if (!platform::is_allowed_update_address(feed)) throw AppError::other("The update feed must be an https address.");

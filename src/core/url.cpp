@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/utf8_text.h"
+
 namespace zelt {
 
 namespace {
@@ -212,6 +214,15 @@ bool parse_host(std::string_view host_port, bool special, bool file, UrlParts& o
     if (colon != std::string_view::npos) port_text = host_port.substr(colon + 1);
     if (host.empty()) {
       if (special && !file) return false;
+    } else if (!special) {
+      // An opaque host stays as written: no case folding, no decoding; only
+      // the characters no host may hold refuse it.
+      for (char c : host) {
+        if (c == '\0' || c == ' ' || c == '<' || c == '>' || c == '[' || c == '\\' || c == ']' || c == '^' ||
+            c == '|')
+          return false;
+      }
+      out.host = percent_encode(host, in_c0_control_set);
     } else {
       auto decoded = percent_decode(host);
       if (!decoded) return false;
@@ -356,7 +367,7 @@ std::optional<std::string> url_scheme(std::string_view url) {
 }
 
 bool is_loopback_address(std::string_view url) {
-  auto host = url_host(url);
+  auto host = url_host(trim_white_space(url));
   if (!host || host->empty()) return false;
   std::string h = *host;
   while (!h.empty() && h.front() == '[') h.erase(h.begin());

@@ -1,6 +1,7 @@
 #include "desktop/env_file.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -110,13 +111,20 @@ std::vector<EnvAssignment> parse_env_text(std::string_view text) {
   return out;
 }
 
+bool is_trusted_env_file(const struct stat& st) {
+  const bool own = st.st_uid == ::geteuid() || st.st_uid == 0;
+  return own && (st.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+}
+
 std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start) {
   std::filesystem::path dir = start;
   while (true) {
     std::filesystem::path candidate = dir / ".env";
     struct stat st {};
     if (::stat(candidate.c_str(), &st) == 0) {
-      if (S_ISREG(st.st_mode)) return candidate;
+      // A file someone else could have written (a shared folder such as /tmp)
+      // must not set the variables of this process and the programs it starts.
+      if (S_ISREG(st.st_mode) && is_trusted_env_file(st)) return candidate;
     } else if (errno != ENOENT && errno != ENOTDIR) {
       return std::nullopt;
     }

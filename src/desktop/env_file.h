@@ -35,8 +35,10 @@ struct EnvAssignment {
 // quotes (literal) or in double quotes (\n \t \r \" \\ escapes). No expansion.
 std::vector<EnvAssignment> parse_env_text(std::string_view text);
 
-// The first regular file ".env" in `start` or one of its parents; none when
-// there is none or a look-up fails for another reason than a missing file.
+// The first regular file ".env" in `start` or one of its parents that this user
+// (or root) owns and nobody else may write; none when there is none or a look-up
+// fails for another reason than a missing file. A file others could have
+// written is passed over.
 std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& start);
 
 // Applies the file found from `start` to `env`, keeping variables that are set.

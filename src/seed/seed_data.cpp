@@ -5,6 +5,7 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "core/utf8_text.h"
 #include "seed/embedded_sql.h"
 #include "seed/log_targets.h"
 #include "seed/sql_batch.h"
@@ -31,7 +32,11 @@ std::optional<std::string> seed_text(Core& core, const std::filesystem::path& da
   std::error_code ec;
   if (!std::filesystem::exists(file, ec)) return std::string(embedded::sql_seed());
   try {
-    return read_file_or_throw(file);
+    std::string text = read_file_or_throw(file);
+    // The seed is a text: bytes that are not UTF-8 would land in the database
+    // as texts no reader can show.
+    if (!is_valid_utf8(text)) throw AppError::io("stream did not contain valid UTF-8");
+    return text;
   } catch (const AppError& e) {
     core.log().error(kSeed, "Failed to load seed data: {}", e.display());
     return std::nullopt;

@@ -65,6 +65,7 @@ TEST(IdentityTest, StoredFilesAcceptedOrReplaced) {
       {R"({"id":"abc","created_at":"","extra":1})", true},
       {R"(["abc","whenever"])", true},
       {R"({"id":"   ","created_at":"x"})", false},
+      {"{\"id\":\"\u00a0\u3000\",\"created_at\":\"x\"}", false},  // blank in the Unicode sense
       {R"({"id":"abc"})", false},
       {R"({"id":"abc","created_at":"x"} trailing)", false},
       {R"({"id":"abc","id":"abd","created_at":"x"})", false},
@@ -87,13 +88,25 @@ TEST(IdentityTest, StoredFilesAcceptedOrReplaced) {
 }
 
 TEST(IdentityTest, LoginFromTheEnvironment) {
-  {
-    EnvGuard env({{"USER", "  "}, {"USERNAME", " ana "}, {"LOGNAME", "bob"}});
-    EXPECT_EQ(login_name(), "ana");
-  }
-  {
-    EnvGuard env({{"USER", nullptr}, {"USERNAME", nullptr}, {"LOGNAME", nullptr}});
-    EXPECT_EQ(login_name(), "you");
+  struct Case {
+    const char* user;
+    const char* username;
+    const char* logname;
+    const char* login;
+  };
+  const Case cases[] = {
+      {"  ", " ana ", "bob", "ana"},
+      {nullptr, nullptr, nullptr, "you"},
+      {"", nullptr, "\tbob\n", "bob"},
+      // Blanks in the Unicode sense count as blank, and are trimmed.
+      {"\u00a0\u3000", "\u2003ana\u00a0", nullptr, "ana"},
+      // A value that is not UTF-8 text counts as not set.
+      {"\xff\xfe", nullptr, "bob", "bob"},
+      {"\xc3", nullptr, nullptr, "you"},
+  };
+  for (const auto& c : cases) {
+    EnvGuard env({{"USER", c.user}, {"USERNAME", c.username}, {"LOGNAME", c.logname}});
+    EXPECT_EQ(login_name(), c.login) << (c.user ? c.user : "(unset)");
   }
 }
 

@@ -85,6 +85,8 @@ TEST_F(UpdaterTest, FeedAddressIsChecked) {
   }
   const Case accepted[] = {
       {"  https://example.com/latest.json \t", "https://example.com/latest.json"},
+      {"\u3000https://example.com/latest.json\u00a0", "https://example.com/latest.json"},
+      {"\u2003http://localhost:8080/latest.json\u2029", "http://localhost:8080/latest.json"},
       {"https://example.com/desktop/latest.json?channel=beta", "https://example.com/desktop/latest.json?channel=beta"},
       {"https://example.com/feed-v2.json", "https://example.com/feed-v2.json"},
       {"http://localhost:8080/latest.json", "http://localhost:8080/latest.json"},

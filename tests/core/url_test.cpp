@@ -14,6 +14,10 @@ TEST(LoopbackTest, OnlyThisComputer) {
       {"http://localhost:8080/latest.json", true},
       {"http://LOCALHOST/x", true},
       {"  http://localhost/  ", true},
+      {"\u00a0http://localhost/\u3000", true},  // white space in the Unicode sense around it
+      {"\u2028\thttp://127.0.0.1:9/x\u00a0", true},
+      {"foo://LOCALHOST/", true},
+      {"ssh://127.0.0.1/repo", true},
       {"http://127.0.0.2/", true},
       {"http://[::1]:3000/", true},
       {"http://[::ffff:127.0.0.1]/", true},
@@ -79,6 +83,34 @@ TEST(UrlTest, PartsAsTheUrlStandardReadsThem) {
   EXPECT_EQ(url_host("https://git.example.com/team/space.git"), "git.example.com");
   EXPECT_EQ(url_host("C:\\Users\\me\\repo"), std::nullopt);
   EXPECT_FALSE(is_loopback_address("http://localhost:99999/"));
+}
+
+// Hosts of schemes the URL standard does not know are opaque: kept as
+// written, never folded to lower case nor decoded.
+TEST(UrlTest, OpaqueHostsStayAsWritten) {
+  struct Case {
+    const char* in;
+    const char* host;  // nullptr: no host (or not a URL)
+  };
+  const Case cases[] = {
+      {"ssh://git@GitHub.com/team/space.git", "GitHub.com"},
+      {"git://Example.org:9418/repo", "Example.org"},
+      {"foo://a%41b/x", "a%41b"},
+      {"foo://caf\xc3\xa9/x", "caf%C3%A9"},
+      {"foo://a\x01" "b/x", "a%01b"},
+      {"foo://a<b/x", nullptr},
+      {"foo://a^b/x", nullptr},
+      {"foo://a\\b/x", nullptr},
+      {"HTTPS://GitHub.COM/x", "github.com"},  // a special scheme's host is folded
+  };
+  for (const auto& c : cases) {
+    auto host = url_host(c.in);
+    if (!c.host) {
+      EXPECT_EQ(host, std::nullopt) << c.in;
+      continue;
+    }
+    EXPECT_EQ(host, std::optional<std::string>(c.host)) << c.in;
+  }
 }
 
 }  // namespace

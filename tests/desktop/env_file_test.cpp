@@ -66,6 +66,19 @@ TEST(EnvFileTest, AFileInAParentIsUsedAndSetVariablesWin) {
   EXPECT_EQ(env.vars, (std::map<std::string, std::string>{{"HOME", "/root"}, {"ZELT_PROBE", "from-file"}}));
 }
 
+TEST(EnvFileTest, AFileOthersCanWriteIsPassedOver) {
+  TempDir root;
+  create_dirs(root / "shared/work");
+  write_file_atomic(root / ".env", "ZELT_PROBE=mine\n");
+  write_file_atomic(root / "shared/.env", "LD_PRELOAD=/tmp/evil.so\n");
+  std::filesystem::permissions(root / "shared/.env", std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  EXPECT_EQ(find_env_file(root / "shared/work"), root / ".env");
+  MapEnvironment env;
+  load_env_file(root / "shared/work", env);
+  EXPECT_EQ(env.vars, (std::map<std::string, std::string>{{"ZELT_PROBE", "mine"}}));
+}
+
 TEST(EnvFileTest, AMalformedLineKeepsTheAssignmentsAboveIt) {
   TempDir root;
   write_file_atomic(root / ".env", "A=1\nB\nC=3\n");

@@ -8,6 +8,7 @@
 #include "core/files.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
+#include "seed/embedded_sql.h"
 #include "seed/sql_batch.h"
 #include "support/test_core.h"
 
@@ -57,6 +58,10 @@ TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {
       {"workflow_steps", 15}, {"workflow_transitions", 10}, {"severities", 4}, {"categories", 13},
       {"labels", 14}};
   for (const auto& [table, n] : counts) EXPECT_EQ(count_rows(*t, table), n) << table;
+  // The built-in text switches foreign keys off first and on again last.
+  const std::string_view seed = embedded::sql_seed();
+  EXPECT_TRUE(seed.starts_with("PRAGMA foreign_keys = OFF;")) << seed.substr(0, 40);
+  EXPECT_TRUE(seed.ends_with("PRAGMA foreign_keys = ON;\n")) << seed.substr(seed.size() - 40);
 
   {
     db::DatabaseGuard guard(t->database());
@@ -193,11 +198,28 @@ TEST(SetupTest, SeedThatStopsInsideItsOwnTransactionIsRolledBack) {
 }
 
 TEST(SetupTest, UnreadableSeedFileIsLoggedAndSkipped) {
-  TestCore t;
-  create_dirs(t.data_dir / "seed.sql");  // a folder cannot be read as a file
-  t.setup();
-  EXPECT_EQ(count_rows(*t, "organizations"), 0);
-  EXPECT_TRUE(t.log->contains(LogLevel::Error, "Failed to load seed data: IO error: Is a directory (os error 21)"));
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& seed);
+    const char* line;
+  };
+  const Case cases[] = {
+      {"a folder", [](const std::filesystem::path& seed) { create_dirs(seed); },
+       "Failed to load seed data: IO error: Is a directory (os error 21)"},
+      {"bytes that are not UTF-8",
+       [](const std::filesystem::path& seed) {
+         write_text(seed, "INSERT INTO organizations(id, name, slug) VALUES ('o', '\xff', 'o');\n");
+       },
+       "Failed to load seed data: IO error: stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    TestCore t;
+    create_dirs(t.data_dir);
+    c.make(t.data_dir / "seed.sql");
+    t.setup();
+    EXPECT_EQ(count_rows(*t, "organizations"), 0) << c.what;
+    EXPECT_TRUE(t.log->contains(LogLevel::Error, c.line)) << c.what;
+  }
 }
 
 TEST(SetupTest, BatchRunnerNeedsAnOpenDatabase) {

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "core/utf8_text.h"
 
 namespace zelt::db {
 
@@ -107,6 +108,38 @@ std::string Statement::text(int i) const {
 std::optional<std::string> Statement::optional_text(int i) const {
   if (is_null(i)) return std::nullopt;
   return text(i);
+}
+
+namespace {
+const char* storage_class_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER: return "Integer";
+    case SQLITE_FLOAT: return "Real";
+    case SQLITE_TEXT: return "Text";
+    case SQLITE_BLOB: return "Blob";
+    default: return "Null";
+  }
+}
+}  // namespace
+
+std::string Statement::required_text(int i) const {
+  const int type = column_type(i);
+  if (type != SQLITE_TEXT)
+    throw AppError::database(fmt::format("Invalid column type {} at index: {}, name: {}", storage_class_name(type), i,
+                                         column_name(i)),
+                             SQLITE_MISMATCH, SQLITE_MISMATCH);
+  std::string out = text(i);
+  if (!is_valid_utf8(out))
+    throw AppError::database(
+        fmt::format("Conversion error from type Text at index: {}, name: {}: the text is not valid UTF-8", i,
+                    column_name(i)),
+        SQLITE_MISMATCH, SQLITE_MISMATCH);
+  return out;
+}
+
+std::optional<std::string> Statement::nullable_text(int i) const {
+  if (is_null(i)) return std::nullopt;
+  return required_text(i);
 }
 
 Value Statement::value(int i) const {

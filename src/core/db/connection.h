@@ -53,6 +53,12 @@ class Statement {
   double real(int i) const;
   std::string text(int i) const;  // NULL gives ""
   std::optional<std::string> optional_text(int i) const;
+  // A column that must hold UTF-8 TEXT: any other storage class (NULL
+  // included) or ill-formed text fails as a database error, where `text`
+  // would convert silently.
+  std::string required_text(int i) const;
+  // The same, NULL allowed.
+  std::optional<std::string> nullable_text(int i) const;
   Value value(int i) const;
 
   sqlite3_stmt* raw() const { return stmt_; }

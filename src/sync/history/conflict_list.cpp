@@ -33,18 +33,19 @@ Json stamp_of(const SyncedTable* table, const Json& row) {
 Json list_open_conflicts(db::Connection& conn, std::string_view space_id) {
   Json out = Json::array();
   conn.for_each(kOpenConflictsSql, {db::Value(space_id)}, [&](db::Statement& row) {
-    const std::string table_name = row.text(1);
-    const Json local = stored_object(row.text(6));
-    const Json remote = stored_object(row.text(7));
+    // A stored value of another type fails the whole list; unreadable JSON does not.
+    const std::string table_name = row.required_text(1);
+    const Json local = stored_object(row.required_text(6));
+    const Json remote = stored_object(row.required_text(7));
     const SyncedTable* table = find_synced_table(table_name);
     Json entry = Json::object();
-    entry["id"] = row.text(0);
+    entry["id"] = row.required_text(0);
     entry["table_name"] = table_name;
-    entry["record_id"] = row.text(2);
-    entry["kept"] = row.text(3);
-    auto machine = row.optional_text(4);
+    entry["record_id"] = row.required_text(2);
+    entry["kept"] = row.required_text(3);
+    auto machine = row.nullable_text(4);
     entry["remote_machine"] = machine ? Json(*machine) : Json(nullptr);
-    entry["created_at"] = row.text(5);
+    entry["created_at"] = row.required_text(5);
     entry["local_title"] = derive_record_title(local);
     entry["remote_title"] = derive_record_title(remote);
     entry["local_ts"] = stamp_of(table, local);

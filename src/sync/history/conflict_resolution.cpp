@@ -30,9 +30,9 @@ std::optional<StoredConflict> try_read_conflict(db::Connection& conn, std::strin
         "SELECT table_name, kept, local_json, remote_json, fields_json FROM sync_conflicts WHERE id = ?1");
     st.bind(1, db::Value(id));
     if (!st.step()) return std::nullopt;
-    for (int i = 0; i < 4; ++i)
-      if (st.is_null(i)) return std::nullopt;
-    return StoredConflict{st.text(0), st.text(1), st.text(2), st.text(3), st.optional_text(4)};
+    // NULL or another type in any of the first four is no conflict to decide.
+    return StoredConflict{st.required_text(0), st.required_text(1), st.required_text(2), st.required_text(3),
+                          st.nullable_text(4)};
   } catch (const AppError&) {
     return std::nullopt;
   }
@@ -150,7 +150,7 @@ std::optional<ConflictSpace> find_conflict_space(db::Connection& conn, std::stri
     auto st = conn.prepare("SELECT space_id FROM sync_conflicts WHERE id = ?1");
     st.bind(1, db::Value(id));
     if (!st.step()) return std::nullopt;
-    return ConflictSpace{st.optional_text(0)};
+    return ConflictSpace{st.nullable_text(0)};
   } catch (const AppError&) {
     return std::nullopt;
   }

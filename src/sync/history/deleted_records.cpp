@@ -27,9 +27,10 @@ std::vector<DeletedRow> query_latest_deleted_rows(db::Connection& conn, std::str
                                                   const std::vector<db::Value>& params) {
   std::vector<DeletedRow> rows;
   conn.for_each(sql, params, [&](db::Statement& st) {
-    DeletedRow copy{st.text(0), st.text(1), st.text(3), st.optional_text(4), nullptr};
+    // A column of another type fails the whole call; an unreadable row_json only skips the copy.
+    DeletedRow copy{st.required_text(0), st.required_text(1), st.required_text(3), st.nullable_text(4), nullptr};
     try {
-      copy.row = Json::parse(st.text(2));
+      copy.row = Json::parse(st.required_text(2));
     } catch (const Json::exception&) {
       return;
     }

@@ -59,7 +59,9 @@ std::optional<DocumentMatch> find_local_document_by_hash(db::Connection& conn, s
   conn.for_each("SELECT id, original_name FROM kb_documents WHERE file_hash = ?1 AND (?2 IS NULL OR org_id = ?2) "
                 "LIMIT 1",
                 {db::Value(hash), db::Value(space_id)},
-                [&](db::Statement& row) { found = DocumentMatch{row.text(0), row.text(1), "", std::nullopt}; });
+                [&](db::Statement& row) {
+                  found = DocumentMatch{row.required_text(0), row.nullable_text(1).value_or(""), "", std::nullopt};
+                });
   return found;
 }
 

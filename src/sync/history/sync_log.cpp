@@ -37,8 +37,9 @@ void insert_sync_log(Core& core, db::Connection& conn, std::string_view space_id
 std::vector<SyncLogEntry> list_sync_log(db::Connection& conn, std::string_view space_id, std::int64_t limit) {
   std::vector<SyncLogEntry> entries;
   conn.for_each(kListSql, {db::Value(std::string(space_id)), db::Value(limit)}, [&](db::Statement& row) {
-    entries.push_back(SyncLogEntry{row.text(0), row.text(1), row.optional_text(2), row.optional_text(3), row.text(4),
-                                   parse_report(row.text(5))});
+    // A column of another type than the list's fails the whole list.
+    entries.push_back(SyncLogEntry{row.required_text(0), row.required_text(1), row.nullable_text(2),
+                                   row.nullable_text(3), row.required_text(4), parse_report(row.required_text(5))});
   });
   return entries;
 }

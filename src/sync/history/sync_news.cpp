@@ -57,7 +57,7 @@ void take_report(const Json& report, SyncNews& news) {
 SyncNews collect_sync_news(db::Connection& conn, std::string_view space_id, std::string_view since) {
   std::vector<std::string> reports;
   conn.for_each(kNewsSql, {db::Value(space_id), db::Value(since)},
-                [&](db::Statement& row) { reports.push_back(row.text(0)); });
+                [&](db::Statement& row) { reports.push_back(row.required_text(0)); });
 
   SyncNews news;
   for (const auto& text : reports) {
