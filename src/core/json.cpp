@@ -1,16 +1,183 @@
 #include "core/json.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <map>
+
+#include "core/utf8_text.h"
 
 namespace zelt {
 
+namespace {
+
+constexpr char kHex[] = "0123456789abcdef";
+
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+// Quotation mark, backslash and control characters escaped; everything else
+// as it is, ill-formed UTF-8 replaced by U+FFFD.
+void append_string(std::string& out, std::string_view raw) {
+  std::string repaired;
+  std::string_view s = raw;
+  if (!is_valid_utf8(raw)) {
+    repaired = utf8_lossy(raw);
+    s = repaired;
+  }
+  out += '"';
+  std::size_t plain = 0;  // start of the run not yet copied
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (!needs_escape(c)) continue;
+    out.append(s.data() + plain, i - plain);
+    plain = i + 1;
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        out += "\\u00";
+        out += kHex[c >> 4];
+        out += kHex[c & 0xF];
+    }
+  }
+  out.append(s.data() + plain, s.size() - plain);
+  out += '"';
+}
+
+template <class Integer>
+void append_integer(std::string& out, Integer value) {
+  char text[24];
+  out.append(text, std::to_chars(text, text + sizeof text, value).ptr);
+}
+
+// The float as json_float_text describes it.
+void append_float(std::string& out, double value) {
+  if (!std::isfinite(value)) {
+    out += "null";
+    return;
+  }
+  // The shortest digits that read back as the same double ("d.ddde±x").
+  char sci[32];
+  const char* end = std::to_chars(sci, sci + sizeof sci, value, std::chars_format::scientific).ptr;
+  const char* p = sci;
+  if (*p == '-') {
+    out += '-';
+    ++p;
+  }
+  char digits[24];
+  int k = 0;
+  for (; *p != 'e'; ++p)
+    if (*p != '.') digits[k++] = *p;
+  int exponent = 0;
+  std::from_chars(p[1] == '+' ? p + 2 : p + 1, end, exponent);
+  const int n = exponent + 1;  // where the decimal point falls within the digits
+  // Plain decimals for points from 10^-4 up to 10^15, an exponent beyond;
+  // always a decimal point or an exponent, so a float stays a float.
+  constexpr int kMinPoint = -4;
+  constexpr int kMaxPoint = 15;
+  const auto count = [](int v) { return static_cast<std::size_t>(v); };
+  if (k <= n && n <= kMaxPoint) {
+    out.append(digits, count(k));
+    out.append(count(n - k), '0');
+    out += ".0";
+  } else if (0 < n && n <= kMaxPoint) {
+    out.append(digits, count(n));
+    out += '.';
+    out.append(digits + n, count(k - n));
+  } else if (kMinPoint < n && n <= 0) {
+    out += "0.";
+    out.append(count(-n), '0');
+    out.append(digits, count(k));
+  } else {
+    out += digits[0];
+    if (k > 1) {
+      out += '.';
+      out.append(digits + 1, count(k - 1));
+    }
+    const int shown = n - 1;
+    out += shown < 0 ? "e-" : "e+";
+    const int magnitude = shown < 0 ? -shown : shown;
+    if (magnitude < 10) out += '0';
+    char text[8];
+    out.append(text, std::to_chars(text, text + sizeof text, magnitude).ptr);
+  }
+}
+
+void write_value(std::string& out, const Json& value, int indent, int depth) {
+  const auto line_break = [&](int level) {
+    out += '\n';
+    out.append(static_cast<std::size_t>(indent * level), ' ');
+  };
+  switch (value.type()) {
+    case Json::value_t::object: {
+      if (value.empty()) {
+        out += "{}";
+        return;
+      }
+      out += '{';
+      bool first = true;
+      for (auto it = value.begin(); it != value.end(); ++it) {
+        if (!first) out += ',';
+        first = false;
+        if (indent > 0) line_break(depth + 1);
+        append_string(out, it.key());
+        out += indent > 0 ? ": " : ":";
+        write_value(out, it.value(), indent, depth + 1);
+      }
+      if (indent > 0) line_break(depth);
+      out += '}';
+      return;
+    }
+    case Json::value_t::array: {
+      if (value.empty()) {
+        out += "[]";
+        return;
+      }
+      out += '[';
+      bool first = true;
+      for (const auto& item : value) {
+        if (!first) out += ',';
+        first = false;
+        if (indent > 0) line_break(depth + 1);
+        write_value(out, item, indent, depth + 1);
+      }
+      if (indent > 0) line_break(depth);
+      out += ']';
+      return;
+    }
+    case Json::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
+    case Json::value_t::number_float: append_float(out, value.get<double>()); return;
+    case Json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return;
+    case Json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); return;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
+    case Json::value_t::null: out += "null"; return;
+    default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); return;
+  }
+}
+
+}  // namespace
+
+std::string json_float_text(double value) {
+  std::string out;
+  append_float(out, value);
+  return out;
+}
+
 std::string dump_compact(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  write_value(out, value, 0, 0);
+  return out;
 }
 
 std::string dump_pretty(const Json& value) {
-  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  write_value(out, value, 2, 0);
+  return out;
 }
 
 Json sort_keys(const Json& value) {

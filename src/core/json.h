@@ -10,9 +10,17 @@ namespace zelt {
 using Json = nlohmann::ordered_json;
 
 // Compact text ("{"a":1}"); invalid UTF-8 in strings is replaced by U+FFFD.
+// Strings escape only the quotation mark, the backslash and control characters;
+// floats are written as json_float_text.
 std::string dump_compact(const Json& value);
-// Two-blank indentation, no final newline; invalid UTF-8 replaced by U+FFFD.
+// Two-blank indentation, ": " after a name, no final newline; otherwise as
+// dump_compact.
 std::string dump_pretty(const Json& value);
+
+// A float in the shortest form that reads back as the same double, always with
+// a decimal point or an exponent (1.0, 0.1, 1e-05, 1.5e+300); null when it is
+// not finite.
+std::string json_float_text(double value);
 
 // A copy whose objects (at every depth) have their members in ascending byte order.
 Json sort_keys(const Json& value);

@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <locale.h>
+#include <stdlib.h>
 
 #include <fmt/format.h>
 
@@ -22,6 +24,13 @@ ParseError::ParseError(std::string message, Position at)
 namespace {
 
 constexpr int kMaxDepth = 128;
+
+// Numbers are read with "." as the decimal point whatever locale the process
+// runs in (the window toolkit sets the user's, where it may be ",").
+locale_t c_numeric_locale() {
+  static const locale_t loc = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+  return loc;
+}
 
 class Parser {
  public:
@@ -209,7 +218,7 @@ class Parser {
       // Integers beyond 64 bits are read as floats, as JSON readers commonly do.
     }
     std::string copy(lexeme);
-    double d = std::strtod(copy.c_str(), nullptr);
+    double d = strtod_l(copy.c_str(), nullptr, c_numeric_locale());
     if (!std::isfinite(d)) fail("number out of range");
     n.kind = Node::Kind::Float;
     n.float_value = d;
@@ -318,11 +327,6 @@ class Parser {
   }
 };
 
-std::string float_text(double d) {
-  std::string s = Json(d).dump();
-  return s;
-}
-
 }  // namespace
 
 Node parse_strict(std::string_view text) { return Parser(text).parse_document(); }
@@ -387,7 +391,7 @@ std::string describe_found(const Node& n) {
     case Node::Kind::Bool: return fmt::format("boolean `{}`", n.boolean ? "true" : "false");
     case Node::Kind::Int: return fmt::format("integer `{}`", n.int_value);
     case Node::Kind::UInt: return fmt::format("integer `{}`", n.uint_value);
-    case Node::Kind::Float: return fmt::format("floating point `{}`", float_text(n.float_value));
+    case Node::Kind::Float: return fmt::format("floating point `{}`", json_float_text(n.float_value));
     case Node::Kind::String: return "string " + Json(n.text).dump(-1, ' ', false, Json::error_handler_t::replace);
     case Node::Kind::Array: return "sequence";
     case Node::Kind::Object: return "map";

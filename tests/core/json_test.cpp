@@ -1,7 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <random>
+
 #include "core/json.h"
 #include "core/json_node.h"
+#include "support/test_core.h"
 
 namespace zelt {
 namespace {
@@ -86,6 +96,118 @@ TEST(JsonEqualityTest, IntegersAndFloatsStayApart) {
       {Json(nullptr), Json(false), false},
   };
   for (const auto& c : cases) EXPECT_EQ(json_equal_strict(c.a, c.b), c.equal) << c.a << " vs " << c.b;
+}
+
+TEST(JsonLayoutTest, FloatsInTheShortestFormThatReadsBack) {
+  struct Case {
+    double value;
+    const char* text;
+  };
+  const Case cases[] = {
+      {1.0, "1.0"},
+      {-0.0, "-0.0"},
+      {100.0, "100.0"},
+      {0.1, "0.1"},
+      {0.30000000000000004, "0.30000000000000004"},
+      {3582.495733256628, "3582.495733256628"},
+      {-3.556169393814842e-26, "-3.556169393814842e-26"},
+      {123456789012345.0, "123456789012345.0"},
+      {1e15, "1e+15"},
+      {0.0001, "0.0001"},
+      {1e-5, "1e-05"},
+      {2.5e-7, "2.5e-07"},
+      {5e-324, "5e-324"},
+      {1.7976931348623157e308, "1.7976931348623157e+308"},
+      {std::nan(""), "null"},
+      {-std::numeric_limits<double>::infinity(), "null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(json_float_text(c.value), c.text) << c.text;
+    EXPECT_EQ(dump_compact(Json(c.value)), c.text) << c.text;
+  }
+}
+
+TEST(JsonLayoutTest, EveryWrittenFloatReadsBackAsTheSameFloat) {
+  std::mt19937_64 bits(20260301);
+  for (int k = 0; k < 200000; ++k) {
+    std::uint64_t b = bits();
+    double d;
+    std::memcpy(&d, &b, sizeof d);
+    if (!std::isfinite(d)) continue;
+    const auto text = dump_compact(Json(d));
+    const Node n = parse_strict(text);
+    ASSERT_EQ(n.kind, Node::Kind::Float) << text;
+    ASSERT_EQ(std::memcmp(&n.float_value, &d, sizeof d), 0) << text;
+  }
+}
+
+TEST(JsonLayoutTest, StringsEscapeOnlyWhatJsonRequires) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"say \"hi\" \\ /", R"("say \"hi\" \\ /")"},
+      {"\b\f\n\r\t", R"("\b\f\n\r\t")"},
+      {std::string("\x00\x01\x1f", 3), R"("\u0000\u0001\u001f")"},
+      {"\x7f caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80", "\"\x7f caf\xc3\xa9 \xe4\xb8\xad \xf0\x9f\x98\x80\""},
+      {"a\xff\xc3", "\"a\xef\xbf\xbd\xef\xbf\xbd\""},
+      {"\xe0\x80z", "\"\xef\xbf\xbd\xef\xbf\xbdz\""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dump_compact(Json(c.text)), c.json) << c.json;
+    EXPECT_EQ(dump_compact(Json{{c.text, 1}}), "{" + c.json + ":1}") << c.json;
+  }
+}
+
+TEST(JsonLayoutTest, CompactAndPrettyForms) {
+  Json j = Json::object();
+  j["n"] = nullptr;
+  j["t"] = true;
+  j["i"] = -9223372036854775807LL - 1;
+  j["u"] = 18446744073709551615ull;
+  j["f"] = 2.0;
+  j["e"] = Json::object();
+  j["a"] = Json::array();
+  j["l"] = Json::array({1, Json::array({"x"}), Json::object()});
+  EXPECT_EQ(dump_compact(j),
+            R"({"n":null,"t":true,"i":-9223372036854775808,"u":18446744073709551615,"f":2.0,"e":{},"a":[],)"
+            R"("l":[1,["x"],{}]})");
+  EXPECT_EQ(dump_pretty(j),
+            "{\n  \"n\": null,\n  \"t\": true,\n  \"i\": -9223372036854775808,\n"
+            "  \"u\": 18446744073709551615,\n  \"f\": 2.0,\n  \"e\": {},\n  \"a\": [],\n"
+            "  \"l\": [\n    1,\n    [\n      \"x\"\n    ],\n    {}\n  ]\n}");
+  EXPECT_EQ(dump_pretty(Json::object()), "{}");
+  EXPECT_EQ(dump_pretty(Json(5)), "5");
+}
+
+// A locale whose decimal point is ",": an installed one, or one made from the
+// system's locale sources into `scratch`; none when neither is possible.
+locale_t comma_decimal_locale(const std::filesystem::path& scratch) {
+  for (const char* name : {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "fr_FR.utf8"})
+    if (locale_t loc = newlocale(LC_NUMERIC_MASK, name, static_cast<locale_t>(nullptr))) return loc;
+  const auto made = scratch / "de_DE.UTF-8";
+  const std::string command = "localedef -i de_DE -f UTF-8 '" + made.string() + "' >/dev/null 2>&1";
+  if (std::system(command.c_str()) != 0) return nullptr;
+  ::setenv("LOCPATH", scratch.c_str(), 1);
+  locale_t loc = newlocale(LC_NUMERIC_MASK, "de_DE.UTF-8", static_cast<locale_t>(nullptr));
+  ::unsetenv("LOCPATH");
+  return loc;
+}
+
+TEST(StrictJsonTest, NumbersReadTheSameInAnyLocale) {
+  testing::TempDir scratch;
+  locale_t comma = comma_decimal_locale(scratch.path());
+  if (!comma) GTEST_SKIP() << "no locale with a decimal comma on this system";
+  uselocale(comma);
+  const bool locale_bites = std::strtod("0.5", nullptr) != 0.5;
+  const Node n = parse_strict(R"({"a":0.5,"b":-3582.495733256628,"c":2e-3})");
+  uselocale(LC_GLOBAL_LOCALE);
+  freelocale(comma);
+  EXPECT_TRUE(locale_bites);
+  EXPECT_EQ(n.find("a")->float_value, 0.5);
+  EXPECT_EQ(n.find("b")->float_value, -3582.495733256628);
+  EXPECT_EQ(n.find("c")->float_value, 0.002);
 }
 
 TEST(JsonLayoutTest, SortedPrettyWithoutFinalNewline) {

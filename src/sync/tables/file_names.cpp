@@ -1,5 +1,7 @@
 #include "sync/tables/file_names.h"
 
+#include "core/utf8_text.h"
+
 namespace zelt::sync {
 
 namespace {
@@ -10,23 +12,21 @@ bool keeps(char c) {
 }  // namespace
 
 std::string sanitize_file_name(std::string_view text) {
+  // Ill-formed UTF-8 counts as the U+FFFD characters that stand in its place in
+  // the file's own text, so the name agrees with the id written inside it.
+  const std::string valid = utf8_lossy(text);
   std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size();) {
-    auto c = static_cast<unsigned char>(text[i]);
+  out.reserve(valid.size());
+  for (std::size_t i = 0; i < valid.size();) {
+    auto c = static_cast<unsigned char>(valid[i]);
     if (c < 0x80) {
       out += keeps(static_cast<char>(c)) ? static_cast<char>(c) : '_';
       ++i;
       continue;
     }
-    // One "_" per code point: skip the continuation bytes of this sequence.
-    std::size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
-    std::size_t step = 1;
-    while (step < len && i + step < text.size() &&
-           (static_cast<unsigned char>(text[i + step]) & 0xC0) == 0x80)
-      ++step;
+    // One "_" per code point, whatever its length.
     out += '_';
-    i += step;
+    i += c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
   }
   return out;
 }

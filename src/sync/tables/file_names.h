@@ -7,7 +7,8 @@
 namespace zelt::sync {
 
 // Keeps ASCII letters, digits, "-", "." and "_"; every other character (one code
-// point, not one byte) becomes one "_".
+// point, not one byte) becomes one "_"; an ill-formed UTF-8 sequence counts as
+// the U+FFFD that replaces it.
 std::string sanitize_file_name(std::string_view text);
 // Not empty, not "." or "..", and without "/" or "\".
 bool is_plain_file_name(std::string_view name);

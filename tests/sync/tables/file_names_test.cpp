@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/utf8_text.h"
 #include "sync/tables/file_names.h"
 
 namespace zelt::sync {
@@ -16,8 +17,17 @@ TEST(FileNamesTest, Sanitize) {
       {"a b/c\\d:e", "a_b_c_d_e"},
       {"", ""},
       {"\xf0\x9f\x98\x80.json", "_.json"},
+      // Ill-formed UTF-8: one "_" per U+FFFD that the written text shows.
+      {"a\xe4\xb8", "a_"},           // a cut-off sequence
+      {"\x80\xbf", "__"},            // lone continuation bytes
+      {"\xc0\x80", "__"},            // an over-long form
+      {"\xed\xa0\x80.json", "___.json"},  // an encoded surrogate
+      {"\xf8\x88\x80\x80\x80", "_____"},  // a five-byte form
   };
-  for (const auto& c : cases) EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+  for (const auto& c : cases) {
+    EXPECT_EQ(sanitize_file_name(c.in), c.out) << c.in;
+    EXPECT_EQ(sanitize_file_name(utf8_lossy(c.in)), c.out) << c.in;
+  }
 }
 
 TEST(FileNamesTest, PlainPortableSafe) {

@@ -25,6 +25,7 @@ Record sample_record() {
   r.row["updated_at"] = "2026-03-01T09:05:07.123Z";
   r.row["sort_order"] = -3;
   r.row["score"] = 1.0;
+  r.row["reading"] = 3582.495733256628;  // shortest form, not 3582.4957332566278
   r.row["org_id"] = nullptr;
   r.row["id"] = "n-1";
   r.row["embedding"] = Json{{"$b64", "AQID"}};
@@ -56,6 +57,7 @@ TEST(RecordFilesTest, ReadBackGivesTheSameContentAndBytes) {
   EXPECT_EQ(r.table, "kb_nodes");
   EXPECT_EQ(r.ts, "2026-03-01T09:05:07.123Z");
   EXPECT_TRUE(r.row["score"].is_number_float());
+  EXPECT_EQ(r.row["reading"].get<double>(), 3582.495733256628);
   EXPECT_TRUE(r.row["sort_order"].is_number_integer());
   EXPECT_TRUE(r.row["org_id"].is_null());
   EXPECT_EQ(write_record_json(r), text);
