@@ -1,5 +1,6 @@
 #include "core/files.h"
 
+#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,29 +14,64 @@ namespace {
 AppError io_error(const fs::path&, int err) { return AppError::io_errno(err); }
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
-  fs::path tmp = path;
-  tmp += ".tmp";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) throw io_error(tmp, errno);
+namespace {
+
+// A fresh name beside `path`: made with O_EXCL and O_NOFOLLOW, so a link or
+// file planted under a predictable name can never receive the bytes.
+int create_unique_temp(const fs::path& path, fs::path& tmp) {
+  static std::atomic<std::uint64_t> counter{0};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tmp = path;
+    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
+
+void write_all(int fd, std::string_view bytes) {
   std::size_t done = 0;
   while (done < bytes.size()) {
     ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      throw io_error(tmp, err);
+      throw AppError::io_errno(errno);
     }
     done += static_cast<std::size_t>(n);
   }
-  if (::fsync(fd) != 0) {
-    int err = errno;
+}
+
+}  // namespace
+
+void write_file_atomic(const fs::path& path, std::string_view bytes) {
+  fs::path tmp;
+  int fd = create_unique_temp(path, tmp);
+  if (fd < 0) throw io_error(tmp, errno);
+  try {
+    write_all(fd, bytes);
+    if (::fsync(fd) != 0) throw io_error(tmp, errno);
+  } catch (...) {
     ::close(fd);
-    throw io_error(tmp, err);
+    ::unlink(tmp.c_str());
+    throw;
   }
-  if (::close(fd) != 0) throw io_error(tmp, errno);
-  if (::rename(tmp.c_str(), path.c_str()) != 0) throw io_error(path, errno);
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
+    int err = errno;
+    ::unlink(tmp.c_str());
+    throw io_error(path, err);
+  }
+}
+
+void append_file_nofollow(const fs::path& path, std::string_view bytes) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+  if (fd < 0) throw io_error(path, errno);
+  try {
+    write_all(fd, bytes);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw io_error(path, errno);
 }
 
 std::optional<std::string> read_file(const fs::path& path) {

@@ -9,9 +9,12 @@ namespace zelt {
 
 namespace fs = std::filesystem;
 
-// Writes the bytes to "<path>.tmp", flushes them to disk and renames the file
-// over `path`, so a reader never sees a half-written file. Throws AppError Io.
+// Writes the bytes to a new file beside `path` (never through a link), flushes
+// them to disk and renames the file over `path`, so a reader never sees a
+// half-written file. Throws AppError Io.
 void write_file_atomic(const fs::path& path, std::string_view bytes);
+// Appends the bytes to `path`, creating it; a link there is refused. Throws AppError Io.
+void append_file_nofollow(const fs::path& path, std::string_view bytes);
 // Reads a whole file; none when it cannot be read.
 std::optional<std::string> read_file(const fs::path& path);
 // Reads an open file to its end (the descriptor stays open) or throws AppError Io.

@@ -121,10 +121,14 @@ std::optional<std::filesystem::path> find_env_file(const std::filesystem::path& 
   while (true) {
     std::filesystem::path candidate = dir / ".env";
     struct stat st {};
-    if (::stat(candidate.c_str(), &st) == 0) {
-      // A file someone else could have written (a shared folder such as /tmp)
-      // must not set the variables of this process and the programs it starts.
-      if (S_ISREG(st.st_mode) && is_trusted_env_file(st)) return candidate;
+    // lstat: a link would let a shared folder point at a file the user owns.
+    if (::lstat(candidate.c_str(), &st) == 0) {
+      // A file someone else could have written or replaced (a shared folder
+      // such as /tmp) must not set the variables of this process and the
+      // programs it starts.
+      struct stat folder {};
+      const bool folder_private = ::stat(dir.c_str(), &folder) == 0 && (folder.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+      if (S_ISREG(st.st_mode) && is_trusted_env_file(st) && folder_private) return candidate;
     } else if (errno != ENOENT && errno != ENOTDIR) {
       return std::nullopt;
     }

@@ -1,7 +1,5 @@
 #include "desktop/file_services.h"
 
-#include <fstream>
-
 #include "core/error.h"
 #include "core/files.h"
 #include "desktop/asset_service.h"
@@ -36,9 +34,11 @@ Json write_bytes(const ServiceCall& call, const std::filesystem::path& app_data)
     }
   }
   if (option(options, "append")) {
-    std::ofstream out(path, std::ios::binary | std::ios::app);
-    out.write(call.body.data(), static_cast<std::streamsize>(call.body.size()));
-    if (!out) throw AppError::io("could not write " + path_text(path));
+    try {
+      append_file_nofollow(path, call.body);
+    } catch (const AppError&) {
+      throw AppError::io("could not write " + path_text(path));
+    }
   } else {
     write_file_atomic(path, call.body);
   }

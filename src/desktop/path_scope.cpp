@@ -79,6 +79,13 @@ std::filesystem::path resolve_in_data_dir(const std::filesystem::path& app_data,
   auto root = canonical_or_self(app_data);
   auto rel = resolved.lexically_relative(root);
   if (rel.empty() || has_parent_segment(rel.generic_string())) throw forbidden();
+  // Links that exist were resolved above; one still on the way dangles, and a
+  // write through it would create its target wherever it points.
+  auto at = root;
+  for (const auto& part : rel) {
+    at /= part;
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec))) throw forbidden();
+  }
   return resolved;
 }
 

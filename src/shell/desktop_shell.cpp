@@ -56,15 +56,22 @@ const char* label_of_widget(GtkWidget* widget) {
   return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "zelt-label"));
 }
 
-// Where the page may navigate: its own origin, and inside frames the asset
+std::string scheme_of(const std::string& uri) {
+  auto colon = uri.find(':');
+  return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
+}
+
+// Where any frame may navigate: the app's origin, and inside frames the asset
 // protocol and the documents a page makes itself. Everything else (a dropped
 // file, an outside site) is refused so the window always shows the front end.
 bool navigation_allowed(const std::string& uri) {
-  auto colon = uri.find(':');
-  if (colon == std::string::npos) return false;
-  std::string scheme = lower(uri.substr(0, colon));
+  std::string scheme = scheme_of(uri);
   return scheme == kAppScheme || scheme == kAssetScheme || scheme == "about" || scheme == "data" || scheme == "blob";
 }
+
+// The top document of a view is always the front end: a file from the data
+// folder shown there would receive its events (deep links, streamed answers).
+bool top_level_allowed(const std::string& uri) { return scheme_of(uri) == kAppScheme; }
 
 }  // namespace
 
@@ -98,7 +105,16 @@ struct ShellSignals {
 
   static gboolean decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                 gpointer) {
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+      // Only the answer tells the top frame from a subframe: a document of
+      // another scheme is dropped there before it is shown.
+      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+      if (!webkit_response_policy_decision_is_main_frame_main_resource(response)) return FALSE;
+      const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+      if (top_level_allowed(uri ? uri : "")) return FALSE;
+      webkit_policy_decision_ignore(decision);
+      return TRUE;
+    }
     auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -285,7 +301,10 @@ void DesktopShell::serve_asset_file(WebKitURISchemeRequest* request) {
   Core& core = core_;
   auto scope = context_.asset_scope;
   core.tasks().spawn([&core, pending, requested, scope] {
-    std::vector<std::pair<std::string, std::string>> headers = {{"Access-Control-Allow-Origin", kAppOrigin}};
+    // Files of the data folder may come from teammates: their scripts run only
+    // with an opaque origin, never as the asset origin that can read the others.
+    std::vector<std::pair<std::string, std::string>> headers = {{"Access-Control-Allow-Origin", kAppOrigin},
+                                                                {"Content-Security-Policy", kAssetPolicy}};
     std::filesystem::path data_dir;
     try {
       data_dir = resolve_app_data_dir(core);

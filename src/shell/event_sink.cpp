@@ -1,9 +1,20 @@
 #include "shell/event_sink.h"
 
 #include "shell/bridge_script.h"
+#include "shell/desktop_shell.h"
 #include "shell/main_queue.h"
 
 namespace zelt::shell {
+
+namespace {
+
+// Events carry invitation tokens and answers: only the front end receives them.
+bool shows_app_origin(WebKitWebView* view) {
+  const char* uri = webkit_web_view_get_uri(view);
+  return uri && std::string_view(uri).starts_with(std::string(kAppOrigin) + "/");
+}
+
+}  // namespace
 
 void WindowEventSink::emit(std::string_view event, const Json& payload) { run_script(event_script(event, payload)); }
 
@@ -21,7 +32,7 @@ void WindowEventSink::detach() { view_ = nullptr; }
 
 void WindowEventSink::run_script(std::string script) {
   on_main([this, script = std::move(script)] {
-    if (!view_) return;
+    if (!view_ || !shows_app_origin(view_)) return;
     webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
   });

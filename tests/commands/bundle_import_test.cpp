@@ -164,6 +164,59 @@ TEST(BundleImportTest, AHostileBundleIsRefusedAndNothingIsMerged) {
   EXPECT_TRUE(import_folders(c.t.data_dir).empty());
 }
 
+// A good bundle's entries with `planted` added.
+fs::path bundle_with(Computer& from, const fs::path& out, const std::string& name,
+                     const std::vector<std::pair<std::string, std::string>>& planted) {
+  const auto zip = out / (name + "-good.zip");
+  if (!from.export_to(zip).ok) throw std::runtime_error("export failed");
+  const auto tree = out / (name + "-tree");
+  create_dirs(tree);
+  {
+    sync::BundleReader reader(zip);
+    reader.extract_all(tree);
+  }
+  std::vector<sync::testing_zip::ZipEntry> entries;
+  for (const auto& rel : sync::list_files_recursive(tree))
+    entries.push_back({rel, read_file_or_throw(tree / rel), sync::testing_zip::Kind::File});
+  for (const auto& [rel, bytes] : planted) entries.push_back({rel, bytes});
+  sync::testing_zip::write_zip(out / (name + ".zip"), entries);
+  return out / (name + ".zip");
+}
+
+TEST(BundleImportTest, GitMetadataPlantedInTheWorkspaceIsNeverWritten) {
+  const std::string hook = "[core]\n\tfsmonitor = touch /tmp/zelt-planted-hook\n";
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> planted;
+    std::vector<std::string> refused;
+  };
+  const std::vector<Case> cases = {
+      {"a nested repository",
+       {{"workspace/tools/.git/config", hook}, {"workspace/tools/.git/HEAD", "ref: refs/heads/main\n"},
+        {"workspace/tools/run.py", "print(1)\n"}},
+       {"workspace/tools/.git/HEAD", "workspace/tools/.git/config"}},
+      {"a .git file naming another folder",
+       {{"workspace/.git", "gitdir: meta\n"}, {"workspace/meta/config", hook}, {"workspace/tools/run.py", "print(1)\n"}},
+       {"workspace/.git"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Computer lab("Lab Mac");
+    Computer here;
+    testing::TempDir out;
+    Answer a = here.import_from(bundle_with(lab, out.path(), "planted", c.planted));
+    ASSERT_TRUE(a.ok) << a.value;
+    std::vector<std::string> warnings = a.value["warnings"];
+    std::vector<std::string> expected;
+    for (const auto& rel : c.refused) expected.push_back("Skipped an unsafe path in the bundle: " + rel);
+    EXPECT_EQ(warnings, expected);
+    const auto ws = here.t.data_dir / "workspace" / "org-1";
+    EXPECT_EQ(read_file_or_throw(ws / "tools/run.py"), "print(1)\n");
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ws / ".git")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(ws / "tools/.git")));
+  }
+}
+
 TEST(BundleImportTest, TwoImportsAtOnceRunOneAfterTheOther) {
   Computer lab("Lab Mac");
   Computer c;

@@ -198,6 +198,27 @@ TEST_F(DiagnosticsTest, HistoryIsTheSpacesNewestRowsSanitized) {
   EXPECT_EQ(many[199]["id"], "r5");
 }
 
+TEST_F(DiagnosticsTest, NoSecretOfAnErrorTextReachesTheArchive) {
+  setup_database();
+  db::with_database(t->database(), [](db::Connection& c) {
+    c.run("INSERT INTO organizations (id, name, slug, kind) VALUES ('mine', 'Mine', 'mine', 'personal')");
+  });
+  const std::string token = "ghp_S3ntinelT0kenS3ntinelT0kenS3ntinel01";
+  const std::string password = "hunter2sentinel";
+  add_log_row("a", "mine", "2026-01-01T10:00:00.000Z",
+              Json{{"status", "failed"},
+                   {"error", "could not push to https://engineer:" + password + "@git.example.com/t/s.git: " + token}}
+                  .dump(),
+              "https://engineer:" + password + "@git.example.com/t/s.git");
+  ASSERT_TRUE(export_archive("mine").ok);
+  for (const auto& entry : read_zip(dest)) {
+    EXPECT_EQ(entry.content.find(token), std::string::npos) << entry.name;
+    EXPECT_EQ(entry.content.find(password), std::string::npos) << entry.name;
+  }
+  Json history = Json::parse(read_zip(dest)[2].content);
+  EXPECT_EQ(history[0]["report"]["error"], "could not push to https://git.example.com/t/s.git: [redacted]");
+}
+
 TEST_F(DiagnosticsTest, FailuresAreTheirOwnWords) {
   EXPECT_EQ(export_archive("space-1").value, "DB not initialized");
   dest = t.root->path() / "no-such-folder" / "support.zip";

@@ -6,6 +6,7 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "platform/updater/release_feed.h"
+#include "platform/updater/self_updater.h"
 #include "support/http_server.h"
 #include "support/release_fixtures.h"
 #include "support/test_core.h"
@@ -53,7 +54,7 @@ struct UpdaterTest : ::testing::Test {
   }
   void publish_signed(const std::string& version, const std::string& program, bool legacy = false) {
     std::string package = testing::make_release_package(program);
-    publish(version, package, ours.sign(package, legacy));
+    publish(version, package, ours.sign_release(package, version, legacy));
   }
 
   Answer check() { return t->call("update_check", R"({"feed":")" + server.url("/latest.json") + "\"}"); }
@@ -100,7 +101,7 @@ TEST_F(UpdaterTest, FeedAddressIsChecked) {
 
 TEST_F(UpdaterTest, NewerReleaseIsDescribedThenInstalled) {
   std::string package = testing::make_release_package("program 0.3.5");
-  publish("0.3.5", package, ours.sign(package),
+  publish("0.3.5", package, ours.sign_release(package, "0.3.5"),
           R"(,"notes":"Faster sync","pub_date":"2026-03-01T09:05:07.5+01:00")");
   Answer a = t->call("update_check", R"({"feed":"  )" + server.url("/latest.json") + "  \"}");
   ASSERT_TRUE(a.ok) << a.value;
@@ -169,6 +170,10 @@ TEST_F(UpdaterTest, PackagesThatFailTheirCheckChangeNothing) {
   std::string tampered = package;
   tampered[tampered.size() / 2] ^= 0x01;
   std::string forged = ours.sign(package, false, "timestamp:1 file:zelt.tar.gz");
+  const std::string old_package = testing::make_release_package("program 0.3.0");
+  const std::string target = platform::release_target();
+  const std::string other_package = "The update's signature was made for another package than zelt-0.3.5-" + target +
+                                    ".tar.gz, so it was not installed.";
   forged.replace(forged.find("timestamp:1"), 11, "timestamp:9");
 
   struct Case {
@@ -178,12 +183,18 @@ TEST_F(UpdaterTest, PackagesThatFailTheirCheckChangeNothing) {
     std::string text;
   };
   const std::vector<Case> cases = {
-      {"a tampered byte", tampered, ours.sign(package),
+      {"a tampered byte", tampered, ours.sign_release(package, "0.3.5"),
        "The update's signature does not match the downloaded package, so it was not installed."},
-      {"another key", package, theirs.sign(package),
+      {"another key", package, theirs.sign_release(package, "0.3.5"),
        "The update was not signed with Zelt's update key, so it was not installed."},
       {"a forged trusted comment", package, forged,
        "The update's signature has an altered trusted comment, so it was not installed."},
+      // Genuine signatures of other packages: an old release replayed under a newer version.
+      {"an old package offered as a newer version", old_package, ours.sign_release(old_package, "0.3.0"), other_package},
+      {"a comment naming no file", package, ours.sign(package, false, "timestamp:1"), other_package},
+      {"a comment naming the file in passing", package,
+       ours.sign(package, false, "timestamp:1\tnote:file:" + platform::release_package_name("0.3.5", target)),
+       other_package},
   };
   const auto before = testing::snapshot_tree(install.path());
   for (const auto& c : cases) {

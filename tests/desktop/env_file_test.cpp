@@ -79,6 +79,26 @@ TEST(EnvFileTest, AFileOthersCanWriteIsPassedOver) {
   EXPECT_EQ(env.vars, (std::map<std::string, std::string>{{"ZELT_PROBE", "mine"}}));
 }
 
+TEST(EnvFileTest, ALinkOrAFileInAFolderOthersCanWriteIsPassedOver) {
+  TempDir root;
+  write_file_atomic(root / ".env", "ZELT_PROBE=mine\n");
+  write_file_atomic(root / "own.env", "LD_PRELOAD=/tmp/evil.so\n");
+  // A shared folder with a link to a file the user owns.
+  create_dirs(root / "linked/work");
+  std::filesystem::create_symlink(root / "own.env", root / "linked/.env");
+  // A shared folder with a file of the user's own that others could replace.
+  create_dirs(root / "open/work");
+  write_file_atomic(root / "open/.env", "LD_PRELOAD=/tmp/evil.so\n");
+  std::filesystem::permissions(root / "open", std::filesystem::perms::others_write | std::filesystem::perms::group_write,
+                               std::filesystem::perm_options::add);
+  for (const char* start : {"linked/work", "open/work"}) {
+    EXPECT_EQ(find_env_file(root / start), root / ".env") << start;
+    MapEnvironment env;
+    load_env_file(root / start, env);
+    EXPECT_EQ(env.vars, (std::map<std::string, std::string>{{"ZELT_PROBE", "mine"}})) << start;
+  }
+}
+
 TEST(EnvFileTest, AMalformedLineKeepsTheAssignmentsAboveIt) {
   TempDir root;
   write_file_atomic(root / ".env", "A=1\nB\nC=3\n");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/error.h"
 #include "core/files.h"
 #include "desktop/asset_table.h"
@@ -63,6 +65,37 @@ TEST(FileServicesTest, RefusesPathsOutsideTheScope) {
   EXPECT_THROW(call_file_service(write, data), AppError);
   EXPECT_EQ(read_file(root / "outside.txt"), "secret");
   EXPECT_FALSE(call_file_service(fs_call("remove", {{"path", data.string()}}), data));
+}
+
+TEST(FileServicesTest, PlantedLinksCarryNoWriteOutside) {
+  TempDir root;
+  auto data = root / "data";
+  create_dirs(data);
+  create_dirs(root / "outside");
+  write_file_atomic(root / "outside/kept.txt", "kept");
+  // A dangling link (its target would be created) and a predictable temporary name.
+  std::filesystem::create_symlink(root / "outside/new.txt", data / "notes.txt");
+  std::filesystem::create_symlink(root / "outside/kept.txt", data / "state.json.tmp");
+
+  for (bool append : {false, true}) {
+    SCOPED_TRACE(append ? "append" : "replace");
+    ServiceCall write;
+    write.owner = "fs";
+    write.command = "write_text_file";
+    write.body = "planted";
+    write.headers["zelt-path"] = (data / "notes.txt").string();
+    if (append) write.headers["zelt-options"] = "%7B%22append%22%3Atrue%7D";
+    EXPECT_THROW(call_file_service(write, data), AppError);
+  }
+  EXPECT_FALSE(std::filesystem::exists(root / "outside/new.txt"));
+
+  write_file_atomic(data / "state.json", "{}");
+  EXPECT_EQ(read_file(data / "state.json"), "{}");
+  EXPECT_EQ(read_file(root / "outside/kept.txt"), "kept");
+  std::vector<std::string> names;
+  for (const auto& e : std::filesystem::directory_iterator(data)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "state.json", "state.json.tmp"}));
 }
 
 TEST(FileServicesTest, PathsAndIdentity) {

@@ -14,6 +14,8 @@
 
 #include "core/base64.h"
 #include "core/files.h"
+#include "platform/updater/release_feed.h"
+#include "platform/updater/self_updater.h"
 
 namespace zelt::testing {
 
@@ -97,7 +99,16 @@ std::string MinisignKeyPair::configured_pubkey() const { return base64_encode(pu
 
 std::string MinisignKeyPair::sign(std::string_view bytes, bool legacy, std::string_view trusted_comment) const {
   static std::atomic<int> counter{0};
-  fs::path file = folder_ / ("signed-" + std::to_string(counter++));
+  return sign_as(bytes, "signed-" + std::to_string(counter++), legacy, trusted_comment);
+}
+
+std::string MinisignKeyPair::sign_release(std::string_view bytes, const std::string& version, bool legacy) const {
+  return sign_as(bytes, platform::release_package_name(version, platform::release_target()), legacy, "");
+}
+
+std::string MinisignKeyPair::sign_as(std::string_view bytes, const std::string& file_name, bool legacy,
+                                     std::string_view trusted_comment) const {
+  fs::path file = folder_ / file_name;
   write_file_atomic(file, bytes);
   fs::path sig = file;
   sig += ".minisig";

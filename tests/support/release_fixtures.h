@@ -35,8 +35,12 @@ class MinisignKeyPair {
   std::string configured_pubkey() const;
   // The signature file's text for these bytes (`minisign -S`, or `-l` for the legacy form).
   std::string sign(std::string_view bytes, bool legacy = false, std::string_view trusted_comment = "") const;
+  // The signature of a release package signed as its file "zelt-<version>-<this target>.tar.gz".
+  std::string sign_release(std::string_view bytes, const std::string& version, bool legacy = false) const;
 
  private:
+  std::string sign_as(std::string_view bytes, const std::string& file_name, bool legacy,
+                      std::string_view trusted_comment) const;
   std::filesystem::path folder_;
   std::string public_file_;
 };

@@ -107,7 +107,7 @@ TEST(ZeltctlTest, UpdatesFromALocalFeed) {
   server.serve("/zelt.tar.gz", package, 200, "application/gzip");
   Json feed = {{"version", "9.0.0"}, {"notes", "Big"}};
   feed["platforms"][platform::release_target()] = {{"url", server.url("/zelt.tar.gz")},
-                                                   {"signature", base64_encode(key.sign(package))}};
+                                                   {"signature", base64_encode(key.sign_release(package, "9.0.0"))}};
   server.serve("/latest.json", feed.dump());
 
   std::string options = "--data-dir " + (dir / "data").string() + " --install-dir " + (dir / "install").string() +

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/redact.h"
+
 namespace zelt {
 
 namespace {
@@ -52,7 +54,7 @@ Json sanitize_object(const Json& object) {
     if (is_scalar(value)) {
       out[name] = value;
     } else if (value.is_string()) {
-      if (is_kept_name(name)) out[name] = first_chars(value.get<std::string>(), kMaxKeptChars);
+      if (is_kept_name(name)) out[name] = redact_secrets(first_chars(value.get<std::string>(), kMaxKeptChars));
     } else if (value.is_array()) {
       out[name + "_count"] = value.size();
     } else if (keeps_shape(value)) {

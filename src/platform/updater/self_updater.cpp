@@ -15,7 +15,26 @@ namespace {
 
 [[noreturn]] void fail(std::string message) { throw AppError::other(std::move(message)); }
 
+// True when one tab-separated field of the trusted comment is "file:<name>",
+// as `minisign -S` writes it. The feed is unsigned: only this ties the signed
+// bytes to the version the feed claims, so an old package cannot be replayed
+// as a newer one.
+bool trusted_comment_names(std::string_view comment, std::string_view name) {
+  std::size_t pos = 0;
+  for (;;) {
+    auto end = comment.find('\t', pos);
+    auto field = comment.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (field.starts_with("file:") && field.substr(5) == name) return true;
+    if (end == std::string_view::npos) return false;
+    pos = end + 1;
+  }
+}
+
 }  // namespace
+
+std::string release_package_name(std::string_view version, std::string_view target) {
+  return fmt::format("zelt-{}-{}.tar.gz", version, target);
+}
 
 UpdaterSettings updater_settings(const AppConfig& config, std::vector<std::string> endpoints) {
   UpdaterSettings s;
@@ -82,7 +101,13 @@ void SelfUpdater::verify(const Release& release, std::string_view package) const
   auto key = key_file ? parse_minisign_public_key(*key_file) : std::nullopt;
   if (!key) fail("The configured update key is not the Base64 of a minisign public-key file.");
   switch (verify_minisign(*key, *signature, package)) {
-    case SignatureCheck::Valid: return;
+    case SignatureCheck::Valid: {
+      const std::string name = release_package_name(release.version, release.target);
+      if (!trusted_comment_names(signature->trusted_comment, name))
+        fail(fmt::format("The update's signature was made for another package than {}, so it was not installed.",
+                         name));
+      return;
+    }
     case SignatureCheck::OtherKey: fail("The update was not signed with Zelt's update key, so it was not installed.");
     case SignatureCheck::BadSignature:
       fail("The update's signature does not match the downloaded package, so it was not installed.");

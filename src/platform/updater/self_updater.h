@@ -23,6 +23,10 @@ struct UpdaterSettings {
   std::string target = "";             // empty: this computer's ("linux-x86_64")
 };
 
+// The file name a release's signature must name in its trusted comment:
+// "zelt-<version>-<target>.tar.gz", as `minisign -S -m` of that file writes it.
+std::string release_package_name(std::string_view version, std::string_view target);
+
 // The configured settings with the given feeds in place of the configured ones.
 UpdaterSettings updater_settings(const AppConfig& config, std::vector<std::string> endpoints);
 

@@ -90,7 +90,17 @@ void keep_both(const fs::path& root, std::string_view rel, std::string_view labe
 bool is_safe_bundle_name(std::string_view rest) { return is_safe_relative_path(rest) && all_names_portable(rest); }
 
 bool is_safe_workspace_path(std::string_view rest) {
-  return is_safe_relative_path(rest) && !rest.starts_with(".zelt/") && !rest.starts_with(".git/");
+  if (!is_safe_relative_path(rest)) return false;
+  // Git metadata at any depth (a nested repository, a ".git" file naming one)
+  // would let a teammate's config run commands in the next `git status` here.
+  std::size_t pos = 0;
+  for (;;) {
+    auto end = rest.find('/', pos);
+    auto name = rest.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+    if (name == ".git" || name == ".zelt") return false;
+    if (end == std::string_view::npos) return true;
+    pos = end + 1;
+  }
 }
 
 std::string unsafe_path_warning(std::string_view tree_name) {

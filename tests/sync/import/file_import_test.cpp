@@ -99,7 +99,12 @@ TEST(FileImportTest, SafeNamesFromATree) {
       {"ends-in-dot.", false, true},
       {".git/config", true, false},
       {".zelt/state", true, false},
-      {"sub/.git/config", true, true},
+      {"sub/.git/config", true, false},
+      {".git", true, false},
+      {"tools/.git", true, false},
+      {"a/.zelt/x", true, false},
+      {".gitignore", true, true},
+      {"repo.git/x", true, true},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_safe_bundle_name(c.rest), c.bundle) << c.rest;
