@@ -825,6 +825,15 @@ CREATE TABLE IF NOT EXISTS sync_log (
 );
 CREATE INDEX IF NOT EXISTS idx_sync_log_created ON sync_log(created_at);
 
+-- Records that bundles carried, by space: read only to tell which deletions
+-- concern a space, apart from the git sync's sync_seen stamps.
+CREATE TABLE IF NOT EXISTS sync_bundle_sent (
+  table_name TEXT NOT NULL,
+  record_id  TEXT NOT NULL,
+  space_id   TEXT NOT NULL,
+  PRIMARY KEY (table_name, record_id)
+);
+
 -- Deletions of synced rows, carried to the other computers by the sync.
 CREATE TRIGGER IF NOT EXISTS sync_tomb_kb_documents AFTER DELETE ON kb_documents BEGIN
   INSERT OR REPLACE INTO sync_tombstones(table_name, record_id) VALUES ('kb_documents', old.id);

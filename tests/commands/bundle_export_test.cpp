@@ -157,6 +157,9 @@ TEST(BundleExportTest, LeavesTheGitSyncBookkeepingAlone) {
   EXPECT_EQ(c.text("SELECT ts FROM sync_seen WHERE record_id = 'n-1'"), "2026-02-02T09:00:00.000Z");
   EXPECT_EQ(c.text("SELECT ts FROM sync_seen WHERE record_id = 'n-2'"), "2026-02-02T09:00:00.000Z");
   EXPECT_EQ(c.count("SELECT carried FROM sync_tombstones WHERE record_id = 'n-2'"), 0);
+  // Only its own record of what it sent, for later deletions.
+  EXPECT_EQ(c.text("SELECT group_concat(table_name || '/' || record_id || '@' || space_id) FROM sync_bundle_sent"),
+            "kb_nodes/n-1@org-1");
   // And the next bundle still carries the deletion.
   Answer again = c.export_to(out / "again.zip");
   EXPECT_EQ(again.value["tombstones"], 1);

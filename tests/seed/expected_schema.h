@@ -1019,6 +1019,14 @@ inline const std::vector<ExpectedTable>& expected_schema() {
        },
        {
        }},
+      {"sync_bundle_sent",
+       {
+           {"table_name", "TEXT", 1, nullptr, 1},
+           {"record_id", "TEXT", 1, nullptr, 2},
+           {"space_id", "TEXT", 1, nullptr, 0},
+       },
+       {
+       }},
   };
   return tables;
 }

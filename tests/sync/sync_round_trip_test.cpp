@@ -103,5 +103,100 @@ TEST(SyncRoundTripTest, TwoComputersExchangeASpaceThroughAFolder) {
   EXPECT_EQ(a.query_int("SELECT count(*) FROM kb_nodes WHERE id = 'n2'"), 0);
 }
 
+// The same two computers sharing the space by bundle files only: what A made,
+// sent and then deleted is gone on B after the next bundle.
+TEST(SyncRoundTripTest, ADeletionMadeHereReachesTheOtherComputerThroughBundles) {
+  Computer a("m-a"), b("m-b");
+  zelt::testing::TempDir shared;
+
+  a.sql(R"sql(
+    INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES
+      ('n1', 'org-1', 'fact', 'Pump', 'Old', '2026-02-01T10:00:00.000Z'),
+      ('n2', 'org-1', 'fact', 'Valve', 'Old', '2026-02-01T10:00:00.000Z');
+    INSERT INTO kb_links (id, source_node_id, target_node_id, link_type, created_at) VALUES
+      ('l1', 'n1', 'n2', 'related', '2026-02-01T10:00:00.000Z');
+  )sql");
+  a.export_bundle(shared / "first.zip");
+  EXPECT_EQ(b.import_bundle(shared / "first.zip").inserted, 3u);
+
+  // A deletes a node (its link goes with it) and sends the next bundle.
+  a.t.clock->advance(std::chrono::hours(1));
+  a.sql("DELETE FROM kb_nodes WHERE id = 'n2';");
+  EXPECT_EQ(a.export_bundle(shared / "second.zip").tombstones, 2u);
+  auto deletions = b.import_bundle(shared / "second.zip");
+  EXPECT_EQ(deletions.tombstones_applied, 2u);
+  EXPECT_EQ(b.query_int("SELECT count(*) FROM kb_nodes WHERE id = 'n2'"), 0);
+  EXPECT_EQ(b.query_int("SELECT count(*) FROM kb_links"), 0);
+  EXPECT_EQ(b.query_text("SELECT title FROM kb_nodes WHERE id = 'n1'"), "Pump");
+
+  // The git sync's own bookkeeping on A stays as it was: nothing seen, nothing carried.
+  EXPECT_EQ(a.query_int("SELECT count(*) FROM sync_seen"), 0);
+  EXPECT_EQ(a.query_int("SELECT count(*) FROM sync_tombstones WHERE carried = 1"), 0);
+
+  // B edits what is left and sends it back: the deleted node does not return.
+  b.sql("UPDATE kb_nodes SET content = 'New B', updated_at = '2026-03-02T11:00:00.000Z' WHERE id = 'n1';");
+  b.export_bundle(shared / "back.zip");
+  auto back = a.import_bundle(shared / "back.zip");
+  EXPECT_EQ(back.updated, 1u);
+  EXPECT_EQ(back.inserted, 0u);
+  EXPECT_EQ(a.query_int("SELECT count(*) FROM kb_nodes WHERE id = 'n2'"), 0);
+  EXPECT_EQ(node_row(a, "n1"), node_row(b, "n1"));
+}
+
+// A bundle carries the deletion of a record that came from the other computer,
+// and has nothing to say about one that was deleted before it ever left.
+TEST(SyncRoundTripTest, BundlesCarryDeletionsOfRecordsThatLeftAComputer) {
+  Computer a("m-a"), b("m-b");
+  zelt::testing::TempDir shared;
+
+  b.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES "
+        "('from-b', 'org-1', 'fact', 'Seal', '', '2026-02-01T10:00:00.000Z');");
+  b.export_bundle(shared / "from-b.zip");
+  EXPECT_EQ(a.import_bundle(shared / "from-b.zip").inserted, 1u);
+
+  a.sql(R"sql(
+    INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES
+      ('never-left', 'org-1', 'fact', 'Draft', '', '2026-02-02T10:00:00.000Z');
+    DELETE FROM kb_nodes WHERE id IN ('never-left', 'from-b');
+  )sql");
+  auto sent = a.export_bundle(shared / "from-a.zip");
+  EXPECT_EQ(sent.tombstones, 1u);
+  EXPECT_EQ(sent.records, 0u);
+
+  auto on_b = b.import_bundle(shared / "from-a.zip");
+  EXPECT_TRUE(on_b.warnings.empty()) << on_b.warnings.front();
+  EXPECT_EQ(on_b.tombstones_applied, 1u);
+  EXPECT_EQ(b.query_int("SELECT count(*) FROM kb_nodes"), 0);
+  EXPECT_EQ(b.query_int("SELECT count(*) FROM sync_tombstones WHERE record_id = 'never-left'"), 0);
+  // The draft's deletion stays home in later bundles too, which keep carrying the other one.
+  EXPECT_EQ(a.query_int("SELECT count(*) FROM sync_tombstones WHERE record_id = 'never-left'"), 1);
+  EXPECT_EQ(a.export_bundle(shared / "again.zip").tombstones, 1u);
+}
+
+// A bundle in between does not make the git sync forget a local edit it has
+// not pushed yet: the next git export still sends it.
+TEST(SyncRoundTripTest, ABundleLeavesAnUnpushedEditToTheNextGitExport) {
+  Computer a("m-a"), b("m-b");
+  zelt::testing::TempDir shared;
+  const auto folder = shared / "tree";
+  create_dirs(folder);
+
+  a.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES "
+        "('n1', 'org-1', 'fact', 'Pump', 'Old', '2026-02-01T10:00:00.000Z');");
+  a.export_to(folder);
+  b.import_from(folder);
+  ASSERT_EQ(a.query_text("SELECT ts FROM sync_seen WHERE record_id = 'n1'"), "2026-02-01T10:00:00.000Z");
+
+  a.sql("UPDATE kb_nodes SET content = 'Edited on A', updated_at = '2026-03-01T10:00:00.000Z' WHERE id = 'n1';");
+  a.export_bundle(shared / "handout.zip");
+  EXPECT_EQ(a.query_text("SELECT ts FROM sync_seen WHERE record_id = 'n1'"), "2026-02-01T10:00:00.000Z");
+
+  a.export_to(folder);
+  EXPECT_EQ(a.query_text("SELECT ts FROM sync_seen WHERE record_id = 'n1'"), "2026-03-01T10:00:00.000Z");
+  auto on_b = b.import_from(folder);
+  EXPECT_EQ(on_b.updated, 1u);
+  EXPECT_EQ(b.query_text("SELECT content FROM kb_nodes WHERE id = 'n1'"), "Edited on A");
+}
+
 }  // namespace
 }  // namespace zelt::sync

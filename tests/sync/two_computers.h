@@ -2,11 +2,13 @@
 // One computer of a sync: a set-up data directory with the seeded personal
 // space org-1 and its own machine identity, that exports the space into a
 // folder and imports a folder another computer exported, as the git sync run
-// does (checks, files, then the apply step).
+// does (checks, files, then the apply step), or exchanges bundle files through
+// the bundle commands' bodies.
 #include <filesystem>
 #include <optional>
 #include <string>
 
+#include "commands/sync/bundle.h"
 #include "core/db/slot.h"
 #include "sync/space/database_runner.h"
 #include "sync/export/export_context.h"
@@ -38,13 +40,15 @@ struct Computer {
     return db::with_database(t->database(), [&](db::Connection& c) { return c.query_text(text); });
   }
 
+  MachineIdentity identity() const { return {machine_id, "Computer " + machine_id, "2026-01-01T00:00:00.000Z"}; }
+
   ExportReport export_to(const std::filesystem::path& folder) {
     ExportContext context;
     context.repository_folder = folder;
     context.space_id = space_id;
     context.data_dir = t.data_dir;
     context.app_version = "0.3.4";
-    context.machine = {machine_id, "Computer " + machine_id, "2026-01-01T00:00:00.000Z"};
+    context.machine = identity();
     context.track_removals = true;
     context.clock = t.clock.get();
     FolderTarget target(folder);
@@ -72,6 +76,16 @@ struct Computer {
       apply_import(c, folder, context, report.bundle.machine_id, report);
     });
     return report;
+  }
+
+  // The bundle commands read this computer's identity from its data directory.
+  ExportReport export_bundle(const std::filesystem::path& file) {
+    write_machine_identity(t.data_dir, identity());
+    return write_sync_bundle(*t, t.data_dir, {space_id, file.string()});
+  }
+  ImportReport import_bundle(const std::filesystem::path& file) {
+    write_machine_identity(t.data_dir, identity());
+    return read_sync_bundle(*t, t.data_dir, {space_id, file.string()});
   }
 
   zelt::testing::TestCore t;

@@ -52,7 +52,9 @@ struct ExportContext {
   // and stale deletions). That record tells the git sync which local edits the
   // repository already has, so a bundle, which may never reach anyone, leaves
   // it alone: otherwise a later git import would overwrite an edit that was
-  // never pushed, without a conflict copy.
+  // never pushed, without a conflict copy. A bundle records instead only which
+  // records it carried (sync_bundle_sent), so that their later deletions still
+  // count as deletions of the space.
   bool record_bookkeeping = true;
   // Dates the export (exported_at, the pruning's age limit, recent removals);
   // the system clock when none is given.
@@ -94,6 +96,7 @@ struct AttachmentFolder {
 struct ExportState {
   ExportReport report;
   std::vector<SeenRow> seen_rows;               // to write into sync_seen
+  std::vector<RecordRef> sent_records;          // every record in the tree, stamped or not
   std::vector<RecordRef> seen_removals;         // to delete from sync_seen
   std::vector<RecordRef> carried_tombstones;    // to mark carried in sync_tombstones
   std::vector<StaleTombstone> stale_tombstones; // to delete from sync_tombstones

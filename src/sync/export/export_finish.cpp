@@ -235,11 +235,15 @@ ExportReport finish_space_export(db::Connection& conn, ExportTarget& target, con
 
   remove_stale_record_files(target, context, state);
 
-  if (!context.fresh_start && context.record_bookkeeping) {
-    upsert_seen_rows(conn, state.seen_rows, context.space_id);
-    delete_seen_rows(conn, state.seen_removals);
-    mark_tombstones_carried(conn, state.carried_tombstones, context.space_id);
-    delete_stale_tombstones(conn, state.stale_tombstones);
+  if (!context.fresh_start) {
+    if (context.record_bookkeeping) {
+      upsert_seen_rows(conn, state.seen_rows, context.space_id);
+      delete_seen_rows(conn, state.seen_removals);
+      mark_tombstones_carried(conn, state.carried_tombstones, context.space_id);
+      delete_stale_tombstones(conn, state.stale_tombstones);
+    } else {
+      mark_records_bundled(conn, state.sent_records, context.space_id);
+    }
   }
 
   report.duration_ms = static_cast<Count>(

@@ -1,10 +1,11 @@
 #pragma once
 // The closing step of every export: the space's metadata files (space, name
 // and member files of a team space, the manifest, the README), the removal of
-// this computer's stale record files, and then (unless the context says not
-// to) the bookkeeping of what the export carried. Because the bookkeeping comes last, a failed write leaves
-// sync_seen and sync_tombstones unchanged and the next export sends the same
-// changes again. The caller holds the database guard.
+// this computer's stale record files, and then the bookkeeping of what the
+// export carried (none on a fresh start; for a bundle, only which records it
+// sent). Because the bookkeeping comes last, a failed write leaves sync_seen
+// and sync_tombstones unchanged and the next export sends the same changes
+// again. The caller holds the database guard.
 #include <optional>
 #include <string>
 #include <string_view>

@@ -25,8 +25,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // Deletions of this space and of no space; the fifth column says whether the
-// deletion concerns this space (carried for it, synced in it, or a case link of
-// one of its cases).
+// deletion concerns this space (carried for it, synced in it, sent in one of
+// its bundles, or a case link of one of its cases).
 constexpr std::string_view kTombstoneQuery =
     "SELECT t.table_name, t.record_id, t.deleted_at, t.machine_id,\n"
     "                    (t.carried = 1 AND (t.space_id = ?1 OR (t.space_id IS NULL AND NOT EXISTS (SELECT 1 FROM "
@@ -34,6 +34,8 @@ constexpr std::string_view kTombstoneQuery =
     "                    OR EXISTS (SELECT 1 FROM sync_seen s WHERE s.table_name = t.table_name AND s.record_id = "
     "t.record_id AND (s.space_id = ?1 OR (s.space_id IS NULL AND NOT EXISTS (SELECT 1 FROM organizations o_ WHERE "
     "o_.id = ?1 AND o_.kind = 'team'))))\n"
+    "                    OR EXISTS (SELECT 1 FROM sync_bundle_sent b WHERE b.table_name = t.table_name AND "
+    "b.record_id = t.record_id AND b.space_id = ?1)\n"
     "                    OR (t.table_name = 'investigation_links' AND EXISTS (\n"
     "                          SELECT 1 FROM investigations i\n"
     "                          WHERE i.org_id = ?1 AND substr(t.record_id, 1, length(i.id) + 1) = i.id || '|'))\n"
@@ -200,6 +202,7 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
 
     auto counted = [&](bool seen) {
       state.written_record_files.insert(path);
+      state.sent_records.push_back({table_name, *key});
       if (seen && stamp) state.seen_rows.push_back({table_name, *key, *stamp});
       ++count;
     };

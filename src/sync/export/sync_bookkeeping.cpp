@@ -49,6 +49,15 @@ void mark_tombstones_carried(db::Connection& conn, const std::vector<RecordRef>&
                });
 }
 
+void mark_records_bundled(db::Connection& conn, const std::vector<RecordRef>& records, std::string_view space_id) {
+  run_for_each(conn, records,
+               "INSERT INTO sync_bundle_sent (table_name, record_id, space_id) VALUES (?1, ?2, ?3) "
+               "ON CONFLICT(table_name, record_id) DO UPDATE SET space_id = excluded.space_id",
+               [&](db::Statement& s, const RecordRef& r) {
+                 s.bind_all({db::Value(r.table), db::Value(r.record_id), db::Value(space_id)});
+               });
+}
+
 void delete_stale_tombstones(db::Connection& conn, const std::vector<StaleTombstone>& tombstones) {
   run_for_each(conn, tombstones,
                "DELETE FROM sync_tombstones WHERE table_name = ?1 AND record_id = ?2 AND deleted_at = ?3",

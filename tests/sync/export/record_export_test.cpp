@@ -187,12 +187,23 @@ TEST(RecordExportTest, WhichTombstonesTravel) {
   EXPECT_FALSE(f.has("tombstones/kb_nodes/never-synced.json"));
   EXPECT_FALSE(f.has("records/kb_nodes/in-repository.json"));
 
-  // A bundle knows no repository folder: the same deletion stays home.
+  // A bundle knows no repository folder: the same deletion stays home. What
+  // a bundle of this space sent before travels; what one of another space sent does not.
   ExportFixture g;
-  g.sql("INSERT INTO sync_tombstones (table_name, record_id, deleted_at) VALUES ('kb_nodes', 'in-repository', 'x')");
+  g.sql(R"sql(
+    INSERT INTO sync_tombstones (table_name, record_id, deleted_at) VALUES
+      ('kb_nodes', 'in-repository', 'x'),
+      ('kb_nodes', 'bundled-here', 'x'),
+      ('kb_nodes', 'bundled-elsewhere', 'x');
+    INSERT INTO sync_bundle_sent (table_name, record_id, space_id) VALUES
+      ('kb_nodes', 'bundled-here', 'org-1'),
+      ('kb_nodes', 'bundled-elsewhere', 'team-9');
+  )sql");
   g.target.write_file("records/kb_nodes/in-repository.json", "{}");
   g.context.repository_folder.reset();
-  EXPECT_EQ(g.run().tombstones, 0u);
+  EXPECT_EQ(g.run().tombstones, 1u);
+  EXPECT_TRUE(g.has("tombstones/kb_nodes/bundled-here.json"));
+  EXPECT_FALSE(g.has("tombstones/kb_nodes/bundled-elsewhere.json"));
 }
 
 TEST(RecordExportTest, FreshStartWritesNoDeletionsOrRestoresAndNoBookkeeping) {
