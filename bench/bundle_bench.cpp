@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/db/connection.h"
+#include "dispatch/calls.h"
 #include "core/files.h"
 #include "support/test_core.h"
 #include "sync/tree/bundle_unpack.h"
@@ -24,7 +25,7 @@ std::unique_ptr<testing::TestCore> signed_in_computer(const std::string& name) {
   auto t = std::make_unique<testing::TestCore>();
   t->computer_name->pretty = name;
   t->setup();
-  (*t)->call_text("git_sync_set_context", args_of({{"org_id", "org-1"}}));
+  call_text(**t, "git_sync_set_context", args_of({{"org_id", "org-1"}}));
   return t;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/db/connection.h"
+#include "dispatch/calls.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -43,10 +44,10 @@ void BM_DbExecuteOneRow(benchmark::State& state) {
   const Json payload = {
       {"args", {{"sql", "SELECT id, name, size FROM bench_rows WHERE id = ?"}, {"params", {500}}, {"method", "get"}}}};
   for (auto _ : state) {
-    Answer a = core.call_sync("db_execute", payload);
+    Answer a = call_sync(core, "db_execute", payload);
     benchmark::DoNotOptimize(a);
   }
-  expect_ok(core.call_sync("db_execute", payload));
+  expect_ok(call_sync(core, "db_execute", payload));
   state.counters["rows"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DbExecuteOneRow)->UseRealTime();
@@ -56,10 +57,10 @@ void BM_DbExecuteThousandRows(benchmark::State& state) {
   const Json payload = {
       {"args", {{"sql", "SELECT id, name, size, data FROM bench_rows"}, {"params", Json::array()}, {"method", "all"}}}};
   for (auto _ : state) {
-    Answer a = core.call_sync("db_execute", payload);
+    Answer a = call_sync(core, "db_execute", payload);
     benchmark::DoNotOptimize(a);
   }
-  expect_ok(core.call_sync("db_execute", payload));
+  expect_ok(call_sync(core, "db_execute", payload));
   state.counters["rows"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * 1000, benchmark::Counter::kIsRate);
 }
@@ -75,11 +76,11 @@ void BM_DbTransactionTenThousandInserts(benchmark::State& state) {
   const Json payload = {{"args", {{"statements", statements}}}};
   const Json clear = {{"args", {{"sql", "DELETE FROM bench_inserts"}, {"params", Json::array()}, {"method", "run"}}}};
   for (auto _ : state) {
-    Answer a = core.call_sync("db_transaction", payload);
+    Answer a = call_sync(core, "db_transaction", payload);
     benchmark::DoNotOptimize(a);
     state.PauseTiming();
     expect_ok(a);
-    expect_ok(core.call_sync("db_execute", clear));
+    expect_ok(call_sync(core, "db_execute", clear));
     state.ResumeTiming();
   }
   state.counters["rows"] =

@@ -13,16 +13,19 @@
 #include <variant>
 
 #include "core/config.h"
+#include "core/http_client.h"
+#include "core/seams.h"
 #include "core/db/slot.h"
 #include "core/json.h"
 #include "core/json_node.h"
 #include "core/log.h"
 #include "core/worker_pool.h"
-#include "platform/http_client.h"
-#include "platform/seams.h"
 
 namespace zelt {
 
+// The seams of a core. A missing clock is the system's and missing events are
+// dropped; the others have no default here: `platform::make_core` and the
+// tests' core choose them.
 struct CoreDeps {
   std::shared_ptr<platform::AppPaths> paths;
   std::shared_ptr<platform::Clock> clock;
@@ -78,14 +81,6 @@ class Core {
     return blocking_.run(std::forward<F>(f));
   }
 
-  // Finds the command and starts it; false for an unknown name (the call is dropped).
-  bool dispatch(Call call);
-  // Dispatches and waits for the answer; an unknown name answers "Command {} not found".
-  Answer call_sync(std::string_view name, Payload payload);
-  Answer call_sync(std::string_view name, const Json& payload);
-  // The payload as JSON text, read strictly (duplicate members are kept for the decoder).
-  Answer call_text(std::string_view name, std::string_view payload_text);
-
   // Process-wide state of one type, made on first use and kept until the core ends.
   template <class T>
   T& state() {
@@ -110,9 +105,5 @@ class Core {
 std::filesystem::path resolve_app_data_dir(const Core& core);
 // The current time as stored in records: "%Y-%m-%dT%H:%M:%S.mmmZ" in UTC.
 std::string now_iso(const Core& core);
-
-// A core for this machine: XDG data directory (or the given one), system clock.
-std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir,
-                                std::shared_ptr<platform::EventSink> events = nullptr, AppConfig config = {});
 
 }  // namespace zelt

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt::platform {
 

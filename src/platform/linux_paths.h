@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt::platform {
 
@@ -23,18 +23,6 @@ class FixedAppPaths : public AppPaths {
 
  private:
   std::filesystem::path dir_;
-};
-
-class SystemClock : public Clock {
- public:
-  std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
-};
-
-// Drops every event (a core without a window).
-class NullEventSink : public EventSink {
- public:
-  void emit(std::string_view, const Json&) override {}
-  void send_channel(std::uint64_t, const Json&) override {}
 };
 
 }  // namespace zelt::platform

@@ -13,6 +13,7 @@
 #include "desktop/service_call.h"
 #include "desktop/window_labels.h"
 #include "dispatch/command_table.h"
+#include "dispatch/dispatcher.h"
 #include "shell/bridge_script.h"
 #include "shell/main_queue.h"
 #include "shell/services.h"
@@ -282,7 +283,7 @@ void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
         return;
       }
     }
-    if (!core.dispatch(Call{name, std::move(payload), reply}))
+    if (!dispatch_command(core, Call{name, std::move(payload), reply}))
       reply(Answer{false, Json("Command " + name + " not found")});
   };
   // The short commands answered inside the dispatcher run one after another on

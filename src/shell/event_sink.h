@@ -7,7 +7,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt::shell {
 

@@ -11,6 +11,7 @@
 
 #include "commands/updater_state.h"
 #include "core/core.h"
+#include "platform/linux_core.h"
 #include "desktop/app_context.h"
 #include "desktop/env_file.h"
 #include "seed/setup.h"
@@ -80,7 +81,7 @@ int run(int argc, char** argv) {
   // 4. The application: the core with its event sink to the window, the shell
   // with its services and URL schemes, one instance per data directory.
   auto events = std::make_shared<WindowEventSink>();
-  std::unique_ptr<Core> core = make_core(options.data_dir, events);
+  std::unique_ptr<Core> core = platform::make_core(options.data_dir, events);
   // Managed state: the held update starts empty (the update commands fill and take it).
   (void)core->state<HeldUpdate>();
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |

@@ -3,7 +3,9 @@
 #include <set>
 #include <thread>
 
+#include "dispatch/calls.h"
 #include "dispatch/command_table.h"
+#include "dispatch/dispatcher.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -35,7 +37,7 @@ TEST(DispatcherTest, NamesMatchExactly) {
   EXPECT_EQ(rejection(t.call("DB_EXECUTE")), "Command DB_EXECUTE not found");
   EXPECT_EQ(rejection(t.call("db_execute ")), "Command db_execute  not found");
   EXPECT_EQ(rejection(t.call("nope")), "Command nope not found");
-  EXPECT_FALSE(t->dispatch(Call{"nope", Payload::from_json(Json::object()), nullptr}));
+  EXPECT_FALSE(dispatch_command(*t, Call{"nope", Payload::from_json(Json::object()), nullptr}));
 }
 
 TEST(DispatcherTest, KeyDecodingFailures) {
@@ -83,7 +85,7 @@ TEST(DispatcherTest, RecordsDecodeInBothFormsBeforeTheBody) {
 
 TEST(DispatcherTest, BytesPayloadIsRefusedPerKey) {
   TestCore t;
-  Answer a = t->call_sync("sync_history", Payload::from_bytes("raw"));
+  Answer a = call_sync(*t, "sync_history", Payload::from_bytes("raw"));
   EXPECT_EQ(rejection(a),
             "invalid args `args` for command `sync_history`: command sync_history expected a value for key args "
             "but the IPC call used a bytes payload");
@@ -95,7 +97,7 @@ TEST(DispatcherTest, InDispatcherCommandsAnswerBeforeReturning) {
     bool answered = false;
     Json payload = std::string_view(name) == "python_cancel" ? Json{{"ownerId", "o"}} : Json::object();
     std::thread::id answered_on;
-    ASSERT_TRUE(t->dispatch(Call{name, Payload::from_json(payload), [&](Answer a) {
+    ASSERT_TRUE(dispatch_command(*t, Call{name, Payload::from_json(payload), [&](Answer a) {
                                    EXPECT_TRUE(a.ok) << a.value;
                                    answered = true;
                                    answered_on = std::this_thread::get_id();

@@ -4,6 +4,7 @@
 
 #include "core/db/connection.h"
 #include "core/files.h"
+#include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
 #include "support/test_core.h"
@@ -17,7 +18,7 @@ struct NextStart {
   explicit NextStart(const TestCore& first) : log(std::make_shared<CaptureSink>()) {
     CoreDeps deps;
     deps.paths = std::make_shared<platform::FixedAppPaths>(first.data_dir);
-    core = std::make_unique<Core>(std::move(deps));
+    core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
     core->log().add_sink(log);
     setup_app(*core);
   }

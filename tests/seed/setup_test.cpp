@@ -6,6 +6,7 @@
 #include "core/db/connection.h"
 #include "core/error.h"
 #include "core/files.h"
+#include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
 #include "seed/embedded_sql.h"
@@ -32,7 +33,7 @@ struct NextStart {
   explicit NextStart(const TestCore& first) : log(std::make_shared<CaptureSink>()) {
     CoreDeps deps;
     deps.paths = std::make_shared<platform::FixedAppPaths>(first.data_dir);
-    core = std::make_unique<Core>(std::move(deps));
+    core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
     core->log().add_sink(log);
   }
   std::shared_ptr<CaptureSink> log;

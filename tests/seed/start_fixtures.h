@@ -9,6 +9,7 @@
 
 #include "core/db/connection.h"
 #include "core/files.h"
+#include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "support/test_core.h"
 
@@ -26,7 +27,7 @@ struct NextStart {
   explicit NextStart(const std::filesystem::path& data_dir) : log(std::make_shared<CaptureSink>()) {
     CoreDeps deps;
     deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
-    core = std::make_unique<Core>(std::move(deps));
+    core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
     core->log().add_sink(log);
   }
   std::shared_ptr<CaptureSink> log;

@@ -3,7 +3,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "platform/linux_core.h"
 #include "platform/linux_paths.h"
+#include "dispatch/calls.h"
 #include "seed/setup.h"
 
 namespace zelt::testing {
@@ -73,12 +75,12 @@ TestCore::TestCore(AppConfig config)
   deps.events = events;
   deps.computer_name = computer_name;
   deps.config = std::move(config);
-  core = std::make_unique<Core>(std::move(deps));
+  core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   core->log().add_sink(log);
 }
 
 void TestCore::setup() { setup_app(*core); }
 
-Answer TestCore::call(std::string_view name, std::string_view payload) { return core->call_text(name, payload); }
+Answer TestCore::call(std::string_view name, std::string_view payload) { return call_text(*core, name, payload); }
 
 }  // namespace zelt::testing

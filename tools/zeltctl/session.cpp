@@ -4,12 +4,14 @@
 #include <string>
 
 #include "core/error.h"
+#include "dispatch/calls.h"
+#include "platform/linux_core.h"
 #include "seed/setup.h"
 
 namespace zelt::ctl {
 
 Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config)
-    : core_(make_core(std::move(data_dir), nullptr, std::move(config))) {}
+    : core_(platform::make_core(std::move(data_dir), nullptr, std::move(config))) {}
 
 const std::optional<std::string>& Session::setup_failure() {
   if (!set_up_) {
@@ -29,7 +31,7 @@ bool Session::call(std::string_view name, std::string_view payload, std::ostream
     out << "err " << dump_compact(Json(*failure)) << std::endl;
     return false;
   }
-  Answer answer = core_->call_text(name, payload);
+  Answer answer = call_text(*core_, name, payload);
   out << (answer.ok ? "ok " : "err ") << dump_compact(answer.value) << std::endl;
   return answer.ok;
 }

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/config.h"
-#include "platform/http_client.h"
+#include "core/http_client.h"
 #include "platform/updater/release.h"
 
 namespace zelt::platform {

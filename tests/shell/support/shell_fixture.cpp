@@ -2,6 +2,7 @@
 
 #include <cairo.h>
 
+#include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
 
@@ -92,7 +93,7 @@ ShellFixture::ShellFixture() : data_dir_(root_.path() / "data") {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir_);
   deps.events = events_;
-  core_ = std::make_unique<Core>(std::move(deps));
+  core_ = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   context_ = desktop::build_app_context(desktop::embedded_assets());
   shell_ = std::make_unique<shell::DesktopShell>(*core_, context_, events_, nullptr);
 }

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/http_client.h"
+#include "platform/curl_http_client.h"
 #include "support/http_server.h"
 
 namespace zelt {

@@ -1,4 +1,4 @@
-#include "platform/http_client.h"
+#include "platform/curl_http_client.h"
 
 #include <curl/curl.h>
 
@@ -87,12 +87,6 @@ struct EasyHandle {
 };
 
 }  // namespace
-
-std::optional<std::string> HttpResponse::header(std::string_view name) const {
-  for (const auto& [k, v] : headers)
-    if (k == name) return v;
-  return std::nullopt;
-}
 
 HttpResponse CurlHttpClient::send(const HttpRequest& request) {
   init_curl_once();

@@ -1,7 +1,8 @@
 #pragma once
-// What the core asks of the machine it runs on. Production uses the Linux
-// implementations; tests inject their own.
+// What the core asks of the machine it runs on. The Linux implementations live
+// in src/platform; tests inject their own.
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -25,12 +26,24 @@ class Clock {
   virtual std::chrono::system_clock::time_point now() const = 0;
 };
 
+class SystemClock : public Clock {
+ public:
+  std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
+};
+
 // Events and channel messages towards the page.
 class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void emit(std::string_view event, const Json& payload) = 0;
   virtual void send_channel(std::uint64_t channel_id, const Json& message) = 0;
+};
+
+// Drops every event (a core without a window).
+class NullEventSink : public EventSink {
+ public:
+  void emit(std::string_view, const Json&) override {}
+  void send_channel(std::uint64_t, const Json&) override {}
 };
 
 // Where this computer's name can be found. The sync identity asks once, when it

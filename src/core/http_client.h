@@ -1,7 +1,7 @@
 #pragma once
-// Outgoing HTTP(S) requests. Every subsystem that talks to a server goes through
-// this seam; production uses libcurl with the system's certificate store and
-// certificate checks always on, tests point it at servers on 127.0.0.1.
+// Outgoing HTTP(S) requests: the seam every subsystem that talks to a server
+// goes through. Production implements it with libcurl (src/platform), tests
+// point it at servers on 127.0.0.1.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -57,14 +57,5 @@ class HttpClient {
   // Throws HttpError with a sentence describing the failure.
   virtual HttpResponse send(const HttpRequest& request) = 0;
 };
-
-// libcurl: http and https only, redirects followed (at most 5, and only to
-// https), TLS peers verified against the system's certificates.
-class CurlHttpClient : public HttpClient {
- public:
-  HttpResponse send(const HttpRequest& request) override;
-};
-
-std::shared_ptr<HttpClient> make_http_client();
 
 }  // namespace zelt::platform

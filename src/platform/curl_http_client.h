@@ -1,0 +1,19 @@
+#pragma once
+// The HTTP client of production: libcurl with the system's certificate store
+// and certificate checks always on.
+#include <memory>
+
+#include "core/http_client.h"
+
+namespace zelt::platform {
+
+// libcurl: http and https only, redirects followed (at most 5, and only to
+// https), TLS peers verified against the system's certificates.
+class CurlHttpClient : public HttpClient {
+ public:
+  HttpResponse send(const HttpRequest& request) override;
+};
+
+std::shared_ptr<HttpClient> make_http_client();
+
+}  // namespace zelt::platform

@@ -1,0 +1,25 @@
+#include "platform/linux_core.h"
+
+#include "platform/curl_http_client.h"
+#include "platform/linux_computer_name.h"
+#include "platform/linux_paths.h"
+
+namespace zelt::platform {
+
+CoreDeps with_linux_seams(CoreDeps deps) {
+  if (!deps.paths) deps.paths = std::make_shared<XdgAppPaths>(deps.config.identifier);
+  if (!deps.computer_name) deps.computer_name = std::make_shared<LinuxComputerNameSources>();
+  if (!deps.http) deps.http = make_http_client();
+  return deps;
+}
+
+std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, std::shared_ptr<EventSink> events,
+                                AppConfig config) {
+  CoreDeps deps;
+  deps.config = std::move(config);
+  if (data_dir) deps.paths = std::make_shared<FixedAppPaths>(*data_dir);
+  deps.events = std::move(events);
+  return std::make_unique<Core>(with_linux_seams(std::move(deps)));
+}
+
+}  // namespace zelt::platform
