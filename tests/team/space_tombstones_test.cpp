@@ -90,5 +90,19 @@ TEST(SpaceTombstonesTest, ClearingATablesMarksTakesTheSpacesTombstonesAndSeenRow
   }
 }
 
+TEST(SpaceTombstonesTest, WhatBundlesSentCountsAsTheSpacesOwn) {
+  PurgeDb d;
+  d.sql(R"(
+      INSERT INTO sync_tombstones (table_name, record_id, space_id) VALUES
+        ('kb_nodes', 'bundled-a', NULL), ('kb_nodes', 'bundled-b', NULL);
+      INSERT INTO sync_bundle_sent (table_name, record_id, space_id) VALUES
+        ('kb_nodes', 'bundled-a', ')" + std::string(kTeamA) + R"('), ('kb_nodes', 'bundled-b', ')" +
+        std::string(kTeamB) + R"('), ('kb_links', 'link-a', ')" + std::string(kTeamA) + R"(');)");
+  d.run([&](db::Connection& conn) { clear_table_sync_marks(conn, kTeamA, "kb_nodes"); });
+  EXPECT_EQ(d.rows(kTombstoneIds), std::vector<std::string>{"bundled-b"});
+  EXPECT_EQ(d.rows("SELECT record_id FROM sync_bundle_sent ORDER BY record_id"),
+            (std::vector<std::string>{"bundled-b", "link-a"}));
+}
+
 }  // namespace
 }  // namespace zelt::team
