@@ -12,7 +12,7 @@
 
 #include "core/time.h"
 #include "dispatch/decode.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 #include "sync/space/machine_identity.h"
 #include "sync/space/progress.h"
 #include "sync/space/sync_reports.h"

@@ -14,7 +14,7 @@
 
 #include "core/db/connection.h"
 #include "core/json.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 #include "sync/history/deleted_records.h"
 #include "sync/tables/synced_tables.h"
 

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "core/time.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 #include "sync/space/progress.h"
 
 namespace zelt::sync {

@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/db/connection.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
 

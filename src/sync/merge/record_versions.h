@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/db/connection.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt::sync {
 

@@ -8,7 +8,7 @@
 
 #include "core/db/connection.h"
 #include "core/json.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 #include "sync/tables/synced_tables.h"
 
 namespace zelt::sync {

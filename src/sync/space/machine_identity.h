@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 #include "dispatch/decode.h"
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt {
 class Core;

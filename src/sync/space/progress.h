@@ -4,7 +4,7 @@
 #include <functional>
 #include <string_view>
 
-#include "platform/seams.h"
+#include "core/seams.h"
 
 namespace zelt::sync {
 
