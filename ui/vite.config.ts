@@ -16,5 +16,8 @@ export default defineConfig({
     environment: "jsdom",
     globals: true,
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // The database that the native set-up makes, for the SQL tests.
+    globalSetup: ["src/test/nativeDb/globalSetup.ts"],
+    setupFiles: ["src/test/nativeDb/sentCalls.ts"],
   },
 });

@@ -182,7 +182,7 @@ export const attachmentDelete = (session_id: string, id: string) => withArgs<nul
 
 // ---------------------------------------------------------------- local AI
 
-export const aiEmbed = (texts: string[]) => withArgs<number[][]>("ai_embed", { texts });
+export const aiEmbed = (texts: string[]) => withArgs<{ embeddings: number[][] }>("ai_embed", { texts });
 export const embeddingsBackfill = (limit?: number | null) => withArgs("embeddings_backfill", { limit: orNull(limit) });
 export const vectorSearch = (query_embedding: number[], org_id: string, limit?: number | null) =>
   withArgs("vector_search", { query_embedding, limit: orNull(limit), org_id });

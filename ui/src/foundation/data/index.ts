@@ -1,0 +1,28 @@
+// The data layer: every read and write of records goes through here.
+export * from "./schema";
+export { bridgeDb, statementOf } from "./sql/bridgeDb";
+export { NO_CLIENT_TRANSACTIONS } from "./sql/dialect";
+export { runStatementBatch } from "./sql/batch";
+export { rawQuery, type RawRow } from "./sql/raw";
+export { ftsSearch, ftsTerms, STOP_WORDS, type FtsSearchOptions } from "./sql/fullText";
+export { bindValue, readValue, type BoundValue } from "./sql/values";
+export { queryClient, makeQueryClient, failureMessage } from "./cache/queryClient";
+export { queryKeys, investigationKeys, workspaceKeys, READING_FAMILIES } from "./cache/queryKeys";
+export { NO_RETRY_FAMILIES } from "./cache/familyRules";
+export { clearQueryCache, invalidateEverything, invalidateAfterReading } from "./cache/lifecycle";
+export { connectGraphRefresh, refreshGraph } from "./graphRefresh";
+export { newId, newDocumentId, newNoteId } from "./conventions/ids";
+export { nowIso, parseTimestamp } from "./conventions/time";
+export { currentActor, authorStamp, changeStamp, entryStamp } from "./conventions/stamps";
+export { currentSpace, isPersonalSpace, inSpace, spaceSql } from "./conventions/space";
+export * from "./hooks/rows";
+export * from "./hooks/kbNodes";
+export * from "./hooks/kbLinks";
+export * from "./hooks/ontology";
+export * from "./hooks/documents";
+export * from "./search/fusion";
+export { searchKnowledge, fullTextHits, vectorHits } from "./search/searchKnowledge";
+export * from "./search/useKnowledgeSearch";
+export { readingGuide, invalidateReadingGuide, type ReadingGuide } from "./caches/readingGuide";
+export { cachedCoverageMap, invalidateCoverageMap } from "./caches/coverageMap";
+export { cachedWorkspaceText, clearWorkspaceTexts } from "./caches/workspaceTexts";
