@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/error.h"
@@ -16,14 +17,15 @@ AppError io_error(const fs::path&, int err) { return AppError::io_errno(err); }
 
 namespace {
 
-// A fresh name beside `path`: made with O_EXCL and O_NOFOLLOW, so a link or
-// file planted under a predictable name can never receive the bytes.
-int create_unique_temp(const fs::path& path, fs::path& tmp) {
+// A fresh hidden name beside `path` (".<name>.tmp-<pid>-<n>", never a name a
+// user would pick): made with O_EXCL and O_NOFOLLOW, so a link or file planted
+// under a predictable name can never receive the bytes.
+int create_unique_temp(const fs::path& path, fs::path& tmp, unsigned mode) {
   static std::atomic<std::uint64_t> counter{0};
   for (int attempt = 0; attempt < 100; ++attempt) {
-    tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    tmp = path.parent_path() /
+          ("." + path.filename().native() + ".tmp-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd >= 0 || errno != EEXIST) return fd;
   }
   return -1;
@@ -43,11 +45,14 @@ void write_all(int fd, std::string_view bytes) {
 
 }  // namespace
 
-void write_file_atomic(const fs::path& path, std::string_view bytes) {
+void write_file_atomic(const fs::path& path, std::string_view bytes, const AtomicWriteOptions& options) {
+  struct stat old {};
+  const bool keep = options.keep_mode && ::stat(path.c_str(), &old) == 0;
   fs::path tmp;
-  int fd = create_unique_temp(path, tmp);
+  int fd = create_unique_temp(path, tmp, options.new_file_mode);
   if (fd < 0) throw io_error(tmp, errno);
   try {
+    if (keep && ::fchmod(fd, old.st_mode & 07777) != 0) throw io_error(tmp, errno);
     write_all(fd, bytes);
     if (::fsync(fd) != 0) throw io_error(tmp, errno);
   } catch (...) {

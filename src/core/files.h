@@ -9,10 +9,18 @@ namespace zelt {
 
 namespace fs = std::filesystem;
 
-// Writes the bytes to a new file beside `path` (never through a link), flushes
-// them to disk and renames the file over `path`, so a reader never sees a
-// half-written file. Throws AppError Io.
-void write_file_atomic(const fs::path& path, std::string_view bytes);
+struct AtomicWriteOptions {
+  // Permission bits of a file that did not exist, before the file-creation mask.
+  unsigned new_file_mode = 0644;
+  // A file already at the path keeps its permission bits.
+  bool keep_mode = false;
+};
+
+// Writes the bytes to a new hidden file beside `path` (a unique name, created
+// exclusively, never through a link), flushes them to disk and renames the
+// file over `path`, so a reader never sees a half-written file and a crash
+// leaves no visible stray. Throws AppError Io.
+void write_file_atomic(const fs::path& path, std::string_view bytes, const AtomicWriteOptions& options = {});
 // Appends the bytes to `path`, creating it; a link there is refused. Throws AppError Io.
 void append_file_nofollow(const fs::path& path, std::string_view bytes);
 // Reads a whole file; none when it cannot be read.

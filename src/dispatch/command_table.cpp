@@ -15,6 +15,7 @@
 #include "commands/sync/history.h"
 #include "commands/sync/machine.h"
 #include "commands/updater.h"
+#include "commands/versions/versions.h"
 #include "dispatch/pending.h"
 #include "dispatch/records.h"
 
@@ -145,10 +146,10 @@ const CommandEntry kCommands[] = {
     {"ws_grep", T, pending_keys<kArgs>},
     {"workspace_search", T, pending_keys<kArgs>},
     {"workspace_index_update", T, pending_keys<kArgs>},
-    {"versions_list", T, pending_keys<kArgs>},
-    {"versions_content", T, pending_keys<kArgs>},
-    {"versions_restore", T, pending_keys<kArgs>},
-    {"versions_snapshot_record", T, pending_keys<kArgs>},
+    {"versions_list", T, commands::versions_list},
+    {"versions_content", T, commands::versions_content},
+    {"versions_restore", T, commands::versions_restore},
+    {"versions_snapshot_record", T, commands::versions_snapshot_record},
     // Python runtime and command runner
     {"python_runtime_status", T, pending_keys<kNone>},
     {"python_runtime_install", T, pending_keys<kNone>},

@@ -1,0 +1,47 @@
+#include "git_sync/git_errors.h"
+
+#include <git2.h>
+
+#include <fmt/format.h>
+
+namespace zelt::git_sync {
+
+namespace {
+
+bool mentions(std::string_view message, std::string_view number) {
+  return message.find(number) != std::string_view::npos;
+}
+
+}  // namespace
+
+AppError describe_git_error(int klass, int code, std::string_view message) {
+  if (klass == GIT_ERROR_SSL || code == GIT_ECERTIFICATE)
+    return AppError::other(fmt::format(
+        "The server's certificate was rejected ({}). On a company network that inspects TLS, ask your "
+        "administrator for the certificate Zelt should trust.",
+        message));
+  if (code == GIT_EAUTH)
+    return AppError::other(
+        fmt::format("Authentication failed ({}). Check the token, and the user name this host expects.", message));
+  if (klass == GIT_ERROR_NET) return AppError::other(fmt::format("Could not reach the repository ({}).", message));
+  if (klass == GIT_ERROR_HTTP) {
+    if (mentions(message, "401") || mentions(message, "403"))
+      return AppError::other(
+          fmt::format("The repository refused the credentials ({}). Check the token and its scopes.", message));
+    if (mentions(message, "404"))
+      return AppError::other(fmt::format(
+          "No access to the repository: the repository was not found ({}). Check the URL; a private repository "
+          "answers 404 to a sign-in it does not admit.",
+          message));
+    return AppError::other(fmt::format("Could not reach the repository ({}).", message));
+  }
+  return AppError::other(std::string(message));
+}
+
+AppError last_git_error(int code) {
+  const git_error* error = git_error_last();
+  if (!error || !error->message) return describe_git_error(GIT_ERROR_NONE, code, "an unknown git error occurred");
+  return describe_git_error(error->klass, code, error->message);
+}
+
+}  // namespace zelt::git_sync

@@ -1,0 +1,49 @@
+#pragma once
+// libgit2 for the whole process: set up once, on first use, and never shut
+// down (handles may live until the process ends), and its objects owned by
+// handles that free them on every path.
+#include <git2.h>
+
+#include <filesystem>
+#include <memory>
+
+namespace zelt::git_sync {
+
+// Sets libgit2 up once per process; every user of libgit2 calls it first.
+void ensure_git_library();
+
+template <class T, void (*Free)(T*)>
+struct GitFree {
+  void operator()(T* object) const { Free(object); }
+};
+template <class T, void (*Free)(T*)>
+using GitHandle = std::unique_ptr<T, GitFree<T, Free>>;
+
+using Repository = GitHandle<git_repository, git_repository_free>;
+using Reference = GitHandle<git_reference, git_reference_free>;
+using Commit = GitHandle<git_commit, git_commit_free>;
+using Tree = GitHandle<git_tree, git_tree_free>;
+using TreeEntry = GitHandle<git_tree_entry, git_tree_entry_free>;
+using Blob = GitHandle<git_blob, git_blob_free>;
+using Revwalk = GitHandle<git_revwalk, git_revwalk_free>;
+using Signature = GitHandle<git_signature, git_signature_free>;
+using Index = GitHandle<git_index, git_index_free>;
+
+// Throws the AppError of `describe_git_error` for a libgit2 call that returned
+// a negative code; other codes pass.
+void check_git(int code);
+
+// The repository whose working tree or git folder is exactly `dir` (no search
+// upwards). Throws the AppError of `describe_git_error`.
+Repository open_repository(const std::filesystem::path& dir);
+
+// The commit with that id, its tree, the first parent. Throw as `check_git`.
+Commit lookup_commit(git_repository* repo, const git_oid& id);
+Tree commit_tree(const git_commit* commit);
+Commit first_parent(const git_commit* commit);
+
+// The entry at a "/"-separated path of the tree, sub-trees followed; none when
+// it is absent or cannot be read.
+TreeEntry find_tree_entry(const git_tree* tree, const char* path);
+
+}  // namespace zelt::git_sync
