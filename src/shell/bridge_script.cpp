@@ -8,37 +8,47 @@ namespace zelt::shell {
 
 namespace {
 
+// The page's side: `window.__ZELT_IPC__`. A call goes to the relay as one text:
+// a head line of JSON, then the arguments' JSON (or raw bytes, one character
+// per byte); its answer comes back as the JSON text [id, ok, value].
 constexpr std::string_view kScript = R"JS((() => {
   if (window.__ZELT_IPC__) return;
-  const TOKEN = "@TOKEN@";
-  const send = window.fetch.bind(window);
+  const CALL = "@CALL@", ANSWER = "@ANSWER@";
+  const stringify = JSON.stringify, parse = JSON.parse;
+  const post = EventTarget.prototype.dispatchEvent.bind(window);
+  const Custom = CustomEvent;
   const listeners = new Map();
   const channels = new Map();
+  const pending = new Map();
   let nextChannel = 1;
+  let nextCall = 1;
   const isRaw = (a) => a instanceof ArrayBuffer || ArrayBuffer.isView(a);
-  async function invoke(cmd, args, options) {
-    const headers = Object.assign({}, options && options.headers, { "Zelt-Token": TOKEN });
-    let body;
-    if (isRaw(args)) {
-      headers["Content-Type"] = "application/octet-stream";
-      body = args;
-    } else {
-      headers["Content-Type"] = "application/json";
-      body = JSON.stringify(args === undefined ? {} : args);
-    }
-    let response;
-    try {
-      response = await send("ipc://localhost/" + encodeURIComponent(cmd), { method: "POST", headers, body });
-    } catch (e) {
-      throw "The native side did not answer " + cmd + ": " + e;
-    }
-    const text = await response.text();
-    let value = null;
-    if (text !== "") {
-      try { value = JSON.parse(text); } catch (e) { value = text; }
-    }
-    if (!response.ok) throw value;
-    return value;
+  const latin1 = (a) => {
+    const bytes = a instanceof ArrayBuffer ? new Uint8Array(a) : new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
+    let out = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+    return out;
+  };
+  window.addEventListener(ANSWER, (e) => {
+    if (typeof e.detail !== "string") return;
+    const [id, ok, value] = parse(e.detail);
+    const call = pending.get(id);
+    if (!call) return;
+    pending.delete(id);
+    if (ok) call.resolve(value);
+    else call.reject(value);
+  });
+  function invoke(cmd, args, options) {
+    const id = nextCall++;
+    const raw = isRaw(args);
+    const head = stringify({ id, cmd: String(cmd), headers: (options && options.headers) || {}, raw });
+    // Only texts cross into the relay's world whole: raw bytes go as one character each.
+    const rest = raw ? latin1(args) : stringify(args === undefined ? {} : args);
+    const detail = head + "\n" + rest;
+    return new Promise((resolve, reject) => {
+      pending.set(id, { resolve, reject });
+      post(new Custom(CALL, { detail }));
+    });
   }
   function listen(event, handler) {
     let set = listeners.get(event);
@@ -71,16 +81,48 @@ constexpr std::string_view kScript = R"JS((() => {
 })();
 )JS";
 
+// The relay, in its own script world of the same top frame: page scripts
+// cannot reach it or its message handler, frames never get it, and only it
+// holds the token.
+constexpr std::string_view kRelay = R"JS((() => {
+  const TOKEN = "@TOKEN@", CALL = "@CALL@", ANSWER = "@ANSWER@", HANDLER = "@HANDLER@";
+  const handler = window.webkit.messageHandlers[HANDLER];
+  const answer = (text) => window.dispatchEvent(new CustomEvent(ANSWER, { detail: text }));
+  window.addEventListener(CALL, (e) => {
+    const call = e.detail;
+    if (typeof call !== "string") return;
+    handler.postMessage({ token: TOKEN, call }).then(answer, (error) => {
+      const { id, cmd } = JSON.parse(call.slice(0, call.indexOf("\n")));
+      answer(JSON.stringify([id, false, "The native side did not answer " + cmd + ": " + error]));
+    });
+  });
+})();
+)JS";
+
+void replace_all(std::string& text, std::string_view key, std::string_view value) {
+  for (auto pos = text.find(key); pos != std::string::npos; pos = text.find(key, pos + value.size()))
+    text.replace(pos, key.size(), value);
+}
+
+std::string with_names(std::string_view script) {
+  std::string out(script);
+  replace_all(out, "@CALL@", kCallEvent);
+  replace_all(out, "@ANSWER@", kAnswerEvent);
+  replace_all(out, "@HANDLER@", kCallHandler);
+  return out;
+}
+
 // JSON text that is also safe inside a script: everything outside ASCII escaped
 // (U+2028 and U+2029 end a line in older engines).
 std::string script_json(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
 
 }  // namespace
 
-std::string bridge_script(std::string_view token) {
-  std::string out(kScript);
-  auto pos = out.find("@TOKEN@");
-  out.replace(pos, 7, std::string(token));
+std::string bridge_script() { return with_names(kScript); }
+
+std::string relay_script(std::string_view token) {
+  std::string out = with_names(kRelay);
+  replace_all(out, "@TOKEN@", token);
   return out;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -6,10 +7,19 @@
 
 namespace zelt::shell {
 
+// The script world of the relay, its message handler and the two window events
+// between it and the page.
+inline constexpr const char* kRelayWorld = "zelt-bridge";
+inline constexpr const char* kCallHandler = "zeltCall";
+inline constexpr const char* kCallEvent = "zelt-bridge-call";
+inline constexpr const char* kAnswerEvent = "zelt-bridge-answer";
+
 // The script the shell puts into the top frame of "main" before any page
-// script runs: `window.__ZELT_IPC__` with invoke, listen and channels. Only
-// this frame learns the per-process token that command calls must carry.
-std::string bridge_script(std::string_view token);
+// script runs: `window.__ZELT_IPC__` with invoke, listen and channels.
+std::string bridge_script();
+// Its relay, run in the relay's world of the same frame: the only script that
+// can post command calls, and the only one that learns the per-process token.
+std::string relay_script(std::string_view token);
 
 // The script that hands one event, or one channel message, to the page.
 std::string event_script(std::string_view event, const Json& payload);

@@ -16,6 +16,7 @@
 #include "dispatch/dispatcher.h"
 #include "shell/bridge_script.h"
 #include "shell/main_queue.h"
+#include "shell/message_reply.h"
 #include "shell/services.h"
 
 namespace zelt::shell {
@@ -76,6 +77,11 @@ bool top_level_allowed(const std::string& uri) { return scheme_of(uri) == kAppSc
 
 }  // namespace
 
+bool shows_app_origin(WebKitWebView* view) {
+  const char* uri = view ? webkit_web_view_get_uri(view) : nullptr;
+  return uri && std::string_view(uri).starts_with(std::string(kAppOrigin) + "/");
+}
+
 // The shell's windows as the close logic sees them.
 class ShellWindowHost : public desktop::WindowHost {
  public:
@@ -134,6 +140,12 @@ struct ShellSignals {
   }
 
   static GtkWidget* create(WebKitWebView*, WebKitNavigationAction*, gpointer) { return nullptr; }
+
+  static gboolean script_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply,
+                              gpointer data) {
+    static_cast<DesktopShell*>(data)->serve_script_call(content, message, reply);
+    return TRUE;
+  }
 
   static gboolean permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
     // The page's notifications are the system's; every other permission is refused.
@@ -240,40 +252,70 @@ void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
   };
 
   const char* path = webkit_uri_scheme_request_get_path(request);
-  std::string name = desktop::percent_decode(path && *path == '/' ? path + 1 : (path ? path : ""));
+  PageCall call;
+  call.name = desktop::percent_decode(path && *path == '/' ? path + 1 : (path ? path : ""));
   WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
   desktop::Caller caller;
   caller.label = windows_.label_of(view);
   caller.local = method == "POST" && view != nullptr && view == main_view() && origin == kAppOrigin &&
                  same_secret(request_header(request, "Zelt-Token"), token_);
-  if (auto refusal = desktop::check_permission(context_.capability, name, caller)) {
+  if (caller.local) {
+    call.body = request_body(request);
+    call.raw = lower(request_header(request, "Content-Type")).rfind("application/octet-stream", 0) == 0;
+    for (const char* h : {"zelt-path", "zelt-options"}) call.headers[h] = request_header(request, h);
+  }
+  start_call(std::move(call), caller, std::move(reply));
+}
+
+void DesktopShell::serve_script_call(WebKitUserContentManager* content, JSCValue* message,
+                                     WebKitScriptMessageReply* reply_handle) {
+  auto pending = std::make_shared<PendingReply>(reply_handle, jsc_value_get_context(message));
+  auto call = read_script_call(message);
+  if (!call) {
+    reply_later(pending, answer_text(nullptr, Answer{false, Json("The command call could not be read")}));
+    return;
+  }
+  // The relay runs only in the top frame of "main" on the app's origin; the
+  // view, its origin and the token are checked here all the same.
+  WebKitWebView* view = main_view();
+  const bool from_main = view != nullptr && webkit_web_view_get_user_content_manager(view) == content;
+  desktop::Caller caller;
+  caller.label = from_main ? windows_.label_of(view) : std::string();
+  caller.local = from_main && shows_app_origin(view) && same_secret(call->token, token_);
+  start_call(std::move(call->call), caller, [pending, id = std::move(call->id)](Answer answer) {
+    reply_later(pending, answer_text(id, std::move(answer)));
+  });
+}
+
+void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std::function<void(Answer)> reply) {
+  if (call_observer_) call_observer_(call.name);
+  if (auto refusal = desktop::check_permission(context_.capability, call.name, caller)) {
     reply(Answer{false, Json(*refusal)});
     return;
   }
-
-  std::string body = request_body(request);
-  const bool raw = lower(request_header(request, "Content-Type")).rfind("application/octet-stream", 0) == 0;
+  const std::string name = call.name;
   if (auto key = desktop::parse_service_key(name)) {
-    desktop::ServiceCall call;
-    call.owner = key->owner;
-    call.command = key->command;
-    for (const char* h : {"zelt-path", "zelt-options"}) call.headers[h] = request_header(request, h);
-    if (raw) {
-      call.body = std::move(body);
+    desktop::ServiceCall service;
+    service.owner = key->owner;
+    service.command = key->command;
+    for (const char* h : {"zelt-path", "zelt-options"})
+      if (auto it = call.headers.find(h); it != call.headers.end()) service.headers[h] = it->second;
+    if (call.raw) {
+      service.body = std::move(call.body);
     } else {
       try {
-        call.args = body.empty() ? Json::object() : Json::parse(body);
+        service.args = call.body.empty() ? Json::object() : Json::parse(call.body);
       } catch (const std::exception& e) {
         reply(Answer{false, Json(std::string("The command payload is not valid JSON: ") + e.what())});
         return;
       }
     }
-    services_->call(std::move(call), caller, name, reply);
+    services_->call(std::move(service), caller, name, reply);
     return;
   }
 
   Core& core = core_;
-  auto deliver = [&core, name, body = std::move(body), raw, reply] {
+  auto deliver = [&core, name, body = std::move(call.body), raw = call.raw, reply] {
     Payload payload = Payload::from_bytes(body);
     if (!raw) {
       try {
@@ -350,11 +392,21 @@ WebKitWebView* DesktopShell::make_view(bool with_bridge) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   if (with_bridge) {
     const char* allow[] = {"zelt-app://localhost/*", nullptr};
-    std::string source = bridge_script(token_);
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    std::string page = bridge_script();
+    std::string relay = relay_script(token_);
+    WebKitUserScript* scripts[] = {
+        webkit_user_script_new(page.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr),
+        webkit_user_script_new_for_world(relay.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRelayWorld, allow, nullptr)};
+    for (WebKitUserScript* script : scripts) {
+      webkit_user_content_manager_add_script(content, script);
+      webkit_user_script_unref(script);
+    }
+    // Calls come back with a reply: one message each way, however large the answer.
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, kCallHandler, kRelayWorld);
+    std::string signal = std::string("script-message-with-reply-received::") + kCallHandler;
+    g_signal_connect(content, signal.c_str(), G_CALLBACK(&ShellSignals::script_call), this);
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, nullptr));
   g_object_unref(content);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <gtk/gtk.h>
@@ -16,6 +17,7 @@
 #include "desktop/pyodide_gate.h"
 #include "shell/event_sink.h"
 #include "shell/scheme_response.h"
+#include "shell/script_call.h"
 #include "shell/window_registry.h"
 
 namespace zelt::shell {
@@ -29,6 +31,9 @@ inline constexpr const char* kAssetPolicy = "sandbox allow-scripts";
 inline constexpr const char* kPyodideScheme = "pyodide";
 
 class ShellServices;
+
+// Whether the view shows a document of the application's origin (the front end).
+bool shows_app_origin(WebKitWebView* view);
 
 // Serves an admitted request of the Python runtime's scheme (file name without the leading "/").
 using PyodideHandler = std::function<void(std::shared_ptr<PendingRequest>, std::string file_name)>;
@@ -60,6 +65,10 @@ class DesktopShell {
   void request_close(const std::string& label);
 
   void set_pyodide_handler(PyodideHandler handler) { pyodide_handler_ = std::move(handler); }
+  // Sees each command call from a page as it arrives, before its check (the
+  // bridge benchmark times the page's calls by it). Main thread only.
+  using CallObserver = std::function<void(std::string_view command)>;
+  void set_call_observer(CallObserver observer) { call_observer_ = std::move(observer); }
 
   // The links the application was opened with, and the delivery of later ones.
   void receive_deep_links(const std::vector<std::string>& urls);
@@ -86,6 +95,9 @@ class DesktopShell {
   void serve_command(WebKitURISchemeRequest* request);
   void serve_asset_file(WebKitURISchemeRequest* request);
   void serve_pyodide(WebKitURISchemeRequest* request);
+  void serve_script_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply);
+  // Checks a page's call and starts it; `reply` is called once, on any thread.
+  void start_call(PageCall call, const desktop::Caller& caller, std::function<void(Answer)> reply);
 
   WebKitWebView* make_view(bool with_bridge);
   void connect_view_signals(WebKitWebView* view);
@@ -101,6 +113,7 @@ class DesktopShell {
   std::unique_ptr<ShellServices> services_;
   std::unique_ptr<desktop::WindowHost> host_;
   PyodideHandler pyodide_handler_;
+  CallObserver call_observer_;
   std::vector<std::string> deep_links_;
   Press last_press_;
 };

@@ -6,16 +6,6 @@
 
 namespace zelt::shell {
 
-namespace {
-
-// Events carry invitation tokens and answers: only the front end receives them.
-bool shows_app_origin(WebKitWebView* view) {
-  const char* uri = webkit_web_view_get_uri(view);
-  return uri && std::string_view(uri).starts_with(std::string(kAppOrigin) + "/");
-}
-
-}  // namespace
-
 void WindowEventSink::emit(std::string_view event, const Json& payload) { run_script(event_script(event, payload)); }
 
 void WindowEventSink::send_channel(std::uint64_t channel_id, const Json& message) {

@@ -34,13 +34,13 @@ void pump_for(std::chrono::milliseconds time) {
   pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
 }
 
-JsResult run_js(WebKitWebView* view, const std::string& body) {
+JsResult run_js(WebKitWebView* view, const std::string& body, const char* world) {
   struct State {
     bool done = false;
     JsResult result;
   } state;
   webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, world, nullptr, nullptr,
       [](GObject* object, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<State*>(data);
         GError* error = nullptr;

@@ -27,8 +27,9 @@ struct JsResult {
 bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20));
 void pump_for(std::chrono::milliseconds time);
 
-// The body of an async function run in the page's main world; its value comes back as JSON.
-JsResult run_js(WebKitWebView* view, const std::string& body);
+// The body of an async function run in the page's main world (or the named
+// script world); its value comes back as JSON.
+JsResult run_js(WebKitWebView* view, const std::string& body, const char* world = nullptr);
 // Waits for the page to have finished loading.
 bool wait_loaded(WebKitWebView* view);
 // Writes the visible part of the view as a PNG file.

@@ -1,0 +1,213 @@
+// The command bridge in the real window, under Xvfb: calls made by a loop in
+// the page against the same calls through call_sync, in one run, with the
+// main loop run as the application runs it. The page's clock moves in
+// milliseconds, so each page call is timed natively: from its arrival at the
+// shell to the arrival of the next one.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/json.h"
+#include "dispatch/calls.h"
+#include "shell/support/shell_fixture.h"
+
+namespace zelt {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+struct Case {
+  const char* title;
+  const char* command;
+  Json args;
+  int calls;
+};
+
+struct Figures {
+  double p50 = 0, p90 = 0, p99 = 0;  // milliseconds
+};
+
+Figures figures_of(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  auto at = [&](double q) { return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * ms.size()))]; };
+  return {at(0.50), at(0.90), at(0.99)};
+}
+
+double ms_between(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+// Runs the body of an async function in the page and the main loop until it ends.
+Json run_page(WebKitWebView* view, const std::string& body) {
+  struct State {
+    GMainLoop* loop;
+    Json value;
+    std::string error;
+  } state{g_main_loop_new(nullptr, FALSE), {}, {}};
+  webkit_web_view_call_async_javascript_function(
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      [](GObject* object, GAsyncResult* res, gpointer data) {
+        auto* s = static_cast<State*>(data);
+        GError* error = nullptr;
+        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), res, &error);
+        if (error) {
+          s->error = error->message;
+          g_error_free(error);
+        } else if (value && !jsc_value_is_undefined(value)) {
+          char* json = jsc_value_to_json(value, 0);
+          s->value = json ? Json::parse(json) : Json();
+          g_free(json);
+        }
+        if (value) g_object_unref(value);
+        g_main_loop_quit(s->loop);
+      },
+      &state);
+  g_main_loop_run(state.loop);
+  g_main_loop_unref(state.loop);
+  if (!state.error.empty()) throw std::runtime_error(state.error);
+  return state.value;
+}
+
+// The cycle of each call but the last: from its arrival to the next one's.
+std::vector<double> cycles(const std::vector<Clock::time_point>& arrivals) {
+  std::vector<double> out;
+  for (std::size_t i = 1; i < arrivals.size(); ++i) out.push_back(ms_between(arrivals[i - 1], arrivals[i]));
+  return out;
+}
+
+std::vector<Clock::time_point> arrivals;
+std::string echo_text;
+
+// The fastest way from the page to this process and back that the web view has:
+// a script message answered at once, with nothing or with `echo_text` (the
+// transport alone of an answer that size, the limit of any bridge over it).
+std::vector<double> script_round_trips(WebKitWebView* view, int calls, const char* after = "") {
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zeltBenchEcho", nullptr);
+  auto echo = +[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) -> gboolean {
+    arrivals.push_back(Clock::now());
+    JSCContext* js = jsc_value_get_context(message);
+    JSCValue* value = echo_text.empty() ? jsc_value_new_null(js) : jsc_value_new_string(js, echo_text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    return TRUE;
+  };
+  gulong id = g_signal_connect(content, "script-message-with-reply-received::zeltBenchEcho", G_CALLBACK(echo), nullptr);
+  arrivals.clear();
+  run_page(view, fmt::format("for (let i = 0; i <= {}; i++) {{ const t = await window.webkit.messageHandlers"
+                             ".zeltBenchEcho.postMessage(null); {} }} return true;",
+                             calls, after));
+  g_signal_handler_disconnect(content, id);
+  webkit_user_content_manager_unregister_script_message_handler(content, "zeltBenchEcho");
+  return cycles(arrivals);
+}
+
+std::vector<double> page_calls(testing::ShellFixture& fx, WebKitWebView* view, const Case& c) {
+  std::string call = fmt::format("window.__ZELT_IPC__.invoke({}, {})", Json(c.command).dump(), c.args.dump());
+  // A few calls first, as a view makes them before the ones that count.
+  run_page(view, fmt::format("for (let i = 0; i < 5; i++) await {}; return true;", call));
+  arrivals.clear();
+  fx.shell().set_call_observer([](std::string_view) { arrivals.push_back(Clock::now()); });
+  run_page(view, fmt::format("for (let i = 0; i <= {}; i++) await {}; return true;", c.calls, call));
+  fx.shell().set_call_observer(nullptr);
+  return cycles(arrivals);
+}
+
+std::vector<double> native_calls(Core& core, const Case& c, std::size_t& bytes) {
+  Answer first = call_sync(core, c.command, c.args);
+  if (!first.ok) throw std::runtime_error(dump_compact(first.value));
+  bytes = dump_compact(first.value).size();
+  std::vector<double> out;
+  for (int i = 0; i < c.calls; ++i) {
+    auto start = Clock::now();
+    Answer a = call_sync(core, c.command, c.args);
+    out.push_back(ms_between(start, Clock::now()));
+  }
+  return out;
+}
+
+// Rows shaped like the front end's lists: ids, short texts, a longer one,
+// numbers and stamps; about 650 bytes of JSON each.
+void prepare_rows(Core& core) {
+  auto run = [&](const std::string& sql) {
+    Answer a = call_sync(core, "db_execute", Json{{"args", {{"sql", sql}, {"params", Json::array()}, {"method", "run"}}}});
+    if (!a.ok) throw std::runtime_error(dump_compact(a.value));
+  };
+  run("CREATE TABLE bench_rows (id TEXT PRIMARY KEY, space_id TEXT, title TEXT, body TEXT, status TEXT, "
+      "severity INTEGER, score REAL, created_at TEXT, updated_at TEXT, deleted INTEGER)");
+  run("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 7000) "
+      "INSERT INTO bench_rows SELECT printf('issue-%08d', i), 'space-personal', "
+      "'Chamber pressure drifts after PM ' || i, "
+      "'Observed on tool ' || (i % 37) || ': ' || hex(randomblob(150)) || ' – see the log of the last run.', "
+      "CASE i % 3 WHEN 0 THEN 'open' WHEN 1 THEN 'investigating' ELSE 'closed' END, i % 5, i * 0.25, "
+      "'2026-03-01T09:05:07.123Z', '2026-03-02T10:15:27.456Z', 0 FROM n");
+}
+
+Json select_rows(int limit) {
+  return Json{{"args",
+               {{"sql", "SELECT * FROM bench_rows ORDER BY id LIMIT ?"}, {"params", {limit}}, {"method", "all"}}}};
+}
+
+void print_row(const char* who, const Figures& f, std::size_t bytes) {
+  std::printf("  %-7s p50 %8.3f ms  p90 %8.3f ms  p99 %8.3f ms  %8.1f MB/s\n", who, f.p50, f.p90, f.p99,
+              f.p50 > 0 ? static_cast<double>(bytes) / (f.p50 / 1000.0) / 1e6 : 0.0);
+}
+
+int run() {
+  testing::ShellFixture fx;
+  WebKitWebView* view = fx.open_main();
+  prepare_rows(fx.core());
+
+  const Case cases[] = {
+      {"data_dir (no work)", "data_dir", Json::object(), 1000},
+      {"one row (SELECT 1)", "db_execute",
+       Json{{"args", {{"sql", "SELECT 1 AS one"}, {"params", Json::array()}, {"method", "all"}}}}, 1000},
+      {"about 64 KB", "db_execute", select_rows(100), 200},
+      {"about 4 MB", "db_execute", select_rows(6300), 20},
+  };
+
+  Figures empty = figures_of(script_round_trips(view, 1000));
+  std::printf("empty script message round trip (1000): p50 %.3f ms  p90 %.3f ms  p99 %.3f ms\n", empty.p50, empty.p90,
+              empty.p99);
+  bool met = true;
+  for (const Case& c : cases) {
+    std::size_t bytes = 0;
+    Figures native = figures_of(native_calls(fx.core(), c, bytes));
+    Figures page = figures_of(page_calls(fx, view, c));
+    std::printf("%s, %d calls, answer %zu bytes\n", c.title, c.calls, bytes);
+    print_row("native", native, bytes);
+    print_row("page", page, bytes);
+    echo_text = dump_compact(call_sync(fx.core(), c.command, c.args).value);
+    print_row("echo", figures_of(script_round_trips(view, c.calls)), bytes);
+    Figures limit = figures_of(script_round_trips(view, c.calls, "JSON.parse(t);"));
+    print_row("echo+parse", limit, bytes);
+    echo_text.clear();
+    std::printf("  page / (native + echo+parse) = %.2f\n", page.p50 / (native.p50 + limit.p50));
+    if (bytes < 10000) {
+      double bound = 5 * native.p50 + empty.p50;
+      std::printf("  page / (5 x native + empty round trip) = %.2f (goal <= 1)\n", page.p50 / bound);
+      if (std::string_view(c.command) == "db_execute") met = met && page.p50 <= bound;
+    } else {
+      std::printf("  page throughput / native throughput = %.2f (goal >= 0.5)\n", native.p50 / page.p50);
+      met = met && native.p50 / page.p50 >= 0.5;
+    }
+  }
+  std::printf("goals %s\n", met ? "met" : "not met");
+  return 0;
+}
+
+}  // namespace
+}  // namespace zelt
+
+int main() {
+  try {
+    return zelt::run();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "bridge bench failed: %s\n", e.what());
+    return 1;
+  }
+}

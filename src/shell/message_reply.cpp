@@ -1,0 +1,37 @@
+#include "shell/message_reply.h"
+
+#include "shell/main_queue.h"
+
+namespace zelt::shell {
+
+PendingReply::PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+    : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
+
+PendingReply::~PendingReply() {
+  // The last reference may be dropped on any thread; WebKit objects are released on the main thread.
+  WebKitScriptMessageReply* r = reply_;
+  JSCContext* c = context_;
+  on_main([r, c] {
+    webkit_script_message_reply_unref(r);
+    g_object_unref(c);
+  });
+}
+
+void PendingReply::answer(std::string text) {
+  if (answered_) return;
+  answered_ = true;
+  auto* owned = new std::string(std::move(text));
+  GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
+  JSCValue* value = jsc_value_new_string_from_bytes(context_, bytes);
+  g_bytes_unref(bytes);
+  webkit_script_message_reply_return_value(reply_, value);
+  g_object_unref(value);
+}
+
+void reply_later(std::shared_ptr<PendingReply> reply, std::string text) {
+  auto shared = std::make_shared<std::string>(std::move(text));
+  on_main([reply, shared] { reply->answer(std::move(*shared)); });
+}
+
+}  // namespace zelt::shell
