@@ -32,6 +32,7 @@ struct CoreDeps {
   std::shared_ptr<platform::EventSink> events;
   std::shared_ptr<platform::ComputerNameSources> computer_name;
   std::shared_ptr<platform::HttpClient> http;
+  std::shared_ptr<platform::FileOpener> opener;
   AppConfig config;
 };
 
@@ -70,6 +71,7 @@ class Core {
   platform::EventSink& events() { return *deps_.events; }
   const platform::ComputerNameSources& computer_name() const { return *deps_.computer_name; }
   platform::HttpClient& http() { return *deps_.http; }
+  platform::FileOpener& file_opener() { return *deps_.opener; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <iterator>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,6 +78,29 @@ void append_file_nofollow(const fs::path& path, std::string_view bytes) {
     throw;
   }
   if (::close(fd) != 0) throw io_error(path, errno);
+}
+
+void write_file_truncating(const fs::path& path, std::string_view bytes, FinalLink link) {
+  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) throw io_error(path, errno);
+  try {
+    write_all(fd, bytes);
+  } catch (...) {
+    ::close(fd);
+    throw;
+  }
+  if (::close(fd) != 0) throw io_error(path, errno);
+}
+
+bool path_is_within(const fs::path& path, const fs::path& folder) {
+  auto p = path.begin();
+  for (auto f = folder.begin(); f != folder.end(); ++f, ++p) {
+    // A trailing separator of the folder is an empty last component.
+    if (f->empty() && std::next(f) == folder.end()) break;
+    if (p == path.end() || *p != *f) return false;
+  }
+  return true;
 }
 
 std::optional<std::string> read_file(const fs::path& path) {

@@ -108,6 +108,20 @@ void append_float(std::string& out, double value) {
   }
 }
 
+// Bytes kept as a binary value travel as an array of their decimal values,
+// written straight from the bytes ("[1,2,255]", no spaces at any indentation).
+void append_byte_array(std::string& out, const Json::binary_t& bytes) {
+  out.reserve(out.size() + bytes.size() * 4 + 2);
+  out += '[';
+  bool first = true;
+  for (std::uint8_t b : bytes) {
+    if (!first) out += ',';
+    first = false;
+    append_integer(out, b);
+  }
+  out += ']';
+}
+
 void write_value(std::string& out, const Json& value, int indent, int depth) {
   const auto line_break = [&](int level) {
     out += '\n';
@@ -156,6 +170,7 @@ void write_value(std::string& out, const Json& value, int indent, int depth) {
     case Json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); return;
     case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
     case Json::value_t::null: out += "null"; return;
+    case Json::value_t::binary: append_byte_array(out, value.get_binary()); return;
     default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); return;
   }
 }

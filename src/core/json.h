@@ -9,7 +9,8 @@ namespace zelt {
 
 using Json = nlohmann::ordered_json;
 
-// Compact text ("{"a":1}"); invalid UTF-8 in strings is replaced by U+FFFD.
+// Compact text ("{"a":1}"); invalid UTF-8 in strings is replaced by U+FFFD; a
+// binary value is written as the array of its bytes' decimal values.
 // Strings escape only the quotation mark, the backslash and control characters;
 // floats are written as json_float_text.
 std::string dump_compact(const Json& value);

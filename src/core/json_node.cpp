@@ -16,6 +16,30 @@ const Node* Node::find(std::string_view name) const {
   return nullptr;
 }
 
+namespace {
+
+int decimal_width(unsigned char b) { return b >= 100 ? 3 : b >= 10 ? 2 : 1; }
+
+}  // namespace
+
+std::vector<Node> Node::elements() const {
+  if (!byte_items) return items;
+  std::vector<Node> out(text.size());
+  // Written without white space, so every element's place follows from the
+  // widths before it: '[' stands `total` columns before the end.
+  int total = 1;
+  for (unsigned char b : text) total += decimal_width(b) + 1;
+  int column = end.column - total;
+  for (std::size_t k = 0; k < text.size(); ++k) {
+    const auto b = static_cast<unsigned char>(text[k]);
+    column += 1 + decimal_width(b);
+    out[k].kind = Kind::UInt;
+    out[k].uint_value = b;
+    out[k].end = Position{end.line, column};
+  }
+  return out;
+}
+
 ParseError::ParseError(std::string message, Position at)
     : std::runtime_error(fmt::format("{} at line {} column {}", message, at.line, at.column)),
       reason_(std::move(message)),
@@ -95,6 +119,10 @@ class Parser {
         if (depth >= kMaxDepth) fail("recursion limit exceeded");
         advance();
         n.kind = Node::Kind::Array;
+        if (read_byte_items(n.text)) {
+          n.byte_items = true;
+          break;
+        }
         skip_ws();
         if (!at_end() && peek() == ']') {
           advance();
@@ -157,6 +185,32 @@ class Parser {
     }
     n.end = pos_;
     return n;
+  }
+
+  // After "[": takes "d,d,...,d]" whole when every d is an integer 0 to 255
+  // with no sign, fraction, exponent, leading zero or white space. Anything
+  // else leaves the reader where it was, for the general path and its messages.
+  bool read_byte_items(std::string& out) {
+    std::size_t k = i_;
+    std::string bytes;
+    for (;;) {
+      if (k >= s_.size() || s_[k] < '0' || s_[k] > '9') return false;
+      unsigned value = 0;
+      const std::size_t first = k;
+      while (k < s_.size() && s_[k] >= '0' && s_[k] <= '9' && k - first < 4) value = value * 10 + unsigned(s_[k++] - '0');
+      if (value > 255 || (s_[first] == '0' && k - first > 1)) return false;
+      bytes += static_cast<char>(value);
+      if (k >= s_.size()) return false;
+      if (s_[k] == ']') break;
+      if (s_[k] != ',') return false;
+      ++k;
+    }
+    ++k;
+    // No line end was passed, so only the column moves.
+    pos_.column += static_cast<int>(k - i_);
+    i_ = k;
+    out = std::move(bytes);
+    return true;
   }
 
   void parse_number(Node& n) {
@@ -341,6 +395,10 @@ Json to_json(const Node& n) {
     case Node::Kind::String: return Json(n.text);
     case Node::Kind::Array: {
       Json out = Json::array();
+      if (n.byte_items) {
+        for (unsigned char b : n.text) out.push_back(b);
+        return out;
+      }
       for (const auto& item : n.items) out.push_back(to_json(item));
       return out;
     }

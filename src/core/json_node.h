@@ -25,10 +25,15 @@ class Node {
 
   Kind kind = Kind::Null;
   bool boolean = false;
+  // An array of integers 0 to 255 written without white space ("[1,2,255]", as
+  // the page sends file contents) keeps its elements as bytes in `text`, one
+  // byte per element, and `items` stays empty: a node per byte would cost over
+  // a hundred times the file. Read arrays through item_count and elements.
+  bool byte_items = false;
   std::int64_t int_value = 0;     // Kind::Int (negative integers)
   std::uint64_t uint_value = 0;   // Kind::UInt (non-negative integers)
   double float_value = 0;         // Kind::Float
-  std::string text;               // Kind::String
+  std::string text;               // Kind::String, or the elements of byte_items
   std::vector<Node> items;        // Kind::Array
   std::vector<std::pair<std::string, Node>> members;  // Kind::Object, duplicates kept
   Position end;                   // where the value ended in its text
@@ -42,6 +47,11 @@ class Node {
 
   // The first member of that name, or null.
   const Node* find(std::string_view name) const;
+  // The number of elements of an array.
+  std::size_t item_count() const { return byte_items ? text.size() : items.size(); }
+  // The elements of an array as nodes; those of byte_items are made here, each
+  // with the position where it ended in its text.
+  std::vector<Node> elements() const;
 };
 
 class ParseError : public std::runtime_error {

@@ -59,4 +59,14 @@ class ComputerNameSources {
   virtual std::string host_name() const = 0;
 };
 
+// Opens a file with the desktop's application for its type. The type comes from
+// `extension` (lower case, one the caller allows), never from the file's
+// contents, and the file itself is never run. Returns once the application has
+// been started; throws std::runtime_error with the launcher's description.
+class FileOpener {
+ public:
+  virtual ~FileOpener() = default;
+  virtual void open(const std::filesystem::path& file, std::string_view extension) = 0;
+};
+
 }  // namespace zelt::platform

@@ -1,6 +1,7 @@
 #include "desktop/path_scope.h"
 
 #include "core/error.h"
+#include "core/files.h"
 
 namespace zelt::desktop {
 
@@ -77,8 +78,8 @@ std::filesystem::path resolve_in_data_dir(const std::filesystem::path& app_data,
   auto resolved = std::filesystem::weakly_canonical(std::filesystem::path(requested), ec);
   if (ec) throw forbidden();
   auto root = canonical_or_self(app_data);
+  if (!path_is_within(resolved, root)) throw forbidden();
   auto rel = resolved.lexically_relative(root);
-  if (rel.empty() || has_parent_segment(rel.generic_string())) throw forbidden();
   // Links that exist were resolved above; one still on the way dangles, and a
   // write through it would create its target wherever it points.
   auto at = root;

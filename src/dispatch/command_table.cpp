@@ -5,6 +5,9 @@
 
 #include "commands/db.h"
 #include "commands/diagnostics/export.h"
+#include "commands/files/app_data_files.h"
+#include "commands/files/document_records.h"
+#include "commands/files/export_files.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
@@ -100,16 +103,16 @@ const CommandEntry kCommands[] = {
     {"file_extract_text", T, pending_keys<kArgs>},
     {"pdf_render_page", T, pending_keys<kArgs>},
     {"render_doc_image", T, pending_keys<kArgs>},
-    {"file_hash", T, pending_keys<kArgs>},
-    {"file_save", T, pending_keys<kArgs>},
-    {"file_read", T, pending_keys<kArgs>},
-    {"file_delete", T, pending_keys<kArgs>},
-    {"file_open_native", T, pending_keys<kArgs>},
-    {"export_write_file", T, pending_keys<kArgs>},
-    {"export_write_binary", T, pending_args<ExportWriteBinaryArgs>},
-    {"export_pdf_native", T, pending_keys<kArgs>},
-    {"photo_stage_one", T, pending_keys<kArgs>},
-    {"photo_assemble", T, pending_keys<kArgs>},
+    {"file_hash", T, commands::file_hash},
+    {"file_save", T, commands::file_save},
+    {"file_read", T, commands::file_read},
+    {"file_delete", T, commands::file_delete},
+    {"file_open_native", T, commands::file_open_native},
+    {"export_write_file", T, commands::export_write_file},
+    {"export_write_binary", T, commands::export_write_binary},
+    {"export_pdf_native", T, pending_args<ExportPdfArgs>},
+    {"photo_stage_one", T, pending_args<PhotoStageArgs>},
+    {"photo_assemble", T, pending_args<PhotoAssembleArgs>},
     {"photo_cleanup", T, pending_keys<kArgs>},
     {"attachment_save", T, pending_keys<kArgs>},
     {"attachment_register", T, pending_keys<kArgs>},

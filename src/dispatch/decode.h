@@ -154,8 +154,15 @@ template <class T>
 struct Decoder<std::vector<T>> {
   static std::vector<T> decode(const Node& n) {
     if (!n.is_array()) invalid_type(n, "a sequence");
+    if constexpr (std::is_same_v<T, std::uint8_t>) {
+      if (n.byte_items) return std::vector<T>(n.text.begin(), n.text.end());
+    }
     std::vector<T> out;
-    out.reserve(n.items.size());
+    out.reserve(n.item_count());
+    if (n.byte_items) {
+      for (const auto& item : n.elements()) out.push_back(Decoder<T>::decode(item));
+      return out;
+    }
     for (const auto& item : n.items) out.push_back(Decoder<T>::decode(item));
     return out;
   }
@@ -218,6 +225,13 @@ struct Decoder<R> {
       return out;
     }
     if (n.is_array()) {
+      if (n.byte_items) {
+        Node expanded = n;
+        expanded.byte_items = false;
+        expanded.text.clear();
+        expanded.items = n.elements();
+        return decode(expanded);
+      }
       std::size_t k = 0;
       std::apply(
           [&](const auto&... f) {

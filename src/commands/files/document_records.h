@@ -1,0 +1,41 @@
+#pragma once
+// Argument records of the photo-document and PDF-export commands, decoded in
+// the dispatcher before their bodies run (strictly: duplicates, missing members
+// and wrong types fail the call; object or array form). Each field list is the
+// record's key matcher.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "dispatch/decode.h"
+
+namespace zelt {
+
+struct PhotoStageArgs {
+  std::string src;
+  std::string staging_dir;
+  std::string stem;
+  ZELT_RECORD(PhotoStageArgs, ZELT_FIELD(src), ZELT_FIELD(staging_dir), ZELT_FIELD(stem))
+};
+
+// Any rotation that fits a signed 32-bit integer decodes (-90 and 45 too); the
+// assembly itself refuses what it cannot turn.
+struct PhotoAssemblePage {
+  std::string path;
+  std::int32_t rotation = 0;
+  ZELT_RECORD(PhotoAssemblePage, ZELT_FIELD(path), ZELT_FIELD(rotation))
+};
+
+struct PhotoAssembleArgs {
+  std::vector<PhotoAssemblePage> pages;
+  std::string output_path;
+  ZELT_RECORD(PhotoAssembleArgs, ZELT_FIELD(pages), ZELT_FIELD(output_path))
+};
+
+struct ExportPdfArgs {
+  std::string html;
+  std::string path;
+  ZELT_RECORD(ExportPdfArgs, ZELT_FIELD(html), ZELT_FIELD(path))
+};
+
+}  // namespace zelt
