@@ -1,17 +1,33 @@
-// A space of many records through the bundle commands: written into a zip
-// bundle, and merged from one into another computer that has none of them yet
-// (and into one that has them all already).
+// A space of many records through the bundle commands, every step of a round
+// trip in one run so that the steps can be compared with each other: the first
+// export into a bundle, an export over a folder tree that holds the space
+// already (what a git sync without news does), the unpacking of the bundle
+// (beside `bsdtar -xf` of the same file), an import into a computer that has
+// none of the records yet, and an import into one that has them all already.
+//
+// Each step runs once per iteration; the counters are the fastest run of each
+// step in milliseconds, and the ratios the goals are stated in.
 #include <benchmark/benchmark.h>
 
-#include <map>
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/db/connection.h"
-#include "dispatch/calls.h"
 #include "core/files.h"
+#include "dispatch/calls.h"
 #include "support/test_core.h"
+#include "sync/export/export_context.h"
+#include "sync/export/space_export.h"
+#include "sync/space/database_runner.h"
 #include "sync/tree/bundle_unpack.h"
+#include "sync/tree/folder_target.h"
 
 namespace zelt {
 namespace {
@@ -33,7 +49,7 @@ void check(const Answer& answer, benchmark::State& state) {
   if (!answer.ok) state.SkipWithError(answer.value.dump().c_str());
 }
 
-// A signed-in computer holding `records` knowledge nodes, and its bundle.
+// A signed-in computer holding `records` knowledge nodes.
 struct BenchSpace {
   explicit BenchSpace(int records) : records(records), t(signed_in_computer("Bench source")) {
     db::with_database((*t)->database(), [&](db::Connection& conn) {
@@ -55,79 +71,100 @@ struct BenchSpace {
     return t->call("sync_export_bundle", args_of({{"org_id", "org-1"}, {"dest_path", dest.string()}}));
   }
 
+  // The space's export into a folder tree, as the git sync writes its
+  // repository; the clock stands still, so a second run finds nothing to write.
+  void export_into_folder(const fs::path& repo) {
+    sync::ExportContext context;
+    context.repository_folder = repo;
+    context.space_id = "org-1";
+    context.data_dir = t->data_dir;
+    context.app_version = "0.3.4";
+    context.machine = {"m-1", "Bench", "2026-01-01T00:00:00.000Z"};
+    context.track_removals = true;
+    context.record_bookkeeping = false;
+    context.clock = t->clock.get();
+    create_dirs(repo);
+    sync::FolderTarget target(repo);
+    sync::DatabaseRunner runner((*t)->database());
+    auto report = sync::export_space(runner, target, context);
+    benchmark::DoNotOptimize(report);
+  }
+
   int records;
   std::unique_ptr<testing::TestCore> t;
   testing::TempDir dir;
-  fs::path bundle = dir / "space.zip";
 };
-
-BenchSpace& bench_space(int records) {
-  static std::map<int, std::unique_ptr<BenchSpace>> spaces;
-  auto& space = spaces[records];
-  if (!space) {
-    space = std::make_unique<BenchSpace>(records);
-    space->export_to(space->bundle);
-  }
-  return *space;
-}
 
 Answer import_into(testing::TestCore& t, const fs::path& bundle) {
   return t.call("sync_import_bundle", args_of({{"org_id", "org-1"}, {"src_path", bundle.string()}}));
 }
 
-void records_rate(benchmark::State& state, int records) {
-  state.counters["records/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * records, benchmark::Counter::kIsRate);
+double millis_of(const std::function<void()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-void BM_BundleExport(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
-  const auto dest = space.dir / "export.zip";
-  for (auto _ : state) check(space.export_to(dest), state);
-  state.counters["bundle_bytes"] = static_cast<double>(fs::file_size(dest));
-  records_rate(state, space.records);
-}
-BENCHMARK(BM_BundleExport)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+// The fastest run of one step.
+struct Best {
+  double ms = std::numeric_limits<double>::infinity();
+  void take(double run) { ms = std::min(ms, run); }
+};
 
-void BM_BundleImportIntoAnEmptySpace(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
+void fresh_folder(const fs::path& folder) {
+  fs::remove_all(folder);
+  create_dirs(folder);
+}
+
+void BM_BundleRoundTrip(benchmark::State& state) {
+  BenchSpace space(static_cast<int>(state.range(0)));
+  const auto bundle = space.dir / "space.zip";
+  const auto repo = space.dir / "repo";
+  const auto unpacked = space.dir / "unpacked";
+  const auto by_bsdtar = space.dir / "bsdtar";
+  const auto bsdtar = fmt::format("bsdtar -xf '{}' -C '{}'", bundle.string(), by_bsdtar.string());
+  space.export_into_folder(repo);
+
+  Best first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
   for (auto _ : state) {
-    state.PauseTiming();
+    first_export.take(millis_of([&] { check(space.export_to(bundle), state); }));
+    unchanged_export.take(millis_of([&] { space.export_into_folder(repo); }));
+
+    fresh_folder(unpacked);
+    unpack.take(millis_of([&] { sync::BundleReader(bundle).extract_all(unpacked); }));
+    fresh_folder(by_bsdtar);
+    tar.take(millis_of([&] {
+      if (std::system(bsdtar.c_str()) != 0) state.SkipWithError("bsdtar failed (libarchive-tools installed?)");
+    }));
+
     auto receiver = signed_in_computer("Bench receiver");
-    state.ResumeTiming();
-    check(import_into(*receiver, space.bundle), state);
-    state.PauseTiming();
-    receiver.reset();
-    state.ResumeTiming();
+    first_import.take(millis_of([&] { check(import_into(*receiver, bundle), state); }));
+    unchanged_import.take(millis_of([&] { check(import_into(*receiver, bundle), state); }));
+    state.SetIterationTime(
+        (first_export.ms + unchanged_export.ms + unpack.ms + first_import.ms + unchanged_import.ms) / 1000.0);
   }
-  records_rate(state, space.records);
+  state.counters["bundle_bytes"] = static_cast<double>(fs::file_size(bundle));
+  state.counters["export_ms"] = first_export.ms;
+  state.counters["unchanged_export_ms"] = unchanged_export.ms;
+  state.counters["unpack_ms"] = unpack.ms;
+  state.counters["bsdtar_ms"] = tar.ms;
+  state.counters["import_ms"] = first_import.ms;
+  state.counters["unchanged_import_ms"] = unchanged_import.ms;
+  // Goals: at most 1.5, at most 1, at most 2.
+  state.counters["import/export"] = first_import.ms / first_export.ms;
+  state.counters["unchanged_import/unchanged_export"] = unchanged_import.ms / unchanged_export.ms;
+  state.counters["unpack/bsdtar"] = unpack.ms / tar.ms;
 }
-BENCHMARK(BM_BundleImportIntoAnEmptySpace)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_BundleImportUnchanged(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
-  auto receiver = signed_in_computer("Bench receiver");
-  import_into(*receiver, space.bundle);
-  for (auto _ : state) check(import_into(*receiver, space.bundle), state);
-  records_rate(state, space.records);
-}
-BENCHMARK(BM_BundleImportUnchanged)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-// The unpacking alone, the part of an import that reads the zip.
-void BM_BundleUnpack(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
-  const auto into = space.dir / "unpacked";
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(into);
-    create_dirs(into);
-    state.ResumeTiming();
-    sync::BundleReader reader(space.bundle);
-    reader.extract_all(into);
-  }
-  records_rate(state, space.records);
-}
-BENCHMARK(BM_BundleUnpack)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BundleRoundTrip)
+    ->Arg(10000)
+    ->Iterations(3)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BundleRoundTrip)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

@@ -8,7 +8,7 @@ PACKAGES=(
   libsqlite3-dev nlohmann-json3-dev libfmt-dev uuid-dev libssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libbrotli-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev minisign
-  libarchive-dev libzip-dev libgit2-dev libsecret-1-dev
+  libarchive-dev libarchive-tools libzip-dev libgit2-dev libsecret-1-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev webkit2gtk-driver
   xvfb xauth dbus-x11 gnome-keyring
   nodejs npm
