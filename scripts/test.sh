@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Runs every test: the headless suites directly, the web-view suites under Xvfb
-# inside a private D-Bus session.
+# Runs every test under Xvfb inside a private D-Bus session, where a keychain
+# of the tests' own (gnome-keyring on a temporary HOME) answers. Arguments
+# after the build folder go to ctest (for example -R Keychain).
 set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
 build="$1"
+shift
 cd "$build"
 export CTEST_OUTPUT_ON_FAILURE=1
-exec xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- ctest --output-on-failure -j "$(nproc)"
+exec xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- \
+  "$here/with-test-keyring.sh" ctest --output-on-failure -j "$(nproc)" "$@" </dev/null

@@ -26,6 +26,25 @@ struct UpdaterConfig {
 // The feed and key this build was made with (deployment values, see README.md).
 UpdaterConfig built_in_updater_config();
 
+// The git hosts the sync talks to. The production values are fixed here; tests
+// and zeltctl point them at servers on this computer. The application itself
+// reads no option or variable for them, so a release build never sends its
+// GitHub token anywhere else. An address with an explicit port (127.0.0.1:PORT)
+// matches a remote's host only together with that port.
+struct HostsConfig {
+  // The GitHub web address: its repositories share one sign-in, which the
+  // keychain keeps under this address.
+  std::string github_web = "https://github.com/";
+  std::string github_api = "https://api.github.com";
+  // The public GitLab server.
+  std::string gitlab = "https://gitlab.com";
+  // The mail domain of the synthetic author addresses of sync commits: under
+  // the reserved .invalid top-level domain, so that no real mailbox exists.
+  std::string author_mail_domain = "sync.zelt.invalid";
+  // A certificate-authority file trusted for these hosts as well (tests); empty: none.
+  std::filesystem::path ca_file;
+};
+
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
@@ -34,8 +53,7 @@ struct AppConfig {
   // outside hosts the page may reach.
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
-  // The GitHub web host (a setting of the build): its repositories share one sign-in.
-  std::string github_web_host = "github.com";
+  HostsConfig hosts;
 };
 
 }  // namespace zelt

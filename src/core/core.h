@@ -14,6 +14,7 @@
 
 #include "core/config.h"
 #include "core/http_client.h"
+#include "core/secret_store.h"
 #include "core/seams.h"
 #include "core/db/slot.h"
 #include "core/json.h"
@@ -32,7 +33,7 @@ struct CoreDeps {
   std::shared_ptr<platform::EventSink> events;
   std::shared_ptr<platform::ComputerNameSources> computer_name;
   std::shared_ptr<platform::HttpClient> http;
-  std::shared_ptr<platform::FileOpener> opener;
+  std::shared_ptr<platform::SecretStore> secrets;
   AppConfig config;
 };
 
@@ -71,7 +72,7 @@ class Core {
   platform::EventSink& events() { return *deps_.events; }
   const platform::ComputerNameSources& computer_name() const { return *deps_.computer_name; }
   platform::HttpClient& http() { return *deps_.http; }
-  platform::FileOpener& file_opener() { return *deps_.opener; }
+  platform::SecretStore& secrets() { return *deps_.secrets; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 

@@ -4,6 +4,7 @@
 // point it at servers on 127.0.0.1.
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -17,11 +18,28 @@ namespace zelt::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// Which redirects an exchange follows, at most 5 in a row.
+enum class Redirects {
+  // Any, but only onto https.
+  Follow,
+  // Only to the same scheme, host and port: a request that carries a secret
+  // (a header or its body) must never take it to another server. Any other
+  // redirect reaches the caller as its 3xx answer.
+  SameOrigin,
+  // None: every 3xx answer reaches the caller.
+  None,
+};
+
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
+  // A value holding CR or LF is never sent: the request fails instead.
   HttpHeaders headers;
   std::string body;
+  Redirects redirects = Redirects::Follow;
+  // A certificate-authority file that servers may also be checked against
+  // (tests' own authority); empty: the system's certificates only.
+  std::filesystem::path ca_file;
   std::chrono::milliseconds connect_timeout{30'000};
   // The whole exchange; zero waits as long as data keeps coming.
   std::chrono::milliseconds timeout{0};

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/url.h"
+
 namespace zelt::platform {
 
 namespace {
@@ -19,11 +21,40 @@ void init_curl_once() {
 struct Transfer {
   const HttpRequest* request;
   HttpResponse* response;
+  CURL* curl = nullptr;
   std::uint64_t received = 0;
   std::optional<std::uint64_t> total;
   bool too_large = false;
   bool stopped = false;
+  // Set once the body starts: the next address when this answer is a
+  // redirect that will be followed (its body is then dropped).
+  std::optional<std::optional<std::string>> next_url;
 };
+
+bool is_redirect_status(long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+bool same_origin(const std::string& a, const std::string& b) {
+  auto pa = parse_url(a);
+  auto pb = parse_url(b);
+  return pa && pb && pa->scheme == pb->scheme && pa->host && pb->host && *pa->host == *pb->host &&
+         pa->port == pb->port;
+}
+
+// The address a same-origin redirect of this answer leads to, if it is one.
+std::optional<std::string> followed_redirect(CURL* c, const HttpRequest& request, const std::string& url) {
+  if (request.redirects != Redirects::SameOrigin) return std::nullopt;
+  long status = 0;
+  curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
+  if (!is_redirect_status(status)) return std::nullopt;
+  char* location = nullptr;
+  curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &location);
+  if (!location || !same_origin(url, location)) return std::nullopt;
+  return std::string(location);
+}
+
+bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -54,6 +85,12 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   auto* t = static_cast<Transfer*>(user);
   std::size_t n = size * count;
   const auto& req = *t->request;
+  if (!t->next_url) {
+    char* url = nullptr;
+    curl_easy_getinfo(t->curl, CURLINFO_EFFECTIVE_URL, &url);
+    t->next_url = followed_redirect(t->curl, req, url ? url : "");
+  }
+  if (*t->next_url) return n;
   if (req.max_body_bytes && t->received + n > req.max_body_bytes) {
     t->too_large = true;
     return 0;
@@ -88,25 +125,42 @@ struct EasyHandle {
 
 }  // namespace
 
-HttpResponse CurlHttpClient::send(const HttpRequest& request) {
-  init_curl_once();
+namespace {
+
+struct Exchange {
+  HttpResponse response;
+  // The next address of a same-origin redirect to follow.
+  std::optional<std::string> next_url;
+};
+
+// One request and its answer, with `method`, `url` and `body` in place of the request's.
+Exchange perform(const HttpRequest& request, const std::string& method, const std::string& url,
+                 const std::string& body) {
   EasyHandle h;
   if (!h.curl) throw HttpError("the HTTP client could not be started");
-  HttpResponse response;
-  Transfer transfer{&request, &response};
+  Exchange exchange;
+  HttpResponse& response = exchange.response;
+  Transfer transfer{&request, &response, h.curl};
   char error[CURL_ERROR_SIZE] = {0};
 
   CURL* c = h.curl;
-  curl_easy_setopt(c, CURLOPT_URL, request.url.c_str());
+  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
   curl_easy_setopt(c, CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
-  // A redirect must not lead an https exchange (or a local one) onto plain http.
-  curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  if (request.redirects == Redirects::Follow) {
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    // A redirect must not lead an https exchange (or a local one) onto plain http.
+    curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+  } else {
+    // libcurl would pass custom headers, and after a 307 or 308 the body, to
+    // whatever host a redirect names: the redirects of such requests are ours.
+    curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 0L);
+  }
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+  if (!request.ca_file.empty()) curl_easy_setopt(c, CURLOPT_CAINFO, request.ca_file.c_str());
   // This computer is never reached through a proxy; the user's own exceptions stay.
   std::string no_proxy = "localhost,127.0.0.0/8,::1";
   for (const char* name : {"no_proxy", "NO_PROXY"})
@@ -138,14 +192,14 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
     h.headers = curl_slist_append(h.headers, (name + ": " + value).c_str());
   if (h.headers) curl_easy_setopt(c, CURLOPT_HTTPHEADER, h.headers);
 
-  if (request.method == "GET") {
+  if (method == "GET") {
     curl_easy_setopt(c, CURLOPT_HTTPGET, 1L);
-  } else if (request.method == "HEAD") {
+  } else if (method == "HEAD") {
     curl_easy_setopt(c, CURLOPT_NOBODY, 1L);
   } else {
-    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, request.body.data());
-    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+    curl_easy_setopt(c, CURLOPT_CUSTOMREQUEST, method.c_str());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   }
 
   CURLcode rc = curl_easy_perform(c);
@@ -156,7 +210,36 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
     throw HttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
-  return response;
+  // A redirect without a body never reached the write callback.
+  exchange.next_url = transfer.next_url ? *transfer.next_url : followed_redirect(c, request, url);
+  return exchange;
+}
+
+constexpr int kMaxRedirects = 5;
+
+}  // namespace
+
+HttpResponse CurlHttpClient::send(const HttpRequest& request) {
+  init_curl_once();
+  for (const auto& [name, value] : request.headers)
+    if (has_line_break(name) || has_line_break(value))
+      throw HttpError("a request header holds a line break; nothing was sent");
+  std::string method = request.method;
+  std::string url = request.url;
+  std::string body = request.body;
+  for (int redirects = 0;; ++redirects) {
+    Exchange exchange = perform(request, method, url, body);
+    if (!exchange.next_url) return std::move(exchange.response);
+    if (redirects == kMaxRedirects) throw HttpError("Maximum (5) redirects followed");
+    // As libcurl and browsers do: 303 turns any method but HEAD into GET, and
+    // 301 or 302 turn a POST into GET; the body goes only with the method it belongs to.
+    const long status = exchange.response.status;
+    if ((status == 303 && method != "HEAD") || ((status == 301 || status == 302) && method == "POST")) {
+      method = "GET";
+      body.clear();
+    }
+    url = *exchange.next_url;
+  }
 }
 
 std::shared_ptr<HttpClient> make_http_client() { return std::make_shared<CurlHttpClient>(); }

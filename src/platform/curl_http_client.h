@@ -7,8 +7,9 @@
 
 namespace zelt::platform {
 
-// libcurl: http and https only, redirects followed (at most 5, and only to
-// https), TLS peers verified against the system's certificates.
+// libcurl: http and https only, redirects by the request's rule (at most 5;
+// followed ones only to https), TLS peers always verified against the
+// system's certificates and the request's own authority file.
 class CurlHttpClient : public HttpClient {
  public:
   HttpResponse send(const HttpRequest& request) override;

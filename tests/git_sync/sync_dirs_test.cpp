@@ -5,7 +5,6 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "git_sync/folder_size.h"
-#include "git_sync/remotes.h"
 #include "git_sync/sync_dirs.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
@@ -112,29 +111,6 @@ TEST(SyncDirsTest, ClearingAConnection) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(sync / "repo")));
   EXPECT_TRUE(fs::exists(dir / "elsewhere/keep"));
   clear_repository_connection(dir / "missing");
-}
-
-TEST(RemotesTest, HostKinds) {
-  struct Case {
-    std::string remote, kind;
-  };
-  const Case cases[] = {
-      {"  HTTPS://me:secret@Code.GitLab.example:8443/team/notes.git ", "gitlab"},
-      {"https://me@github.com:443/me/notes.git", "github"},
-      {"https://www.github.com/me/notes", "github"},
-      {"http://GITHUB.COM/me/notes", "github"},
-      {"https://github.com.evil.example/me/notes", "other"},
-      {"git@github.com:me/notes.git", "share"},
-      {"/mnt/share/notes", "share"},
-      {"https://git.example.com/me/notes.git", "other"},
-      {"", "share"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(classify_host_kind(c.remote, "github.com"), c.kind) << c.remote;
-  EXPECT_EQ(classify_host_kind("https://127.0.0.1/me/notes", "127.0.0.1"), "github");
-  EXPECT_TRUE(is_web_remote("  HTTP://x"));
-  EXPECT_TRUE(is_web_remote("https://x"));
-  EXPECT_FALSE(is_web_remote("ssh://x"));
-  EXPECT_FALSE(is_web_remote("git@x:y"));
 }
 
 TEST(FolderSizeTest, CountsEntriesAndNeverFollowsLinks) {

@@ -8,26 +8,57 @@
 
 #include <chrono>
 #include <stdexcept>
+#include <string_view>
+
+#include "support/test_certificates.h"
 
 namespace zelt::testing {
 
-TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) {
-  server_->Get(R"(.*)", [this](const httplib::Request& req, httplib::Response& res) {
-    std::lock_guard lock(mutex_);
-    ++hits_[req.path];
-    auto it = routes_.find(req.path);
-    if (it == routes_.end()) {
-      res.status = 404;
-      res.set_content("not found", "text/plain");
-      return;
-    }
-    res.status = it->second.status;
-    if (!it->second.location.empty()) res.set_header("Location", it->second.location);
-    res.set_content(it->second.body, it->second.content_type.c_str());
-  });
+namespace {
+
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
+
+bool same_name(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
+  return true;
+}
+
+std::unique_ptr<httplib::Server> make_server(bool https) {
+  if (!https) return std::make_unique<httplib::Server>();
+  const TestCertificates& certs = test_certificates();
+  auto server = std::make_unique<httplib::SSLServer>(certs.cert_file.c_str(), certs.key_file.c_str());
+  if (!server->is_valid()) throw std::runtime_error("the HTTPS test server could not load its certificate");
+  return server;
+}
+
+}  // namespace
+
+std::optional<std::string> RecordedRequest::header(std::string_view name) const {
+  for (const auto& [k, v] : headers)
+    if (same_name(k, name)) return v;
+  return std::nullopt;
+}
+
+TestHttpServer::TestHttpServer() : TestHttpServer(Options{}) {}
+
+TestHttpServer::TestHttpServer(Options options) : options_(std::move(options)), server_(make_server(options_.https)) {
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest recorded{req.method, req.target, req.path, {}, req.body};
+    for (const auto& [name, value] : req.headers) recorded.headers.emplace_back(name, value);
+    answer(recorded, res);
+  };
+  // Every method the library knows; HEAD goes with GET.
+  server_->Get(R"(.*)", handler);
+  server_->Post(R"(.*)", handler);
+  server_->Put(R"(.*)", handler);
+  server_->Patch(R"(.*)", handler);
+  server_->Delete(R"(.*)", handler);
+  server_->Options(R"(.*)", handler);
   // bind_to_any_port also listens, so requests wait in the queue until the loop runs.
-  port_ = server_->bind_to_any_port("127.0.0.1");
-  if (port_ <= 0) throw std::runtime_error("the test server could not bind to 127.0.0.1");
+  port_ = server_->bind_to_any_port(options_.address);
+  if (port_ <= 0) throw std::runtime_error("the test server could not bind to " + options_.address);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
@@ -38,24 +69,67 @@ TestHttpServer::~TestHttpServer() {
   if (thread_.joinable()) thread_.join();
 }
 
+void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& res) {
+  Handler handler;
+  {
+    std::lock_guard lock(mutex_);
+    ++hits_[request.path];
+    requests_.push_back(request);
+    auto it = routes_.find(request.path);
+    if (it != routes_.end()) handler = it->second;
+  }
+  if (!handler) {
+    res.status = 404;
+    res.set_content("not found", "text/plain");
+    return;
+  }
+  TestHttpAnswer a = handler(request);
+  if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
+  res.status = a.status;
+  for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
+  res.set_content(a.body, a.content_type.c_str());
+}
+
 void TestHttpServer::serve(const std::string& path, std::string body, int status, std::string content_type) {
-  std::lock_guard lock(mutex_);
-  routes_[path] = Route{status, std::move(body), std::move(content_type), ""};
+  TestHttpAnswer a;
+  a.status = status;
+  a.body = std::move(body);
+  a.content_type = std::move(content_type);
+  serve(path, std::move(a));
 }
 
-void TestHttpServer::redirect(const std::string& path, std::string location) {
-  std::lock_guard lock(mutex_);
-  routes_[path] = Route{302, "", "text/plain", std::move(location)};
+void TestHttpServer::serve(const std::string& path, TestHttpAnswer answer) {
+  handle(path, [answer = std::move(answer)](const RecordedRequest&) { return answer; });
 }
 
-std::string TestHttpServer::url(std::string_view path) const {
-  return "http://127.0.0.1:" + std::to_string(port_) + std::string(path);
+void TestHttpServer::handle(const std::string& path, std::function<TestHttpAnswer(const RecordedRequest&)> handler) {
+  std::lock_guard lock(mutex_);
+  routes_[path] = std::move(handler);
 }
+
+void TestHttpServer::redirect(const std::string& path, std::string location, int status) {
+  TestHttpAnswer a;
+  a.status = status;
+  a.content_type = "text/plain";
+  a.headers = {{"Location", std::move(location)}};
+  serve(path, std::move(a));
+}
+
+std::string TestHttpServer::origin() const {
+  return std::string(options_.https ? "https://" : "http://") + options_.address + ":" + std::to_string(port_);
+}
+
+std::string TestHttpServer::url(std::string_view path) const { return origin() + std::string(path); }
 
 int TestHttpServer::hits(const std::string& path) const {
   std::lock_guard lock(mutex_);
   auto it = hits_.find(path);
   return it == hits_.end() ? 0 : it->second;
+}
+
+std::vector<RecordedRequest> TestHttpServer::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
 }
 
 RefusingPort::RefusingPort() {

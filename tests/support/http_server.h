@@ -1,49 +1,93 @@
 #pragma once
-// A real HTTP server on 127.0.0.1 (random port) serving fixed answers by path.
+// A real HTTP or HTTPS server on a loopback address (random port) answering by
+// path, for any method, and recording every request it receives. HTTPS uses
+// the test process's own certificate authority (support/test_certificates.h).
+#include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace httplib {
 class Server;
+struct Response;
 }
 
 namespace zelt::testing {
 
+using TestHeaders = std::vector<std::pair<std::string, std::string>>;
+
+// What a route answers.
+struct TestHttpAnswer {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  TestHeaders headers;
+  // Waited before answering (a slow server).
+  std::chrono::milliseconds delay{0};
+};
+
+// One request as the server received it.
+struct RecordedRequest {
+  std::string method;
+  std::string target;  // the raw request target: path and query as sent
+  std::string path;
+  TestHeaders headers;
+  std::string body;
+  // The first value of a header, the name compared without regard to case.
+  std::optional<std::string> header(std::string_view name) const;
+};
+
 class TestHttpServer {
  public:
+  struct Options {
+    bool https = false;
+    // Any address of 127.0.0.0/8 that the test certificate names (127.0.0.1, 127.0.0.2).
+    std::string address = "127.0.0.1";
+  };
+
   TestHttpServer();
+  explicit TestHttpServer(Options options);
   ~TestHttpServer();
   TestHttpServer(const TestHttpServer&) = delete;
   TestHttpServer& operator=(const TestHttpServer&) = delete;
 
-  // Answers GET `path` with this status and body from now on.
+  // Answers `path` with this status and body from now on (any method).
   void serve(const std::string& path, std::string body, int status = 200,
              std::string content_type = "application/json");
-  // Answers GET `path` with a redirect to `location`.
-  void redirect(const std::string& path, std::string location);
-  // "http://127.0.0.1:<port><path>".
+  void serve(const std::string& path, TestHttpAnswer answer);
+  // Answers `path` with whatever the handler makes of each request.
+  void handle(const std::string& path, std::function<TestHttpAnswer(const RecordedRequest&)> handler);
+  // Answers `path` with a redirect (302 unless told) to `location`.
+  void redirect(const std::string& path, std::string location, int status = 302);
+
+  // "http(s)://<address>:<port>" and that followed by `path`.
+  std::string origin() const;
   std::string url(std::string_view path) const;
   int port() const { return port_; }
   // How many requests reached `path`.
   int hits(const std::string& path) const;
+  // Every request so far, in arrival order.
+  std::vector<RecordedRequest> requests() const;
 
  private:
-  struct Route {
-    int status = 200;
-    std::string body;
-    std::string content_type;
-    std::string location;
-  };
+  using Handler = std::function<TestHttpAnswer(const RecordedRequest&)>;
+  void answer(const RecordedRequest& request, httplib::Response& response);
+
+  Options options_;
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
-  std::map<std::string, Route> routes_;
+  std::map<std::string, Handler> routes_;
   std::map<std::string, int> hits_;
+  std::vector<RecordedRequest> requests_;
 };
 
 // A port on 127.0.0.1 that is bound but never listens: connecting is refused,

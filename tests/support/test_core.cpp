@@ -68,12 +68,14 @@ TestCore::TestCore(AppConfig config)
       clock(std::make_shared<ManualClock>()),
       events(std::make_shared<RecordingEvents>()),
       computer_name(std::make_shared<FakeComputerName>()),
+      secrets(std::make_shared<MemorySecretStore>()),
       log(std::make_shared<CaptureSink>()) {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir);
   deps.clock = clock;
   deps.events = events;
   deps.computer_name = computer_name;
+  deps.secrets = secrets;
   deps.config = std::move(config);
   core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   core->log().add_sink(log);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/core.h"
+#include "support/memory_secret_store.h"
 
 namespace zelt::testing {
 
@@ -87,8 +88,8 @@ class FakeComputerName : public platform::ComputerNameSources {
 };
 
 // A core on a fresh temporary data directory ("data" inside a temp folder, not
-// yet created), with recorded events, a manual clock, a settable computer name
-// and captured log lines.
+// yet created), with recorded events, a manual clock, a settable computer name,
+// a keychain of its own in memory and captured log lines.
 struct TestCore {
   TestCore();
   // With this configuration in place of the built-in one.
@@ -98,6 +99,7 @@ struct TestCore {
   std::shared_ptr<ManualClock> clock;
   std::shared_ptr<RecordingEvents> events;
   std::shared_ptr<FakeComputerName> computer_name;
+  std::shared_ptr<MemorySecretStore> secrets;
   std::shared_ptr<CaptureSink> log;
   std::unique_ptr<Core> core;
 

@@ -4,42 +4,40 @@
 //   zeltctl [OPTIONS]                  one "NAME JSON" per line from standard input,
 //                                      answered line by line in one process
 //
-// Options: --data-dir DIR (the application-data directory), and for trying the
+// Options: --data-dir DIR (the application-data directory); for trying the
 // self-updater: --install-dir DIR (the installation to update) and
-// --update-key BASE64 (the minisign public-key file that packages must be signed with).
+// --update-key BASE64 (the minisign public-key file that packages must be signed
+// with); for pointing the git sync at other servers (tests, a local GitHub or
+// GitLab): --github-web URL, --github-api URL, --gitlab URL (https addresses) and
+// --ca-file FILE (a certificate authority trusted for them as well).
 #include <cstring>
 #include <iostream>
 #include <optional>
 #include <string>
 
 #include "core/core.h"
+#include "zeltctl/options.h"
 #include "zeltctl/session.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: zeltctl [--data-dir DIR] [--install-dir DIR] [--update-key BASE64] [call NAME JSON]\n";
+  std::cerr << "usage: zeltctl [--data-dir DIR] [--install-dir DIR] [--update-key BASE64]\n"
+               "               [--github-web URL] [--github-api URL] [--gitlab URL] [--ca-file FILE]\n"
+               "               [call NAME JSON]\n";
   return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<std::filesystem::path> data_dir;
-  zelt::AppConfig config;
-  int i = 1;
-  for (; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
-      data_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--install-dir") == 0 && i + 1 < argc) {
-      config.updater.install_dir = argv[++i];
-    } else if (std::strcmp(argv[i], "--update-key") == 0 && i + 1 < argc) {
-      config.updater.pubkey = argv[++i];
-    } else {
-      break;
-    }
+  zelt::ctl::Options options = zelt::ctl::parse_options(argc, argv);
+  if (options.error) {
+    std::cerr << "zeltctl: " << *options.error << "\n";
+    return usage();
   }
-  zelt::ctl::Session session(data_dir, std::move(config));
+  const int i = options.rest;
+  zelt::ctl::Session session(options.data_dir, std::move(options.config));
   if (i == argc) return session.run_lines(std::cin, std::cout);
   if (std::strcmp(argv[i], "call") == 0 && i + 3 == argc) {
     bool ok = session.call(argv[i + 1], argv[i + 2], std::cout);

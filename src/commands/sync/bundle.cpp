@@ -147,17 +147,17 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
 
   sync::report_progress(context.progress, "unpack", 0, 1);
   sync::BundleReader reader(source);
-  ImportFolder tree(sync_dir / (std::string(kImportFolderPrefix) + new_uuid()));
-  reader.extract_all(tree.path());
+  ImportFolder folder(sync_dir / (std::string(kImportFolderPrefix) + new_uuid()));
+  const sync::SyncTree tree = reader.unpack(folder.path());
 
-  auto report = sync::check_import_source(tree.path(), context);
-  sync::import_bundle_files(tree.path(), context, report);
+  auto report = sync::check_import_source(tree, context);
+  sync::import_bundle_files(folder.path(), context, report);
   sync::DatabaseRunner runner(core.database());
   runner([&](db::Connection& conn) {
-    sync::import_workspace_files(conn, tree.path(), context, report.bundle.machine_name, report);
+    sync::import_workspace_files(conn, folder.path(), context, report.bundle.machine_name, report);
   });
   runner([&](db::Connection& conn) {
-    sync::apply_import(conn, tree.path(), context, report.bundle.machine_id, report);
+    sync::apply_import(conn, tree, context, report.bundle.machine_id, report);
     insert_sync_log(core, conn, args.org_id, "import", args.src_path, report.bundle.machine_name,
                     sync::import_report_to_json(report));
   });

@@ -24,7 +24,7 @@ std::int64_t count_of(db::Connection& conn, std::string_view sql, std::string_vi
 
 // The chat a record of the chat tables belongs to, as a row; none when it is
 // stored here already or cannot be found.
-std::optional<Json> session_row(db::Connection& conn, const std::filesystem::path& tree, std::string_view table,
+std::optional<Json> session_row(db::Connection& conn, const SyncTree& tree, std::string_view table,
                                 const Json& row) {
   if (table == kSessions) return row;
   auto session_id = member_text(row, "session_id");
@@ -39,7 +39,7 @@ std::optional<Json> session_row(db::Connection& conn, const std::filesystem::pat
 
 }  // namespace
 
-std::optional<std::string> find_missing_chat_reference(db::Connection& conn, const std::filesystem::path& tree,
+std::optional<std::string> find_missing_chat_reference(db::Connection& conn, const SyncTree& tree,
                                                        std::string_view table, const Json& row) {
   const auto* descriptor = find_synced_table(table);
   if (!descriptor || !descriptor->chat_table) return std::nullopt;

@@ -12,6 +12,7 @@
 #include "core/db/connection.h"
 #include "core/json.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -20,7 +21,7 @@ namespace zelt::sync {
 // here is not waited for. The chat of a message, attachment or summary is
 // looked for here first and then in the tree; one found in neither needs
 // nothing. AppError Database.
-std::optional<std::string> find_missing_chat_reference(db::Connection& conn, const std::filesystem::path& tree,
+std::optional<std::string> find_missing_chat_reference(db::Connection& conn, const SyncTree& tree,
                                                        std::string_view table, const Json& row);
 
 // For an incoming chat_sessions row: the exported `space_case_id` becomes the

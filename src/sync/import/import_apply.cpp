@@ -36,7 +36,7 @@ bool anything_changed(const ImportReport& r) {
 
 }  // namespace
 
-void apply_import(db::Connection& conn, const std::filesystem::path& tree, const ImportContext& context,
+void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                   std::string_view writer_machine_id, ImportReport& report) {
   const auto& clock = import_clock(context);
   db::Transaction transaction(conn);

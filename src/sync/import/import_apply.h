@@ -10,6 +10,7 @@
 #include "core/db/connection.h"
 #include "sync/import/import_context.h"
 #include "sync/space/sync_reports.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -18,7 +19,7 @@ namespace zelt::sync {
 // warnings; on an error (AppError Io for the tree, Database, or Other for an
 // import that references would leave broken or whose COMMIT fails) the whole
 // import has been rolled back and the report means nothing.
-void apply_import(db::Connection& conn, const std::filesystem::path& tree, const ImportContext& context,
+void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                   std::string_view writer_machine_id, ImportReport& report);
 
 }  // namespace zelt::sync

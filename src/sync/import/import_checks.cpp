@@ -13,7 +13,7 @@ namespace zelt::sync {
 
 namespace {
 
-std::optional<std::string> read_tree_file(const std::filesystem::path& tree, std::string_view rel) {
+std::optional<std::string> read_tree_file(const SyncTree& tree, std::string_view rel) {
   try {
     return read_text_under(tree, rel);
   } catch (const AppError&) {
@@ -34,7 +34,7 @@ std::uint64_t leading_number(std::string_view piece) {
 
 }  // namespace
 
-Manifest read_manifest(const std::filesystem::path& tree) {
+Manifest read_manifest(const SyncTree& tree) {
   auto text = read_tree_file(tree, kManifestFile);
   if (!text) throw AppError::other("Not a Zelt bundle: manifest.json is missing");
   try {
@@ -44,7 +44,7 @@ Manifest read_manifest(const std::filesystem::path& tree) {
   }
 }
 
-std::optional<SpaceFile> read_space_file(const std::filesystem::path& tree) {
+std::optional<SpaceFile> read_space_file(const SyncTree& tree) {
   auto text = read_tree_file(tree, kSpaceFile);
   if (!text) return std::nullopt;
   SpaceFile space;
@@ -83,7 +83,7 @@ int compare_versions(std::string_view a, std::string_view b) {
   return 0;
 }
 
-ImportReport check_import_source(const std::filesystem::path& tree, const ImportContext& context) {
+ImportReport check_import_source(const SyncTree& tree, const ImportContext& context) {
   const Manifest manifest = read_manifest(tree);
   if (manifest.format >= kFirstUnknownFormat) {
     throw AppError::other(fmt::format(

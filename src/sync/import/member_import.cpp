@@ -20,7 +20,7 @@ constexpr std::size_t kSpaceNameMaxCharacters = 80;
 
 std::int64_t ms(std::string_view text) { return parse_timestamp_millis(text).value_or(0); }
 
-void import_space_name(db::Connection& conn, const std::filesystem::path& tree, std::string_view space_id,
+void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
                        ImportReport& report) {
   std::string bytes;
   try {
@@ -62,7 +62,7 @@ bool written_by_zelt(const MemberFile& file) {
 }
 
 // The member files of the tree that pass the checks, in listing order.
-std::vector<MemberFile> read_member_files(const std::filesystem::path& tree, ImportReport& report) {
+std::vector<MemberFile> read_member_files(const SyncTree& tree, ImportReport& report) {
   std::vector<MemberFile> files;
   for (const auto& path : list_files_under(tree, "members")) {
     if (path.size() <= 4 || !ends_with(path, ".json")) continue;
@@ -169,7 +169,7 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
   if (changed) ++report.members_changed;
 }
 
-void import_space_name_and_members(db::Connection& conn, const std::filesystem::path& tree,
+void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
                                    std::string_view space_id, SystemTime now, ImportReport& report) {
   import_space_name(conn, tree, space_id, report);
   // The host's list is the one that counts.

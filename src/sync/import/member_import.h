@@ -9,6 +9,7 @@
 #include "core/time.h"
 #include "sync/tree/metadata_files.h"
 #include "sync/space/sync_reports.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -16,7 +17,7 @@ namespace zelt::sync {
 // read only when the space's host keeps no member list. Files this program did
 // not write become warnings. `now` dates the test of fresh removals. AppError
 // Io when the tree cannot be listed or read, Database on a failed write.
-void import_space_name_and_members(db::Connection& conn, const std::filesystem::path& tree,
+void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
                                    std::string_view space_id, SystemTime now, ImportReport& report);
 
 // Decides between one member file and the local row, and writes the file's

@@ -133,7 +133,7 @@ void clear_crossing_references(db::Connection& conn, std::string_view personal) 
 
 }  // namespace
 
-void apply_received_moves(db::Connection& conn, const std::filesystem::path& tree, const SpaceScope& scope,
+void apply_received_moves(db::Connection& conn, const SyncTree& tree, const SpaceScope& scope,
                           ImportReport& report) {
   const auto paths = list_files_under(tree, "moved");
   if (paths.empty()) return;

@@ -9,6 +9,7 @@
 #include "core/db/connection.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -18,7 +19,7 @@ namespace zelt::sync {
 // spaces. The scope's space is the personal space the rows leave. A file that
 // is not a move this program wrote becomes a warning; AppError Io when the tree
 // cannot be read, Database on any database error.
-void apply_received_moves(db::Connection& conn, const std::filesystem::path& tree, const SpaceScope& scope,
+void apply_received_moves(db::Connection& conn, const SyncTree& tree, const SpaceScope& scope,
                           ImportReport& report);
 
 }  // namespace zelt::sync

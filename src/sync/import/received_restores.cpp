@@ -31,7 +31,7 @@ std::optional<std::string> local_deletion(db::Connection& conn, std::string_view
 
 }  // namespace
 
-std::vector<std::string> apply_received_restores(db::Connection& conn, const std::filesystem::path& tree,
+std::vector<std::string> apply_received_restores(db::Connection& conn, const SyncTree& tree,
                                                  const SpaceScope& scope, SystemTime now, ImportReport& report) {
   std::vector<std::string> restored_cases;
   for (const auto& path : list_files_under(tree, "restored")) {

@@ -12,6 +12,7 @@
 #include "core/time.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -20,7 +21,7 @@ namespace zelt::sync {
 // yet due by `now`, of a chat in a team space or of a row of another space is
 // passed over. Gives the cases whose deletion was lifted, in the order met.
 // AppError Io when the tree cannot be read, Database on a failed write.
-std::vector<std::string> apply_received_restores(db::Connection& conn, const std::filesystem::path& tree,
+std::vector<std::string> apply_received_restores(db::Connection& conn, const SyncTree& tree,
                                                  const SpaceScope& scope, SystemTime now, ImportReport& report);
 
 }  // namespace zelt::sync

@@ -56,7 +56,7 @@ void store_tombstone(db::Connection& conn, const SyncedTable& table, const Tombs
 
 }  // namespace
 
-void apply_received_tombstones(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+void apply_received_tombstones(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                                const SpaceScope& scope, ImportReport& report) {
   for (const auto& path : list_files_under(tree, "tombstones")) {
     if (!ends_with(path, ".json")) continue;

@@ -10,6 +10,7 @@
 #include "core/seams.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -17,7 +18,7 @@ namespace zelt::sync {
 // table that does not travel or has a malformed id becomes a warning; one of a
 // chat in a team space or of a row of another space counts as left out.
 // AppError Io when the tree cannot be read, Database on a failed write.
-void apply_received_tombstones(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+void apply_received_tombstones(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                                const SpaceScope& scope, ImportReport& report);
 
 }  // namespace zelt::sync

@@ -29,7 +29,7 @@ std::string joined_keys(const SyncedTable& table) {
 
 std::optional<std::string> first_value_text(db::Connection& conn, std::string_view sql,
                                             const std::vector<db::Value>& values) {
-  auto st = conn.prepare(sql);
+  auto st = conn.prepare_cached(sql);
   st.bind_all(values);
   if (!st.step()) return std::nullopt;
   return st.text(0);
@@ -55,7 +55,7 @@ std::optional<std::string> find_other_row_with_natural_key(db::Connection& conn,
   return first_value_text(conn, sql, values);
 }
 
-bool delete_if_tree_tombstone_wins(db::Connection& conn, const std::filesystem::path& tree, const SyncedTable& table,
+bool delete_if_tree_tombstone_wins(db::Connection& conn, const SyncTree& tree, const SyncedTable& table,
                                    std::string_view record_id) {
   if (!read_tombstone_file(tree, conn, table, record_id)) return false;
   conn.run(fmt::format("DELETE FROM {} WHERE {} = ?1", table.table, table.key_columns[0]), {db::Value(record_id)});

@@ -10,6 +10,7 @@
 #include "core/db/connection.h"
 #include "core/json.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -25,7 +26,7 @@ std::optional<std::string> find_other_row_with_natural_key(db::Connection& conn,
 
 // Deletes the local row when the incoming tree's deletion of it beats its last
 // local edit (read_tombstone_file); whether it did.
-bool delete_if_tree_tombstone_wins(db::Connection& conn, const std::filesystem::path& tree, const SyncedTable& table,
+bool delete_if_tree_tombstone_wins(db::Connection& conn, const SyncTree& tree, const SyncedTable& table,
                                    std::string_view record_id);
 
 }  // namespace zelt::sync

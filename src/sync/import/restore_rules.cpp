@@ -25,7 +25,7 @@ std::optional<std::string> local_restore(db::Connection& conn, std::string_view 
   }
 }
 
-std::optional<std::string> tree_restore(const platform::Clock& clock, const std::filesystem::path& tree,
+std::optional<std::string> tree_restore(const platform::Clock& clock, const SyncTree& tree,
                                         std::string_view table, std::string_view record_id) {
   try {
     auto restore = parse_restore_json(read_text_under(tree, restore_file_path(table, record_id)));
@@ -38,7 +38,7 @@ std::optional<std::string> tree_restore(const platform::Clock& clock, const std:
 
 }  // namespace
 
-bool restored_after_deletion(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+bool restored_after_deletion(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                              std::string_view table, std::string_view record_id, std::string_view deleted_at) {
   const auto deleted = millis_or_epoch(deleted_at);
   if (auto local = local_restore(conn, table, record_id); local && millis_or_epoch(*local) >= deleted) return true;

@@ -7,6 +7,7 @@
 
 #include "core/db/connection.h"
 #include "core/seams.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -14,7 +15,7 @@ namespace zelt::sync {
 // (restored/<table>/<id>.json, counted only when its time is not in the
 // future), is at least as late as the deletion: a tie goes to the restore. A
 // failing look-up, a missing or unreadable restore file read as no restore.
-bool restored_after_deletion(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+bool restored_after_deletion(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                              std::string_view table, std::string_view record_id, std::string_view deleted_at);
 
 // Binds again to the case the chats its deletion unbound, when chats can name a

@@ -36,7 +36,7 @@ bool held_back_here(db::Connection& conn, const SyncedTable& table, const Record
 
 }  // namespace
 
-void rekey_spine_slots(db::Connection& conn, const std::filesystem::path& tree, const std::vector<std::string>& files,
+void rekey_spine_slots(db::Connection& conn, const SyncTree& tree, const std::vector<std::string>& files,
                        const SyncedTable& table, SpaceScope& scope, const std::set<std::string>& local_columns,
                        ImportReport& report) {
   for (const auto& path : files) {

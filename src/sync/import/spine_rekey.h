@@ -15,6 +15,7 @@
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -25,7 +26,7 @@ namespace zelt::sync {
 // and local references to it move to the twin. A file that cannot be read ends
 // the import (AppError Io); one that does not pass the record checks, does not
 // belong here, or will not be written (deleted here, moved out) is passed over.
-void rekey_spine_slots(db::Connection& conn, const std::filesystem::path& tree, const std::vector<std::string>& files,
+void rekey_spine_slots(db::Connection& conn, const SyncTree& tree, const std::vector<std::string>& files,
                        const SyncedTable& table, SpaceScope& scope, const std::set<std::string>& local_columns,
                        ImportReport& report);
 

@@ -33,7 +33,7 @@ constexpr std::string_view kIndexes = "knowledge_indexes";
 // One table's pass over its record files.
 class TablePass {
  public:
-  TablePass(db::Connection& conn, const std::filesystem::path& tree, const ImportContext& context,
+  TablePass(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
             const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope, ImportReport& report,
             std::vector<std::string> columns)
       : conn_(conn),
@@ -105,10 +105,14 @@ class TablePass {
     std::vector<std::string> names;
     for (auto it = row.begin(); it != row.end(); ++it) names.push_back(it.key());
     std::sort(names.begin(), names.end());
-    for (const auto& name : names)
-      if (!column_set_.count(name) && std::find(dropped_.begin(), dropped_.end(), name) == dropped_.end())
+    std::vector<std::string> present;
+    for (auto& name : names) {
+      if (column_set_.count(name))
+        present.push_back(std::move(name));
+      else if (std::find(dropped_.begin(), dropped_.end(), name) == dropped_.end())
         dropped_.push_back(name);
-    return present_columns_of(row);
+    }
+    return present;
   }
 
   // A file location from elsewhere that cannot be placed in this computer's
@@ -259,7 +263,7 @@ class TablePass {
   }
 
   db::Connection& conn_;
-  const std::filesystem::path& tree_;
+  const SyncTree& tree_;
   const ImportContext& context_;
   const platform::Clock& clock_;
   const SyncedTable& table_;
@@ -275,7 +279,7 @@ class TablePass {
 
 }  // namespace
 
-void merge_table_records(db::Connection& conn, const std::filesystem::path& tree, const ImportContext& context,
+void merge_table_records(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                          const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope,
                          ImportReport& report) {
   // Chats belong to their person and travel only through the personal space.

@@ -16,13 +16,14 @@
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
 // `writer_machine` is the id of the computer that wrote the tree, stored with
 // conflicts. A chat table is left out of a team space whole; a table without
 // record files gets no per_table entry.
-void merge_table_records(db::Connection& conn, const std::filesystem::path& tree, const ImportContext& context,
+void merge_table_records(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                          const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope,
                          ImportReport& report);
 

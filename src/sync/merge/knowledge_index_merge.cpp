@@ -74,7 +74,7 @@ void merge_index_into_twin(db::Connection& conn, const platform::Clock& clock, s
   conn.run("DELETE FROM knowledge_indexes WHERE id = ?1", {db::Value(incoming_id)});
 }
 
-bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                          const SyncedTable& table, std::string_view space_id, std::string_view twin_id,
                          Json& incoming_row) {
   if (table.key_columns.size() != 1) return false;

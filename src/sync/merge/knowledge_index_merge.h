@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "core/seams.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -35,7 +36,7 @@ void merge_index_into_twin(db::Connection& conn, const platform::Clock& clock, s
 // incoming row can be inserted. False, with nothing changed, when the tree holds
 // no tombstone of the twin, the twin is not stored, or the table has more than
 // one key column.
-bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const std::filesystem::path& tree,
+bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                          const SyncedTable& table, std::string_view space_id, std::string_view twin_id,
                          Json& incoming_row);
 

@@ -43,8 +43,13 @@ std::string joined(std::span<const std::string_view> names) {
 std::vector<std::string> present_columns(const Json& row, std::span<const std::string> local_columns) {
   std::vector<std::string> out;
   if (!row.is_object()) return out;
+  // The row's names sorted once, rather than a search through the row per column.
+  std::vector<std::string_view> names;
+  names.reserve(row.size());
+  for (auto it = row.begin(); it != row.end(); ++it) names.push_back(it.key());
+  std::sort(names.begin(), names.end());
   for (const auto& column : local_columns)
-    if (row.contains(column)) out.push_back(column);
+    if (std::binary_search(names.begin(), names.end(), std::string_view(column))) out.push_back(column);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;

@@ -41,7 +41,7 @@ std::int64_t execute_with_values(db::Connection& conn, std::string_view sql, con
 std::optional<Json> read_row_json(db::Connection& conn, const SyncedTable& table, const Json& row) {
   // Table and column names come from the compiled descriptors only.
   std::string sql = "SELECT * FROM " + std::string(table.table) + " WHERE " + key_where_clause(table.key_columns);
-  auto st = conn.prepare(sql);
+  auto st = conn.prepare_cached(sql);
   st.bind_all(row_values_for_columns(row, table.key_columns));
   if (!st.step()) return std::nullopt;
   return statement_row_to_json(st);

@@ -16,6 +16,10 @@ namespace zelt::sync {
 // midnight UTC. Surrounding white space is ignored; fractions are truncated.
 std::optional<std::int64_t> parse_timestamp_millis(std::string_view text);
 
+// Milliseconds since the Unix epoch of an RFC 3339 date-time with an offset
+// alone (the first form above, without surrounding white space); none otherwise.
+std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text);
+
 // Whether the stamp reads and is not later than `now`.
 bool is_not_in_future(std::string_view text, SystemTime now);
 

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include <fmt/format.h>
@@ -22,6 +26,8 @@ namespace zelt::sync {
 namespace {
 
 constexpr std::size_t kBlock = 64 * 1024;
+constexpr std::size_t kHeldFileMax = 1 << 20;
+constexpr std::uint64_t kHeldTotalMax = std::uint64_t{256} << 20;
 
 AppError archive_error(struct archive* a) {
   const char* message = archive_error_string(a);
@@ -74,24 +80,99 @@ EntryPath entry_path(std::string_view name) {
   return path;
 }
 
+std::string joined(std::span<const std::string> names) {
+  std::string out;
+  for (const auto& n : names) {
+    if (!out.empty()) out += '/';
+    out += n;
+  }
+  return out;
+}
+
+// The folder the last file went into, kept open: a bundle names the same few
+// folders for thousands of files, one after the other.
+class LastFolder {
+ public:
+  explicit LastFolder(int root) : root_(root) {}
+  int open(std::span<const std::string> names, std::string_view entry_name) {
+    auto key = joined(names);
+    if (!fd_.valid() || key != key_) {
+      fd_ = open_tree_folder(root_, names, WhenMissing::Create, entry_name);
+      key_ = std::move(key);
+    }
+    return fd_.get();
+  }
+
+ private:
+  int root_;
+  std::string key_;
+  UniqueFd fd_;
+};
+
+// Adds the data read to the unpacked total, within the limit.
+void count_unpacked(std::uint64_t n, std::uint64_t& unpacked, const UnpackLimits& limits) {
+  unpacked += n;
+  if (unpacked > limits.max_bytes) throw refused(fmt::format("it unpacks to more than {} bytes", limits.max_bytes));
+}
+
+// Creates the file and writes `first` and then the rest of the entry's data into it.
 void write_entry(struct archive* a, int dir, const std::string& name, std::string_view entry_name,
-                 std::uint64_t& unpacked, const UnpackLimits& limits) {
+                 std::string_view first, std::uint64_t& unpacked, const UnpackLimits& limits,
+                 std::vector<char>& buf) {
   int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
     if (errno == EEXIST) throw refused("an entry is there twice", entry_name);
     throw AppError::io_errno(errno);
   }
   UniqueFd out(fd);
-  std::vector<char> buf(kBlock);
+  if (!first.empty()) write_all(out.get(), first);
   for (;;) {
     la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
     if (n < 0) throw archive_error(a);
     if (n == 0) break;
-    unpacked += static_cast<std::uint64_t>(n);
-    if (unpacked > limits.max_bytes) throw refused(fmt::format("it unpacks to more than {} bytes", limits.max_bytes));
+    count_unpacked(static_cast<std::uint64_t>(n), unpacked, limits);
     write_all(out.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
 }
+
+// Reads the entry's data into `bytes` up to kHeldFileMax: false when there is
+// more, which is left for write_entry.
+bool read_held(struct archive* a, std::string& bytes, std::uint64_t& unpacked, const UnpackLimits& limits,
+               std::vector<char>& buf) {
+  while (bytes.size() <= kHeldFileMax) {
+    la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
+    if (n < 0) throw archive_error(a);
+    if (n == 0) return true;
+    count_unpacked(static_cast<std::uint64_t>(n), unpacked, limits);
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+  }
+  return false;
+}
+
+// A name the file system would refuse fails here as it would there.
+void check_name_length(const std::string& name) {
+  if (name.size() > NAME_MAX) throw AppError::io_errno(ENAMETOOLONG);
+}
+
+// The held folders `names`, made as open_tree_folder makes them on disk: a file
+// on the way fails as the system does.
+HeldFolder& hold_folders(HeldFolder& root, std::span<const std::string> names) {
+  HeldFolder* current = &root;
+  for (const auto& name : names) {
+    check_name_length(name);
+    auto [it, added] = current->entries.try_emplace(name);
+    if (added)
+      it->second.folder = std::make_unique<HeldFolder>();
+    else if (!it->second.folder)
+      throw AppError::io_errno(ENOTDIR);
+    current = it->second.folder.get();
+  }
+  return *current;
+}
+
+// Files the import copies from disk (documents, figures, attachments,
+// workspace files) are written there.
+bool goes_to_disk(const EntryPath& path) { return path.names.front() == "files" || path.names.front() == "workspace"; }
 
 }  // namespace
 
@@ -134,11 +215,22 @@ BundleReader::~BundleReader() {
   if (archive_) archive_read_free(archive_);
 }
 
-void BundleReader::extract_all(const std::filesystem::path& dest) {
+void BundleReader::extract_all(const std::filesystem::path& dest) { read_entries(dest, nullptr); }
+
+SyncTree BundleReader::unpack(const std::filesystem::path& dest) {
+  auto held = std::make_shared<HeldFolder>();
+  read_entries(dest, held.get());
+  return SyncTree(dest, std::move(held));
+}
+
+void BundleReader::read_entries(const std::filesystem::path& dest, HeldFolder* held) {
   Utf8ThreadLocale locale;
   UniqueFd root = open_tree_root(dest);
+  LastFolder folders(root.get());
+  std::vector<char> buf(kBlock);
   std::uint64_t entries = 0;
   std::uint64_t unpacked = 0;
+  std::uint64_t held_bytes = 0;
   for (;;) {
     archive_entry* entry = nullptr;
     int rc = archive_read_next_header(archive_, &entry);
@@ -160,15 +252,34 @@ void BundleReader::extract_all(const std::filesystem::path& dest) {
       throw refused("it holds a link", name);
     const auto type = archive_entry_filetype(entry);
     if (type == AE_IFDIR || (path.folder && type == 0)) {
-      open_tree_folder(root.get(), path.names, WhenMissing::Create, name);
+      if (held)
+        hold_folders(*held, path.names);
+      else
+        open_tree_folder(root.get(), path.names, WhenMissing::Create, name);
       continue;
     }
     if (type != AE_IFREG) throw refused("an entry is neither a file nor a folder", name);
     if (path.folder) throw refused("a file entry is named like a folder", name);
 
-    std::span<const std::string> folders(path.names.data(), path.names.size() - 1);
-    UniqueFd dir = open_tree_folder(root.get(), folders, WhenMissing::Create, name);
-    write_entry(archive_, dir.get(), path.names.back(), name, unpacked, limits_);
+    std::span<const std::string> parents(path.names.data(), path.names.size() - 1);
+    const std::string& file_name = path.names.back();
+    std::string first;
+    if (held) {
+      HeldFolder& parent = hold_folders(*held, parents);
+      check_name_length(file_name);
+      auto [it, added] = parent.entries.try_emplace(file_name);
+      if (!added) throw refused("an entry is there twice", name);
+      if (!goes_to_disk(path) && held_bytes < kHeldTotalMax) {
+        if (archive_entry_size_is_set(entry))
+          first.reserve(static_cast<std::size_t>(std::clamp<la_int64_t>(archive_entry_size(entry), 0, kHeldFileMax)));
+        if (read_held(archive_, first, unpacked, limits_, buf)) {
+          held_bytes += first.size();
+          it->second.bytes = std::move(first);
+          continue;
+        }
+      }
+    }
+    write_entry(archive_, folders.open(parents, name), file_name, name, first, unpacked, limits_, buf);
   }
 }
 

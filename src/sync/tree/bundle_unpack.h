@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "sync/tree/sync_tree.h"
+
 struct archive;
 
 namespace zelt::sync {
@@ -37,7 +39,16 @@ class BundleReader {
   // stops it with AppError Io; what was written stays for the caller to remove.
   void extract_all(const std::filesystem::path& dest);
 
+  // The same refusals and limits, for a tree about to be imported: files below
+  // files/ and workspace/ (which the import copies from disk) are written below
+  // `dest`, the small files of the others are held in memory, since the import
+  // reads each of them once. A file larger than 1 MiB, or any file once 256 MiB
+  // are held, is written to disk as well.
+  SyncTree unpack(const std::filesystem::path& dest);
+
  private:
+  void read_entries(const std::filesystem::path& dest, HeldFolder* held);
+
   struct archive* archive_ = nullptr;
   UnpackLimits limits_;
 };

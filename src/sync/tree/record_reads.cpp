@@ -28,7 +28,7 @@ std::optional<Json> read_record_file(const BaseReader& base, const SyncedTable& 
   }
 }
 
-bool read_tombstone_file(const std::filesystem::path& tree, db::Connection& conn, const SyncedTable& table,
+bool read_tombstone_file(const SyncTree& tree, db::Connection& conn, const SyncedTable& table,
                          std::string_view record_id) {
   Tombstone tombstone;
   try {

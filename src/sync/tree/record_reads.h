@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "sync/tree/base_reader.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/sync_tree.h"
 
 namespace zelt::sync {
 
@@ -22,7 +23,7 @@ std::optional<Json> read_record_file(const BaseReader& base, const SyncedTable& 
 // no stamps. False without a readable tombstone naming this record, for a table
 // with more than one key column, and without a local row. AppError Database
 // when the local row cannot be read.
-bool read_tombstone_file(const std::filesystem::path& tree, db::Connection& conn, const SyncedTable& table,
+bool read_tombstone_file(const SyncTree& tree, db::Connection& conn, const SyncedTable& table,
                          std::string_view record_id);
 
 }  // namespace zelt::sync

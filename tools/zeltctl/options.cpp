@@ -1,0 +1,47 @@
+#include "zeltctl/options.h"
+
+#include <string_view>
+
+#include "core/url.h"
+
+namespace zelt::ctl {
+
+namespace {
+
+bool is_https_address(std::string_view text) {
+  auto url = parse_url(text);
+  return url && url->scheme == "https" && url->host && !url->host->empty();
+}
+
+}  // namespace
+
+Options parse_options(int argc, const char* const* argv) {
+  Options o;
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view name = argv[i];
+    if (i + 1 >= argc) break;
+    const char* value = argv[i + 1];
+    std::string* address = nullptr;
+    if (name == "--data-dir") o.data_dir = value;
+    else if (name == "--install-dir") o.config.updater.install_dir = value;
+    else if (name == "--update-key") o.config.updater.pubkey = value;
+    else if (name == "--ca-file") o.config.hosts.ca_file = value;
+    else if (name == "--github-web") address = &o.config.hosts.github_web;
+    else if (name == "--github-api") address = &o.config.hosts.github_api;
+    else if (name == "--gitlab") address = &o.config.hosts.gitlab;
+    else break;
+    if (address) {
+      if (!is_https_address(value)) {
+        o.error = std::string(name) + " needs an https address";
+        break;
+      }
+      *address = value;
+    }
+    ++i;
+  }
+  o.rest = i;
+  return o;
+}
+
+}  // namespace zelt::ctl

@@ -1,0 +1,26 @@
+#pragma once
+// zeltctl's options: the data directory, the updater's installation and key,
+// and the hosts setting (GitHub web and API addresses, the GitLab server, an
+// extra certificate authority), which only zeltctl and tests may change.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "core/config.h"
+
+namespace zelt::ctl {
+
+struct Options {
+  std::optional<std::filesystem::path> data_dir;
+  AppConfig config;
+  // Index of the first argument after the options.
+  int rest = 1;
+  // Why the options cannot be used; none when they can.
+  std::optional<std::string> error;
+};
+
+// Reads the options at the front of the arguments; the first argument that is
+// none of them ends them. An address option needs an https address.
+Options parse_options(int argc, const char* const* argv);
+
+}  // namespace zelt::ctl
