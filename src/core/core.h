@@ -33,6 +33,7 @@ struct CoreDeps {
   std::shared_ptr<platform::EventSink> events;
   std::shared_ptr<platform::ComputerNameSources> computer_name;
   std::shared_ptr<platform::HttpClient> http;
+  std::shared_ptr<platform::FileOpener> opener;
   std::shared_ptr<platform::SecretStore> secrets;
   AppConfig config;
 };
@@ -73,6 +74,7 @@ class Core {
   const platform::ComputerNameSources& computer_name() const { return *deps_.computer_name; }
   platform::HttpClient& http() { return *deps_.http; }
   platform::SecretStore& secrets() { return *deps_.secrets; }
+  platform::FileOpener& file_opener() { return *deps_.opener; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 

@@ -10,8 +10,8 @@
 namespace zelt::platform {
 
 // The deps with each missing seam filled: the XDG data directory, the system
-// clock, no events, this computer's name sources, libcurl and the Secret
-// Service.
+// clock, no events, this computer's name sources, libcurl, GIO's opener and
+// the Secret Service.
 CoreDeps with_linux_seams(CoreDeps deps);
 
 // A core on the given data directory (else the XDG one).
