@@ -68,8 +68,11 @@ void write_file_atomic(const fs::path& path, std::string_view bytes, const Atomi
   }
 }
 
-void append_file_nofollow(const fs::path& path, std::string_view bytes) {
-  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644);
+namespace {
+
+// Opens `path` with these flags, writes the bytes and closes it, or throws AppError Io.
+void write_opened(const fs::path& path, int flags, mode_t mode, std::string_view bytes) {
+  int fd = ::open(path.c_str(), flags, mode);
   if (fd < 0) throw io_error(path, errno);
   try {
     write_all(fd, bytes);
@@ -80,17 +83,15 @@ void append_file_nofollow(const fs::path& path, std::string_view bytes) {
   if (::close(fd) != 0) throw io_error(path, errno);
 }
 
+}  // namespace
+
+void append_file_nofollow(const fs::path& path, std::string_view bytes) {
+  write_opened(path, O_WRONLY | O_CREAT | O_APPEND | O_NOFOLLOW | O_CLOEXEC, 0644, bytes);
+}
+
 void write_file_truncating(const fs::path& path, std::string_view bytes, FinalLink link) {
-  const int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0);
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) throw io_error(path, errno);
-  try {
-    write_all(fd, bytes);
-  } catch (...) {
-    ::close(fd);
-    throw;
-  }
-  if (::close(fd) != 0) throw io_error(path, errno);
+  write_opened(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (link == FinalLink::Refuse ? O_NOFOLLOW : 0), 0666,
+               bytes);
 }
 
 bool path_is_within(const fs::path& path, const fs::path& folder) {
