@@ -1,57 +1,22 @@
-import { useEffect, useState } from "react";
+// The window's content: the query cache, the start gate with the frame, and the toasts.
+import { QueryClientProvider } from "@tanstack/react-query";
+import { Toaster } from "sonner";
 
-import { dataDir, localIdentity, type LocalIdentity } from "./foundation/native/commands";
-import { errorText } from "./foundation/native/errors";
-import { TitleBar } from "./TitleBar";
+import { queryClient } from "./foundation/data";
+import { AppGate } from "./foundation/shell/start/AppGate";
 
-type Loaded<T> = { state: "loading" } | { state: "ok"; value: T } | { state: "failed"; text: string };
+const TOAST_STYLE = {
+  background: "var(--popover)",
+  border: "1px solid var(--border)",
+  color: "var(--popover-foreground)",
+  fontSize: "12px",
+};
 
-function useNative<T>(read: () => Promise<T>): Loaded<T> {
-  const [loaded, setLoaded] = useState<Loaded<T>>({ state: "loading" });
-  useEffect(() => {
-    let live = true;
-    read().then(
-      (value) => live && setLoaded({ state: "ok", value }),
-      (e) => live && setLoaded({ state: "failed", text: errorText(e) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, [read]);
-  return loaded;
-}
-
-function Value<T>({ loaded, show }: { loaded: Loaded<T>; show: (value: T) => string }) {
-  if (loaded.state === "loading") return <span className="muted">Reading…</span>;
-  if (loaded.state === "failed") return <span className="failed">{loaded.text}</span>;
-  return <span>{show(loaded.value)}</span>;
-}
-
-/** The entry page until the application's views arrive: who and where this installation is. */
 export function App() {
-  const identity = useNative<LocalIdentity>(localIdentity);
-  const folder = useNative<string>(dataDir);
   return (
-    <div className="app">
-      <TitleBar title="Zelt" />
-      <main className="welcome">
-        <h1>Zelt</h1>
-        <p className="muted">Knowledge base for semiconductor equipment engineering teams</p>
-        <dl>
-          <dt>Installation</dt>
-          <dd id="identity-id">
-            <Value loaded={identity} show={(i) => i.id} />
-          </dd>
-          <dt>Signed in as</dt>
-          <dd id="identity-login">
-            <Value loaded={identity} show={(i) => i.login} />
-          </dd>
-          <dt>Data directory</dt>
-          <dd id="data-dir">
-            <Value loaded={folder} show={(d) => d} />
-          </dd>
-        </dl>
-      </main>
-    </div>
+    <QueryClientProvider client={queryClient}>
+      <AppGate />
+      <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
+    </QueryClientProvider>
   );
 }

@@ -11,7 +11,14 @@ export const EVENTS = {
   spaceBack: "space-back",
   pythonRuntime: "python-runtime",
   deepLink: "deep-link://new-url",
+  windowFocusChanged: "window-focus-changed",
 } as const;
+
+/** The payload of "window-focus-changed": the window gained or lost the keyboard focus. */
+export interface WindowFocusChanged {
+  label: string;
+  focused: boolean;
+}
 
 /** Subscribes to a native event; resolves with the function that unsubscribes. */
 export function listen<T = unknown>(event: string, handler: (event: NativeEvent<T>) => void): Promise<UnlistenFn> {

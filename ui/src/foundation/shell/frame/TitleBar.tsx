@@ -1,6 +1,6 @@
 import type { MouseEvent } from "react";
 
-import { windowClose, windowMinimize, windowStartDragging, windowToggleMaximize } from "./foundation/native/shell";
+import { windowClose, windowMinimize, windowStartDragging, windowToggleMaximize } from "../../native";
 
 const ignore = () => {};
 

@@ -1,0 +1,61 @@
+// The rules of the panel row, as plain arithmetic on percentages and pixels.
+
+export const SIDEBAR_SIZE = { default: 15, min: 10, max: 30 };
+export const CHAT_SIZE = { default: 24, min: 15 };
+export const SNAP_POINTS = [28, 55, 100] as const;
+export const SNAP_DISTANCE = 2;
+
+/** The point a released chat stage snaps to, or null when it stays where it is. */
+export function snapTarget(size: number): number | null {
+  for (const point of SNAP_POINTS) {
+    if (size !== point && Math.abs(size - point) <= SNAP_DISTANCE) return point;
+  }
+  return null;
+}
+
+/** The layout after a release: the chat snapped, the main stage taking up the difference (never below 0). */
+export function snappedLayout(layout: readonly number[], chatIndex: number, mainIndex: number): number[] | null {
+  const chat = layout[chatIndex];
+  const main = layout[mainIndex];
+  if (chat === undefined || main === undefined) return null;
+  const target = snapTarget(chat);
+  if (target === null) return null;
+  const nextMain = Math.max(0, main - (target - chat));
+  const next = [...layout];
+  next[mainIndex] = nextMain;
+  next[chatIndex] = chat + (main - nextMain);
+  return next;
+}
+
+/** The layout with the two stages' sizes exchanged (after their sides were swapped). */
+export function swappedLayout(layout: readonly number[], leftIndex: number, rightIndex: number): number[] {
+  const next = [...layout];
+  next[leftIndex] = layout[rightIndex];
+  next[rightIndex] = layout[leftIndex];
+  return next;
+}
+
+// ---------------------------------------------------------------- dragging a stage over the other
+
+export const DRAG_BACK_LIMIT = 24;
+export const UNCROSS_EARLIER = 40;
+export const GLIDE_MS = 160;
+export const SETTLE_MS = 170;
+
+export interface DragGeometry {
+  /** The other stage's width in pixels. */
+  otherWidth: number;
+  /** The space between the two stages. */
+  gap: number;
+}
+
+/** How far the dragged stage follows the pointer, travelled towards the other stage in pixels. */
+export function dragTravel(travelled: number, g: DragGeometry): number {
+  return Math.min(Math.max(travelled, -DRAG_BACK_LIMIT), g.otherWidth + g.gap + DRAG_BACK_LIMIT);
+}
+
+/** Whether the drag counts as crossed: after half the way, and back only 40 px earlier. */
+export function isCrossed(wasCrossed: boolean, travelled: number, g: DragGeometry): boolean {
+  const half = (g.otherWidth + g.gap) / 2;
+  return wasCrossed ? travelled > half - UNCROSS_EARLIER : travelled > half;
+}

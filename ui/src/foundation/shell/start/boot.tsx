@@ -1,0 +1,43 @@
+// What happens when the main script runs, in order: the features' start-up
+// work, the copy of console warnings to the native log, the reader's settle
+// hook, then the window's content.
+import { StrictMode } from "react";
+import { createRoot } from "react-dom/client";
+
+import { App } from "../../../App";
+import { connectGraphRefresh, invalidateAfterReading } from "../../data";
+import { useGraphStore } from "../../stores/graphStore";
+import { useUIStore } from "../../stores/uiStore";
+import { applyTheme } from "../page/theme";
+import { forwardConsoleToLog } from "./consoleToLog";
+import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
+import { setReadingSettleHook } from "./readingSettle";
+import { readingStart, toolRegistrations, updateChecks } from "./startHooks";
+
+export const UPDATE_CHECK_DELAY_MS = 8000;
+
+async function runReadingStart(): Promise<void> {
+  for (const step of readingStart.list()) {
+    try {
+      await step();
+    } catch (e) {
+      console.warn("[Zelt] index area upkeep failed", e);
+    }
+  }
+}
+
+export function boot(root: HTMLElement): void {
+  for (const register of toolRegistrations.list()) register();
+  scheduleBootEmbeddingCatchup();
+  void runReadingStart();
+  setTimeout(() => void updateChecks.runAll("[updater] update check failed"), UPDATE_CHECK_DELAY_MS);
+  forwardConsoleToLog();
+  connectGraphRefresh(() => void useGraphStore.getState().refresh());
+  setReadingSettleHook(invalidateAfterReading);
+  applyTheme(useUIStore.getState().theme);
+  createRoot(root).render(
+    <StrictMode>
+      <App />
+    </StrictMode>,
+  );
+}
