@@ -1,9 +1,21 @@
 import { defineConfig } from "vitest/config";
 
+// Deployment values of the render check's page policy (README): the public
+// script CDNs and the web-font service its pages may load from.
+const checkSetting = (name: string, fallback: string) => JSON.stringify(process.env[name] ?? fallback);
+
 // The build output is embedded into the executable; the development server
 // serves the same page at the development address.
 export default defineConfig({
   esbuild: { jsx: "automatic" },
+  define: {
+    __ZELT_CHECK_SCRIPT_CDNS__: checkSetting(
+      "ZELT_CHECK_SCRIPT_CDNS",
+      "https://cdn.jsdelivr.net https://unpkg.com https://cdnjs.cloudflare.com",
+    ),
+    __ZELT_CHECK_FONT_STYLE_ORIGIN__: checkSetting("ZELT_CHECK_FONT_STYLE_ORIGIN", "https://fonts.googleapis.com"),
+    __ZELT_CHECK_FONT_FILE_ORIGIN__: checkSetting("ZELT_CHECK_FONT_FILE_ORIGIN", "https://fonts.gstatic.com"),
+  },
   server: { port: 1420, strictPort: true },
   build: {
     outDir: "dist",
@@ -11,6 +23,16 @@ export default defineConfig({
     // Every script is a file of its own, so the policy can list its hash.
     modulePreload: { polyfill: false },
     assetsInlineLimit: 0,
+    rollupOptions: {
+      // The render check is loaded only when the assistant's tool asks for it:
+      // a second input makes sure the build emits its chunk, under a fixed name.
+      input: { index: "index.html", renderCheck: "src/renderCheck/index.ts" },
+      // Entry points keep their exports even where nothing imports them yet.
+      preserveEntrySignatures: "exports-only",
+      output: {
+        entryFileNames: (chunk) => (chunk.name === "renderCheck" ? "assets/render-check.js" : "assets/[name]-[hash].js"),
+      },
+    },
   },
   test: {
     environment: "jsdom",
