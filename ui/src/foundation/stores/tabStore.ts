@@ -47,10 +47,6 @@ export interface TabState {
   reorderTabs: (from: number, to: number) => void;
 }
 
-/** The system's confirmation box; a page without one counts as Yes. */
-const confirmClose = (): boolean =>
-  typeof window !== "undefined" && typeof window.confirm === "function" ? window.confirm(UNSAVED_CHANGES_QUESTION) : true;
-
 export const useTabStore = create<TabState>()((set, get) => ({
   tabs: [],
   activeTabId: null,
@@ -81,7 +77,8 @@ export const useTabStore = create<TabState>()((set, get) => ({
     const tab = get().tabs.find((t) => t.id === id);
     if (!tab) return;
     if (tab.isDirty) {
-      if (!confirmClose()) return;
+      // The system's confirmation box (WebKitGTK shows its own dialog).
+      if (!window.confirm(UNSAVED_CHANGES_QUESTION)) return;
       sendPageEvent<TabDiscardedDetail>(TAB_DISCARDED_EVENT, { id: tab.id, entityId: tab.entityId });
     }
     // A listener of the discard may have changed the tabs meanwhile.
