@@ -12,6 +12,7 @@ PACKAGES=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev webkit2gtk-driver
   xvfb xauth dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl
   nodejs npm
+  libicu-dev libonig-dev python3-onnx
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "commands/ai/ai_embed.h"
 #include "commands/db.h"
 #include "commands/diagnostics/export.h"
 #include "commands/files/app_data_files.h"
@@ -121,7 +122,7 @@ const CommandEntry kCommands[] = {
     {"attachment_extract", T, pending_keys<kArgs>},
     {"attachment_delete", T, pending_keys<kArgs>},
     // Local AI
-    {"ai_embed", T, pending_keys<kArgs>},
+    {"ai_embed", T, commands::ai_embed},
     {"embeddings_backfill", T, pending_keys<kArgs>},
     {"vector_search", T, pending_keys<kArgs>},
     {"similar_nodes", T, pending_keys<kArgs>},

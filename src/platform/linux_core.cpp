@@ -1,9 +1,11 @@
 #include "platform/linux_core.h"
 
+#include "ai/embedding_engine.h"
 #include "platform/curl_http_client.h"
 #include "platform/gio_file_opener.h"
 #include "platform/libsecret_store.h"
 #include "platform/linux_computer_name.h"
+#include "platform/linux_model_search.h"
 #include "platform/linux_paths.h"
 
 namespace zelt::platform {
@@ -23,7 +25,9 @@ std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, s
   deps.config = std::move(config);
   if (data_dir) deps.paths = std::make_shared<FixedAppPaths>(*data_dir);
   deps.events = std::move(events);
-  return std::make_unique<Core>(with_linux_seams(std::move(deps)));
+  auto core = std::make_unique<Core>(with_linux_seams(std::move(deps)));
+  set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(process_model_search_inputs()));
+  return core;
 }
 
 }  // namespace zelt::platform

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "ai/embedding_engine.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "dispatch/calls.h"
@@ -79,6 +80,10 @@ TestCore::TestCore(AppConfig config)
   deps.config = std::move(config);
   core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   core->log().add_sink(log);
+  // The real engine, looking for a model only inside the temporary folder: none
+  // there, so embedding fails as on a machine without one until a test installs one.
+  set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(
+                          ai::ModelSearchInputs{std::nullopt, root->path(), root->path() / "zelt_tests"}));
 }
 
 void TestCore::setup() { setup_app(*core); }

@@ -1,0 +1,32 @@
+#pragma once
+// The seam through which every caller turns texts into vectors. Production
+// installs the local model engine (src/ai); tests may install an embedder that
+// answers chosen vectors or fails on demand.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/embedding_vector.h"
+
+namespace zelt {
+
+class Core;
+
+namespace platform {
+
+class Embedder {
+ public:
+  virtual ~Embedder() = default;
+  // One vector per text, in order, or an AppError of kind Ai; all or nothing.
+  // Runs on the calling thread and may be called from several at once.
+  virtual std::vector<EmbeddingVector> embed_texts(Core& core, const std::vector<std::string>& texts) = 0;
+};
+
+}  // namespace platform
+
+// The core's embedder from now on.
+void set_embedder(Core& core, std::shared_ptr<platform::Embedder> embedder);
+// Through the core's embedder; a core that has none fails with kind Ai.
+std::vector<EmbeddingVector> embed_texts(Core& core, const std::vector<std::string>& texts);
+
+}  // namespace zelt

@@ -1,0 +1,56 @@
+#pragma once
+// The tiny embedding models the build makes, the fixture tokenizer, and cores
+// whose engine looks for its model where a test says.
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "ai/embedding_engine.h"
+#include "core/embedder.h"
+#include "support/test_core.h"
+
+namespace zelt::testing {
+
+inline std::filesystem::path ai_model_folder(const std::string& name) {
+  return std::filesystem::path(ZELT_AI_FIXTURES) / name;
+}
+
+inline std::filesystem::path fixture_tokenizer_path() {
+  return std::filesystem::path(ZELT_AI_FIXTURE_SOURCES) / "tokenizer.json";
+}
+
+inline nlohmann::json fixture_tokenizer_json() {
+  std::ifstream in(fixture_tokenizer_path());
+  return nlohmann::json::parse(in);
+}
+
+inline void write_text(const std::filesystem::path& file, const std::string& text) {
+  std::filesystem::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << text;
+}
+
+// A copy of one of the built model folders.
+inline std::filesystem::path copy_model_folder(const std::string& name, const std::filesystem::path& to) {
+  std::filesystem::create_directories(to);
+  std::filesystem::copy(ai_model_folder(name), to, std::filesystem::copy_options::overwrite_existing);
+  return to;
+}
+
+// Search inputs with the variable (when given) and a working folder and
+// executable inside the test's own folder.
+inline ai::ModelSearchInputs search_inputs(const std::filesystem::path& root,
+                                           std::optional<std::string> variable = std::nullopt) {
+  return ai::ModelSearchInputs{std::move(variable), root / "cwd", root / "bin" / "zelt"};
+}
+
+// The core's engine from now on looks where the inputs say.
+inline void use_engine(TestCore& core, ai::ModelSearchInputs inputs) {
+  set_embedder(*core.core, std::make_shared<ai::EmbeddingEngine>(std::move(inputs)));
+}
+
+}  // namespace zelt::testing

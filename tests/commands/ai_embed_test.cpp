@@ -1,0 +1,49 @@
+// The page embeds texts of its own through the dispatcher.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "ai/ai_fixtures.h"
+
+namespace zelt {
+namespace {
+
+using testing::TestCore;
+
+TEST(AiEmbed, AnswersOneUnitVectorOf384NumbersPerText) {
+  TestCore core;
+  core.setup();
+  testing::use_engine(core, testing::search_inputs(core.root->path(), testing::ai_model_folder("tiny384").string()));
+  const Answer answer = core.call("ai_embed", R"({"args":{"texts":["a","b"]}})");
+  ASSERT_TRUE(answer.ok) << answer.value.dump();
+  ASSERT_EQ(answer.value.size(), 1u);
+  const Json& embeddings = answer.value.at("embeddings");
+  ASSERT_EQ(embeddings.size(), 2u);
+  for (const auto& vector : embeddings) {
+    ASSERT_EQ(vector.size(), 384u);
+    double sum = 0;
+    for (const auto& x : vector) sum += x.get<double>() * x.get<double>();
+    EXPECT_NEAR(std::sqrt(sum), 1.0, 1e-5);
+  }
+  EXPECT_NE(embeddings[0], embeddings[1]);
+  const Answer empty = core.call("ai_embed", R"({"args":{"texts":[]}})");
+  EXPECT_TRUE(empty.ok);
+  EXPECT_EQ(dump_compact(empty.value), R"({"embeddings":[]})");
+}
+
+TEST(AiEmbed, FailuresReachThePageAsTheirSentence) {
+  TestCore core;
+  core.setup();
+  const Answer missing = core.call("ai_embed", R"({"args":{"texts":[]}})");
+  EXPECT_FALSE(missing.ok);
+  const std::string model = (core.root->path() / "models" / "model.onnx").string();
+  EXPECT_EQ(missing.value, Json("AI error: Could not load the embedding model at " + model + ": File at `" + model +
+                                "` does not exist"));
+  const Answer wrong = core.call("ai_embed", R"({"args":{"texts":"pump"}})");
+  EXPECT_FALSE(wrong.ok);
+  EXPECT_NE(wrong.value.get<std::string>().find("invalid args `args` for command `ai_embed`"), std::string::npos)
+      << wrong.value.dump();
+}
+
+}  // namespace
+}  // namespace zelt
