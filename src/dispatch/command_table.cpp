@@ -18,6 +18,7 @@
 #include "commands/sync/find_document.h"
 #include "commands/sync/history.h"
 #include "commands/sync/machine.h"
+#include "commands/team_gitlab/gitlab_sign_in.h"
 #include "commands/updater.h"
 #include "commands/versions/versions.h"
 #include "dispatch/pending.h"
@@ -89,8 +90,8 @@ const CommandEntry kCommands[] = {
     {"git_sync_github_remove_access", T, pending_keys<kArgs>},
     {"git_sync_github_my_invitations", T, pending_keys<kNone>},
     {"git_sync_github_accept_invitation", T, pending_keys<kArgs>},
-    {"git_sync_gitlab_sign_in", T, pending_keys<kArgs>},
-    {"git_sync_gitlab_account", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_sign_in", T, commands::git_sync_gitlab_sign_in},
+    {"git_sync_gitlab_account", T, commands::git_sync_gitlab_account},
     {"git_sync_gitlab_connect", T, pending_keys<kArgs>},
     {"git_sync_gitlab_invite", T, pending_keys<kArgs>},
     {"git_sync_gitlab_invitations_sent", T, pending_keys<kArgs>},

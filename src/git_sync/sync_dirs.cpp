@@ -50,6 +50,18 @@ std::vector<std::string> list_team_space_dirs(const fs::path& data_dir) {
   return ids;
 }
 
+std::vector<SpaceSyncDir> list_sync_dirs(const fs::path& data_dir) {
+  std::vector<SpaceSyncDir> dirs{build_space_sync_dir(data_dir, "", false)};
+  for (const auto& id : list_team_space_dirs(data_dir)) {
+    try {
+      dirs.push_back(build_space_sync_dir(data_dir, id, true));
+    } catch (const AppError&) {
+      // Not a team space's name: not one of the folders.
+    }
+  }
+  return dirs;
+}
+
 void clear_repository_connection(const fs::path& sync_dir) {
   // Files are unlinked (never a folder of that name); the repo folder goes whole.
   ::unlink((sync_dir / kGitConfigFile).c_str());

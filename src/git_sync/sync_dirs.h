@@ -52,6 +52,11 @@ SpaceSyncDir resolve_space_sync_dir(Core& core, const std::filesystem::path& dat
 // ascending byte order. Never fails.
 std::vector<std::string> list_team_space_dirs(const std::filesystem::path& data_dir);
 
+// Every sync folder of this computer: the personal space's first (whether or
+// not it exists), then each team space of list_team_space_dirs in its order.
+// Never fails; callers load git.json themselves.
+std::vector<SpaceSyncDir> list_sync_dirs(const std::filesystem::path& data_dir);
+
 // Forgets the space's repository on this computer: git.json, the repo folder
 // (a link named repo is removed as a link) and the markers. Never fails.
 void clear_repository_connection(const std::filesystem::path& sync_dir);

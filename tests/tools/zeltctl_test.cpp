@@ -131,5 +131,24 @@ TEST(ZeltctlTest, DiagnosticsExport) {
                        std::to_string(std::filesystem::file_size(dest)) + "}\n");
 }
 
+// Nothing here reaches a network: the account asks only the keychain, and each
+// refusal comes before any request.
+TEST(ZeltctlTest, GitlabSignInRefusalsAndAccountWithoutNetwork) {
+  testing::TempDir dir;
+  CtlRun r = zeltctl("--data-dir " + (dir / "data").string(),
+                     "git_sync_gitlab_account {\"args\":{\"host\":\" GitLab.Example.COM:443/ \"}}\n"
+                     "git_sync_gitlab_sign_in {\"args\":{\"host\":\"http://gitlab.example.com\",\"token\":\"x\"}}\n"
+                     "git_sync_gitlab_sign_in {\"args\":{\"host\":\"ada@gitlab.example.com\",\"token\":\"x\"}}\n"
+                     "git_sync_gitlab_sign_in {\"args\":{\"host\":\"gitlab.example.com/team\",\"token\":\"x\"}}\n"
+                     "git_sync_gitlab_sign_in {\"args\":{\"host\":\"gitlab.example.com\",\"token\":\" \\n\"}}\n");
+  EXPECT_EQ(r.out,
+            "ok {\"host\":\"https://gitlab.example.com\",\"username\":null,\"state\":\"none\"}\n"
+            "err \"Zelt signs in to GitLab over https only: a token sent over http could be read by anyone on the "
+            "network.\"\n"
+            "err \"Put the token in the token field, not in the address.\"\n"
+            "err \"Type the GitLab server's address only, like https://gitlab.example.com\"\n"
+            "err \"Paste the token GitLab showed you.\"\n");
+}
+
 }  // namespace
 }  // namespace zelt

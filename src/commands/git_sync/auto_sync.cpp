@@ -5,6 +5,7 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/git_config.h"
+#include "git_sync/git_config_update.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_status.h"
 #include "sync/space/own_space.h"
@@ -48,10 +49,11 @@ Json git_sync_set_auto(CallContext& ctx) {
   sync::ensure_own_space(core, args.org_id);
   auto data_dir = resolve_app_data_dir(core);
   auto dir = git_sync::resolve_space_sync_dir(core, data_dir, args.org_id);
-  auto config = git_sync::load_git_config(dir.dir);
+  auto config = git_sync::update_git_config(core, dir.dir, [&](git_sync::GitConfig& c) {
+    c.auto_sync = args.auto_sync;
+    return true;
+  });
   if (!config) throw AppError::other("Sync is off");
-  config->auto_sync = args.auto_sync;
-  git_sync::save_git_config(dir.dir, *config);
   // Switched on: the next automatic pass syncs the space at once.
   if (args.auto_sync) sync::lock_sync_states(core)->entry(args.org_id).retry_now = true;
   auto status = git_sync::compute_sync_status(core, args.org_id);

@@ -1,0 +1,103 @@
+#include "support/fake_gitlab.h"
+
+#include <httplib.h>
+
+#include <chrono>
+#include <stdexcept>
+
+#include "core/json.h"
+#include "support/test_certificates.h"
+
+namespace zelt::testing {
+
+FakeGitlab::FakeGitlab() {
+  const TestCertificates& certs = test_certificates();
+  server_ = std::make_unique<httplib::SSLServer>(certs.cert_file.c_str(), certs.key_file.c_str());
+  if (!server_->is_valid()) throw std::runtime_error("the fake GitLab could not load its certificate");
+  auto handler = [this](const httplib::Request& req, httplib::Response& res) {
+    RecordedRequest recorded{req.method, req.target, req.path, {}, req.body};
+    for (const auto& [name, value] : req.headers) recorded.headers.emplace_back(name, value);
+    std::optional<Route> route;
+    {
+      std::lock_guard lock(mutex_);
+      requests_.push_back(recorded);
+      auto it = routes_.find({req.method, req.target});
+      if (it != routes_.end()) route = it->second;
+    }
+    if (!route) {
+      res.status = 404;
+      res.set_content(R"({"message":"404 Not Found"})", "application/json");
+      return;
+    }
+    if (!route->handler) {
+      // Announces a body and then closes the connection without sending it.
+      res.set_content_provider(64, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) {
+        return false;
+      });
+      return;
+    }
+    TestHttpAnswer a = route->handler(recorded);
+    res.status = a.status;
+    for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
+    res.set_content(a.body, a.content_type.c_str());
+  };
+  server_->Get(R"(.*)", handler);
+  server_->Post(R"(.*)", handler);
+  server_->Put(R"(.*)", handler);
+  server_->Patch(R"(.*)", handler);
+  server_->Delete(R"(.*)", handler);
+  port_ = server_->bind_to_any_port("127.0.0.1");
+  if (port_ <= 0) throw std::runtime_error("the fake GitLab could not bind to 127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+FakeGitlab::~FakeGitlab() {
+  // A stop before the loop has started would be lost.
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakeGitlab::base() const { return "https://" + short_name(); }
+
+std::string FakeGitlab::short_name() const { return "127.0.0.1:" + std::to_string(port_); }
+
+HostsConfig FakeGitlab::hosts() const {
+  HostsConfig hosts;
+  hosts.gitlab = base();
+  hosts.ca_file = test_certificates().ca_file;
+  return hosts;
+}
+
+AppConfig FakeGitlab::config() const {
+  AppConfig config;
+  config.hosts = hosts();
+  return config;
+}
+
+void FakeGitlab::answer(const std::string& method, const std::string& target, TestHttpAnswer answer) {
+  handle(method, target, [answer = std::move(answer)](const RecordedRequest&) { return answer; });
+}
+
+void FakeGitlab::handle(const std::string& method, const std::string& target,
+                        std::function<TestHttpAnswer(const RecordedRequest&)> handler) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, target}] = Route{std::move(handler)};
+}
+
+void FakeGitlab::hang_up(const std::string& method, const std::string& target) {
+  std::lock_guard lock(mutex_);
+  routes_[{method, target}] = Route{};
+}
+
+void FakeGitlab::accept_token(const std::string& username, const std::vector<std::string>& scopes) {
+  answer("GET", kUser, TestHttpAnswer{.body = dump_compact(Json{{"id", 7}, {"username", username}})});
+  answer("GET", kTokenSelf, TestHttpAnswer{.body = dump_compact(Json{{"id", 70}, {"scopes", scopes}})});
+}
+
+std::vector<RecordedRequest> FakeGitlab::requests() const {
+  std::lock_guard lock(mutex_);
+  return requests_;
+}
+
+}  // namespace zelt::testing
