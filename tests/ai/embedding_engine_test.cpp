@@ -71,7 +71,9 @@ TEST(ModelFolderSearch, TakesTheFirstCandidateHoldingAModel) {
     SCOPED_TRACE(c.name);
     testing::TempDir root;
     for (const auto& folder : c.models) testing::write_text(root.path() / folder / "model.onnx", "x");
+    // The executable's folder exists, so that a path through its ".." resolves.
     std::filesystem::create_directories(root.path() / "cwd");
+    std::filesystem::create_directories(root.path() / "bin");
     std::filesystem::create_directories(root.path() / "empty");
     auto inputs = search_inputs(root.path(), c.variable);
     if (c.variable && c.variable != "rel" && !c.variable->empty())

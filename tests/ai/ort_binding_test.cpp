@@ -116,9 +116,8 @@ TEST(OrtBinding, EverySlotUsedAnswersOnTheTinyModel) {
 }
 
 TEST(OrtBinding, ALibraryThatCannotBeLoadedFailsTheSessionBuilder) {
-  testing::TempDir dir;
   Logger log;
-  OrtSessionFactory factory({dir.path() / "libonnxruntime.so.1"});
+  OrtSessionFactory factory({"/nonexistent-zelt-folder/libonnxruntime.so.1"});
   try {
     (void)factory.open(testing::ai_model_folder("tiny384") / "model.onnx", log);
     ADD_FAILURE() << "opened";

@@ -115,8 +115,11 @@ TEST(Tokenizer, ReadsTheOtherComponentsOfTheFormat) {
        R"({"pre_tokenizer": {"type": "Split", "pattern": {"String": "-"}, "behavior": "Removed"}})", "pump-seal",
        {2, 5, 7, 3}},
       {"split merging with the previous piece",
-       R"({"pre_tokenizer": {"type": "Split", "pattern": {"String": "s"}, "behavior": "MergedWithPrevious"}})",
-       "sealsleak", {2, 7, 6, 8, 3}},
+       R"({"pre_tokenizer": {"type": "Split", "pattern": {"String": "x"}, "behavior": "MergedWithPrevious"}})",
+       "sealxleak", {2, 7, 24, 8, 3}},
+      {"split merging with the next piece",
+       R"({"pre_tokenizer": {"type": "Split", "pattern": {"String": "x"}, "behavior": "MergedWithNext"}})",
+       "sealxleak", {2, 7, 1, 3}},
   };
   for (const auto& v : variants) {
     SCOPED_TRACE(v.name);
@@ -128,7 +131,7 @@ TEST(Tokenizer, AddedTokenFlagsDecideWhereTheyAreFound) {
   auto with_token = [](nlohmann::json flags) {
     nlohmann::json token = {{"id", 25}, {"content", "a"}, {"single_word", false}, {"lstrip", false},
                             {"rstrip", false}, {"normalized", false}, {"special", false}};
-    token.merge_patch(flags);
+    if (flags.is_object()) token.merge_patch(flags);
     nlohmann::json d = fixture_tokenizer_json();
     d["added_tokens"].push_back(token);
     d["post_processor"] = nullptr;
