@@ -1,6 +1,7 @@
 #pragma once
 // The application's fixed configuration. The deployment values (hosted
 // service's domain, update feed, updater key) come from the build's settings.
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ struct HostsConfig {
   std::string author_mail_domain = "sync.zelt.invalid";
   // A certificate-authority file trusted for these hosts as well (tests); empty: none.
   std::filesystem::path ca_file;
+  // Limits of git's own connections (libgit2 has none): connecting, and a read
+  // or a write that moves no byte. Tests shorten them.
+  std::chrono::milliseconds git_connect_limit{30'000};
+  std::chrono::milliseconds git_idle_limit{120'000};
 };
 
 struct AppConfig {

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "git_sync/remote/git_stream.h"
+
 namespace zelt::git_sync {
 
 namespace {
@@ -41,7 +43,18 @@ AppError describe_git_error(int klass, int code, std::string_view message) {
 AppError last_git_error(int code) {
   const git_error* error = git_error_last();
   if (!error || !error->message) return describe_git_error(GIT_ERROR_NONE, code, "an unknown git error occurred");
+  if (error->klass == GIT_ERROR_SSL && code != GIT_ECERTIFICATE)
+    if (auto failure = noted_stream_failure()) return describe_git_error(GIT_ERROR_NET, code, *failure);
   return describe_git_error(error->klass, code, error->message);
+}
+
+bool is_no_access_error(const AppError& error) {
+  return std::string_view(error.display()).starts_with("No access to the repository");
+}
+
+int is_already_running_error(const std::optional<AppError>& error) {
+  if (!error) return 2;
+  return error->display().find("already running") != std::string::npos ? 1 : 0;
 }
 
 }  // namespace zelt::git_sync

@@ -2,6 +2,9 @@
 // The sentences a person reads when a git operation fails: libgit2's class and
 // code choose one for the failures a person can act on (certificate, sign-in,
 // network, HTTP); any other failure keeps libgit2's own message.
+#include <git2.h>
+
+#include <optional>
 #include <string_view>
 
 #include "core/error.h"
@@ -14,7 +17,18 @@ namespace zelt::git_sync {
 AppError describe_git_error(int klass, int code, std::string_view message);
 
 // `describe_git_error` of the error libgit2 recorded for the calling thread's
-// last failed call, which returned `code`.
+// last failed call, which returned `code`. Under TLS, a failure of the socket
+// itself (noted by git_stream.h) comes back as class SSL; unless the code says
+// certificate, it is described as the network failure it was.
 AppError last_git_error(int code);
+
+// The error class of the texts our own callbacks fail with (the credentials'
+// refusals): `describe_git_error` passes them on unchanged.
+inline constexpr int kOwnGitErrorClass = GIT_ERROR_CALLBACK;
+
+// The text begins with "No access to the repository" (the 404 sentence).
+bool is_no_access_error(const AppError& error);
+// 2 without an error, 1 when its text contains "already running", else 0.
+int is_already_running_error(const std::optional<AppError>& error);
 
 }  // namespace zelt::git_sync

@@ -1,14 +1,69 @@
 #include "git_sync/git_library.h"
 
+#include <cctype>
 #include <mutex>
 
 #include "git_sync/git_errors.h"
+#include "git_sync/remote/git_stream.h"
 
 namespace zelt::git_sync {
 
+namespace {
+
+// Debian's bundle of the system's trusted authorities.
+constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
+
+}  // namespace
+
 void ensure_git_library() {
   static std::once_flag once;
-  std::call_once(once, [] { git_libgit2_init(); });
+  std::call_once(once, [] {
+    git_libgit2_init();
+    register_git_stream();
+  });
+}
+
+void use_git_certificates(const std::filesystem::path& ca_file) {
+  ensure_git_library();
+  static std::mutex mutex;
+  static std::optional<std::filesystem::path> in_force;
+  std::lock_guard lock(mutex);
+  const std::filesystem::path wanted = ca_file.empty() ? std::filesystem::path(kSystemCaBundle) : ca_file;
+  if (in_force == wanted) return;
+  const int rc = git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, wanted.c_str(), nullptr);
+  // Without the system bundle libgit2 keeps its own default; a configured file must load.
+  if (rc < 0 && !ca_file.empty()) throw last_git_error(rc);
+  in_force = wanted;
+}
+
+std::string oid_text(const git_oid& id) {
+  char text[GIT_OID_HEXSZ + 1] = {};
+  git_oid_tostr(text, sizeof text, &id);
+  return text;
+}
+
+std::optional<git_oid> parse_oid(std::string_view text) {
+  if (text.size() != GIT_OID_HEXSZ) return std::nullopt;
+  for (char c : text)
+    if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+  git_oid id;
+  if (git_oid_fromstrn(&id, text.data(), text.size()) < 0) return std::nullopt;
+  return id;
+}
+
+std::optional<git_oid> head_commit_id(git_repository* repo) {
+  git_reference* raw = nullptr;
+  if (git_repository_head(&raw, repo) < 0) return std::nullopt;
+  const Reference head(raw);
+  const git_oid* target = git_reference_target(head.get());
+  if (!target) return std::nullopt;
+  return *target;
+}
+
+std::optional<git_oid> merge_base(git_repository* repo, const git_oid& one, const git_oid& two) {
+  git_oid base;
+  if (git_merge_base(&base, repo, &one, &two) < 0) return std::nullopt;
+  return base;
 }
 
 void check_git(int code) {

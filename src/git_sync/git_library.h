@@ -6,11 +6,21 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 
 namespace zelt::git_sync {
 
-// Sets libgit2 up once per process; every user of libgit2 calls it first.
+// Sets libgit2 up once per process (and registers the time-limited socket
+// stream of git_stream.h); every user of libgit2 calls it first.
 void ensure_git_library();
+
+// Points libgit2's certificate checks at this authority file, else at the
+// system's bundle. The setting is process-wide; it is changed only when the
+// file differs from the one in force. Throws the git error when the file
+// cannot be loaded.
+void use_git_certificates(const std::filesystem::path& ca_file);
 
 template <class T, void (*Free)(T*)>
 struct GitFree {
@@ -28,6 +38,13 @@ using Blob = GitHandle<git_blob, git_blob_free>;
 using Revwalk = GitHandle<git_revwalk, git_revwalk_free>;
 using Signature = GitHandle<git_signature, git_signature_free>;
 using Index = GitHandle<git_index, git_index_free>;
+using Remote = GitHandle<git_remote, git_remote_free>;
+using AnnotatedCommit = GitHandle<git_annotated_commit, git_annotated_commit_free>;
+using StatusList = GitHandle<git_status_list, git_status_list_free>;
+using Diff = GitHandle<git_diff, git_diff_free>;
+using Config = GitHandle<git_config, git_config_free>;
+using Object = GitHandle<git_object, git_object_free>;
+using IndexConflicts = GitHandle<git_index_conflict_iterator, git_index_conflict_iterator_free>;
 
 // Throws the AppError of `describe_git_error` for a libgit2 call that returned
 // a negative code; other codes pass.
@@ -36,6 +53,17 @@ void check_git(int code);
 // The repository whose working tree or git folder is exactly `dir` (no search
 // upwards). Throws the AppError of `describe_git_error`.
 Repository open_repository(const std::filesystem::path& dir);
+
+// The commit's id as 40 lowercase hex digits.
+std::string oid_text(const git_oid& id);
+// The id of a text of 40 hex digits; none for any other text.
+std::optional<git_oid> parse_oid(std::string_view text);
+
+// The commit HEAD resolves to; none when HEAD is unborn or does not resolve.
+std::optional<git_oid> head_commit_id(git_repository* repo);
+// The merge base of two commits; none when the histories are unrelated or it
+// cannot be computed.
+std::optional<git_oid> merge_base(git_repository* repo, const git_oid& one, const git_oid& two);
 
 // The commit with that id, its tree, the first parent. Throw as `check_git`.
 Commit lookup_commit(git_repository* repo, const git_oid& id);

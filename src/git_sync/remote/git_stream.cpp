@@ -1,0 +1,187 @@
+#include "git_sync/remote/git_stream.h"
+
+#include <git2.h>
+#include <git2/sys/stream.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <new>
+
+#include <fmt/format.h>
+
+namespace zelt::git_sync {
+
+namespace {
+
+struct OperationState {
+  GitStreamLimits limits;
+  std::optional<std::string> failure;
+};
+
+thread_local OperationState* current_operation = nullptr;
+std::atomic<std::size_t> opened{0};
+
+GitStreamLimits current_limits() { return current_operation ? current_operation->limits : GitStreamLimits{}; }
+
+int poll_timeout(std::chrono::milliseconds limit) {
+  const auto ms = limit.count();
+  return ms > INT32_MAX ? INT32_MAX : static_cast<int>(ms < 0 ? 0 : ms);
+}
+
+struct TimedSocket {
+  git_stream parent;  // first, as libgit2 requires
+  std::string host;
+  std::string port;
+  int fd = -1;
+  GitStreamLimits limits;
+
+  std::string where() const { return host + ":" + port; }
+};
+
+TimedSocket* self(git_stream* stream) { return reinterpret_cast<TimedSocket*>(stream); }
+
+void note(std::string message) {
+  if (current_operation && !current_operation->failure) current_operation->failure = std::move(message);
+}
+
+// Sets libgit2's error and notes it for the operation; -1 for the caller.
+int fail(std::string message) {
+  git_error_set_str(GIT_ERROR_NET, message.c_str());
+  note(std::move(message));
+  return -1;
+}
+
+int fail_errno(const TimedSocket& s, const char* doing, int err) {
+  return fail(fmt::format("{} {}: {}", doing, s.where(), std::strerror(err)));
+}
+
+// Waits until the socket is ready for `events`; 0 when it is, -1 (noted) otherwise.
+int wait_ready(TimedSocket& s, short events, std::chrono::milliseconds limit, const char* doing) {
+  for (;;) {
+    pollfd p{s.fd, events, 0};
+    const int n = ::poll(&p, 1, poll_timeout(limit));
+    if (n > 0) return 0;
+    if (n == 0) return fail(fmt::format("{} {} timed out", doing, s.where()));
+    if (errno != EINTR) return fail_errno(s, doing, errno);
+  }
+}
+
+int connect_one(TimedSocket& s, const addrinfo& ai) {
+  s.fd = ::socket(ai.ai_family, ai.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, ai.ai_protocol);
+  if (s.fd < 0) return fail_errno(s, "connecting to", errno);
+  if (::connect(s.fd, ai.ai_addr, ai.ai_addrlen) == 0) return 0;
+  if (errno != EINPROGRESS) return fail_errno(s, "connecting to", errno);
+  if (wait_ready(s, POLLOUT, s.limits.connect, "connecting to") < 0) return -1;
+  int err = 0;
+  socklen_t len = sizeof err;
+  if (::getsockopt(s.fd, SOL_SOCKET, SO_ERROR, &err, &len) != 0) err = errno;
+  return err == 0 ? 0 : fail_errno(s, "connecting to", err);
+}
+
+int stream_connect(git_stream* stream) {
+  TimedSocket& s = *self(stream);
+  addrinfo hints{};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  addrinfo* found = nullptr;
+  if (const int rc = ::getaddrinfo(s.host.c_str(), s.port.c_str(), &hints, &found); rc != 0)
+    return fail(fmt::format("could not resolve {}: {}", s.host, ::gai_strerror(rc)));
+  int result = -1;
+  for (addrinfo* ai = found; ai; ai = ai->ai_next) {
+    if (s.fd >= 0) ::close(s.fd);
+    s.fd = -1;
+    result = connect_one(s, *ai);
+    if (result == 0) break;
+  }
+  ::freeaddrinfo(found);
+  return result;
+}
+
+ssize_t stream_read(git_stream* stream, void* data, size_t len) {
+  TimedSocket& s = *self(stream);
+  for (;;) {
+    const ssize_t n = ::recv(s.fd, data, len, 0);
+    // An end inside TLS reaches the user as a TLS error; the note tells it apart.
+    if (n == 0) note(fmt::format("the connection to {} ended early", s.where()));
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return fail_errno(s, "reading from", errno);
+    if (wait_ready(s, POLLIN, s.limits.idle, "reading from") < 0) return -1;
+  }
+}
+
+ssize_t stream_write(git_stream* stream, const char* data, size_t len, int) {
+  TimedSocket& s = *self(stream);
+  size_t done = 0;
+  while (done < len) {
+    const ssize_t n = ::send(s.fd, data + done, len - done, MSG_NOSIGNAL);
+    if (n >= 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return fail_errno(s, "writing to", errno);
+    if (wait_ready(s, POLLOUT, s.limits.idle, "writing to") < 0) return -1;
+  }
+  return static_cast<ssize_t>(done);
+}
+
+int stream_close(git_stream* stream) {
+  TimedSocket& s = *self(stream);
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  return 0;
+}
+
+void stream_free(git_stream* stream) {
+  stream_close(stream);
+  delete self(stream);
+}
+
+int stream_new(git_stream** out, const char* host, const char* port) {
+  auto* s = new (std::nothrow) TimedSocket{};
+  if (!s) return fail("out of memory for a connection");
+  s->parent.version = GIT_STREAM_VERSION;
+  s->parent.connect = stream_connect;
+  s->parent.read = stream_read;
+  s->parent.write = stream_write;
+  s->parent.close = stream_close;
+  s->parent.free = stream_free;
+  s->host = host;
+  s->port = port;
+  s->limits = current_limits();
+  ++opened;
+  *out = &s->parent;
+  return 0;
+}
+
+}  // namespace
+
+void register_git_stream() {
+  git_stream_registration registration{};
+  registration.version = GIT_STREAM_VERSION;
+  registration.init = stream_new;
+  git_stream_register(GIT_STREAM_STANDARD, &registration);
+}
+
+GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits) {
+  current_operation = new OperationState{limits, std::nullopt};
+}
+
+GitNetworkOperation::~GitNetworkOperation() {
+  delete current_operation;
+  current_operation = nullptr;
+}
+
+std::optional<std::string> noted_stream_failure() {
+  return current_operation ? current_operation->failure : std::nullopt;
+}
+
+std::size_t git_streams_opened() { return opened.load(); }
+
+}  // namespace zelt::git_sync

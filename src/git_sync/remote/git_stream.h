@@ -1,0 +1,42 @@
+#pragma once
+// The socket under every git connection. libgit2 1.5 has no network time
+// limits, so a server that accepts and never answers would hold a sync (and
+// the sync lock) until the program quits. This stream, registered as libgit2's
+// standard stream (its TLS stream is built on the standard one), connects with
+// a limit and fails a read or a write that moves no byte for too long. It also
+// notes its own failures for the operation under way: under TLS they come back
+// from libgit2 as class SSL, indistinguishable from a rejected certificate.
+#include <chrono>
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace zelt::git_sync {
+
+struct GitStreamLimits {
+  std::chrono::milliseconds connect{30'000};
+  std::chrono::milliseconds idle{120'000};
+};
+
+// Registers the stream with libgit2 (called once by ensure_git_library).
+void register_git_stream();
+
+// One fetch or push on the calling thread: the streams it opens take these
+// limits, and the failures they note belong to it. Not nested.
+class GitNetworkOperation {
+ public:
+  explicit GitNetworkOperation(GitStreamLimits limits);
+  ~GitNetworkOperation();
+  GitNetworkOperation(const GitNetworkOperation&) = delete;
+  GitNetworkOperation& operator=(const GitNetworkOperation&) = delete;
+};
+
+// The first failure the stream noted during the calling thread's current
+// operation ("connecting to 127.0.0.1:443 timed out", the system's message).
+std::optional<std::string> noted_stream_failure();
+
+// How many streams this process has opened (a test's proof that libgit2 uses
+// this stream under TLS too).
+std::size_t git_streams_opened();
+
+}  // namespace zelt::git_sync

@@ -1,0 +1,38 @@
+#pragma once
+// Pushing the space's branch to "origin", and the one retry of a sync after a
+// failed push: another computer may have pushed first, so its commits are
+// fetched and merged and the push is tried again.
+#include <git2.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "git_sync/git_config.h"
+#include "git_sync/remote/git_network.h"
+#include "sync/space/database_runner.h"
+
+namespace zelt::git_sync {
+
+// Pushes refs/heads/<branch> to the same name (not forced, no redirects, the
+// sync's credentials). Throws the git error, or "Push rejected: {}" with the
+// server's refusals ("{ref}: {reason}", joined by "; ").
+void push_branch(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                 const GitNetwork& network);
+
+// What the retry needs of the sync run that called it.
+struct PushRetryRun {
+  std::filesystem::path sync_dir;  // the markers live here
+  std::filesystem::path workdir;   // the repository's working tree
+  std::string space_id;
+  sync::DatabaseRunner* database = nullptr;
+};
+
+// Fetch; when the remote has the branch: the started-over check, the base
+// markers (base-commit and import-pending, unless import-pending or no-base is
+// already there), the merge and the "seen" bookkeeping; then push again. The
+// merged commits are imported by the next run. Throws the first failure.
+void retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                         const GitNetwork& network, const PushRetryRun& run, const git_signature* signature);
+
+}  // namespace zelt::git_sync

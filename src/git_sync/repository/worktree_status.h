@@ -1,0 +1,27 @@
+#pragma once
+// What an export changed in the working tree: the changed paths, whether any
+// of them is more than the export's own bookkeeping (worth a commit), and
+// putting paths back as HEAD has them when it is not.
+#include <git2.h>
+
+#include <string>
+#include <vector>
+
+namespace zelt::git_sync {
+
+// One path per status entry, in status order: untracked files (in untracked
+// folders too) and ignored ones included, so that a .gitignore in the tree
+// cannot hide an exported file; paths that are not UTF-8 left out. Throws
+// the git error.
+std::vector<std::string> list_changed_paths(git_repository* repo);
+
+// "manifest.json" never counts; any path outside "machines/" does; a file
+// below "machines/" counts when it is new or unreadable as JSON on either side,
+// or when its "name" or "app_version" differs from HEAD's.
+bool has_real_changes(const std::vector<std::string>& paths, git_repository* repo);
+
+// Checks exactly these paths out of HEAD, forced; nothing when HEAD does not
+// resolve. Paths HEAD lacks are left as they are. Throws the git error.
+void restore_paths_from_head(git_repository* repo, const std::vector<std::string>& paths);
+
+}  // namespace zelt::git_sync
