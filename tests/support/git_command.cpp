@@ -1,0 +1,115 @@
+#include "support/git_command.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <stdexcept>
+
+#include "sync/tree/tree_walk.h"
+
+namespace zelt::testing {
+
+namespace {
+
+std::vector<std::string> clean_git(const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {"git",         "-c", "init.defaultBranch=main", "-c", "user.name=Other laptop",
+                                   "-c",          "user.email=other@example.invalid", "-c", "core.autocrlf=false",
+                                   "-c",          "protocol.file.allow=always"};
+  argv.insert(argv.end(), args.begin(), args.end());
+  return argv;
+}
+
+}  // namespace
+
+std::string run_git(const std::filesystem::path& dir, const std::vector<std::string>& args) {
+  const auto argv_text = clean_git(args);
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::dup2(out[1], 1);
+    ::dup2(out[1], 2);
+    if (::chdir(dir.c_str()) != 0) ::_exit(126);
+    ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    ::unsetenv("GIT_DIR");
+    std::vector<char*> argv;
+    for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execvp("git", argv.data());
+    ::_exit(127);
+  }
+  ::close(out[1]);
+  const sync::UniqueFd reading(out[0]);
+  const std::string output = sync::read_all(reading.get());
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    std::string command;
+    for (const auto& a : args) command += " " + a;
+    throw std::runtime_error("git" + command + " failed: " + output);
+  }
+  return output;
+}
+
+std::filesystem::path make_bare_repository(const std::filesystem::path& root, const std::string& name) {
+  const auto path = root / name;
+  std::filesystem::create_directories(path);
+  run_git(path, {"init", "--bare", "--quiet"});
+  run_git(path, {"config", "http.receivepack", "true"});
+  return path;
+}
+
+void refuse_pushes(const std::filesystem::path& bare, const std::string& reason) {
+  const auto hook = bare / "hooks" / "pre-receive";
+  std::filesystem::create_directories(hook.parent_path());
+  {
+    std::ofstream out(hook);
+    out << "#!/bin/sh\necho '" << reason << "' >&2\nexit 1\n";
+  }
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+}
+
+GitClone::GitClone(const std::string& remote, std::filesystem::path dir) : dir_(std::move(dir)) {
+  std::filesystem::create_directories(dir_.parent_path());
+  run_git(dir_.parent_path(), {"clone", "--quiet", remote, dir_.filename().string()});
+}
+
+std::string GitClone::commit(const std::vector<std::pair<std::string, std::optional<std::string>>>& files,
+                             const std::string& message) {
+  for (const auto& [path, bytes] : files) {
+    const auto full = dir_ / path;
+    if (!bytes) {
+      std::filesystem::remove(full);
+      continue;
+    }
+    std::filesystem::create_directories(full.parent_path());
+    std::ofstream(full, std::ios::binary) << *bytes;
+  }
+  run_git(dir_, {"add", "--all"});
+  run_git(dir_, {"commit", "--quiet", "--allow-empty", "-m", message});
+  return head();
+}
+
+std::string GitClone::commit_link(const std::string& path, const std::string& target) {
+  const auto full = dir_ / path;
+  std::filesystem::create_directories(full.parent_path());
+  std::filesystem::create_symlink(target, full);
+  run_git(dir_, {"add", "--all"});
+  run_git(dir_, {"commit", "--quiet", "-m", "Zelt sync from Other laptop: a link"});
+  return head();
+}
+
+void GitClone::push(const std::string& branch) { run_git(dir_, {"push", "--quiet", "origin", "HEAD:" + branch}); }
+
+void GitClone::pull(const std::string& branch) { run_git(dir_, {"pull", "--quiet", "--no-rebase", "origin", branch}); }
+
+std::string GitClone::head() const {
+  std::string id = run_git(dir_, {"rev-parse", "HEAD"});
+  while (!id.empty() && (id.back() == '\n' || id.back() == '\r')) id.pop_back();
+  return id;
+}
+
+}  // namespace zelt::testing

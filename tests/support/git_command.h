@@ -1,0 +1,43 @@
+#pragma once
+// The `git` command for tests, run with a clean configuration (no global or
+// system file, "main" as the first branch, a fixed author), to make bare
+// repositories and the histories of other computers.
+#include <filesystem>
+#include <optional>
+#include <utility>
+#include <string>
+#include <vector>
+
+namespace zelt::testing {
+
+// Runs git with the arguments in `dir`; throws std::runtime_error with its
+// output when it fails. Gives its standard output.
+std::string run_git(const std::filesystem::path& dir, const std::vector<std::string>& args);
+
+// A bare repository `<root>/<name>` that accepts pushes over HTTP.
+std::filesystem::path make_bare_repository(const std::filesystem::path& root, const std::string& name);
+
+// Installs a pre-receive hook in the bare repository that refuses every push
+// with the reason.
+void refuse_pushes(const std::filesystem::path& bare, const std::string& reason);
+
+// A clone of another computer, made with the git command.
+class GitClone {
+ public:
+  // Clones `remote` (a path or URL) into `dir`; an empty remote's clone has no commits.
+  GitClone(const std::string& remote, std::filesystem::path dir);
+  // Writes (or, with none, deletes) files, commits all with the message; gives the id.
+  std::string commit(const std::vector<std::pair<std::string, std::optional<std::string>>>& files,
+                     const std::string& message = "Zelt sync from Other laptop: changes");
+  // A symbolic link in the tree, committed.
+  std::string commit_link(const std::string& path, const std::string& target);
+  void push(const std::string& branch = "main");
+  void pull(const std::string& branch = "main");
+  std::string head() const;
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+};
+
+}  // namespace zelt::testing
