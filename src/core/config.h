@@ -27,6 +27,11 @@ struct UpdaterConfig {
 // The feed and key this build was made with (deployment values, see README.md).
 UpdaterConfig built_in_updater_config();
 
+// The build tree's PDF library folder when this build was made with its
+// development resources, else nothing: a release never loads code from the
+// folder it was built in.
+std::vector<std::filesystem::path> built_in_pdfium_folders();
+
 // The git hosts the sync talks to. The production values are fixed here; tests
 // and zeltctl point them at servers on this computer. The application itself
 // reads no option or variable for them, so a release build never sends its
@@ -50,6 +55,15 @@ struct HostsConfig {
   std::chrono::milliseconds git_idle_limit{120'000};
 };
 
+// Where the PDF library is looked for after the application's own resources:
+// folders that hold "libpdfium.so" (in development builds the build tree's
+// copy), then the system's library search under `system_library`. Tests set
+// both to reach or avoid the library.
+struct PdfiumConfig {
+  std::vector<std::filesystem::path> folders = built_in_pdfium_folders();
+  std::string system_library = "libpdfium.so";
+};
+
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
@@ -59,6 +73,7 @@ struct AppConfig {
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
   HostsConfig hosts;
+  PdfiumConfig pdfium;
 };
 
 }  // namespace zelt

@@ -18,6 +18,9 @@ class AppPaths {
  public:
   virtual ~AppPaths() = default;
   virtual std::filesystem::path app_data_dir() const = 0;
+  // The folder of resources shipped with the program; none when it cannot be
+  // resolved.
+  virtual std::optional<std::filesystem::path> resource_dir() const = 0;
 };
 
 class Clock {

@@ -12,6 +12,7 @@
 #include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
 #include "commands/python_cancel.h"
+#include "commands/readers/doc_read_units.h"
 #include "commands/sync/bundle.h"
 #include "commands/sync/conflicts.h"
 #include "commands/sync/deleted.h"
@@ -101,7 +102,7 @@ const CommandEntry kCommands[] = {
     {"space_former", T, pending_keys<kNone>},
     {"space_remove_data", T, pending_keys<kArgs>},
     // Documents and files
-    {"doc_read_units", T, pending_keys<kArgs>},
+    {"doc_read_units", T, commands::doc_read_units},
     {"file_extract_text", T, pending_keys<kArgs>},
     {"pdf_render_page", T, pending_keys<kArgs>},
     {"render_doc_image", T, pending_keys<kArgs>},

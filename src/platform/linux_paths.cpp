@@ -8,6 +8,13 @@
 
 namespace zelt::platform {
 
+std::optional<std::filesystem::path> installed_resource_dir() {
+  std::error_code ec;
+  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec || exe.empty()) return std::nullopt;
+  return exe.parent_path() / ".." / "share" / "zelt" / "resources";
+}
+
 std::filesystem::path XdgAppPaths::app_data_dir() const {
   const char* xdg = std::getenv("XDG_DATA_HOME");
   // The XDG rules ignore a relative value.

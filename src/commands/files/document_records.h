@@ -1,15 +1,24 @@
 #pragma once
-// Argument records of the photo-document and PDF-export commands, decoded in
-// the dispatcher before their bodies run (strictly: duplicates, missing members
-// and wrong types fail the call; object or array form). Each field list is the
-// record's key matcher.
+// Argument records of the document-reading, photo-document and PDF-export
+// commands, decoded in the dispatcher before their bodies run (strictly:
+// duplicates, missing members and wrong types fail the call; object or array
+// form). Each field list is the record's key matcher.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dispatch/decode.h"
 
 namespace zelt {
+
+// The unit range counts for PDF pages only; null stands for absent.
+struct DocReadUnitsArgs {
+  std::string path;
+  std::optional<std::uint32_t> unit_start;
+  std::optional<std::uint32_t> unit_end;
+  ZELT_RECORD(DocReadUnitsArgs, ZELT_FIELD(path), ZELT_FIELD(unit_start), ZELT_FIELD(unit_end))
+};
 
 struct PhotoStageArgs {
   std::string src;
