@@ -1,5 +1,7 @@
 #include "support/pdf_fixtures.h"
 
+#include <memory>
+
 #include <fmt/format.h>
 
 namespace zelt::testing {
@@ -46,7 +48,8 @@ PdfFixtures* make_all() {
 }  // namespace
 
 const PdfFixtures& PdfFixtures::get() {
-  static const PdfFixtures* fixtures = make_all();
+  // Kept to the end of the test program, whose exit removes the folder.
+  static const std::unique_ptr<PdfFixtures> fixtures(make_all());
   return *fixtures;
 }
 

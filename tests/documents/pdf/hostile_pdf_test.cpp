@@ -52,7 +52,8 @@ TEST(HostilePdfTest, APageTreeThatContainsItselfEndsOnTheObjectModel) {
   testing::TempDir empty;
   testing::TestPdfium pdfium({empty.path()});
   const auto answer = outcome(pdfium.access, PdfFixtures::get().looping_tree);
-  EXPECT_TRUE(answer == "pages 2 of 2" || answer.rfind("Failed to load PDF: ", 0) == 0) << answer;
+  EXPECT_EQ(answer.rfind("Failed to load PDF: ", 0), 0u) << answer;
+  EXPECT_NE(answer.find("Loop detected"), std::string::npos) << answer;
 }
 
 TEST(HostilePdfTest, PdfiumReadsTheHostileShapesWithoutHanging) {
@@ -61,11 +62,10 @@ TEST(HostilePdfTest, PdfiumReadsTheHostileShapesWithoutHanging) {
   const auto& f = PdfFixtures::get();
   EXPECT_EQ(outcome(pdfium.access, f.self_drawing), "pages 1 of 1");
   EXPECT_EQ(outcome(pdfium.access, f.inflating), "pages 1 of 1");
-  // The tree's count says 10: the pages it really has are read, the others
-  // are named as unavailable.
-  const auto tree = outcome(pdfium.access, f.looping_tree);
-  EXPECT_TRUE(tree.rfind("Page ", 0) == 0 || tree.rfind("pages ", 0) == 0) << tree;
-  EXPECT_EQ(outcome(pdfium.access, f.looping_tree, 1, 1).rfind("pages 1 of ", 0), 0u);
+  // The tree's count says 10: the pages it really has are read, the first
+  // one it cannot give is named as unavailable.
+  EXPECT_EQ(outcome(pdfium.access, f.looping_tree), "Page 3 unavailable: page not found or content error");
+  EXPECT_EQ(outcome(pdfium.access, f.looping_tree, 1, 1), "pages 1 of 10");
 }
 
 }  // namespace
