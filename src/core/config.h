@@ -2,6 +2,7 @@
 // The application's fixed configuration. The deployment values (hosted
 // service's domain, update feed, updater key) come from the build's settings.
 #include <chrono>
+#include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -64,6 +65,23 @@ struct PdfiumConfig {
   std::string system_library = "libpdfium.so";
 };
 
+// Where the Python runtime's files come from and the digests that prove them.
+struct PythonRuntimeConfig {
+  // The https address under which the runtime's files are published (its path
+  // is "/pyodide/v314.0.7/full/"); a file's address is this followed by its name.
+  std::string download_base;
+  // SHA-256 (64 lowercase hexadecimal digits) of the five core files, in their
+  // install order: pyodide-lock.json, pyodide.mjs, pyodide.asm.mjs,
+  // pyodide.asm.wasm, python_stdlib.zip. The lock file in turn pins every package.
+  std::array<std::string, 5> core_sha256;
+  // The application's resource folder, which may carry its own copy of the
+  // runtime; empty when it is unknown.
+  std::filesystem::path resource_dir;
+};
+
+// The download base this build was made with and the digests of the pinned runtime.
+PythonRuntimeConfig built_in_python_runtime_config();
+
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
@@ -73,6 +91,7 @@ struct AppConfig {
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
   HostsConfig hosts;
+  PythonRuntimeConfig python = built_in_python_runtime_config();
   PdfiumConfig pdfium;
 };
 

@@ -8,4 +8,8 @@ std::optional<std::string> HttpResponse::header(std::string_view name) const {
   return std::nullopt;
 }
 
+std::string http_status_text(long status, std::string_view url) {
+  return "HTTP status " + std::to_string(status) + " for " + std::string(url);
+}
+
 }  // namespace zelt::platform

@@ -18,7 +18,7 @@ namespace zelt::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
 
-// Which redirects an exchange follows, at most 5 in a row.
+// Which redirects an exchange follows, at most `HttpRequest::max_redirects` in a row.
 enum class Redirects {
   // Any, but only onto https.
   Follow,
@@ -37,6 +37,8 @@ struct HttpRequest {
   HttpHeaders headers;
   std::string body;
   Redirects redirects = Redirects::Follow;
+  // How many redirects in a row are followed before the exchange fails.
+  int max_redirects = 5;
   // A certificate-authority file that servers may also be checked against
   // (tests' own authority); empty: the system's certificates only.
   std::filesystem::path ca_file;
@@ -52,6 +54,11 @@ struct HttpRequest {
   std::function<bool(std::string_view)> on_body;
   // Called as the body arrives: bytes so far and the announced total, if any.
   std::function<void(std::uint64_t, std::optional<std::uint64_t>)> on_progress;
+  // Called once with the final answer's status and headers (names in lower
+  // case), before its first body piece and also when the body is empty.
+  // Returning false refuses the body: the exchange ends there and answers the
+  // status and headers without a body.
+  std::function<bool(long, const HttpHeaders&)> on_response;
 };
 
 struct HttpResponse {
@@ -68,6 +75,10 @@ class HttpError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// The sentence for an answer whose status counts as a failure: "HTTP status
+// 404 for https://host/x".
+std::string http_status_text(long status, std::string_view url);
 
 class HttpClient {
  public:

@@ -11,6 +11,7 @@
 #include "commands/files/export_files.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
+#include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
 #include "commands/readers/doc_read_units.h"
 #include "commands/sync/bundle.h"
@@ -157,8 +158,8 @@ const CommandEntry kCommands[] = {
     {"versions_restore", T, commands::versions_restore},
     {"versions_snapshot_record", T, commands::versions_snapshot_record},
     // Python runtime and command runner
-    {"python_runtime_status", T, pending_keys<kNone>},
-    {"python_runtime_install", T, pending_keys<kNone>},
+    {"python_runtime_status", T, commands::python_runtime_status},
+    {"python_runtime_install", T, commands::python_runtime_install},
     {"python_run", T, pending_keys<kPythonRun>},
     {"python_cancel", D, commands::python_cancel},
     {"render_check_run", T, pending_keys<kRenderCheck>},

@@ -26,6 +26,10 @@ struct Transfer {
   std::optional<std::uint64_t> total;
   bool too_large = false;
   bool stopped = false;
+  // The final answer's status and headers went to `on_response`; refused: it
+  // declined the body.
+  bool response_told = false;
+  bool refused = false;
   // Set once the body starts: the next address when this answer is a
   // redirect that will be followed (its body is then dropped).
   std::optional<std::optional<std::string>> next_url;
@@ -54,6 +58,39 @@ std::optional<std::string> followed_redirect(CURL* c, const HttpRequest& request
   return std::string(location);
 }
 
+bool has_header(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& [k, v] : headers)
+    if (k == name) return true;
+  return false;
+}
+
+// Whether the answer whose headers are complete is the one the caller gets,
+// not a step that libcurl or our own loop follows.
+bool is_final_answer(const Transfer& t) {
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (status < 200) return false;
+  const auto& req = *t.request;
+  if (req.redirects == Redirects::Follow)
+    return !(status >= 300 && status < 400 && has_header(t.response->headers, "location"));
+  // Whether our own loop follows this redirect is known only once libcurl has
+  // read the address (at the body or the end): the answer is told then.
+  if (req.redirects == Redirects::SameOrigin)
+    return !(is_redirect_status(status) && has_header(t.response->headers, "location"));
+  return true;
+}
+
+// Hands the final status and headers to the caller once; false when it refused the body.
+bool tell_response(Transfer& t) {
+  if (t.response_told || !t.request->on_response) return true;
+  t.response_told = true;
+  long status = 0;
+  curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
+  if (t.request->on_response(status, t.response->headers)) return true;
+  t.refused = true;
+  return false;
+}
+
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
 std::string lower(std::string s) {
@@ -70,7 +107,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return size * count;
   }
   auto colon = line.find(':');
-  if (colon == std::string_view::npos) return size * count;
+  if (colon == std::string_view::npos) {
+    // The blank line that ends a header block.
+    if (line.find_first_not_of("\r\n") == std::string_view::npos && is_final_answer(*t) && !tell_response(*t))
+      return 0;
+    return size * count;
+  }
   auto trim = [](std::string_view v) {
     while (!v.empty() && (v.front() == ' ' || v.front() == '\t')) v.remove_prefix(1);
     while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
@@ -91,6 +133,7 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
     t->next_url = followed_redirect(t->curl, req, url ? url : "");
   }
   if (*t->next_url) return n;
+  if (!tell_response(*t)) return 0;
   if (req.max_body_bytes && t->received + n > req.max_body_bytes) {
     t->too_large = true;
     return 0;
@@ -150,7 +193,7 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
   curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
   if (request.redirects == Redirects::Follow) {
     curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(c, CURLOPT_MAXREDIRS, 5L);
+    curl_easy_setopt(c, CURLOPT_MAXREDIRS, static_cast<long>(request.max_redirects));
     // A redirect must not lead an https exchange (or a local one) onto plain http.
     curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   } else {
@@ -203,6 +246,10 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
   }
 
   CURLcode rc = curl_easy_perform(c);
+  if (transfer.refused) {
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
+    return exchange;
+  }
   if (rc != CURLE_OK) {
     if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
       throw HttpError("the answer is larger than " + std::to_string(request.max_body_bytes) + " bytes");
@@ -212,10 +259,11 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   // A redirect without a body never reached the write callback.
   exchange.next_url = transfer.next_url ? *transfer.next_url : followed_redirect(c, request, url);
+  // An answer without a body (or one whose header block libcurl did not hand
+  // over) still reaches the caller before `send` returns.
+  if (!exchange.next_url) tell_response(transfer);
   return exchange;
 }
-
-constexpr int kMaxRedirects = 5;
 
 }  // namespace
 
@@ -230,7 +278,8 @@ HttpResponse CurlHttpClient::send(const HttpRequest& request) {
   for (int redirects = 0;; ++redirects) {
     Exchange exchange = perform(request, method, url, body);
     if (!exchange.next_url) return std::move(exchange.response);
-    if (redirects == kMaxRedirects) throw HttpError("Maximum (5) redirects followed");
+    if (redirects == request.max_redirects)
+      throw HttpError("Maximum (" + std::to_string(request.max_redirects) + ") redirects followed");
     // As libcurl and browsers do: 303 turns any method but HEAD into GET, and
     // 301 or 302 turn a POST into GET; the body goes only with the method it belongs to.
     const long status = exchange.response.status;

@@ -7,7 +7,7 @@
 
 namespace zelt::platform {
 
-// libcurl: http and https only, redirects by the request's rule (at most 5;
+// libcurl: http and https only, redirects by the request's rule (at most `max_redirects`;
 // followed ones only to https), TLS peers always verified against the
 // system's certificates and the request's own authority file.
 class CurlHttpClient : public HttpClient {

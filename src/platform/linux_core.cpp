@@ -7,6 +7,7 @@
 #include "platform/linux_computer_name.h"
 #include "platform/linux_model_search.h"
 #include "platform/linux_paths.h"
+#include "platform/linux_resource_dir.h"
 
 namespace zelt::platform {
 
@@ -23,6 +24,8 @@ std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, s
                                 AppConfig config) {
   CoreDeps deps;
   deps.config = std::move(config);
+  if (deps.config.python.resource_dir.empty())
+    if (auto resources = resolve_resource_dir()) deps.config.python.resource_dir = *resources;
   if (data_dir) deps.paths = std::make_shared<FixedAppPaths>(*data_dir);
   deps.events = std::move(events);
   auto core = std::make_unique<Core>(with_linux_seams(std::move(deps)));

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <string_view>
@@ -87,6 +88,17 @@ void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& r
   if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
   res.status = a.status;
   for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
+  if (a.cut_after) {
+    auto body = std::make_shared<std::string>(std::move(a.body));
+    const std::size_t cut = std::min(*a.cut_after, body->size());
+    res.set_content_provider(body->size(), a.content_type.c_str(),
+                             [body, cut](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                               if (offset < cut) sink.write(body->data() + offset, cut - offset);
+                               // Refusing the rest makes the server drop the connection.
+                               return offset < cut;
+                             });
+    return;
+  }
   res.set_content(a.body, a.content_type.c_str());
 }
 

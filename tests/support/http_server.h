@@ -31,6 +31,9 @@ struct TestHttpAnswer {
   TestHeaders headers;
   // Waited before answering (a slow server).
   std::chrono::milliseconds delay{0};
+  // Announces the whole body but sends only its first bytes, then closes the
+  // connection (a download that breaks off).
+  std::optional<std::size_t> cut_after;
 };
 
 // One request as the server received it.

@@ -9,7 +9,10 @@
 // --update-key BASE64 (the minisign public-key file that packages must be signed
 // with); for pointing the git sync at other servers (tests, a local GitHub or
 // GitLab): --github-web URL, --github-api URL, --gitlab URL (https addresses) and
-// --ca-file FILE (a certificate authority trusted for them as well).
+// --ca-file FILE (a certificate authority trusted for them as well); for trying
+// the Python runtime's install: --runtime-base URL (where its files are
+// published; http only on this computer) and --runtime-lock-sha256 HEX (the
+// digest the lock file must have).
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -24,6 +27,7 @@ namespace {
 int usage() {
   std::cerr << "usage: zeltctl [--data-dir DIR] [--install-dir DIR] [--update-key BASE64]\n"
                "               [--github-web URL] [--github-api URL] [--gitlab URL] [--ca-file FILE]\n"
+               "               [--runtime-base URL] [--runtime-lock-sha256 HEX]\n"
                "               [call NAME JSON]\n";
   return 2;
 }

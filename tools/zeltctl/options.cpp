@@ -13,6 +13,20 @@ bool is_https_address(std::string_view text) {
   return url && url->scheme == "https" && url->host && !url->host->empty();
 }
 
+// The runtime's download base: https, or plain http to this computer.
+bool is_runtime_base(std::string_view text) {
+  auto url = parse_url(text);
+  return url && url->host && !url->host->empty() &&
+         (url->scheme == "https" || (url->scheme == "http" && is_loopback_address(text)));
+}
+
+bool is_sha256_hex(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (char c : text)
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  return true;
+}
+
 }  // namespace
 
 Options parse_options(int argc, const char* const* argv) {
@@ -30,6 +44,19 @@ Options parse_options(int argc, const char* const* argv) {
     else if (name == "--github-web") address = &o.config.hosts.github_web;
     else if (name == "--github-api") address = &o.config.hosts.github_api;
     else if (name == "--gitlab") address = &o.config.hosts.gitlab;
+    else if (name == "--runtime-base") {
+      if (!is_runtime_base(value)) {
+        o.error = "--runtime-base needs an https address (or http on this computer)";
+        break;
+      }
+      o.config.python.download_base = value;
+    } else if (name == "--runtime-lock-sha256") {
+      if (!is_sha256_hex(value)) {
+        o.error = "--runtime-lock-sha256 needs 64 lowercase hexadecimal digits";
+        break;
+      }
+      o.config.python.core_sha256[0] = value;
+    }
     else break;
     if (address) {
       if (!is_https_address(value)) {

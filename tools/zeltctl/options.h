@@ -1,7 +1,9 @@
 #pragma once
 // zeltctl's options: the data directory, the updater's installation and key,
 // and the hosts setting (GitHub web and API addresses, the GitLab server, an
-// extra certificate authority), which only zeltctl and tests may change.
+// extra certificate authority), which only zeltctl and tests may change, and
+// the Python runtime's download base and lock-file pin, for trying an install
+// against a server on this computer.
 #include <filesystem>
 #include <optional>
 #include <string>
