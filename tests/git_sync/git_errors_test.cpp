@@ -51,6 +51,23 @@ TEST(GitErrors, EachClassAndCodeGetsItsSentenceAndOtherErrorsKeepGitsMessage) {
   }
 }
 
+TEST(GitErrors, TheNoAccessAndAlreadyRunningClassifiersReadTheSentences) {
+  EXPECT_TRUE(git_sync::is_no_access_error(
+      git_sync::describe_git_error(GIT_ERROR_HTTP, GIT_ERROR, "unexpected http status code: 404")));
+  EXPECT_FALSE(git_sync::is_no_access_error(AppError::other("Could not reach the repository (x).")));
+  struct Case {
+    std::optional<AppError> error;
+    int answer;
+  };
+  const std::vector<Case> cases = {
+      {std::nullopt, 2},
+      {AppError::other("A sync is already running"), 1},
+      {AppError::other("Sync of space x: already running elsewhere"), 1},
+      {AppError::other("Push rejected: refs/heads/main: declined"), 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(git_sync::is_already_running_error(c.error), c.answer);
+}
+
 TEST(CommitTime, TheCommitsOwnOffsetIsIgnoredAndOutOfRangeDatesAreEmpty) {
   testing::TempDir dir;
   testing::TestRepository repo(dir.path());
