@@ -37,7 +37,8 @@ inline void write_text(const std::filesystem::path& file, const std::string& tex
 // A copy of one of the built model folders.
 inline std::filesystem::path copy_model_folder(const std::string& name, const std::filesystem::path& to) {
   std::filesystem::create_directories(to);
-  std::filesystem::copy(ai_model_folder(name), to, std::filesystem::copy_options::overwrite_existing);
+  std::filesystem::copy(ai_model_folder(name), to,
+                        std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
   return to;
 }
 
