@@ -82,6 +82,16 @@ struct PythonRuntimeConfig {
 // The download base this build was made with and the digests of the pinned runtime.
 PythonRuntimeConfig built_in_python_runtime_config();
 
+// The time limits of requests to the user's own model server. Tests shorten
+// them; the application keeps these.
+struct ModelServerLimits {
+  std::chrono::milliseconds connect{10'000};
+  // The longest silence while waiting for an answer or its next piece.
+  std::chrono::milliseconds read{20'000};
+  // The same while a streamed answer is being written.
+  std::chrono::milliseconds stream_read{600'000};
+};
+
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
@@ -91,6 +101,7 @@ struct AppConfig {
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;
   UpdaterConfig updater = built_in_updater_config();
   HostsConfig hosts;
+  ModelServerLimits model_server;
   PythonRuntimeConfig python = built_in_python_runtime_config();
   PdfiumConfig pdfium;
 };

@@ -45,8 +45,13 @@ struct HttpRequest {
   std::chrono::milliseconds connect_timeout{30'000};
   // The whole exchange; zero waits as long as data keeps coming.
   std::chrono::milliseconds timeout{0};
-  // Gives up when no byte arrives for this long (zero: waits forever).
-  std::chrono::seconds stall_timeout{60};
+  // Gives up when no byte arrives for this long: the wait for the answer's
+  // head, and then for each next piece (zero: waits forever). A slow but
+  // steady server is never cut off, however low its rate.
+  std::chrono::milliseconds stall_timeout{60'000};
+  // Never through a proxy, whatever the environment says (this computer's
+  // own servers). Otherwise the environment's proxy settings apply.
+  bool no_proxy = false;
   // Refuses a response body larger than this (zero: no limit).
   std::uint64_t max_body_bytes = 0;
   // Receives the body piece by piece instead of collecting it; returning false
@@ -69,11 +74,28 @@ struct HttpResponse {
   std::optional<std::string> header(std::string_view name) const;
 };
 
+// What kind of failure an exchange met, as far as a sentence for the user
+// needs to tell them apart.
+enum class HttpFailure {
+  // The server's certificate was not accepted.
+  Certificate,
+  // A time limit ran out: connecting, the whole exchange or a silent stretch.
+  TimedOut,
+  // No connection could be made (refused, or the name did not resolve).
+  Connect,
+  Other,
+};
+
 // A failed exchange: no connection, TLS refused, timeout, body too large. An
 // answer with any HTTP status is not a failure.
 class HttpError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  explicit HttpError(const std::string& message, HttpFailure kind = HttpFailure::Other)
+      : std::runtime_error(message), kind_(kind) {}
+  HttpFailure kind() const { return kind_; }
+
+ private:
+  HttpFailure kind_;
 };
 
 // The sentence for an answer whose status counts as a failure: "HTTP status

@@ -121,6 +121,9 @@ bool in_c0_control_set(unsigned char c) { return c < 0x20 || c > 0x7E; }
 bool in_query_set(unsigned char c, bool special) {
   return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>' || (special && c == '\'');
 }
+bool in_fragment_set(unsigned char c) {
+  return in_c0_control_set(c) || c == ' ' || c == '"' || c == '<' || c == '>' || c == '`';
+}
 bool in_path_set(unsigned char c) {
   return in_query_set(c, false) || c == '?' || c == '`' || c == '{' || c == '}';
 }
@@ -327,6 +330,11 @@ std::optional<UrlParts> parse(std::string_view input) {
     rest.remove_prefix(1);
     std::string_view query = rest.substr(0, rest.find('#'));
     out.query = percent_encode(query, [special](unsigned char c) { return in_query_set(c, special); });
+    rest.remove_prefix(query.size());
+  }
+  if (!rest.empty() && rest.front() == '#') {
+    rest.remove_prefix(1);
+    out.fragment = percent_encode(rest, in_fragment_set);
   }
   return out;
 }

@@ -7,7 +7,7 @@
 namespace zelt {
 
 // An absolute URL as a WHATWG URL parser reads it. Parts are kept in their
-// serialised (percent-encoded) form; the fragment is dropped.
+// serialised (percent-encoded) form.
 struct UrlParts {
   std::string scheme;  // lower case
   std::string username;
@@ -16,6 +16,8 @@ struct UrlParts {
   std::optional<std::uint16_t> port;  // none for the scheme's default port
   std::string path;  // dot segments resolved; "/" at least for http(s)
   std::optional<std::string> query;
+  // Present, possibly empty, when the text has a "#": a bare "#" is a fragment too.
+  std::optional<std::string> fragment;
   bool opaque_path = false;  // "mailto:x": the path is not a list of segments
   // The URL as text without its fragment: what a request should be sent to, so
   // that the address checked is the address fetched.

@@ -11,6 +11,7 @@
 #include "commands/files/export_files.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/identity.h"
+#include "commands/own_model/own_model.h"
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
 #include "commands/readers/doc_read_units.h"
@@ -133,13 +134,13 @@ const CommandEntry kCommands[] = {
     {"kb_duplicates", T, pending_keys<kArgs>},
     {"kb_merge_plan", T, pending_keys<kArgs>},
     {"kb_merge_apply", T, pending_keys<kArgs>},
-    {"own_model_status", T, pending_keys<kNone>},
-    {"own_model_set_config", T, pending_keys<kArgs>},
-    {"own_model_forget", T, pending_keys<kNone>},
-    {"own_model_list_models", T, pending_keys<kArgs>},
+    {"own_model_status", T, commands::own_model_status},
+    {"own_model_set_config", T, commands::own_model_set_config},
+    {"own_model_forget", T, commands::own_model_forget},
+    {"own_model_list_models", T, commands::own_model_list_models},
     {"own_model_stream", T, pending_stream},
     {"own_model_cancel", T, pending_keys<kRequestId>},
-    {"own_model_window", T, pending_keys<kNone>},
+    {"own_model_window", T, commands::own_model_window},
     // Workspace and version history
     {"ws_list", T, pending_keys<kArgs>},
     {"ws_read", T, pending_keys<kArgs>},

@@ -4,10 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdlib>
 #include <mutex>
 
 #include "core/url.h"
+#include "platform/curl_failures.h"
 
 namespace zelt::platform {
 
@@ -26,6 +28,11 @@ struct Transfer {
   std::optional<std::uint64_t> total;
   bool too_large = false;
   bool stopped = false;
+  // The silent-stretch limit: when the last byte came (or the request went),
+  // how much had moved then, and whether the limit ran out.
+  std::chrono::steady_clock::time_point last_activity = std::chrono::steady_clock::now();
+  curl_off_t moved = 0;
+  bool stalled = false;
   // The final answer's status and headers went to `on_response`; refused: it
   // declined the body.
   bool response_told = false;
@@ -100,6 +107,7 @@ std::string lower(std::string s) {
 
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->last_activity = std::chrono::steady_clock::now();
   std::string_view line(data, size * count);
   // A new status line (after a redirect or a 100 Continue) starts a new header list.
   if (line.rfind("HTTP/", 0) == 0) {
@@ -125,6 +133,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 
 std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
+  t->last_activity = std::chrono::steady_clock::now();
   std::size_t n = size * count;
   const auto& req = *t->request;
   if (!t->next_url) {
@@ -151,9 +160,23 @@ std::size_t on_write(char* data, std::size_t size, std::size_t count, void* user
   return n;
 }
 
-int on_progress(void* user, curl_off_t dltotal, curl_off_t, curl_off_t, curl_off_t) {
+// libcurl calls this at least once a second, data or not. The silent-stretch
+// limit is measured here as the time since anything last moved: libcurl's own
+// low-speed limit takes an average, and would cut off a server that is slow
+// but never silent for long.
+int on_progress(void* user, curl_off_t dltotal, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<Transfer*>(user);
   if (dltotal > 0) t->total = static_cast<std::uint64_t>(dltotal);
+  const auto now = std::chrono::steady_clock::now();
+  if (dlnow + ulnow != t->moved) {
+    t->moved = dlnow + ulnow;
+    t->last_activity = now;
+  }
+  const auto limit = t->request->stall_timeout;
+  if (limit.count() > 0 && now - t->last_activity > limit) {
+    t->stalled = true;
+    return 1;
+  }
   return 0;
 }
 
@@ -212,15 +235,12 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
       no_proxy += v;
       break;
     }
+  if (request.no_proxy) no_proxy = "*";
   curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy.c_str());
   curl_easy_setopt(c, CURLOPT_USERAGENT, "Zelt/" ZELT_VERSION);
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
   if (request.timeout.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));
-  if (request.stall_timeout.count() > 0) {
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, static_cast<long>(request.stall_timeout.count()));
-  }
   curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, on_header);
   curl_easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, on_write);
@@ -254,7 +274,11 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
     if (transfer.too_large || rc == CURLE_FILESIZE_EXCEEDED)
       throw HttpError("the answer is larger than " + std::to_string(request.max_body_bytes) + " bytes");
     if (transfer.stopped) throw HttpError("the transfer was stopped");
-    throw HttpError(error[0] ? std::string(error) : std::string(curl_easy_strerror(rc)));
+    if (transfer.stalled)
+      throw HttpError("no data arrived for " + std::to_string(request.stall_timeout.count()) + " ms",
+                      HttpFailure::TimedOut);
+    const std::string text = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
+    throw HttpError(text, classify_curl_failure(rc, text));
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   // A redirect without a body never reached the write callback.

@@ -85,6 +85,32 @@ TEST(UrlTest, PartsAsTheUrlStandardReadsThem) {
   EXPECT_FALSE(is_loopback_address("http://localhost:99999/"));
 }
 
+// The query and the fragment are told apart from their absence, so that a
+// bare "?" or "#" is still seen.
+TEST(UrlTest, QueryAndFragmentArePresentEvenWhenEmpty) {
+  struct Case {
+    const char* in;
+    std::optional<std::string> query;
+    std::optional<std::string> fragment;
+  };
+  const Case cases[] = {
+      {"http://h/v1", std::nullopt, std::nullopt},
+      {"http://h/v1?", "", std::nullopt},
+      {"http://h/v1#", std::nullopt, ""},
+      {"http://h/v1?#", "", ""},
+      {"http://h/v1?a=1#top", "a=1", "top"},
+      {"http://h/v1#a?b", std::nullopt, "a?b"},
+      {"http://h/v1#a b", std::nullopt, "a%20b"},
+  };
+  for (const auto& c : cases) {
+    auto u = parse_url(c.in);
+    ASSERT_TRUE(u) << c.in;
+    EXPECT_EQ(u->query, c.query) << c.in;
+    EXPECT_EQ(u->fragment, c.fragment) << c.in;
+  }
+  EXPECT_EQ(parse_url("http://h/v1?a#b")->href(), "http://h/v1?a");
+}
+
 // Hosts of schemes the URL standard does not know are opaque: kept as
 // written, never folded to lower case nor decoded.
 TEST(UrlTest, OpaqueHostsStayAsWritten) {

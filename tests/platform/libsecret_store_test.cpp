@@ -13,6 +13,7 @@
 #include <random>
 #include <string>
 
+#include "ai/own_model/own_model_key.h"
 #include "core/error.h"
 #include "git_sync/keychain_entries.h"
 #include "platform/linux_core.h"
@@ -132,6 +133,27 @@ TEST_F(KeychainTest, TheCoresSignInEntriesCarryTheServiceAndAccount) {
   git_sync::delete_keychain_secret(core, "gitlab:https://gitlab.example.com/");
   EXPECT_FALSE(git_sync::has_keychain_secret(core, "gitlab:https://gitlab.example.com/"));
   EXPECT_TRUE(items_with(service, "token:gitlab:https://gitlab.example.com/").empty());
+}
+
+// The own model's key: one entry "token:own-model", bound to its address.
+TEST_F(KeychainTest, TheOwnModelKeyIsStoredReadForItsAddressAndDeleted) {
+  testing::TempDir dir;
+  CoreDeps deps;
+  deps.paths = std::make_shared<FixedAppPaths>(dir.path());
+  deps.config.identifier = service.substr(0, service.size() - 5);
+  Core core(with_linux_seams(std::move(deps)));
+  const std::string address = "http://localhost:8080/v1";
+
+  ai::store_own_model_key(core, address, "sk-own");
+  EXPECT_EQ(ai::read_own_model_key(core, address), "sk-own");
+  EXPECT_EQ(ai::read_own_model_key(core, address + "/"), std::nullopt);
+  EXPECT_EQ(store.read({service, "token:own-model"}).secret,
+            R"({"base_url":"http://localhost:8080/v1","key":"sk-own"})");
+  EXPECT_EQ(items_with(service, "token:own-model").size(), 1u);
+
+  ai::delete_own_model_key(core);
+  EXPECT_EQ(ai::read_own_model_key(core, address), std::nullopt);
+  EXPECT_TRUE(items_with(service, "token:own-model").empty());
 }
 
 }  // namespace

@@ -26,9 +26,9 @@ bool same_name(std::string_view a, std::string_view b) {
   return true;
 }
 
-std::unique_ptr<httplib::Server> make_server(bool https) {
+std::unique_ptr<httplib::Server> make_server(bool https, const std::optional<TestCertificates>& own) {
   if (!https) return std::make_unique<httplib::Server>();
-  const TestCertificates& certs = test_certificates();
+  const TestCertificates& certs = own ? *own : test_certificates();
   auto server = std::make_unique<httplib::SSLServer>(certs.cert_file.c_str(), certs.key_file.c_str());
   if (!server->is_valid()) throw std::runtime_error("the HTTPS test server could not load its certificate");
   return server;
@@ -44,7 +44,7 @@ std::optional<std::string> RecordedRequest::header(std::string_view name) const 
 
 TestHttpServer::TestHttpServer() : TestHttpServer(Options{}) {}
 
-TestHttpServer::TestHttpServer(Options options) : options_(std::move(options)), server_(make_server(options_.https)) {
+TestHttpServer::TestHttpServer(Options options) : options_(std::move(options)), server_(make_server(options_.https, options_.certificates)) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded{req.method, req.target, req.path, {}, req.body};
     for (const auto& [name, value] : req.headers) recorded.headers.emplace_back(name, value);
@@ -88,6 +88,18 @@ void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& r
   if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
   res.status = a.status;
   for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
+  if (a.byte_gap.count() > 0) {
+    res.set_chunked_content_provider(
+        a.content_type, [body = a.body, gap = a.byte_gap](std::size_t offset, httplib::DataSink& sink) {
+          if (offset >= body.size()) {
+            sink.done();
+            return true;
+          }
+          std::this_thread::sleep_for(gap);
+          return sink.write(body.data() + offset, 1);
+        });
+    return;
+  }
   if (a.cut_after) {
     auto body = std::make_shared<std::string>(std::move(a.body));
     const std::size_t cut = std::min(*a.cut_after, body->size());

@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/test_certificates.h"
+
 namespace httplib {
 class Server;
 struct Response;
@@ -31,6 +33,11 @@ struct TestHttpAnswer {
   TestHeaders headers;
   // Waited before answering (a slow server).
   std::chrono::milliseconds delay{0};
+  // When set, the body goes out one byte at a time with this wait before
+  // each (a server that trickles its answer). The server compresses JSON and
+  // text for clients that accept it, which holds the bytes back: give such an
+  // answer another content type.
+  std::chrono::milliseconds byte_gap{0};
   // Announces the whole body but sends only its first bytes, then closes the
   // connection (a download that breaks off).
   std::optional<std::size_t> cut_after;
@@ -53,6 +60,8 @@ class TestHttpServer {
     bool https = false;
     // Any address of 127.0.0.0/8 that the test certificate names (127.0.0.1, 127.0.0.2).
     std::string address = "127.0.0.1";
+    // Another certificate and key for HTTPS than those the test authority signed.
+    std::optional<TestCertificates> certificates;
   };
 
   TestHttpServer();

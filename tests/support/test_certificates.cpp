@@ -51,7 +51,25 @@ std::unique_ptr<Made> make_certificates() {
   return made;
 }
 
+std::unique_ptr<Made> make_self_signed() {
+  auto made = std::make_unique<Made>();
+  const auto& dir = made->dir.path();
+  run_openssl(dir,
+              "req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 -subj '/CN=127.0.0.1'"
+              " -addext subjectAltName=IP:127.0.0.1,IP:127.0.0.2,DNS:localhost -keyout self.key -out self.pem");
+  made->files = TestCertificates{dir / "self.pem", dir / "self.pem", dir / "self.key"};
+  return made;
+}
+
 }  // namespace
+
+const TestCertificates& self_signed_certificate() {
+  static std::mutex mutex;
+  static std::unique_ptr<Made> made;
+  std::lock_guard lock(mutex);
+  if (!made) made = make_self_signed();
+  return made->files;
+}
 
 const TestCertificates& test_certificates() {
   // Kept until the process ends, when the folder goes with it.

@@ -18,4 +18,9 @@ struct TestCertificates {
 // they cannot be made.
 const TestCertificates& test_certificates();
 
+// A server certificate that signed itself, for the same names: no client
+// trusts it, not even one given the test authority. `ca_file` is the
+// certificate itself.
+const TestCertificates& self_signed_certificate();
+
 }  // namespace zelt::testing

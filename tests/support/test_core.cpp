@@ -63,7 +63,9 @@ std::vector<std::pair<std::uint64_t, Json>> RecordingEvents::channel_messages() 
 
 TestCore::TestCore() : TestCore(AppConfig{}) {}
 
-TestCore::TestCore(AppConfig config)
+TestCore::TestCore(AppConfig config) : TestCore(std::move(config), nullptr) {}
+
+TestCore::TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http)
     : root(std::make_unique<TempDir>()),
       data_dir(root->path() / "data"),
       clock(std::make_shared<ManualClock>()),
@@ -77,6 +79,7 @@ TestCore::TestCore(AppConfig config)
   deps.events = events;
   deps.computer_name = computer_name;
   deps.secrets = secrets;
+  deps.http = std::move(http);
   deps.config = std::move(config);
   core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   core->log().add_sink(log);

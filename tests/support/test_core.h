@@ -94,6 +94,8 @@ struct TestCore {
   TestCore();
   // With this configuration in place of the built-in one.
   explicit TestCore(AppConfig config);
+  // And with this HTTP client in place of libcurl's.
+  TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http);
   std::unique_ptr<TempDir> root;
   std::filesystem::path data_dir;
   std::shared_ptr<ManualClock> clock;

@@ -1,0 +1,32 @@
+#include "commands/own_model/own_model.h"
+
+#include "ai/own_model/context_window.h"
+#include "ai/own_model/model_listing.h"
+#include "ai/own_model/own_model_settings.h"
+#include "commands/own_model/own_model_args.h"
+
+namespace zelt::commands {
+
+Json own_model_status(CallContext& ctx) { return ai::own_model_state(ctx.core()); }
+
+Json own_model_set_config(CallContext& ctx) {
+  auto args = ctx.args<SetConfigArgs>();
+  return ai::save_own_model(ctx.core(), std::move(args.config), args.key);
+}
+
+Json own_model_forget(CallContext& ctx) {
+  ai::forget_own_model(ctx.core());
+  return nullptr;
+}
+
+Json own_model_window(CallContext& ctx) {
+  auto window = ai::find_context_window(ctx.core());
+  return window ? Json(*window) : Json(nullptr);
+}
+
+Json own_model_list_models(CallContext& ctx) {
+  auto args = ctx.args<ListModelsArgs>();
+  return ai::list_server_models(ctx.core(), args.base_url, args.key);
+}
+
+}  // namespace zelt::commands
