@@ -28,16 +28,21 @@ class WindowTest : public ::testing::Test {
   ShellFixture fx;
 };
 
-// The start page reads the identity and the data directory through the typed client.
+// After the local start, the main stage's start page shows the identity the
+// start read through `local_identity`, and the data directory.
 TEST_F(WindowTest, PageShowsTheIdentityReadThroughTheBridge) {
   WebKitWebView* view = fx.open_main();
   auto identity = load_or_create_identity(fx.core(), fx.data_dir());
   std::string shown;
   ASSERT_TRUE(pump_until([&] {
-    auto r = run_js(view, "return document.getElementById('identity-id')?.textContent ?? '';");
+    auto r = run_js(view, "return document.querySelector('[data-stage-layer=\"main\"] #identity-id')?.textContent ?? '';");
     shown = r.ok && r.value.is_string() ? r.value.get<std::string>() : "";
     return shown == identity.id;
   })) << "shown: " << shown;
+  ASSERT_TRUE(pump_until([&] {
+    auto r = run_js(view, "return document.getElementById('data-dir').textContent;");
+    return r.ok && r.value == Json(path_text(fx.data_dir()));
+  }));
   auto dir = run_js(view, "return document.getElementById('data-dir').textContent;");
   EXPECT_EQ(dir.value, Json(path_text(fx.data_dir())));
   auto title = run_js(view, "return document.title;");
