@@ -10,6 +10,7 @@ namespace zelt {
 Core::Core(CoreDeps deps) : deps_(std::move(deps)), blocking_(64), tasks_(64) {
   if (!deps_.clock) deps_.clock = std::make_shared<platform::SystemClock>();
   if (!deps_.events) deps_.events = std::make_shared<platform::NullEventSink>();
+  if (!deps_.windows) deps_.windows = std::make_shared<platform::NoHiddenWindows>();
   if (!deps_.paths || !deps_.computer_name || !deps_.http || !deps_.opener || !deps_.secrets)
     throw std::invalid_argument("a core needs its paths, computer name, HTTP client, file opener and keychain");
 }

@@ -13,6 +13,7 @@
 #include <variant>
 
 #include "core/config.h"
+#include "core/hidden_windows.h"
 #include "core/http_client.h"
 #include "core/secret_store.h"
 #include "core/seams.h"
@@ -35,6 +36,8 @@ struct CoreDeps {
   std::shared_ptr<platform::HttpClient> http;
   std::shared_ptr<platform::FileOpener> opener;
   std::shared_ptr<platform::SecretStore> secrets;
+  // None: this process has no hidden windows (no shell).
+  std::shared_ptr<platform::HiddenWindows> windows;
   AppConfig config;
 };
 
@@ -75,6 +78,7 @@ class Core {
   platform::HttpClient& http() { return *deps_.http; }
   platform::SecretStore& secrets() { return *deps_.secrets; }
   platform::FileOpener& file_opener() { return *deps_.opener; }
+  platform::HiddenWindows& hidden_windows() { return *deps_.windows; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
 

@@ -14,6 +14,7 @@
 #include "commands/own_model/own_model.h"
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
+#include "commands/render_check/render_check.h"
 #include "commands/readers/doc_read_units.h"
 #include "commands/sync/bundle.h"
 #include "commands/sync/conflicts.h"
@@ -36,7 +37,6 @@ constexpr const char* kNone[] = {nullptr};
 constexpr const char* kArgs[] = {"args", nullptr};
 constexpr const char* kRequestId[] = {"requestId", nullptr};
 constexpr const char* kPythonRun[] = {"job", "timeoutMs", nullptr};
-constexpr const char* kRenderCheck[] = {"fileName", "token", "width", "timeoutMs", nullptr};
 
 constexpr RunMode T = RunMode::Task;
 constexpr RunMode D = RunMode::InDispatcher;
@@ -163,7 +163,7 @@ const CommandEntry kCommands[] = {
     {"python_runtime_install", T, commands::python_runtime_install},
     {"python_run", T, pending_keys<kPythonRun>},
     {"python_cancel", D, commands::python_cancel},
-    {"render_check_run", T, pending_keys<kRenderCheck>},
+    {"render_check_run", T, commands::render_check_run},
     {"run_command", T, pending_keys<kArgs>},
 };
 

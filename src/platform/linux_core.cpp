@@ -21,8 +21,9 @@ CoreDeps with_linux_seams(CoreDeps deps) {
 }
 
 std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, std::shared_ptr<EventSink> events,
-                                AppConfig config) {
+                                AppConfig config, std::shared_ptr<HiddenWindows> windows) {
   CoreDeps deps;
+  deps.windows = std::move(windows);
   deps.config = std::move(config);
   if (deps.config.python.resource_dir.empty())
     if (auto resources = resolve_resource_dir()) deps.config.python.resource_dir = *resources;

@@ -14,8 +14,10 @@ namespace zelt::platform {
 // the Secret Service.
 CoreDeps with_linux_seams(CoreDeps deps);
 
-// A core on the given data directory (else the XDG one).
+// A core on the given data directory (else the XDG one); hidden windows come
+// from the shell, when the process has one.
 std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir,
-                                std::shared_ptr<EventSink> events = nullptr, AppConfig config = {});
+                                std::shared_ptr<EventSink> events = nullptr, AppConfig config = {},
+                                std::shared_ptr<HiddenWindows> windows = nullptr);
 
 }  // namespace zelt::platform

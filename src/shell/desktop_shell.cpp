@@ -18,6 +18,7 @@
 #include "shell/main_queue.h"
 #include "shell/message_reply.h"
 #include "shell/services.h"
+#include "shell/shell_hidden_windows.h"
 
 namespace zelt::shell {
 
@@ -179,9 +180,11 @@ DesktopShell::DesktopShell(Core& core, const desktop::AppContext& context, std::
   };
   current_ = this;
   register_schemes_once();
+  if (auto* hidden = dynamic_cast<ShellHiddenWindows*>(&core_.hidden_windows())) hidden->attach(this);
 }
 
 DesktopShell::~DesktopShell() {
+  if (auto* hidden = dynamic_cast<ShellHiddenWindows*>(&core_.hidden_windows())) hidden->attach(nullptr);
   for (const auto& label : windows_.labels()) destroy_window(label);
   if (current_ == this) current_ = nullptr;
 }
@@ -474,6 +477,82 @@ WebKitWebView* DesktopShell::open_hidden_view(const std::string& label, int widt
   g_signal_connect(window, "destroy", G_CALLBACK(&ShellSignals::destroy), this);
   windows_.add(WebWindow{label, window, view});
   gtk_widget_show_all(window);
+  return view;
+}
+
+namespace {
+
+// The filter of one hidden view, freed with the view's signal handlers: what
+// it owns (a check's report slot) goes when the window goes.
+struct HiddenViewFilter {
+  platform::NavigationFilter filter;
+};
+
+gboolean hidden_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                              gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the view cannot show would become a download.
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  auto* nav = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(nav);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  auto* own = static_cast<HiddenViewFilter*>(data);
+  if (uri && own->filter && own->filter(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void cancel_hidden_download(WebKitWebContext*, WebKitDownload* download, gpointer) {
+  WebKitWebView* view = webkit_download_get_web_view(download);
+  if (view && g_object_get_data(G_OBJECT(view), "zelt-hidden")) webkit_download_cancel(download);
+}
+
+}  // namespace
+
+WebKitWebView* DesktopShell::open_filtered_view(platform::HiddenWindowSpec spec) {
+  if (windows_.find(spec.label)) return nullptr;
+  static bool downloads_watched = false;
+  if (!downloads_watched) {
+    downloads_watched = true;
+    g_signal_connect(webkit_web_context_get_default(), "download-started", G_CALLBACK(cancel_hidden_download),
+                     nullptr);
+  }
+  // An offscreen window lays the page out at its size and reports it visible.
+  GtkWidget* window = gtk_offscreen_window_new();
+  gtk_window_set_title(GTK_WINDOW(window), spec.title.c_str());
+  gtk_window_set_accept_focus(GTK_WINDOW(window), FALSE);
+  gtk_window_set_focus_on_map(GTK_WINDOW(window), FALSE);
+  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content, "is-ephemeral",
+                                            spec.private_browsing ? TRUE : FALSE, nullptr));
+  g_object_unref(content);
+  g_object_set_data(G_OBJECT(view), "zelt-hidden", GINT_TO_POINTER(1));
+  gtk_widget_set_can_focus(GTK_WIDGET(view), FALSE);
+  WebKitSettings* settings = webkit_web_view_get_settings(view);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, std::getenv("ZELT_WEBVIEW_CONSOLE") != nullptr);
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(hidden_decide_policy),
+                        new HiddenViewFilter{std::move(spec.filter)},
+                        [](gpointer data, GClosure*) { delete static_cast<HiddenViewFilter*>(data); },
+                        static_cast<GConnectFlags>(0));
+  g_signal_connect(view, "create", G_CALLBACK(&ShellSignals::create), this);
+  g_signal_connect(view, "permission-request", G_CALLBACK(&ShellSignals::permission_request), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ShellSignals::web_process_terminated), this);
+  gtk_widget_set_size_request(GTK_WIDGET(view), spec.width, spec.height);
+  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  g_object_set_data_full(G_OBJECT(window), "zelt-label", g_strdup(spec.label.c_str()), g_free);
+  g_signal_connect(window, "destroy", G_CALLBACK(&ShellSignals::destroy), this);
+  windows_.add(WebWindow{spec.label, window, view});
+  gtk_widget_show_all(window);
+  webkit_web_view_load_uri(view, spec.address.c_str());
   return view;
 }
 

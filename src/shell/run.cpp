@@ -18,6 +18,7 @@
 #include "shell/deep_link_entry.h"
 #include "shell/desktop_shell.h"
 #include "shell/services.h"
+#include "shell/shell_hidden_windows.h"
 
 namespace zelt::shell {
 
@@ -81,7 +82,8 @@ int run(int argc, char** argv) {
   // 4. The application: the core with its event sink to the window, the shell
   // with its services and URL schemes, one instance per data directory.
   auto events = std::make_shared<WindowEventSink>();
-  std::unique_ptr<Core> core = platform::make_core(options.data_dir, events);
+  std::unique_ptr<Core> core =
+      platform::make_core(options.data_dir, events, {}, std::make_shared<ShellHiddenWindows>());
   // Managed state: the held update starts empty (the update commands fill and take it).
   (void)core->state<HeldUpdate>();
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |

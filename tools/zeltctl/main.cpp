@@ -12,7 +12,8 @@
 // --ca-file FILE (a certificate authority trusted for them as well); for trying
 // the Python runtime's install: --runtime-base URL (where its files are
 // published; http only on this computer) and --runtime-lock-sha256 HEX (the
-// digest the lock file must have).
+// digest the lock file must have); --web-view runs the shell in zeltctl (no
+// window "main"), so that commands opening hidden web views work headless.
 #include <cstring>
 #include <iostream>
 #include <optional>
@@ -21,6 +22,7 @@
 #include "core/core.h"
 #include "zeltctl/options.h"
 #include "zeltctl/session.h"
+#include "zeltctl/web_view.h"
 
 namespace {
 
@@ -28,7 +30,7 @@ int usage() {
   std::cerr << "usage: zeltctl [--data-dir DIR] [--install-dir DIR] [--update-key BASE64]\n"
                "               [--github-web URL] [--github-api URL] [--gitlab URL] [--ca-file FILE]\n"
                "               [--runtime-base URL] [--runtime-lock-sha256 HEX]\n"
-               "               [call NAME JSON]\n";
+               "               [--web-view] [call NAME JSON]\n";
   return 2;
 }
 
@@ -41,15 +43,12 @@ int main(int argc, char** argv) {
     return usage();
   }
   const int i = options.rest;
+  if (i != argc && !(std::strcmp(argv[i], "call") == 0 && (i + 3 == argc || i + 2 == argc))) return usage();
+  auto work = [&](zelt::ctl::Session& session) {
+    if (i == argc) return session.run_lines(std::cin, std::cout);
+    return session.call(argv[i + 1], i + 3 == argc ? argv[i + 2] : "{}", std::cout) ? 0 : 1;
+  };
+  if (options.web_view) return zelt::ctl::run_with_web_view(options.data_dir, std::move(options.config), work);
   zelt::ctl::Session session(options.data_dir, std::move(options.config));
-  if (i == argc) return session.run_lines(std::cin, std::cout);
-  if (std::strcmp(argv[i], "call") == 0 && i + 3 == argc) {
-    bool ok = session.call(argv[i + 1], argv[i + 2], std::cout);
-    return ok ? 0 : 1;
-  }
-  if (std::strcmp(argv[i], "call") == 0 && i + 2 == argc) {
-    bool ok = session.call(argv[i + 1], "{}", std::cout);
-    return ok ? 0 : 1;
-  }
-  return usage();
+  return work(session);
 }

@@ -34,6 +34,10 @@ Options parse_options(int argc, const char* const* argv) {
   int i = 1;
   for (; i < argc; ++i) {
     const std::string_view name = argv[i];
+    if (name == "--web-view") {
+      o.web_view = true;
+      continue;
+    }
     if (i + 1 >= argc) break;
     const char* value = argv[i + 1];
     std::string* address = nullptr;

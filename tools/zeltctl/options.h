@@ -15,6 +15,8 @@ namespace zelt::ctl {
 struct Options {
   std::optional<std::filesystem::path> data_dir;
   AppConfig config;
+  // --web-view: the shell runs in this process, so commands can open hidden web views.
+  bool web_view = false;
   // Index of the first argument after the options.
   int rest = 1;
   // Why the options cannot be used; none when they can.

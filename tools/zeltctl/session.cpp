@@ -10,8 +10,9 @@
 
 namespace zelt::ctl {
 
-Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config)
-    : core_(platform::make_core(std::move(data_dir), nullptr, std::move(config))) {}
+Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config,
+                 std::shared_ptr<platform::HiddenWindows> windows)
+    : core_(platform::make_core(std::move(data_dir), nullptr, std::move(config), std::move(windows))) {}
 
 const std::optional<std::string>& Session::setup_failure() {
   if (!set_up_) {

@@ -15,7 +15,10 @@ namespace zelt::ctl {
 // command.
 class Session {
  public:
-  Session(std::optional<std::filesystem::path> data_dir, AppConfig config);
+  // `windows`: the hidden web views of a shell in this process (--web-view), else none.
+  Session(std::optional<std::filesystem::path> data_dir, AppConfig config,
+          std::shared_ptr<platform::HiddenWindows> windows = nullptr);
+  Core& core() { return *core_; }
   // Prints "ok <compact JSON>" or "err <JSON string>"; true for ok.
   bool call(std::string_view name, std::string_view payload, std::ostream& out);
   // Answers each "NAME JSON" line of the input on one line; 0 when all were ok.

@@ -5,6 +5,7 @@
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
+#include "shell/shell_hidden_windows.h"
 
 namespace zelt::testing {
 
@@ -93,6 +94,7 @@ ShellFixture::ShellFixture() : data_dir_(root_.path() / "data") {
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir_);
   deps.events = events_;
+  deps.windows = std::make_shared<shell::ShellHiddenWindows>();
   core_ = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   context_ = desktop::build_app_context(desktop::embedded_assets());
   shell_ = std::make_unique<shell::DesktopShell>(*core_, context_, events_, nullptr);
