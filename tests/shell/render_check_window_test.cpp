@@ -100,7 +100,7 @@ TEST_F(RenderCheckWindowTest, TheWindowGoesOnlyWhereTheCheckNeeds) {
     return call_sync(fx.core(), "render_check_run",
                      Json{{"fileName", "check-c1.html"}, {"token", kToken}, {"width", 960.0}, {"timeoutMs", 15000}});
   });
-  const WebWindow* window = nullptr;
+  const shell::WebWindow* window = nullptr;
   ASSERT_TRUE(pump_until([&] { return (window = fx.shell().windows().find(label)) != nullptr; }));
   WebKitWebView* view = window->view;
   ASSERT_TRUE(wait_loaded(view));
@@ -113,7 +113,7 @@ TEST_F(RenderCheckWindowTest, TheWindowGoesOnlyWhereTheCheckNeeds) {
   EXPECT_EQ(second.value, Json("a window labelled " + label + " is already open"));
 
   // Another site is refused and the host page stays; about:blank is allowed.
-  EXPECT_TRUE(run_js(view, "location.href = 'https://example.com/'; return 1;").ok);
+  EXPECT_TRUE(run_js(view, "location.href = 'https://127.0.0.1:9/'; return 1;").ok);
   pump_for(std::chrono::milliseconds(500));
   EXPECT_EQ(std::string(webkit_web_view_get_uri(view)), host);
   EXPECT_TRUE(run_js(view, "location.href = 'about:blank'; return 1;").ok);
