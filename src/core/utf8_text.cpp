@@ -55,6 +55,16 @@ bool is_white_space(char32_t c) {
          c == 0x3000;
 }
 
+
+// The C library's Unicode case tables, whatever locale the process runs in;
+// null when this system has no UTF-8 locale (ASCII letters are then lowered alone).
+locale_t unicode_ctype() {
+  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return loc;
+}
+
+}  // namespace
+
 void append_code_point(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -72,15 +82,6 @@ void append_code_point(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-// The C library's Unicode case tables, whatever locale the process runs in;
-// null when this system has no UTF-8 locale (ASCII letters are then lowered alone).
-locale_t unicode_ctype() {
-  static const locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  return loc;
-}
-
-}  // namespace
 
 std::string_view first_code_points(std::string_view text, std::size_t count) {
   std::size_t i = 0;

@@ -22,5 +22,7 @@ std::string collapse_white_space(std::string_view text);
 // Every code point lower-cased by the Unicode simple case mapping; ill-formed
 // bytes are kept as they are.
 std::string unicode_lower(std::string_view text);
+// The code point appended to `out` as UTF-8 (the caller passes a valid scalar value).
+void append_code_point(std::string& out, char32_t c);
 
 }  // namespace zelt

@@ -60,7 +60,7 @@ class DesktopShell {
   // A hidden window of the given size with a web view that has no bridge.
   WebKitWebView* open_hidden_view(const std::string& label, int width, int height);
   // A hidden, unfocused window for the hidden-window seam: its navigations
-  // (page and frames) go through the spec's filter alone, new windows and
+  // (page and frames) go through the given navigation filter alone, new windows and
   // downloads are refused. Null when the label is taken.
   WebKitWebView* open_filtered_view(platform::HiddenWindowSpec spec);
   // Destroys the window of that label (no close request is sent).
