@@ -1,6 +1,8 @@
 // After a read: links whose ends were known only by title are resolved to
 // nodes (those of the document's machine first), and nodes whose text names
 // another node's title get a "references" link to it.
+import { sql } from "kysely";
+
 import { bridgeDb, inSpace, nowIso } from "../../foundation/data";
 import { machineScope } from "../families";
 import { insertLinkOnce } from "./linkRows";
@@ -29,6 +31,8 @@ async function candidates(orgId: string, scope: ReadonlySet<string> | null): Pro
     .where((eb) => inSpace(eb, "n.org_id", orgId))
     .where("n.merged_into", "is", null)
     .where("n.node_type", "<>", "expert_statement")
+    // Oldest first by the instant: a column holds both timestamp forms.
+    .orderBy(sql`julianday(n.created_at)`)
     .orderBy("n.created_at")
     .orderBy("n.id")
     .execute();
