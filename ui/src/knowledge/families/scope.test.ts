@@ -1,5 +1,5 @@
 import type { Database as Sqlite } from "better-sqlite3";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { addMe, count, insertRow, ME, signIn, signOut } from "../../test/fixtures";
@@ -44,9 +44,12 @@ describe("a family with three generations", () => {
   });
 
   it("an unreadable registry gives the machine alone", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     db.exec("DROP TABLE equipment_registry");
     expect(await machineScopeKeys(ME, "sem-b")).toEqual(["sem-b"]);
     expect([...(await machineScope(ME, "sem-b"))!]).toEqual(["sem-b"]);
+    expect(warn).toHaveBeenCalledTimes(2);
+    warn.mockRestore();
   });
 });
 

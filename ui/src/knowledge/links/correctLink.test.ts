@@ -1,5 +1,5 @@
 import type { Database as Sqlite } from "better-sqlite3";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { FakeBridge } from "../../foundation/native/fakeBridge";
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
@@ -81,10 +81,13 @@ describe("correctLink", () => {
   });
 
   it("a failed snapshot does not stop the correction", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     bridge.on("versions_snapshot_record", () => {
       throw "Versions task failed";
     });
     expect(await correctLink(correction({ now: "none" }))).toBe("deleted");
+    expect(warn).toHaveBeenCalledWith("[links] the version before a correction could not be kept", "Versions task failed");
+    warn.mockRestore();
   });
 
   it("a correction to what the link already says leaves it", async () => {
