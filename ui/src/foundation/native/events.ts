@@ -12,12 +12,19 @@ export const EVENTS = {
   pythonRuntime: "python-runtime",
   deepLink: "deep-link://new-url",
   windowFocusChanged: "window-focus-changed",
+  windowResized: "window-resized",
 } as const;
 
 /** The payload of "window-focus-changed": the window gained or lost the keyboard focus. */
 export interface WindowFocusChanged {
   label: string;
   focused: boolean;
+}
+
+/** The payload of "window-resized": the window's state changed (maximized, restored, minimized). */
+export interface WindowResized {
+  label: string;
+  maximized: boolean;
 }
 
 /** Subscribes to a native event; resolves with the function that unsubscribes. */

@@ -1,21 +1,24 @@
 // The window's frame: the title bar, the row of panels, the footer, and the
-// two stages floating over their slots.
+// two stages floating over their slots; the keyboard and the zoom while shown.
 import { useUIStore } from "../../stores/uiStore";
 import { FloatingStages } from "./FloatingStages";
+import { Footer } from "./Footer";
 import { useFrameReactions, useGraphLoadAfterSpaceChange, useWindowBlurTracking } from "./frameHooks";
+import { useFrameKeys } from "./keyboard";
 import { PanelLayout } from "./PanelLayout";
 import { TitleBar } from "./TitleBar";
 
 export function AppShell() {
+  useFrameKeys();
   useFrameReactions();
   useGraphLoadAfterSpaceChange();
   useWindowBlurTracking();
   const blurred = useUIStore((s) => s.windowBlurred);
   return (
     <div className={blurred ? "app blurred" : "app"}>
-      <TitleBar title="Zelt" />
+      <TitleBar />
       <PanelLayout />
-      <footer className="footer" />
+      <Footer />
       <FloatingStages />
     </div>
   );
