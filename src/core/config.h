@@ -79,6 +79,15 @@ struct PythonRuntimeConfig {
   std::filesystem::path resource_dir;
 };
 
+// How long the calculations window may take: its page's start, the answer to
+// a probe of a ready window, and the life of a prepared window no run takes.
+// Tests shorten them.
+struct CalculationTimes {
+  std::chrono::milliseconds start{45'000};
+  std::chrono::milliseconds probe{3'000};
+  std::chrono::milliseconds idle{240'000};
+};
+
 // The download base this build was made with and the digests of the pinned runtime.
 PythonRuntimeConfig built_in_python_runtime_config();
 
@@ -103,6 +112,7 @@ struct AppConfig {
   HostsConfig hosts;
   ModelServerLimits model_server;
   PythonRuntimeConfig python = built_in_python_runtime_config();
+  CalculationTimes calculations;
   PdfiumConfig pdfium;
 };
 

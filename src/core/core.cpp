@@ -15,7 +15,11 @@ Core::Core(CoreDeps deps) : deps_(std::move(deps)), blocking_(64), tasks_(64) {
     throw std::invalid_argument("a core needs its paths, computer name, HTTP client, file opener and keychain");
 }
 
-Core::~Core() = default;
+Core::~Core() {
+  // Bodies still waiting (a window's report, an idle timer) end now, so the
+  // pools below can finish them.
+  shutdown_.raise();
+}
 
 std::filesystem::path resolve_app_data_dir(const Core& core) {
   try {

@@ -17,6 +17,7 @@
 #include "core/http_client.h"
 #include "core/secret_store.h"
 #include "core/seams.h"
+#include "core/shutdown_signal.h"
 #include "core/db/slot.h"
 #include "core/json.h"
 #include "core/json_node.h"
@@ -81,6 +82,9 @@ class Core {
   platform::HiddenWindows& hidden_windows() { return *deps_.windows; }
   Logger& log() { return logger_; }
   db::DatabaseSlot& database() { return database_; }
+  // Raised first thing when the core goes (and by the program on its way out):
+  // long waits observe it, so no body keeps the end of the core waiting.
+  ShutdownSignal& shutdown() { return shutdown_; }
 
   // Command bodies run here; `run_blocking` moves database and file work onto
   // the blocking pool and waits for it.
@@ -105,6 +109,7 @@ class Core {
   db::DatabaseSlot database_;
   std::mutex state_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> states_;
+  ShutdownSignal shutdown_;
   // Declared last: destroyed first, so running bodies finish while the rest lives.
   WorkerPool blocking_;
   WorkerPool tasks_;

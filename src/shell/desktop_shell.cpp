@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "commands/python/runtime_scheme.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "desktop/addresses.h"
@@ -174,9 +175,9 @@ DesktopShell::DesktopShell(Core& core, const desktop::AppContext& context, std::
     : core_(core), context_(context), events_(std::move(events)), app_(app), token_(random_token()) {
   services_ = std::make_unique<ShellServices>(*this);
   host_ = std::make_unique<ShellWindowHost>(*this);
-  pyodide_handler_ = [](std::shared_ptr<PendingRequest> request, std::string) {
-    // The Python runtime's files are not part of this build yet.
-    finish_later(std::move(request), SchemeResponse{404, {}, {}});
+  pyodide_handler_ = [&core](std::shared_ptr<PendingRequest> request, std::string name) {
+    python::RuntimeResponse answer = python::answer_pyodide_request(core, name);
+    finish_later(std::move(request), SchemeResponse{answer.status, std::move(answer.body), std::move(answer.headers)});
   };
   current_ = this;
   register_schemes_once();

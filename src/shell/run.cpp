@@ -123,7 +123,9 @@ int run(int argc, char** argv) {
   for (auto& a : options.rest) loop_args.push_back(a.data());
   loop_args.push_back(nullptr);
   int status = g_application_run(G_APPLICATION(app), static_cast<int>(loop_args.size() - 1), loop_args.data());
-  // Work still running (a final sync past its time) ends with the process.
+  // Work still running (a final sync past its time) ends with the process;
+  // waits that would outlast it (a calculation window's idle timer) end now.
+  core->shutdown().raise();
   (void)core.release();
   return status;
 }

@@ -1,5 +1,6 @@
 #include "shell/shell_hidden_windows.h"
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <stdexcept>
@@ -13,34 +14,77 @@ namespace zelt::shell {
 
 namespace {
 
-// Runs `job` on the main thread and hands back what it returned (or threw).
-template <class F>
-auto on_main_and_wait(F job) -> decltype(job()) {
-  using Result = decltype(job());
-  auto done = std::make_shared<std::promise<Result>>();
-  on_main([done, job = std::move(job)]() mutable {
-    try {
-      if constexpr (std::is_void_v<Result>) {
-        job();
-        done->set_value();
-      } else {
-        done->set_value(job());
-      }
-    } catch (...) {
-      done->set_exception(std::current_exception());
-    }
-  });
-  return done->get_future().get();
-}
+std::runtime_error no_windows() { return std::runtime_error(std::string(platform::kNoHiddenWindows)); }
 
 }  // namespace
 
-void ShellHiddenWindows::attach(DesktopShell* shell) { shell_ = shell; }
+template <class F>
+auto ShellHiddenWindows::on_main_and_wait(F job) -> decltype(job()) {
+  using Result = decltype(job());
+  struct Wait {
+    std::mutex mutex;
+    bool settled = false;
+    std::promise<Result> done;
+    // The first outcome counts: the job's, or the shell's going.
+    void settle(const std::function<void(std::promise<Result>&)>& set) {
+      std::lock_guard lock(mutex);
+      if (settled) return;
+      settled = true;
+      set(done);
+    }
+  };
+  if (!attached_) throw no_windows();
+  auto wait = std::make_shared<Wait>();
+  auto future = wait->done.get_future();
+  std::uint64_t id;
+  {
+    std::lock_guard lock(waits_mutex_);
+    id = next_wait_++;
+    abandon_[id] = [wait] { wait->settle([](auto& p) { p.set_exception(std::make_exception_ptr(no_windows())); }); };
+  }
+  on_main([wait, job = std::move(job)]() mutable {
+    try {
+      if constexpr (std::is_void_v<Result>) {
+        job();
+        wait->settle([](auto& p) { p.set_value(); });
+      } else {
+        Result result = job();
+        wait->settle([&](auto& p) { p.set_value(std::move(result)); });
+      }
+    } catch (...) {
+      auto error = std::current_exception();
+      wait->settle([&](auto& p) { p.set_exception(error); });
+    }
+  });
+  // The shell may have gone between the check above and the registration.
+  if (!attached_) wait->settle([](auto& p) { p.set_exception(std::make_exception_ptr(no_windows())); });
+  struct Unregister {
+    ShellHiddenWindows* self;
+    std::uint64_t id;
+    ~Unregister() {
+      std::lock_guard lock(self->waits_mutex_);
+      self->abandon_.erase(id);
+    }
+  } unregister{this, id};
+  return future.get();
+}
+
+void ShellHiddenWindows::attach(DesktopShell* shell) {
+  shell_ = shell;
+  attached_ = shell != nullptr;
+  if (shell) return;
+  std::map<std::uint64_t, std::function<void()>> waits;
+  {
+    std::lock_guard lock(waits_mutex_);
+    waits = abandon_;
+  }
+  for (auto& [id, abandon] : waits) abandon();
+}
 
 void ShellHiddenWindows::open(platform::HiddenWindowSpec spec) {
   auto shared = std::make_shared<platform::HiddenWindowSpec>(std::move(spec));
   on_main_and_wait([this, shared] {
-    if (!shell_) throw std::runtime_error(std::string(platform::kNoHiddenWindows));
+    if (!shell_) throw no_windows();
     const std::string label = shared->label;
     if (shell_->windows().find(label) || !shell_->open_filtered_view(std::move(*shared)))
       throw std::runtime_error(fmt::format("a window labelled {} is already open", label));
@@ -49,7 +93,7 @@ void ShellHiddenWindows::open(platform::HiddenWindowSpec spec) {
 
 void ShellHiddenWindows::evaluate(const std::string& label, const std::string& script) {
   on_main_and_wait([this, label, script] {
-    if (!shell_) throw std::runtime_error(std::string(platform::kNoHiddenWindows));
+    if (!shell_) throw no_windows();
     const WebWindow* window = shell_->windows().find(label);
     if (!window) throw std::runtime_error(fmt::format("no window is labelled {}", label));
     webkit_web_view_evaluate_javascript(window->view, script.c_str(), static_cast<gssize>(script.size()), nullptr,
@@ -58,17 +102,29 @@ void ShellHiddenWindows::evaluate(const std::string& label, const std::string& s
 }
 
 bool ShellHiddenWindows::is_open(const std::string& label) {
-  return on_main_and_wait([this, label] { return shell_ && shell_->windows().find(label) != nullptr; });
+  try {
+    return on_main_and_wait([this, label] { return shell_ && shell_->windows().find(label) != nullptr; });
+  } catch (const std::runtime_error&) {
+    return false;
+  }
 }
 
 void ShellHiddenWindows::destroy(const std::string& label) {
-  on_main_and_wait([this, label] {
-    if (shell_) shell_->destroy_window(label);
-  });
+  try {
+    on_main_and_wait([this, label] {
+      if (shell_) shell_->destroy_window(label);
+    });
+  } catch (const std::runtime_error&) {
+    // no shell: no window left to destroy
+  }
 }
 
 std::vector<std::string> ShellHiddenWindows::labels() {
-  return on_main_and_wait([this] { return shell_ ? shell_->windows().labels() : std::vector<std::string>{}; });
+  try {
+    return on_main_and_wait([this] { return shell_ ? shell_->windows().labels() : std::vector<std::string>{}; });
+  } catch (const std::runtime_error&) {
+    return {};
+  }
 }
 
 }  // namespace zelt::shell

@@ -21,7 +21,8 @@ fs::path npm_runtime_dir() { return ZELT_PYODIDE_NPM_DIR; }
 
 std::string npm_runtime_file(const std::string& name) { return read_file_or_throw(npm_runtime_dir() / name); }
 
-std::string make_wheel(const std::string& package, const std::string& version) {
+std::string make_wheel(const std::string& package, const std::string& version,
+                       const std::vector<std::pair<std::string, std::string>>& modules) {
   TempDir dir;
   const fs::path file = dir / "wheel.whl";
   int error = 0;
@@ -29,12 +30,16 @@ std::string make_wheel(const std::string& package, const std::string& version) {
   if (!zip) throw std::runtime_error("the wheel could not be created");
   const std::string info = package + "-" + version + ".dist-info/";
   // libzip reads the entries' bytes only at zip_close: they must live until then.
-  const std::vector<std::pair<std::string, std::string>> entries = {
-      {package + "/__init__.py", "__version__ = \"" + version + "\"\n"},
-      {info + "METADATA", "Metadata-Version: 2.1\nName: " + package + "\nVersion: " + version + "\n"},
-      {info + "WHEEL", "Wheel-Version: 1.0\nGenerator: zelt-tests\nRoot-Is-Purelib: true\nTag: py3-none-any\n"},
-      {info + "RECORD", package + "/__init__.py,,\n" + info + "METADATA,,\n" + info + "WHEEL,,\n" + info + "RECORD,,\n"},
-  };
+  std::vector<std::pair<std::string, std::string>> entries = {
+      {package + "/__init__.py", "__version__ = \"" + version + "\"\n"}};
+  std::string record = package + "/__init__.py,,\n";
+  for (const auto& [name, text] : modules) {
+    entries.emplace_back(package + "/" + name, text);
+    record += package + "/" + name + ",,\n";
+  }
+  entries.emplace_back(info + "METADATA", "Metadata-Version: 2.1\nName: " + package + "\nVersion: " + version + "\n");
+  entries.emplace_back(info + "WHEEL", "Wheel-Version: 1.0\nGenerator: zelt-tests\nRoot-Is-Purelib: true\nTag: py3-none-any\n");
+  entries.emplace_back(info + "RECORD", record + info + "METADATA,,\n" + info + "WHEEL,,\n" + info + "RECORD,,\n");
   for (const auto& [name, bytes] : entries) {
     zip_source_t* source = zip_source_buffer(zip, bytes.data(), bytes.size(), 0);
     if (!source || zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) < 0) {

@@ -26,7 +26,9 @@ struct RuntimeFile {
 };
 
 // A pure-Python wheel: a zip with the package's __init__.py and its .dist-info.
-std::string make_wheel(const std::string& package, const std::string& version);
+// `modules` adds files under the package's folder (name, text), such as "pyplot.py".
+std::string make_wheel(const std::string& package, const std::string& version,
+                       const std::vector<std::pair<std::string, std::string>>& modules = {});
 
 struct TestPackage {
   std::string name;

@@ -88,13 +88,16 @@ bool save_snapshot(WebKitWebView* view, const std::string& path) {
   return ok;
 }
 
-ShellFixture::ShellFixture() : data_dir_(root_.path() / "data") {
+ShellFixture::ShellFixture() : ShellFixture(AppConfig{}) {}
+
+ShellFixture::ShellFixture(AppConfig config) : data_dir_(root_.path() / "data") {
   init_gtk_once();
   events_ = std::make_shared<shell::WindowEventSink>();
   CoreDeps deps;
   deps.paths = std::make_shared<platform::FixedAppPaths>(data_dir_);
   deps.events = events_;
   deps.windows = std::make_shared<shell::ShellHiddenWindows>();
+  deps.config = std::move(config);
   core_ = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   context_ = desktop::build_app_context(desktop::embedded_assets());
   shell_ = std::make_unique<shell::DesktopShell>(*core_, context_, events_, nullptr);

@@ -38,6 +38,8 @@ bool save_snapshot(WebKitWebView* view, const std::string& path);
 class ShellFixture {
  public:
   ShellFixture();
+  // With this configuration in place of the built-in one.
+  explicit ShellFixture(AppConfig config);
   ~ShellFixture();
   Core& core() { return *core_; }
   shell::DesktopShell& shell() { return *shell_; }
