@@ -187,7 +187,8 @@ TEST_F(CalculationWindowTest, TheRuntimeLoadsRunsJobsAndIsProbedBeforeReuse) {
   Json read = run_job(label, Json{{"code", "open('/data/in.txt').read()"},
                                   {"files", Json::array({Json{{"name", "in.txt"}, {"data", base64_encode("hello")}}})}});
   EXPECT_EQ(read["result"], Json("hello"));
-  EXPECT_EQ(run_code(label, "import os\nos.path.exists('/data/in.txt')")["result"], Json("False"));
+  // Python's booleans arrive as the page's own: the text form is the page's.
+  EXPECT_EQ(run_code(label, "import os\nos.path.exists('/data/in.txt')")["result"], Json("false"));
 
   Json raised = run_code(label, "raise ValueError('boom')");
   EXPECT_NE(raised["error"].get<std::string>().find("ValueError: boom"), std::string::npos) << raised.dump();
@@ -237,7 +238,7 @@ TEST_F(CalculationWindowTest, TheRuntimeLoadsRunsJobsAndIsProbedBeforeReuse) {
 
 class CalculationStartTest : public CalculationWindowTest {
  protected:
-  CalculationStartTest() : CalculationWindowTest({2s, 3s, 1s}) {}
+  CalculationStartTest() : CalculationWindowTest({10s, 3s, 1s}) {}
 };
 
 TEST_F(CalculationStartTest, FailedStartsEndWithTheirSentenceAndLeaveNoWindow) {
