@@ -3,6 +3,9 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <cctype>
+
+#include <fmt/format.h>
 #include <stdexcept>
 
 #include "core/json.h"
@@ -98,6 +101,66 @@ void FakeGitlab::accept_token(const std::string& username, const std::vector<std
 std::vector<RecordedRequest> FakeGitlab::requests() const {
   std::lock_guard lock(mutex_);
   return requests_;
+}
+
+std::string FakeGitlab::project_target(const std::string& project_path) {
+  std::string out = "/api/v4/projects/";
+  for (unsigned char c : project_path) {
+    const bool kept = std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+    if (kept) out += static_cast<char>(c);
+    else out += fmt::format("%{:02X}", c);
+  }
+  return out;
+}
+
+void FakeGitlab::serve_project(const std::string& project_path) {
+  answer("GET", project_target(project_path),
+         TestHttpAnswer{.body = dump_compact(Json{{"id", 99}, {"path_with_namespace", project_path}})});
+}
+
+void FakeGitlab::serve_membership(const std::string& project_path, int user_id, std::optional<Json> access_level) {
+  const std::string target = fmt::format("{}/members/all/{}", project_target(project_path), user_id);
+  if (!access_level) {
+    answer("GET", target, TestHttpAnswer{.status = 404, .body = R"({"message":"404 Not found"})"});
+    return;
+  }
+  Json body{{"id", user_id}, {"username", "someone"}};
+  if (!access_level->is_null()) body["access_level"] = *access_level;
+  answer("GET", target, TestHttpAnswer{.body = dump_compact(body)});
+}
+
+void FakeGitlab::serve_members(const std::string& project_path, const std::vector<Json>& people, NextPage next) {
+  const std::size_t pages = (people.size() + 99) / 100;
+  for (std::size_t page = 1; page <= pages + 1; ++page) {
+    Json out = Json::array();
+    for (std::size_t i = (page - 1) * 100; i < people.size() && i < page * 100; ++i) out.push_back(people[i]);
+    const bool last = page >= pages;
+    const std::string announced = next == NextPage::Always || !last ? std::to_string(page + 1) : "";
+    answer("GET", fmt::format("{}/members/all?per_page=100&page={}", project_target(project_path), page),
+           TestHttpAnswer{.body = dump_compact(out), .headers = {{"x-next-page", announced}}});
+  }
+}
+
+void FakeGitlab::serve_team(const std::string& project_path, const std::string& username,
+                            std::optional<int> access_level, std::vector<Json> others, NextPage next) {
+  answer("GET", kUser, TestHttpAnswer{.body = dump_compact(Json{{"id", 7}, {"username", username}})});
+  serve_project(project_path);
+  serve_membership(project_path, 7, access_level ? std::optional<Json>(*access_level) : std::nullopt);
+  if (access_level) others.push_back(member(username, "", *access_level));
+  serve_members(project_path, others, next);
+}
+
+std::vector<Json> FakeGitlab::generated_members(int count) {
+  std::vector<Json> people;
+  for (int i = 1; i <= count; ++i)
+    people.push_back(member(fmt::format("person-{:04}", i), "Person " + std::to_string(i), 30));
+  return people;
+}
+
+Json FakeGitlab::member(const std::string& username, const std::string& name, const Json& access_level) {
+  Json entry{{"id", 1000}, {"username", username}, {"access_level", access_level}};
+  if (!name.empty()) entry["name"] = name;
+  return entry;
 }
 
 }  // namespace zelt::testing
