@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/cancel_signal.h"
+
 namespace zelt::platform {
 
 using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
@@ -64,6 +66,10 @@ struct HttpRequest {
   // Returning false refuses the body: the exchange ends there and answers the
   // status and headers without a body.
   std::function<bool(long, const HttpHeaders&)> on_response;
+  // Raised from another thread, ends the exchange at once, whatever it waits
+  // for (the connection, the head, the next piece), with HttpFailure::Cancelled.
+  // Raised before the exchange starts, nothing is sent.
+  std::shared_ptr<CancelSignal> cancel;
 };
 
 struct HttpResponse {
@@ -83,6 +89,8 @@ enum class HttpFailure {
   TimedOut,
   // No connection could be made (refused, or the name did not resolve).
   Connect,
+  // The request's cancel signal was raised.
+  Cancelled,
   Other,
 };
 

@@ -39,14 +39,25 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   virtual void emit(std::string_view event, const Json& payload) = 0;
-  virtual void send_channel(std::uint64_t channel_id, const Json& message) = 0;
+  // One message on a channel that the page made while showing its load
+  // `page_load` (see page_loads). True when the page took it; false once the
+  // window is closed, or the page has been loaded anew since: its channels
+  // are gone then, and a new page's channel of the same id is another one.
+  virtual bool send_channel(std::uint64_t channel_id, std::uint64_t page_load, const Json& message) = 0;
+  // How many times the page has been loaded so far.
+  virtual std::uint64_t page_loads() const { return 0; }
+  // On a channel of the page as it is now.
+  bool send_channel(std::uint64_t channel_id, const Json& message) {
+    return send_channel(channel_id, page_loads(), message);
+  }
 };
 
-// Drops every event (a core without a window).
+// Drops every event (a core without a window), as if the page took each.
 class NullEventSink : public EventSink {
  public:
+  using EventSink::send_channel;
   void emit(std::string_view, const Json&) override {}
-  void send_channel(std::uint64_t, const Json&) override {}
+  bool send_channel(std::uint64_t, std::uint64_t, const Json&) override { return true; }
 };
 
 // Where this computer's name can be found. The sync identity asks once, when it

@@ -170,6 +170,26 @@ bool is_valid_utf8(std::string_view bytes) {
   return true;
 }
 
+Utf8Scan scan_utf8(std::string_view bytes) {
+  Utf8Scan scan;
+  for (std::size_t i = 0; i < bytes.size();) {
+    std::size_t bad = 1;
+    std::size_t n = sequence_length(bytes, i, nullptr, &bad);
+    if (n == 0) {
+      const auto lead = static_cast<unsigned char>(bytes[i]);
+      // Only running out of bytes after a lead byte and good continuations
+      // leaves a sequence open; anything else is ill-formed already.
+      if (lead >= 0xC2 && lead <= 0xF4 && i + bad == bytes.size()) scan.incomplete = true;
+      else scan.invalid = bad;
+      scan.valid = i;
+      return scan;
+    }
+    i += n;
+  }
+  scan.valid = bytes.size();
+  return scan;
+}
+
 std::string utf8_lossy(std::string_view bytes) {
   if (is_valid_utf8(bytes)) return std::string(bytes);
   std::string out;

@@ -15,6 +15,18 @@ std::string_view trim_end_white_space(std::string_view text);
 bool is_valid_utf8(std::string_view bytes);
 // The bytes as UTF-8 text, every ill-formed sequence replaced by U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
+
+// How far the bytes are well-formed UTF-8, for text that arrives in pieces.
+struct Utf8Scan {
+  // The length of the well-formed start.
+  std::size_t valid = 0;
+  // Right after it: the length of an ill-formed sequence (its maximal part
+  // that one U+FFFD stands for, 1 to 3 bytes); 0 when there is none.
+  std::size_t invalid = 0;
+  // Right after it: the bytes end inside a sequence that more bytes could complete.
+  bool incomplete = false;
+};
+Utf8Scan scan_utf8(std::string_view bytes);
 // The first `count` code points of the text (an ill-formed byte counts as one).
 std::string_view first_code_points(std::string_view text, std::size_t count);
 // The pieces between runs of white space (as trim_white_space), joined by single blanks.

@@ -22,16 +22,19 @@ class KeyError : public std::runtime_error {
 
 inline constexpr std::string_view kChannelPrefix = "__CHANNEL__:";
 
-// A channel the page handed over ("__CHANNEL__:ID"); messages reach it in order.
+// A channel the page handed over ("__CHANNEL__:ID"); messages reach it in
+// order. It belongs to the page as it was loaded when the call began.
 class Channel {
  public:
-  Channel(Core& core, std::uint64_t id) : core_(&core), id_(id) {}
+  Channel(Core& core, std::uint64_t id) : core_(&core), id_(id), page_load_(core.events().page_loads()) {}
   std::uint64_t id() const { return id_; }
-  void send(const Json& message) const { core_->events().send_channel(id_, message); }
+  // False when the page did not take the message (closed, or loaded anew).
+  bool send(const Json& message) const { return core_->events().send_channel(id_, page_load_, message); }
 
  private:
   Core* core_;
   std::uint64_t id_;
+  std::uint64_t page_load_;
 };
 
 class CallContext {

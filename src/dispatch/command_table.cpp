@@ -35,7 +35,6 @@ namespace {
 // Keys of commands whose bodies are not in this build yet.
 constexpr const char* kNone[] = {nullptr};
 constexpr const char* kArgs[] = {"args", nullptr};
-constexpr const char* kRequestId[] = {"requestId", nullptr};
 constexpr const char* kPythonRun[] = {"job", "timeoutMs", nullptr};
 
 constexpr RunMode T = RunMode::Task;
@@ -138,8 +137,8 @@ const CommandEntry kCommands[] = {
     {"own_model_set_config", T, commands::own_model_set_config},
     {"own_model_forget", T, commands::own_model_forget},
     {"own_model_list_models", T, commands::own_model_list_models},
-    {"own_model_stream", T, pending_stream},
-    {"own_model_cancel", T, pending_keys<kRequestId>},
+    {"own_model_stream", T, commands::own_model_stream},
+    {"own_model_cancel", T, commands::own_model_cancel},
     {"own_model_window", T, commands::own_model_window},
     // Workspace and version history
     {"ws_list", T, pending_keys<kArgs>},

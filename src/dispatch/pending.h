@@ -28,11 +28,4 @@ Json pending_args(CallContext& ctx) {
   not_available(ctx);
 }
 
-// A streaming command: `args` and a channel under `onChunk`.
-inline Json pending_stream(CallContext& ctx) {
-  ctx.require_key("args");
-  (void)ctx.channel("onChunk");
-  not_available(ctx);
-}
-
 }  // namespace zelt

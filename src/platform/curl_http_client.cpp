@@ -10,6 +10,7 @@
 
 #include "core/url.h"
 #include "platform/curl_failures.h"
+#include "platform/curl_transfer.h"
 
 namespace zelt::platform {
 
@@ -265,7 +266,9 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
   }
 
-  CURLcode rc = curl_easy_perform(c);
+  const TransferResult result = run_transfer(c, request.cancel.get());
+  if (result.cancelled) throw HttpError("the transfer was cancelled", HttpFailure::Cancelled);
+  const CURLcode rc = result.code;
   if (transfer.refused) {
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
     return exchange;

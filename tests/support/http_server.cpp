@@ -64,6 +64,11 @@ TestHttpServer::TestHttpServer(Options options) : options_(std::move(options)), 
 }
 
 TestHttpServer::~TestHttpServer() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  stop_wait_.notify_all();
   // A stop before the loop has started would be lost.
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   server_->stop();
@@ -85,9 +90,28 @@ void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& r
     return;
   }
   TestHttpAnswer a = handler(request);
-  if (a.delay.count() > 0) std::this_thread::sleep_for(a.delay);
+  if (a.delay.count() > 0) pause(a.delay);
   res.status = a.status;
   for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
+  if (!a.pieces.empty()) {
+    auto next = std::make_shared<std::size_t>(0);
+    res.set_chunked_content_provider(
+        a.content_type, [this, pieces = a.pieces, drop = a.drop_after_pieces, next](std::size_t,
+                                                                                     httplib::DataSink& sink) {
+          if (*next == pieces.size()) {
+            if (drop) return false;
+            sink.done();
+            return true;
+          }
+          const TestHttpPiece& piece = pieces[(*next)++];
+          if (piece.wait.count() > 0) pause(piece.wait);
+          if (sink.write(piece.bytes.data(), piece.bytes.size())) return true;
+          std::lock_guard lock(mutex_);
+          ++abandoned_;
+          return false;
+        });
+    return;
+  }
   if (a.byte_gap.count() > 0) {
     res.set_chunked_content_provider(
         a.content_type, [body = a.body, gap = a.byte_gap](std::size_t offset, httplib::DataSink& sink) {
@@ -144,6 +168,23 @@ std::string TestHttpServer::origin() const {
 }
 
 std::string TestHttpServer::url(std::string_view path) const { return origin() + std::string(path); }
+
+void TestHttpServer::pause(std::chrono::milliseconds d) {
+  std::unique_lock lock(mutex_);
+  ++waiting_;
+  stop_wait_.wait_for(lock, d, [this] { return stopping_; });
+  --waiting_;
+}
+
+int TestHttpServer::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
+int TestHttpServer::abandoned() const {
+  std::lock_guard lock(mutex_);
+  return abandoned_;
+}
 
 int TestHttpServer::hits(const std::string& path) const {
   std::lock_guard lock(mutex_);

@@ -3,6 +3,7 @@
 // path, for any method, and recording every request it receives. HTTPS uses
 // the test process's own certificate authority (support/test_certificates.h).
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -25,6 +26,12 @@ namespace zelt::testing {
 
 using TestHeaders = std::vector<std::pair<std::string, std::string>>;
 
+// One piece of a streamed answer: written as soon as its wait is over.
+struct TestHttpPiece {
+  std::chrono::milliseconds wait{0};
+  std::string bytes;
+};
+
 // What a route answers.
 struct TestHttpAnswer {
   int status = 200;
@@ -41,6 +48,12 @@ struct TestHttpAnswer {
   // Announces the whole body but sends only its first bytes, then closes the
   // connection (a download that breaks off).
   std::optional<std::size_t> cut_after;
+  // When not empty, the body goes out as these pieces (chunked, each at once
+  // after its wait) in place of `body`. Give such an answer a content type
+  // the server does not compress ("text/event-stream").
+  std::vector<TestHttpPiece> pieces;
+  // After the pieces, the connection is dropped without ending the body.
+  bool drop_after_pieces = false;
 };
 
 // One request as the server received it.
@@ -87,10 +100,17 @@ class TestHttpServer {
   int hits(const std::string& path) const;
   // Every request so far, in arrival order.
   std::vector<RecordedRequest> requests() const;
+  // How many answers are waiting right now (a `delay` or a piece's wait). The
+  // waits end early when the server stops.
+  int waiting() const;
+  // How many streamed answers found that the client had closed the connection.
+  int abandoned() const;
 
  private:
   using Handler = std::function<TestHttpAnswer(const RecordedRequest&)>;
   void answer(const RecordedRequest& request, httplib::Response& response);
+  // Waits `d`, or less when the server stops.
+  void pause(std::chrono::milliseconds d);
 
   Options options_;
   std::unique_ptr<httplib::Server> server_;
@@ -100,6 +120,10 @@ class TestHttpServer {
   std::map<std::string, Handler> routes_;
   std::map<std::string, int> hits_;
   std::vector<RecordedRequest> requests_;
+  std::condition_variable stop_wait_;
+  bool stopping_ = false;
+  int waiting_ = 0;
+  int abandoned_ = 0;
 };
 
 // A port on 127.0.0.1 that is bound but never listens: connecting is refused,

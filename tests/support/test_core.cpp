@@ -38,9 +38,13 @@ void RecordingEvents::emit(std::string_view event, const Json& payload) {
   if (on_emit) on_emit(e);
 }
 
-void RecordingEvents::send_channel(std::uint64_t channel_id, const Json& message) {
+bool RecordingEvents::send_channel(std::uint64_t channel_id, std::uint64_t, const Json& message) {
   std::lock_guard lock(mutex_);
   channel_.emplace_back(channel_id, message);
+  if (!channel_takes_) return true;
+  if (*channel_takes_ == 0) return false;
+  --*channel_takes_;
+  return true;
 }
 
 std::vector<RecordingEvents::Event> RecordingEvents::events() const {

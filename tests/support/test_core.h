@@ -57,11 +57,19 @@ class RecordingEvents : public platform::EventSink {
     std::string name;
     Json payload;
   };
+  using EventSink::send_channel;
   void emit(std::string_view event, const Json& payload) override;
-  void send_channel(std::uint64_t channel_id, const Json& message) override;
+  bool send_channel(std::uint64_t channel_id, std::uint64_t page_load, const Json& message) override;
   std::vector<Event> events() const;
   std::vector<Event> events_named(std::string_view name) const;
+  // Every channel message sent, whether the page took it or not.
   std::vector<std::pair<std::uint64_t, Json>> channel_messages() const;
+  // The page takes this many more channel messages, then refuses every
+  // other (a page that dropped its channel); none: it takes all.
+  void refuse_channel_after(std::optional<std::size_t> taken) {
+    std::lock_guard lock(mutex_);
+    channel_takes_ = taken;
+  }
   // Called with each event after it was recorded, on the sender's thread (a
   // test may hold a sender there for a moment).
   std::function<void(const Event&)> on_emit;
@@ -70,6 +78,7 @@ class RecordingEvents : public platform::EventSink {
   mutable std::mutex mutex_;
   std::vector<Event> events_;
   std::vector<std::pair<std::uint64_t, Json>> channel_;
+  std::optional<std::size_t> channel_takes_;
 };
 
 // Answers for the computer's name; every source is empty until a test sets it.

@@ -12,7 +12,7 @@ namespace zelt::ctl {
 
 Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config,
                  std::shared_ptr<platform::HiddenWindows> windows)
-    : core_(platform::make_core(std::move(data_dir), nullptr, std::move(config), std::move(windows))) {}
+    : core_(platform::make_core(std::move(data_dir), channels_, std::move(config), std::move(windows))) {}
 
 const std::optional<std::string>& Session::setup_failure() {
   if (!set_up_) {
@@ -32,7 +32,9 @@ bool Session::call(std::string_view name, std::string_view payload, std::ostream
     out << "err " << dump_compact(Json(*failure)) << std::endl;
     return false;
   }
+  channels_->print_to(&out);
   Answer answer = call_text(*core_, name, payload);
+  channels_->print_to(nullptr);
   out << (answer.ok ? "ok " : "err ") << dump_compact(answer.value) << std::endl;
   return answer.ok;
 }

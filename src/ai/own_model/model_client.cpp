@@ -7,15 +7,20 @@
 namespace zelt::ai {
 
 platform::HttpResponse ModelClient::get(const std::string& url, const std::optional<std::string>& key) const {
+  return send(request("GET", url, key));
+}
+
+platform::HttpRequest ModelClient::request(std::string method, std::string url,
+                                           const std::optional<std::string>& key) const {
   platform::HttpRequest request;
-  request.method = "GET";
-  request.url = url;
+  request.method = std::move(method);
+  request.url = std::move(url);
   if (key) request.headers.emplace_back("Authorization", "Bearer " + *key);
   request.redirects = platform::Redirects::None;
   request.connect_timeout = connect_limit_;
   request.stall_timeout = read_limit_;
   request.no_proxy = no_proxy_;
-  return http_->send(request);
+  return request;
 }
 
 ModelClient build_model_client(Core& core, std::string_view address, std::chrono::milliseconds read_limit) {

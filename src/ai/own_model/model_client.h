@@ -21,6 +21,10 @@ class ModelClient {
   // One GET of `url`, with the key as "Bearer" when given. Throws
   // platform::HttpError when no answer came; any status is an answer.
   platform::HttpResponse get(const std::string& url, const std::optional<std::string>& key) const;
+  // A request with this client's settings, for the caller to complete (body,
+  // callbacks, cancel signal) and `send`.
+  platform::HttpRequest request(std::string method, std::string url, const std::optional<std::string>& key) const;
+  platform::HttpResponse send(const platform::HttpRequest& request) const { return http_->send(request); }
 
  private:
   friend ModelClient build_model_client(Core& core, std::string_view address, std::chrono::milliseconds read_limit);

@@ -17,6 +17,7 @@ std::string describe_request_error(std::string_view host, const platform::HttpEr
     case platform::HttpFailure::Connect:
       return fmt::format("Zelt could not reach {}. Is the model's server running, and is the address right?",
                          host);
+    case platform::HttpFailure::Cancelled:
     case platform::HttpFailure::Other: break;
   }
   return fmt::format("Zelt lost the connection to {}.", host);

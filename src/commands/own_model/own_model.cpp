@@ -3,6 +3,7 @@
 #include "ai/own_model/context_window.h"
 #include "ai/own_model/model_listing.h"
 #include "ai/own_model/own_model_settings.h"
+#include "ai/own_model/own_model_stream.h"
 #include "commands/own_model/own_model_args.h"
 
 namespace zelt::commands {
@@ -27,6 +28,19 @@ Json own_model_window(CallContext& ctx) {
 Json own_model_list_models(CallContext& ctx) {
   auto args = ctx.args<ListModelsArgs>();
   return ai::list_server_models(ctx.core(), args.base_url, args.key);
+}
+
+Json own_model_stream(CallContext& ctx) {
+  auto args = ctx.args<StreamArgs>();
+  const Channel channel = ctx.channel("onChunk");
+  ai::stream_own_model(ctx.core(), args.request_id, args.body,
+                       [&channel](const Json& message) { return channel.send(message); });
+  return nullptr;
+}
+
+Json own_model_cancel(CallContext& ctx) {
+  ai::cancel_own_model_stream(ctx.core(), ctx.key<std::string>("requestId"));
+  return nullptr;
 }
 
 }  // namespace zelt::commands

@@ -14,6 +14,13 @@ struct SetConfigArgs {
   ZELT_RECORD(SetConfigArgs, ZELT_FIELD(config), ZELT_FIELD(key))
 };
 
+struct StreamArgs {
+  std::string request_id;
+  // The complete request body for the server, sent as it is.
+  Json body;
+  ZELT_RECORD(StreamArgs, ZELT_FIELD(request_id), ZELT_FIELD(body))
+};
+
 struct ListModelsArgs {
   std::string base_url;
   std::optional<std::string> key;
