@@ -11,7 +11,7 @@ PACKAGES=(
   libarchive-dev libarchive-tools libzip-dev libgit2-dev libsecret-1-dev
   libqpdf-dev qpdf
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev webkit2gtk-driver
-  xvfb xauth dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl
+  xvfb xauth jwm dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl
   nodejs npm
   libicu-dev libonig-dev python3-onnx
 )
