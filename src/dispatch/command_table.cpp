@@ -10,6 +10,7 @@
 #include "commands/files/document_records.h"
 #include "commands/files/export_files.h"
 #include "commands/git_sync/auto_sync.h"
+#include "commands/git_sync/repository_views.h"
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
 #include "commands/python/runtime_commands.h"
@@ -68,10 +69,10 @@ const CommandEntry kCommands[] = {
     {"git_sync_run", T, pending_keys<kArgs>},
     {"git_sync_join", T, pending_keys<kArgs>},
     {"git_sync_start_over", T, pending_keys<kArgs>},
-    {"git_sync_changes", T, pending_keys<kArgs>},
-    {"git_sync_history", T, pending_args<HistoryArgs>},
-    {"git_sync_commit_changes", T, pending_keys<kArgs>},
-    {"git_sync_change_detail", T, pending_args<DetailArgs>},
+    {"git_sync_changes", T, commands::git_sync_changes},
+    {"git_sync_history", T, commands::git_sync_history},
+    {"git_sync_commit_changes", T, commands::git_sync_commit_changes},
+    {"git_sync_change_detail", T, commands::git_sync_change_detail},
     {"git_sync_status", T, pending_keys<kArgs>},
     {"git_sync_update", T, pending_keys<kArgs>},
     {"git_sync_disconnect", T, pending_keys<kArgs>},

@@ -51,6 +51,15 @@ std::optional<git_oid> parse_oid(std::string_view text) {
   return id;
 }
 
+git_oid parse_commit_id(std::string_view text) {
+  ensure_git_library();
+  git_oid id;
+  // A shorter text is read up to its end, where libgit2 meets a character that is no digit.
+  check_git(text.size() > GIT_OID_HEXSZ ? git_oid_fromstrn(&id, text.data(), text.size())
+                                         : git_oid_fromstr(&id, std::string(text).c_str()));
+  return id;
+}
+
 std::optional<git_oid> head_commit_id(git_repository* repo) {
   git_reference* raw = nullptr;
   if (git_repository_head(&raw, repo) < 0) return std::nullopt;

@@ -88,4 +88,18 @@ void adopt_session_space(db::Connection& conn, const Json& row) {
       {db::Value(*id), db::Value(*space), case_id ? db::Value(*case_id) : db::Value()});
 }
 
+void adopt_session_space_in(Json& local_row, const Json& row) {
+  auto id = member_text(row, "id");
+  auto space = member_text(row, "space_id");
+  if (!id || !space || member_text(local_row, "id") != id) return;
+  const Json* local_space = find_member(local_row, "space_id");
+  if (local_space && !local_space->is_null()) return;
+  local_row["space_id"] = *space;
+  const Json* local_case = find_member(local_row, "investigation_id");
+  if (!local_case || local_case->is_null()) {
+    auto case_id = member_text(row, "investigation_id");
+    local_row["investigation_id"] = case_id ? Json(*case_id) : Json(nullptr);
+  }
+}
+
 }  // namespace zelt::sync

@@ -33,5 +33,8 @@ void adopt_session_case(db::Connection& conn, const SyncedTable& table, Json& ro
 // Gives a local chat without a space the incoming row's space (and its case,
 // unless it has one). Only for a row with text `id` and `space_id`.
 void adopt_session_space(db::Connection& conn, const Json& row);
+// The local chat's row as adopt_session_space leaves it, for a decision made
+// before that write.
+void adopt_session_space_in(Json& local_row, const Json& row);
 
 }  // namespace zelt::sync

@@ -160,6 +160,48 @@ std::string kept_both_name(std::string_view file_name, std::string_view label, u
   return fmt::format("{} ({} {}){}", stem, label, n, extension);
 }
 
+WorkspaceFilePlan plan_workspace_file(db::Connection& conn, const fs::path& source, const fs::path& root,
+                                      std::string_view key, std::string_view name) {
+  constexpr std::string_view prefix = "workspace/";
+  WorkspaceFilePlan plan;
+  if (!name.starts_with(prefix)) return plan;
+  plan.rel = std::string(name.substr(prefix.size()));
+  plan.safe_path = is_safe_workspace_path(plan.rel);
+  if (!plan.safe_path) return plan;
+  // A link, folder or special file standing where the file would go is never
+  // written through, never replaced.
+  plan.local = inspect_under(root, plan.rel);
+  if (plan.local.kind == EntryKind::Other) return plan;
+  if (plan.local.kind == EntryKind::Absent) {
+    plan.step = WorkspaceFileStep::Add;
+    return plan;
+  }
+  plan.incoming = read_split_file(source, name);
+  plan.local_bytes = read_text_under(root, plan.rel);
+  if (plan.incoming == plan.local_bytes) {
+    plan.step = WorkspaceFileStep::Unchanged;
+    return plan;
+  }
+  auto seen = read_seen_stamp(conn, key, plan.rel);
+  const bool local_changed = !(seen && key_head(*seen) == file_modified_stamp(plan.local.status));
+  const bool incoming_changed = !(seen && key_tail(*seen) == short_sha256_hex(plan.incoming));
+  if (!incoming_changed)
+    plan.step = WorkspaceFileStep::Unchanged;
+  else if (!local_changed)
+    plan.step = WorkspaceFileStep::Update;
+  else
+    plan.step = WorkspaceFileStep::KeepBoth;
+  return plan;
+}
+
+bool workspace_file_left(const fs::path& root, std::string_view path, std::string_view stamp) {
+  // A path that could lead out of the workspace is never removed.
+  if (!is_safe_relative_path(path)) return false;
+  auto local = inspect_under(root, path);
+  auto head = key_head(stamp);
+  return local.kind == EntryKind::File && head && *head == file_modified_stamp(local.status);
+}
+
 void import_workspace_files(db::Connection& conn, const fs::path& source, const ImportContext& context,
                             std::string_view label, ImportReport& report) {
   constexpr std::string_view prefix = "workspace/";
@@ -182,46 +224,36 @@ void import_workspace_files(db::Connection& conn, const fs::path& source, const 
     const auto& name = names[i];
     if (i % kEveryNthFile == 0) report_progress(context.progress, "workspace", i, count);
     if (!name.starts_with(prefix)) continue;
-    const std::string rel = name.substr(prefix.size());
-    if (!is_safe_workspace_path(rel)) {
-      report.warnings.push_back(unsafe_path_warning(name));
-      continue;
-    }
-    incoming_paths.insert(rel);
-
-    auto local = inspect_under(root, rel);
-    if (local.kind == EntryKind::Other) {
-      // A link, folder or special file stands where the file would go: never
-      // written through, never replaced.
-      report.warnings.push_back(unsafe_path_warning(name));
-      continue;
-    }
-    if (local.kind == EntryKind::Absent) {
-      copy_split_file_to(source, name, root, rel);
-      ++report.workspace_added;
-      seen_rows.push_back({key, rel, local_change_stamp(root, rel)});
-      continue;
-    }
-
-    auto incoming = read_split_file(source, name);
-    auto local_bytes = read_text_under(root, rel);
-    if (incoming == local_bytes) {
-      ++report.workspace_unchanged;
-      seen_rows.push_back({key, rel, join_change_stamp(file_modified_stamp(local.status), short_sha256_hex(local_bytes))});
-      continue;
-    }
-    auto seen = read_seen_stamp(conn, key, rel);
-    const bool local_changed = !(seen && key_head(*seen) == file_modified_stamp(local.status));
-    const bool incoming_changed = !(seen && key_tail(*seen) == short_sha256_hex(incoming));
-    if (!incoming_changed) {
-      ++report.workspace_unchanged;
-    } else if (!local_changed) {
-      write_file_under(root, rel, incoming);
-      ++report.workspace_updated;
-      auto written = inspect_under(root, rel);
-      seen_rows.push_back({key, rel, join_change_stamp(file_modified_stamp(written.status), short_sha256_hex(incoming))});
-    } else {
-      keep_both(root, rel, fit_label, incoming, report);
+    auto plan = plan_workspace_file(conn, source, root, key, name);
+    const std::string& rel = plan.rel;
+    if (plan.safe_path) incoming_paths.insert(rel);
+    switch (plan.step) {
+      case WorkspaceFileStep::Unsafe:
+        report.warnings.push_back(unsafe_path_warning(name));
+        break;
+      case WorkspaceFileStep::Add:
+        copy_split_file_to(source, name, root, rel);
+        ++report.workspace_added;
+        seen_rows.push_back({key, rel, local_change_stamp(root, rel)});
+        break;
+      case WorkspaceFileStep::Unchanged:
+        ++report.workspace_unchanged;
+        if (plan.incoming == plan.local_bytes)
+          seen_rows.push_back({key, rel,
+                               join_change_stamp(file_modified_stamp(plan.local.status),
+                                                 short_sha256_hex(plan.local_bytes))});
+        break;
+      case WorkspaceFileStep::Update: {
+        write_file_under(root, rel, plan.incoming);
+        ++report.workspace_updated;
+        auto written = inspect_under(root, rel);
+        seen_rows.push_back(
+            {key, rel, join_change_stamp(file_modified_stamp(written.status), short_sha256_hex(plan.incoming))});
+        break;
+      }
+      case WorkspaceFileStep::KeepBoth:
+        keep_both(root, rel, fit_label, plan.incoming, report);
+        break;
     }
   }
   upsert_seen_rows(conn, seen_rows, context.space_id);
@@ -232,15 +264,10 @@ void import_workspace_files(db::Connection& conn, const fs::path& source, const 
     auto path = s.text(0);
     const auto ts = s.text(1);
     if (incoming_paths.count(path)) return;
-    // Deleted elsewhere: removed here unless edited since the last sync. A path
-    // that could lead out of the workspace is only forgotten.
-    if (is_safe_relative_path(path)) {
-      auto local = inspect_under(root, path);
-      auto head = key_head(ts);
-      if (local.kind == EntryKind::File && head && *head == file_modified_stamp(local.status)) {
-        remove_file_under(root, path);
-        ++report.workspace_removed;
-      }
+    // Deleted elsewhere: removed here unless edited since the last sync.
+    if (workspace_file_left(root, path, ts)) {
+      remove_file_under(root, path);
+      ++report.workspace_removed;
     }
     forgotten.push_back({key, std::move(path)});
   });

@@ -56,47 +56,77 @@ void store_tombstone(db::Connection& conn, const SyncedTable& table, const Tombs
 
 }  // namespace
 
+TombstonePlan plan_received_tombstone(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
+                                      const SpaceScope& scope, const std::string& path) {
+  TombstonePlan plan;
+  if (!ends_with(path, ".json")) return plan;
+  const auto bytes = read_text_under(tree, path);
+  plan.step = TombstoneStep::Warned;
+  try {
+    plan.tombstone = parse_tombstone_json(bytes);
+  } catch (const std::exception& e) {
+    plan.warning = fmt::format("Unreadable tombstone {}: {}", path, e.what());
+    return plan;
+  }
+  const Tombstone& tombstone = plan.tombstone;
+  plan.table = find_synced_table(tombstone.table);
+  if (!plan.table) {
+    plan.warning = fmt::format("Tombstone {} names an unknown table", path);
+    return plan;
+  }
+  const SyncedTable& table = *plan.table;
+  auto key = key_row_of_record_id(table, tombstone.id);
+  if (!key) {
+    plan.warning = fmt::format("Tombstone {} has a malformed id", path);
+    return plan;
+  }
+  plan.key_row = std::move(*key);
+  // Chats travel only with the personal space; a repository writes only into its own space.
+  if ((scope.team_space && table.chat_table) ||
+      check_row_scope(scope, conn, table, row_values_for_columns(plan.key_row, table.key_columns))) {
+    plan.step = TombstoneStep::LeftOut;
+    return plan;
+  }
+  if (restored_after_deletion(conn, clock, tree, table.table, tombstone.id, tombstone.deleted_at)) {
+    plan.step = TombstoneStep::Restored;
+    return plan;
+  }
+  plan.local = read_row_json(conn, table, plan.key_row);
+  if (!plan.local)
+    plan.step = TombstoneStep::Stored;
+  else if (edited_after(table, *plan.local, tombstone.deleted_at))
+    plan.step = TombstoneStep::EditKept;
+  else
+    plan.step = TombstoneStep::Applies;
+  return plan;
+}
+
 void apply_received_tombstones(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                                const SpaceScope& scope, ImportReport& report) {
   for (const auto& path : list_files_under(tree, "tombstones")) {
-    if (!ends_with(path, ".json")) continue;
-    const auto bytes = read_text_under(tree, path);
-    Tombstone tombstone;
-    try {
-      tombstone = parse_tombstone_json(bytes);
-    } catch (const std::exception& e) {
-      report.warnings.push_back(fmt::format("Unreadable tombstone {}: {}", path, e.what()));
-      continue;
+    auto plan = plan_received_tombstone(conn, clock, tree, scope, path);
+    switch (plan.step) {
+      case TombstoneStep::Ignored:
+      case TombstoneStep::Restored:
+        continue;
+      case TombstoneStep::Warned:
+        report.warnings.push_back(std::move(plan.warning));
+        continue;
+      case TombstoneStep::LeftOut:
+        ++report.left_out_of_space;
+        continue;
+      case TombstoneStep::EditKept:
+        ++report.edits_kept_over_delete;
+        continue;
+      case TombstoneStep::Stored:
+        ++report.tombstones_stored;
+        break;
+      case TombstoneStep::Applies:
+        delete_local_row(conn, *plan.table, plan.key_row, plan.tombstone);
+        ++report.tombstones_applied;
+        break;
     }
-    const SyncedTable* table = find_synced_table(tombstone.table);
-    if (!table) {
-      report.warnings.push_back(fmt::format("Tombstone {} names an unknown table", path));
-      continue;
-    }
-    auto key = key_row_of_record_id(*table, tombstone.id);
-    if (!key) {
-      report.warnings.push_back(fmt::format("Tombstone {} has a malformed id", path));
-      continue;
-    }
-    // Chats travel only with the personal space; a repository writes only into its own space.
-    if ((scope.team_space && table->chat_table) ||
-        check_row_scope(scope, conn, *table, row_values_for_columns(*key, table->key_columns))) {
-      ++report.left_out_of_space;
-      continue;
-    }
-    if (restored_after_deletion(conn, clock, tree, table->table, tombstone.id, tombstone.deleted_at)) continue;
-
-    auto local = read_row_json(conn, *table, *key);
-    if (!local) {
-      ++report.tombstones_stored;
-    } else if (edited_after(*table, *local, tombstone.deleted_at)) {
-      ++report.edits_kept_over_delete;
-      continue;
-    } else {
-      delete_local_row(conn, *table, *key, tombstone);
-      ++report.tombstones_applied;
-    }
-    store_tombstone(conn, *table, tombstone, scope.space_id);
+    store_tombstone(conn, *plan.table, plan.tombstone, scope.space_id);
   }
 }
 

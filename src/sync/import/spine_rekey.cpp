@@ -36,28 +36,51 @@ bool held_back_here(db::Connection& conn, const SyncedTable& table, const Record
 
 }  // namespace
 
+namespace {
+
+std::optional<SlotRekey> plan_spine_rekey(db::Connection& conn, const SyncTree& tree, const std::string& path,
+                                          const SyncedTable& table, SpaceScope& scope,
+                                          const std::set<std::string>& local_columns) {
+  if (!is_record_file_name(path)) return std::nullopt;
+  auto checked = check_record_file(path, read_text_under(tree, path), table);
+  if (!checked.record) return std::nullopt;  // reported by the record pass
+  const Record& record = *checked.record;
+  if (!row_belongs_here(scope, conn, table, record.row, local_columns)) return std::nullopt;
+  if (read_row_json(conn, table, record.row)) return std::nullopt;
+  auto twin = find_row_by_natural_key(conn, table, record.row);
+  if (!twin || *twin == record.id) return std::nullopt;
+  const bool incoming_wins = record.id < *twin;
+  if (incoming_wins && held_back_here(conn, table, record, scope)) return std::nullopt;
+  return SlotRekey{record.id, *twin, incoming_wins};
+}
+
+}  // namespace
+
+std::vector<SlotRekey> plan_spine_rekeys(db::Connection& conn, const SyncTree& tree,
+                                         const std::vector<std::string>& files, const SyncedTable& table,
+                                         SpaceScope& scope, const std::set<std::string>& local_columns) {
+  std::vector<SlotRekey> rekeys;
+  for (const auto& path : files)
+    if (auto rekey = plan_spine_rekey(conn, tree, path, table, scope, local_columns)) rekeys.push_back(*rekey);
+  return rekeys;
+}
+
 void rekey_spine_slots(db::Connection& conn, const SyncTree& tree, const std::vector<std::string>& files,
                        const SyncedTable& table, SpaceScope& scope, const std::set<std::string>& local_columns,
                        ImportReport& report) {
+  // Each change is made before the next file is looked at, as its twin may be another's.
   for (const auto& path : files) {
-    if (!is_record_file_name(path)) continue;
-    auto checked = check_record_file(path, read_text_under(tree, path), table);
-    if (!checked.record) continue;  // reported by the record pass
-    const Record& record = *checked.record;
-    if (!row_belongs_here(scope, conn, table, record.row, local_columns)) continue;
-    if (read_row_json(conn, table, record.row)) continue;
-    auto twin = find_row_by_natural_key(conn, table, record.row);
-    if (!twin || *twin == record.id) continue;
-
-    if (record.id < *twin) {
-      if (held_back_here(conn, table, record, scope)) continue;
-      move_slot_references(conn, record.id, *twin);
-      conn.run("DELETE FROM spine_slots WHERE id = ?1", {db::Value(*twin)});
-      conn.run("DELETE FROM sync_seen WHERE table_name = 'spine_slots' AND record_id = ?1", {db::Value(*twin)});
+    auto rekey = plan_spine_rekey(conn, tree, path, table, scope, local_columns);
+    if (!rekey) continue;
+    if (rekey->incoming_wins) {
+      move_slot_references(conn, rekey->incoming_id, rekey->twin_id);
+      conn.run("DELETE FROM spine_slots WHERE id = ?1", {db::Value(rekey->twin_id)});
+      conn.run("DELETE FROM sync_seen WHERE table_name = 'spine_slots' AND record_id = ?1",
+               {db::Value(rekey->twin_id)});
       report.matched_by_key[std::string(table.table)] += 1;
     } else {
-      report.rekeyed_slots[record.id] = *twin;
-      move_slot_references(conn, *twin, record.id);
+      report.rekeyed_slots[rekey->incoming_id] = rekey->twin_id;
+      move_slot_references(conn, rekey->twin_id, rekey->incoming_id);
     }
   }
 }

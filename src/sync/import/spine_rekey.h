@@ -30,6 +30,18 @@ void rekey_spine_slots(db::Connection& conn, const SyncTree& tree, const std::ve
                        const SyncedTable& table, SpaceScope& scope, const std::set<std::string>& local_columns,
                        ImportReport& report);
 
+// One change of rekey_spine_slots, decided before it is made.
+struct SlotRekey {
+  std::string incoming_id;
+  std::string twin_id;
+  bool incoming_wins = false;  // the smaller incoming id replaces the twin
+};
+
+// The changes rekey_spine_slots would make, in file order, writing nothing.
+std::vector<SlotRekey> plan_spine_rekeys(db::Connection& conn, const SyncTree& tree,
+                                         const std::vector<std::string>& files, const SyncedTable& table,
+                                         SpaceScope& scope, const std::set<std::string>& local_columns);
+
 // Replaces the row's spine-slot references to an incoming id that was mapped to
 // a local twin.
 void follow_rekeyed_slots(const SyncedTable& table, Json& row,

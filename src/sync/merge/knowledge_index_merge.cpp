@@ -74,18 +74,32 @@ void merge_index_into_twin(db::Connection& conn, const platform::Clock& clock, s
   conn.run("DELETE FROM knowledge_indexes WHERE id = ?1", {db::Value(incoming_id)});
 }
 
-bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
-                         const SyncedTable& table, std::string_view space_id, std::string_view twin_id,
-                         Json& incoming_row) {
-  if (table.key_columns.size() != 1) return false;
+namespace {
+
+std::optional<Json> twin_deleted_by_tree(db::Connection& conn, const SyncTree& tree, const SyncedTable& table,
+                                         std::string_view twin_id) {
+  if (table.key_columns.size() != 1) return std::nullopt;
   try {
     read_text_under(tree, tombstone_file_path(table.table, twin_id));
   } catch (const AppError&) {
-    return false;
+    return std::nullopt;
   }
-  const std::string key_column(table.key_columns[0]);
-  auto twin = read_row_json(conn, table, Json{{key_column, std::string(twin_id)}});
+  return read_row_json(conn, table, Json{{std::string(table.key_columns[0]), std::string(twin_id)}});
+}
+
+}  // namespace
+
+bool tree_deletes_twin(db::Connection& conn, const SyncTree& tree, const SyncedTable& table,
+                       std::string_view twin_id) {
+  return twin_deleted_by_tree(conn, tree, table, twin_id).has_value();
+}
+
+bool absorb_deleted_twin(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
+                         const SyncedTable& table, std::string_view space_id, std::string_view twin_id,
+                         Json& incoming_row) {
+  auto twin = twin_deleted_by_tree(conn, tree, table, twin_id);
   if (!twin) return false;
+  const std::string key_column(table.key_columns[0]);
   keep_version(conn, clock, space_id, table.table, twin_id);
 
   bool changed = false;

@@ -30,6 +30,12 @@ void merge_index_into_twin(db::Connection& conn, const platform::Clock& clock, s
                            std::string_view twin_id, std::string_view incoming_id, const Json& local_row,
                            const Json& incoming_row, const std::optional<Json>& base_row);
 
+// Whether the incoming tree deletes the stored twin: it holds the twin's
+// deletion file, the twin is stored, and the table has one key column.
+// AppError Database when the twin cannot be read.
+bool tree_deletes_twin(db::Connection& conn, const SyncTree& tree, const SyncedTable& table,
+                       std::string_view twin_id);
+
 // When the incoming tree deletes the local twin of an incoming index: the twin's
 // paragraphs are folded into the incoming row (its stamp set to now and its
 // `version` raised when that added anything) and the twin is deleted, so the
