@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "desktop/addresses.h"
+#include "desktop/asset_policy.h"
 #include "desktop/asset_service.h"
 #include "desktop/path_scope.h"
 #include "desktop/permissions.h"
@@ -347,11 +348,10 @@ void DesktopShell::serve_asset_file(WebKitURISchemeRequest* request) {
   if (!requested.empty() && requested.front() != '/') requested = "/" + requested;
   Core& core = core_;
   auto scope = context_.asset_scope;
-  core.tasks().spawn([&core, pending, requested, scope] {
-    // Files of the data folder may come from teammates: their scripts run only
-    // with an opaque origin, never as the asset origin that can read the others.
-    std::vector<std::pair<std::string, std::string>> headers = {{"Access-Control-Allow-Origin", kAppOrigin},
-                                                                {"Content-Security-Policy", kAssetPolicy}};
+  auto policy = desktop::asset_file_policy(windows_.label_of(webkit_uri_scheme_request_get_web_view(request)));
+  core.tasks().spawn([&core, pending, requested, scope, policy] {
+    std::vector<std::pair<std::string, std::string>> headers = {{"Access-Control-Allow-Origin", kAppOrigin}};
+    if (policy) headers.emplace_back("Content-Security-Policy", std::string(*policy));
     std::filesystem::path data_dir;
     try {
       data_dir = resolve_app_data_dir(core);

@@ -26,8 +26,6 @@ inline constexpr const char* kAppScheme = "zelt-app";
 inline constexpr const char* kAppOrigin = "zelt-app://localhost";
 inline constexpr const char* kCommandScheme = "ipc";
 inline constexpr const char* kAssetScheme = "asset";
-// Served files run in a sandbox with an opaque origin; previews keep their scripts.
-inline constexpr const char* kAssetPolicy = "sandbox allow-scripts";
 inline constexpr const char* kPyodideScheme = "pyodide";
 
 class ShellServices;

@@ -81,10 +81,10 @@ TEST_F(RenderCheckCollectorTest, ScriptErrorsAndFailedLoads) {
                     "reports/page.html");
   const Json& errors = c.report["scriptErrors"];
   ASSERT_EQ(errors.size(), 2u) << c.report.dump();
-  // Data-folder pages run sandboxed with an opaque origin, and WebKit then
-  // hands the page's own error handler only "Script error.": the error counts,
-  // its text and line do not come through.
-  EXPECT_FALSE(errors[0].get<std::string>().empty()) << errors.dump();
+  // The collector shares the doctype's line, so the page's own numbering holds.
+  std::string thrown = errors[0].get<std::string>();
+  EXPECT_NE(thrown.find("boom"), std::string::npos) << errors.dump();
+  EXPECT_TRUE(thrown.ends_with(" (line 3)")) << errors.dump();
   std::string folder = path_text(root / kSpace / "reports");
   EXPECT_EQ(errors[1], Json("could not load img asset://localhost" + folder + "/missing.png")) << errors.dump();
   EXPECT_TRUE(c.summary.starts_with("Script errors (2): ")) << c.summary;

@@ -64,10 +64,8 @@ TEST_F(RenderCheckWindowTest, APagesReportComesBackAtTheClampedWidth) {
     ASSERT_TRUE(answer.value.is_string()) << answer.value.dump();
     Json report = Json::parse(answer.value.get<std::string>());
     EXPECT_EQ(report["width"], Json(measured)) << asked;
-    // Data-folder files are served sandboxed (an opaque origin), so the host
-    // page's fetch of the check page is cross-origin and refused: the frame
-    // loads the page's own address instead.
-    EXPECT_EQ(report["where"], Json("asset:")) << asked;
+    // The host page read the check page and framed its bytes.
+    EXPECT_EQ(report["where"], Json("data:")) << asked;
     EXPECT_TRUE(check_windows().empty());
   }
 }
