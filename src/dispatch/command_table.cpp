@@ -26,6 +26,8 @@
 #include "commands/team_gitlab/gitlab_sign_in.h"
 #include "commands/updater.h"
 #include "commands/versions/versions.h"
+#include "commands/workspace/workspace_files.h"
+#include "commands/workspace/workspace_search.h"
 #include "dispatch/pending.h"
 #include "dispatch/records.h"
 
@@ -142,16 +144,16 @@ const CommandEntry kCommands[] = {
     {"own_model_cancel", T, commands::own_model_cancel},
     {"own_model_window", T, commands::own_model_window},
     // Workspace and version history
-    {"ws_list", T, pending_keys<kArgs>},
-    {"ws_read", T, pending_keys<kArgs>},
-    {"ws_write", T, pending_keys<kArgs>},
-    {"ws_mkdir", T, pending_keys<kArgs>},
-    {"ws_delete", T, pending_keys<kArgs>},
-    {"ws_rename", T, pending_keys<kArgs>},
-    {"ws_read_binary", T, pending_keys<kArgs>},
-    {"ws_write_binary", T, pending_args<WsWriteBinaryArgs>},
-    {"ws_search", T, pending_keys<kArgs>},
-    {"ws_grep", T, pending_keys<kArgs>},
+    {"ws_list", T, commands::ws_list},
+    {"ws_read", T, commands::ws_read},
+    {"ws_write", T, commands::ws_write},
+    {"ws_mkdir", T, commands::ws_mkdir},
+    {"ws_delete", T, commands::ws_delete},
+    {"ws_rename", T, commands::ws_rename},
+    {"ws_read_binary", T, commands::ws_read_binary},
+    {"ws_write_binary", T, commands::ws_write_binary},
+    {"ws_search", T, commands::ws_search},
+    {"ws_grep", T, commands::ws_grep},
     {"workspace_search", T, pending_keys<kArgs>},
     {"workspace_index_update", T, pending_keys<kArgs>},
     {"versions_list", T, commands::versions_list},
