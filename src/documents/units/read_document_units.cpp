@@ -7,6 +7,8 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "documents/office/read_docx_units.h"
+#include "documents/office/read_pptx_units.h"
 #include "documents/pdf/read_pdf_units.h"
 #include "documents/units/text_units.h"
 
@@ -56,8 +58,8 @@ DocUnits read_document_units(PdfiumAccess& pdfium, const std::optional<std::file
       case Reader::Pdf: return read_pdf_units(pdfium, resource_dir, file, unit_start, unit_end);
       case Reader::Text: return read_text_units(file);
       case Reader::Image: return image_units();
-      case Reader::SlideDeck:
-      case Reader::WordProcessing:
+      case Reader::SlideDeck: return read_pptx_units(file);
+      case Reader::WordProcessing: return read_docx_units(file);
       case Reader::Workbook:
         throw AppError::other(fmt::format("Reading .{} files is not available in this build yet.", extension));
     }

@@ -1,0 +1,61 @@
+#include "documents/office/read_docx_units.h"
+
+#include <algorithm>
+#include <optional>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "documents/office/image_relationships.h"
+#include "documents/office/text_runs.h"
+#include "documents/zip/document_zip.h"
+
+namespace zelt::documents {
+
+namespace {
+
+constexpr const char* kDocumentPart = "word/document.xml";
+
+void open_docx(std::optional<DocumentZip>& zip, const std::filesystem::path& file) {
+  try {
+    zip.emplace(file);
+  } catch (const ZipArchiveError& e) {
+    throw AppError::other(fmt::format("Failed to open DOCX as zip: {}", e.what()));
+  }
+}
+
+}  // namespace
+
+ExtractedText extract_docx_text(const std::filesystem::path& file) {
+  std::optional<DocumentZip> zip;
+  open_docx(zip, file);
+  const ZipEntryRead part = zip->read_text(kDocumentPart);
+  if (part.status == ZipEntryRead::Status::Missing)
+    throw AppError::other(fmt::format("Failed to find word/document.xml in DOCX: {}", part.error));
+  if (!part.ok()) throw AppError::other(fmt::format("Failed to read document.xml: {}", part.error));
+  return ExtractedText{collect_text_runs(part.bytes, "w:t"), 1, "docx", {}};
+}
+
+std::vector<std::string> list_docx_media(const std::filesystem::path& file) {
+  std::optional<DocumentZip> zip;
+  open_docx(zip, file);
+  std::vector<std::string> names;
+  for (auto& relationship : read_image_relationships(*zip, "word/_rels/document.xml.rels", "word"))
+    if (std::find(names.begin(), names.end(), relationship.part_name) == names.end())
+      names.push_back(std::move(relationship.part_name));
+  return names;
+}
+
+DocUnits read_docx_units(const std::filesystem::path& file) {
+  ExtractedText extracted = extract_docx_text(file);
+  std::vector<std::string> media;
+  try {
+    media = list_docx_media(file);
+  } catch (const AppError&) {
+    media.clear();
+  }
+  // Never thin: one document is all there is to show.
+  return DocUnits{"docx", "document", 1, {DocUnit{1, "Document", std::move(extracted.text), false, std::move(media)}}};
+}
+
+}  // namespace zelt::documents

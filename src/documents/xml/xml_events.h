@@ -1,0 +1,83 @@
+#pragma once
+// The XML event reader of the Office readers, over expat: start and end
+// elements by local name, and text between markup as one event. It reads a
+// part as it comes and keeps what it delivered before an error, which the
+// readers need to keep text found ahead of a broken spot. No external entity
+// or DTD is ever loaded, and expat's guard against entity amplification stays
+// on, so a "billion laughs" part ends as an XML error.
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct XML_ParserStruct;
+
+namespace zelt::documents {
+
+// The part of an XML name after its last ":" ("a:t", "w:t" and "t" are all "t").
+std::string_view xml_local_name(std::string_view name);
+
+// A start element's attributes, valid during the event only.
+class XmlAttributes {
+ public:
+  explicit XmlAttributes(const char** pairs) : pairs_(pairs) {}
+  // The value of the last attribute with this local name.
+  std::optional<std::string_view> find(std::string_view local_name) const;
+  // The values of every attribute with this local name, in their order.
+  std::vector<std::string_view> find_all(std::string_view local_name) const;
+
+ private:
+  const char** pairs_;
+};
+
+class XmlHandler {
+ public:
+  virtual ~XmlHandler() = default;
+  virtual void on_start(std::string_view /*local_name*/, const XmlAttributes& /*attributes*/) {}
+  virtual void on_end(std::string_view /*local_name*/) {}
+  // Character data between two pieces of markup, entities decoded; never
+  // whitespace only, never from a CDATA section.
+  virtual void on_text(std::string_view /*text*/) {}
+};
+
+class XmlEventReader {
+ public:
+  explicit XmlEventReader(XmlHandler& handler);
+  ~XmlEventReader();
+  XmlEventReader(const XmlEventReader&) = delete;
+  XmlEventReader& operator=(const XmlEventReader&) = delete;
+
+  // Reads the next piece of the document (`last` for its end). False once the
+  // document failed (error() says why) or the handler stopped the reading.
+  bool feed(std::string_view piece, bool last);
+  // For a handler: no more events after the current one.
+  void stop();
+  bool stopped() const { return stopped_; }
+  // The parser's text with its place, empty while the document is well-formed.
+  const std::string& error() const { return error_; }
+
+ private:
+  static void on_start_element(void* self, const char* name, const char** attributes);
+  static void on_end_element(void* self, const char* name);
+  static void on_character_data(void* self, const char* data, int length);
+  static void on_markup(void* self);
+  static void on_comment(void* self, const char* data);
+  static void on_processing_instruction(void* self, const char* target, const char* data);
+  static void on_cdata_start(void* self);
+  static void on_cdata_end(void* self);
+  void flush_text();
+
+  XmlHandler& handler_;
+  XML_ParserStruct* parser_;
+  std::string pending_;
+  bool in_cdata_ = false;
+  bool stopped_ = false;
+  std::string error_;
+};
+
+// Reads a whole document; the error text, or none when it was well-formed
+// (or the handler stopped the reading).
+std::optional<std::string> read_xml(std::string_view xml, XmlHandler& handler);
+
+}  // namespace zelt::documents

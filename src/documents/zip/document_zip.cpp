@@ -1,0 +1,137 @@
+#include "documents/zip/document_zip.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+#include <zip.h>
+
+#include <array>
+#include <cerrno>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "core/utf8_text.h"
+
+namespace zelt::documents {
+
+namespace {
+
+std::string size_text(std::uint64_t bytes) {
+  constexpr std::uint64_t kGiB = std::uint64_t{1} << 30;
+  constexpr std::uint64_t kMiB = std::uint64_t{1} << 20;
+  if (bytes % kGiB == 0) return fmt::format("{} GiB", bytes / kGiB);
+  if (bytes % kMiB == 0) return fmt::format("{} MiB", bytes / kMiB);
+  return fmt::format("{} bytes", bytes);
+}
+
+std::string archive_error_text(int code) {
+  zip_error_t error;
+  zip_error_init_with_code(&error, code);
+  std::string text = zip_error_strerror(&error);
+  zip_error_fini(&error);
+  return text;
+}
+
+ZipEntryRead failed(std::string error) { return {ZipEntryRead::Status::Failed, {}, std::move(error)}; }
+
+}  // namespace
+
+DocumentZip::DocumentZip(const std::filesystem::path& file, ZipReadCaps caps) : caps_(caps) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) throw AppError::io_errno(errno);
+  int code = 0;
+  // Read-only: libzip never writes to or beside the file.
+  zip_ = zip_fdopen(fd, 0, &code);
+  if (!zip_) {
+    ::close(fd);
+    throw ZipArchiveError(archive_error_text(code));
+  }
+}
+
+DocumentZip::~DocumentZip() {
+  if (zip_) zip_discard(zip_);
+}
+
+std::vector<std::string> DocumentZip::entry_names(const std::function<bool(std::string_view)>& wanted) {
+  std::vector<std::string> names;
+  const zip_int64_t count = zip_get_num_entries(zip_, 0);
+  for (zip_int64_t i = 0; i < count; ++i) {
+    zip_stat_t st;
+    zip_stat_init(&st);
+    const auto index = static_cast<zip_uint64_t>(i);
+    if (zip_stat_index(zip_, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME)) continue;
+    if (!wanted(st.name)) continue;
+    // Opening reads the entry's own header; one that cannot be read is left out.
+    zip_file_t* entry = zip_fopen_index(zip_, index, 0);
+    if (!entry) continue;
+    zip_fclose(entry);
+    names.emplace_back(st.name);
+  }
+  return names;
+}
+
+ZipEntryRead DocumentZip::read(std::string_view name) {
+  std::string bytes;
+  ZipEntryRead out = read_pieces(name, [&](std::string_view piece) {
+    bytes.append(piece);
+    return true;
+  });
+  if (out.ok()) out.bytes = std::move(bytes);
+  return out;
+}
+
+ZipEntryRead DocumentZip::read_text(std::string_view name) {
+  ZipEntryRead out = read(name);
+  if (out.ok() && !is_valid_utf8(out.bytes)) return failed("stream did not contain valid UTF-8");
+  return out;
+}
+
+ZipEntryRead DocumentZip::read_pieces(std::string_view name, const std::function<bool(std::string_view)>& sink) {
+  const std::string key(name);
+  // Names are looked up only inside the archive, byte for byte.
+  if (key.find('\0') != std::string::npos) return {ZipEntryRead::Status::Missing, {}, archive_error_text(ZIP_ER_NOENT)};
+  const zip_int64_t found = zip_name_locate(zip_, key.c_str(), ZIP_FL_ENC_RAW);
+  if (found < 0) return {ZipEntryRead::Status::Missing, {}, zip_strerror(zip_)};
+  const auto index = static_cast<zip_uint64_t>(found);
+
+  const std::string entry_over = fmt::format("entry {} holds more than {}", key, size_text(caps_.entry));
+  const std::string document_over = fmt::format("the document's entries hold more than {}", size_text(caps_.document));
+  // A declared size past a cap fails before anything is inflated; a smaller
+  // one is not trusted, the counter below decides.
+  zip_stat_t st;
+  zip_stat_init(&st);
+  if (zip_stat_index(zip_, index, 0, &st) == 0 && (st.valid & ZIP_STAT_SIZE)) {
+    if (st.size > caps_.entry) return failed(entry_over);
+    if (inflated_ >= caps_.document || st.size > caps_.document - inflated_) return failed(document_over);
+  }
+
+  zip_file_t* entry = zip_fopen_index(zip_, index, 0);
+  if (!entry) return failed(zip_strerror(zip_));
+  std::array<char, 64 * 1024> buffer;
+  std::uint64_t yielded = 0;
+  ZipEntryRead out;
+  for (;;) {
+    const zip_int64_t n = zip_fread(entry, buffer.data(), buffer.size());
+    if (n < 0) {
+      out = failed(zip_file_strerror(entry));
+      break;
+    }
+    if (n == 0) break;
+    const auto got = static_cast<std::uint64_t>(n);
+    yielded += got;
+    inflated_ += got;
+    if (yielded > caps_.entry) {
+      out = failed(entry_over);
+      break;
+    }
+    if (inflated_ > caps_.document) {
+      out = failed(document_over);
+      break;
+    }
+    if (!sink(std::string_view(buffer.data(), static_cast<std::size_t>(n)))) break;
+  }
+  zip_fclose(entry);
+  return out;
+}
+
+}  // namespace zelt::documents

@@ -1,0 +1,197 @@
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/error.h"
+#include "core/files.h"
+#include "documents/office/read_pptx_units.h"
+#include "support/office_fixtures.h"
+#include "support/test_core.h"
+
+namespace zelt {
+namespace {
+
+using testing::Relationship;
+using testing::relationships_xml;
+using testing::slide_xml;
+using testing::ZipPart;
+
+std::string numbers(const documents::DocUnits& units) {
+  std::string out;
+  for (const auto& u : units.units) out += (out.empty() ? "" : ",") + std::to_string(u.n) + ":" + u.label;
+  return out;
+}
+
+TEST(PptxUnitsTest, SlidesComeInTheOrderOfTheirNumbers) {
+  struct Case {
+    const char* story;
+    std::vector<std::string> names;  // in archive order
+    const char* units;
+  };
+  const Case cases[] = {
+      {"slide10 stored first still comes last",
+       {"ppt/slides/slide10.xml", "ppt/slides/slide1.xml", "ppt/slides/slide2.xml"},
+       "1:Slide 1,2:Slide 2,10:Slide 10"},
+      {"a removed slide leaves its number out", {"ppt/slides/slide1.xml", "ppt/slides/slide3.xml"}, "1:Slide 1,3:Slide 3"},
+      {"layouts, masters and relationships are no slides",
+       {"ppt/slideLayouts/slideLayout1.xml", "ppt/slideMasters/slideMaster1.xml", "ppt/slides/_rels/slide1.xml.rels",
+        "ppt/slides/slide1.xml", "ppt/presentation.xml"},
+       "1:Slide 1"},
+      {"equal numbers keep archive order", {"ppt/slides/slide01.xml", "ppt/slides/slide1.xml"}, "1:Slide 1,1:Slide 1"},
+      {"names are compared exactly", {"PPT/slides/slide1.xml", "ppt/Slides/slide2.xml", "ppt/slides/slide3.XML"}, ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    std::vector<ZipPart> parts;
+    for (const auto& name : c.names) parts.push_back({name, slide_xml({name})});
+    testing::write_zip(dir / "deck.pptx", parts);
+    const auto units = documents::read_pptx_units(dir / "deck.pptx");
+    EXPECT_EQ(numbers(units), c.units) << c.story;
+    EXPECT_EQ(units.doc_format, "pptx");
+    EXPECT_EQ(units.unit_kind, "slide");
+    EXPECT_EQ(units.total_units, units.units.size());
+  }
+}
+
+TEST(PptxUnitsTest, ParagraphsAndSpeakerNotesMakeTheSlidesText) {
+  const std::string forty(40, 'x');
+  const std::string hundred(100, 'n');
+  struct Case {
+    const char* story;
+    std::vector<std::string> slide;
+    std::optional<std::vector<std::string>> notes;
+    std::string text;
+    bool low_text;
+  };
+  const Case cases[] = {
+      {"paragraphs are lines", {"Title", "", "Body"}, std::nullopt, "Title\n\nBody", true},
+      {"an empty first paragraph adds no line break", {"", "Only"}, std::nullopt, "Only", true},
+      {"notes follow their heading", {"Title"}, std::vector<std::string>{"Say hello", "twice"},
+       "Title\n[Speaker notes]\nSay hello\ntwice", true},
+      {"whitespace-only notes add nothing", {"Title"}, std::vector<std::string>{"   "}, "Title", true},
+      {"notes count toward the text's length", {forty}, std::vector<std::string>{hundred},
+       forty + "\n[Speaker notes]\n" + hundred, false},
+      {"64 bytes of slide text is enough", {std::string(64, 'y')}, std::nullopt, std::string(64, 'y'), false},
+      {"63 bytes between blanks is thin", {"  " + std::string(63, 'z') + "  "}, std::nullopt,
+       "  " + std::string(63, 'z') + "  ", true},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    std::vector<ZipPart> parts{{"ppt/slides/slide1.xml", slide_xml(c.slide)}};
+    if (c.notes) parts.push_back({"ppt/notesSlides/notesSlide1.xml", slide_xml(*c.notes)});
+    testing::write_zip(dir / "deck.pptx", parts);
+    const auto units = documents::read_pptx_units(dir / "deck.pptx");
+    ASSERT_EQ(units.units.size(), 1u) << c.story;
+    EXPECT_EQ(units.units[0].text, c.text) << c.story;
+    EXPECT_EQ(units.units[0].low_text, c.low_text) << c.story;
+  }
+}
+
+TEST(PptxUnitsTest, NotesAreMatchedByNumberOnly) {
+  testing::TempDir dir;
+  testing::write_zip(dir / "deck.pptx", {{"ppt/slides/slide2.xml", slide_xml({"Two"})},
+                                         {"ppt/slides/slide3.xml", slide_xml({"Three"})},
+                                         {"ppt/notesSlides/notesSlide3.xml", slide_xml({"for three"})},
+                                         {"ppt/notesSlides/notesSlide9.xml", slide_xml({"for nobody"})}});
+  const auto units = documents::read_pptx_units(dir / "deck.pptx");
+  ASSERT_EQ(units.units.size(), 2u);
+  EXPECT_EQ(units.units[0].text, "Two");
+  EXPECT_EQ(units.units[1].text, "Three\n[Speaker notes]\nfor three");
+}
+
+TEST(PptxUnitsTest, ASlideListsThePicturesItShowsOnce) {
+  const std::string image = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+  struct Case {
+    const char* story;
+    std::vector<std::string> embeds;
+    std::optional<std::string> rels;  // none: no relationships part
+    std::vector<std::string> refs;
+  };
+  const Case cases[] = {
+      {"a picture one folder up", {"rId2"}, relationships_xml({{"rId2", "../media/image3.png"}}),
+       {"ppt/media/image3.png"}},
+      {"a linked picture and one used twice",
+       {"rId1", "rId2", "rId1"},
+       relationships_xml({{"rId1", "../media/a.png"}, {"rId2", "https://example.invalid/b.png", image, "External"}}),
+       {"ppt/media/a.png"}},
+      {"two ids naming one picture", {"rId1", "rId2"},
+       relationships_xml({{"rId1", "../media/a.png"}, {"rId2", "../media/a.png"}}), {"ppt/media/a.png"}},
+      {"only image relationships count", {"rId1"},
+       relationships_xml({{"rId1", "../media/clip.wav",
+                           "http://schemas.openxmlformats.org/officeDocument/2006/relationships/audio"}}),
+       {}},
+      {"a mode other than External is a part", {"rId1"},
+       relationships_xml({{"rId1", "../media/a.png", image, "Internal"}}), {"ppt/media/a.png"}},
+      {"the first relationship of an id counts", {"rId1"},
+       relationships_xml({{"rId1", "../media/first.png"}, {"rId1", "../media/second.png"}}),
+       {"ppt/media/first.png"}},
+      {"no relationships part", {"rId1"}, std::nullopt, {}},
+      {"a broken relationships part keeps what came before", {"rId1", "rId2"},
+       "<Relationships><Relationship Id=\"rId1\" Type=\"" + image + "\" Target=\"../media/a.png\"/>"
+       "<Relationship Id=\"rId2\" Type=\"" + image + "\" Target=\"../media/b.png\"",
+       {"ppt/media/a.png"}},
+      {"an unreadable relationships part", {"rId1"}, std::string("\xff\xfe not text"), {}},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    std::vector<ZipPart> parts{{"ppt/slides/slide1.xml", slide_xml({"A slide with pictures"}, c.embeds)}};
+    if (c.rels) parts.push_back({"ppt/slides/_rels/slide1.xml.rels", *c.rels});
+    testing::write_zip(dir / "deck.pptx", parts);
+    const auto units = documents::read_pptx_units(dir / "deck.pptx");
+    ASSERT_EQ(units.units.size(), 1u) << c.story;
+    EXPECT_EQ(units.units[0].text, "A slide with pictures") << c.story;
+    EXPECT_EQ(units.units[0].image_refs, c.refs) << c.story;
+  }
+}
+
+TEST(PptxUnitsTest, FailuresEndTheWholeReadWithOneSentence) {
+  struct Case {
+    const char* story;
+    std::vector<ZipPart> parts;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"a slide with broken XML",
+       {{"ppt/slides/slide2.xml", slide_xml({"fine"})}, {"ppt/slides/slide1.xml", "<p:sld><a:t>cut"}},
+       "XML parse error in ppt/slides/slide1.xml: "},
+      {"notes with broken XML",
+       {{"ppt/slides/slide1.xml", slide_xml({"fine"})}, {"ppt/notesSlides/notesSlide1.xml", "<a:t></a:p>"}},
+       "XML parse error in ppt/notesSlides/notesSlide1.xml: "},
+      {"a slide that is no UTF-8 text", {{"ppt/slides/slide1.xml", "<a:t>\xff</a:t>"}},
+       "IO error: stream did not contain valid UTF-8"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::write_zip(dir / "deck.pptx", c.parts);
+    try {
+      documents::read_pptx_units(dir / "deck.pptx");
+      ADD_FAILURE() << c.story << ": no error";
+    } catch (const AppError& e) {
+      EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error) << c.story << ": " << e.what();
+    }
+  }
+}
+
+TEST(PptxUnitsTest, AFileThatIsNoZipOrNotThereFails) {
+  testing::TempDir dir;
+  write_file_atomic(dir / "deck.pptx", "just some text");
+  try {
+    documents::read_pptx_units(dir / "deck.pptx");
+    ADD_FAILURE() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.kind(), AppError::Kind::Other);
+    EXPECT_EQ(e.message(), "Failed to open PPTX as zip: Not a zip archive");
+  }
+  try {
+    documents::read_pptx_units(dir / "missing.pptx");
+    ADD_FAILURE() << "no error";
+  } catch (const AppError& e) {
+    EXPECT_EQ(e.kind(), AppError::Kind::Io);
+    EXPECT_EQ(e.message(), "No such file or directory (os error 2)");
+  }
+}
+
+}  // namespace
+}  // namespace zelt

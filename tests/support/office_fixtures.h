@@ -1,0 +1,40 @@
+#pragma once
+// Office files for the reader tests, written with libzip: only the parts the
+// readers read, a few XML builders for them, and zips made to be hostile.
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zelt::testing {
+
+struct ZipPart {
+  std::string name;
+  std::string bytes;
+};
+
+// The parts in this order, deflated.
+void write_zip(const std::filesystem::path& file, const std::vector<ZipPart>& parts);
+
+// One deflated entry of `size` zero bytes (a few hundred KB for 300 MiB). With
+// `declared_size`, both of the entry's headers then claim that size instead.
+void write_zeros_zip(const std::filesystem::path& file, const std::string& name, std::uint64_t size,
+                     std::optional<std::uint32_t> declared_size = std::nullopt);
+
+// A slide or notes part: one <a:p> per paragraph, each paragraph one <a:t>
+// run (an empty paragraph has none); `pictures` are the r:embed ids of <a:blip>s.
+std::string slide_xml(const std::vector<std::string>& paragraphs, const std::vector<std::string>& pictures = {});
+
+struct Relationship {
+  std::string id;
+  std::string target;
+  std::string type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/image";
+  std::optional<std::string> target_mode;
+};
+std::string relationships_xml(const std::vector<Relationship>& relationships);
+
+// A word/document.xml whose runs hold these texts as written (already XML).
+std::string document_xml(const std::vector<std::string>& runs);
+
+}  // namespace zelt::testing
