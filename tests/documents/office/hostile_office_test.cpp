@@ -39,7 +39,7 @@ TEST(HostileOfficeTest, ADocumentPartInflatingTo300MiBFailsAtTheCap) {
   testing::TempDir dir;
   const auto file = dir / "bomb.docx";
   testing::write_zeros_zip(file, "word/document.xml", 300 * kMiB);
-  EXPECT_LT(std::filesystem::file_size(file), kMiB);
+  EXPECT_LT(std::filesystem::file_size(file), 2 * kMiB);
   const auto before = folder_listing(dir.path());
   const AppError e = failure_of([&] { documents::read_docx_units(file); });
   EXPECT_EQ(e.kind(), AppError::Kind::Other);

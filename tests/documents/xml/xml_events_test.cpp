@@ -102,13 +102,13 @@ TEST(XmlEventsTest, EntityAmplificationEndsAsAnXmlError) {
     for (int k = 0; k < 10; ++k) xml += "&lol" + std::to_string(i - 1) + ";";
     xml += "\">";
   }
-  xml += "]><t>before</t><t>&lol9;</t>";
+  xml += "]><r><t>before</t><t>&lol9;</t></r>";
   Recorder r;
   const auto error = documents::read_xml(xml, r);
   ASSERT_TRUE(error.has_value());
   EXPECT_NE(error->find("amplification"), std::string::npos) << *error;
-  ASSERT_GE(r.events.size(), 3u);
-  EXPECT_EQ(r.events[1], "'before'");
+  ASSERT_GE(r.events.size(), 4u);
+  EXPECT_EQ(r.events[2], "'before'");
 }
 
 TEST(XmlEventsTest, NoExternalEntityIsEverLoaded) {

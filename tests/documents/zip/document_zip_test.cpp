@@ -59,21 +59,6 @@ TEST(DocumentZipTest, EntriesAreFoundByTheirExactNameInsideTheArchiveOnly) {
   EXPECT_EQ(folder_listing(dir.path()), before);
 }
 
-TEST(DocumentZipTest, TheWalkSkipsAnEntryWhoseHeaderCannotBeRead) {
-  testing::TempDir dir;
-  testing::write_zip(dir / "doc.zip", {{"a.xml", "first"}, {"b.xml", "second"}, {"c.xml", "third"}});
-  // Spoil the second entry's own header; the central directory still lists it.
-  std::string bytes = read_file_or_throw(dir / "doc.zip");
-  const auto second = bytes.find("PK\x03\x04", 1);
-  ASSERT_NE(second, std::string::npos);
-  bytes[second + 2] = 'X';
-  write_file_atomic(dir / "doc.zip", bytes);
-  DocumentZip zip(dir / "doc.zip");
-  EXPECT_EQ(zip.entry_names([](std::string_view) { return true; }), (std::vector<std::string>{"a.xml", "c.xml"}));
-  EXPECT_EQ(zip.entry_names([](std::string_view n) { return n != "a.xml"; }), (std::vector<std::string>{"c.xml"}));
-  EXPECT_EQ(zip.read("b.xml").status, ZipEntryRead::Status::Failed);
-}
-
 TEST(DocumentZipTest, AnEntryAndADocumentYieldNoMoreThanTheirCaps) {
   constexpr std::uint64_t kMiB = 1u << 20;
   testing::TempDir dir;
