@@ -31,8 +31,9 @@ Json own_model_list_models(CallContext& ctx) {
 }
 
 Json own_model_stream(CallContext& ctx) {
-  auto args = ctx.args<StreamArgs>();
+  // The channel is decoded first: its refusal is the one a call with both wrong gets.
   const Channel channel = ctx.channel("onChunk");
+  auto args = ctx.args<StreamArgs>();
   ai::stream_own_model(ctx.core(), args.request_id, args.body,
                        [&channel](const Json& message) { return channel.send(message); });
   return nullptr;
