@@ -131,10 +131,15 @@ describe("expert statements", () => {
       await verdict(id, "d1", "confirms");
       await verdict(id, "d2", "contradicts");
     }
-    expect((await statementsInConflict(ME)).map((s) => [s.id, s.claim])).toEqual([
-      [kept, "The pump fails below 5 °C."],
-      [retired, "The pump fails below 5 °C."],
-    ]);
+    // Made in the same instant, the two may come in either order (their ids decide).
+    const inConflict = (await statementsInConflict(ME)).map((s) => [s.id, s.claim]);
+    expect(inConflict).toHaveLength(2);
+    expect(inConflict).toEqual(
+      expect.arrayContaining([
+        [kept, "The pump fails below 5 °C."],
+        [retired, "The pump fails below 5 °C."],
+      ]),
+    );
     await resolveStatement(kept, "keep");
     await resolveStatement(retired, "retire");
     expect(meta(kept)).toMatchObject({ status: "kept", kept_over: ["d2"] });
