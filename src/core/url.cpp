@@ -149,11 +149,6 @@ std::string percent_encode(std::string_view s, InSet in_set) {
   return out;
 }
 
-std::string ascii_lower(std::string_view s) {
-  std::string out;
-  for (char c : s) out += lower(c);
-  return out;
-}
 bool is_single_dot(std::string_view seg) { return seg == "." || ascii_lower(seg) == "%2e"; }
 bool is_double_dot(std::string_view seg) {
   std::string l = ascii_lower(seg);

@@ -31,6 +31,8 @@ Utf8Scan scan_utf8(std::string_view bytes);
 std::string_view first_code_points(std::string_view text, std::size_t count);
 // The pieces between runs of white space (as trim_white_space), joined by single blanks.
 std::string collapse_white_space(std::string_view text);
+// The text with only A to Z lower-cased (names, hosts and keys compared without case).
+std::string ascii_lower(std::string_view text);
 // Every code point lower-cased by the Unicode simple case mapping; ill-formed
 // bytes are kept as they are.
 std::string unicode_lower(std::string_view text);

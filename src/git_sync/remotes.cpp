@@ -7,13 +7,6 @@ namespace zelt::git_sync {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 std::string normalized(std::string_view remote) { return ascii_lower(trim_white_space(remote)); }
 
 struct HostPort {

@@ -15,13 +15,6 @@ std::string_view repository_name(std::string_view remote) {
   return r;
 }
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 }  // namespace
 
 std::string derive_sign_in_key(std::string_view remote, const HostsConfig& hosts) {

@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "core/utf8_text.h"
 #include "git_sync/sync_dirs.h"
 #include "sync/space/pending_changes.h"
 
@@ -14,13 +15,6 @@ namespace {
 constexpr std::string_view kSpaceFilter =
     "(space_id = ?1 OR (space_id IS NULL AND NOT EXISTS (SELECT 1 FROM organizations o_ WHERE o_.id = ?1 AND "
     "o_.kind = 'team')))";
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
 
 bool contains(std::string_view haystack, std::string_view needle) {
   return haystack.find(needle) != std::string_view::npos;

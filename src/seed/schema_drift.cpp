@@ -8,6 +8,7 @@
 #include "core/error.h"
 #include "core/ids.h"
 #include "core/json.h"
+#include "core/utf8_text.h"
 #include "seed/log_targets.h"
 #include "seed/schema_text.h"
 #include "seed/sql_batch.h"
@@ -17,12 +18,6 @@ namespace zelt {
 namespace {
 
 using log_target::kSeed;
-
-std::string ascii_lower(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 std::string ascii_upper(std::string_view s) {
   std::string out(s);

@@ -2,6 +2,8 @@
 
 #include <string>
 
+#include "core/utf8_text.h"
+
 namespace zelt::ai {
 
 namespace {
@@ -17,13 +19,6 @@ constexpr std::string_view kContextFullPhrases[] = {
     "maximum context", "max_model_len",  "exceed_context",  "max_new_tokens",     "too many tokens",
     "prompt is too long", "input is too long", "reduce the length",
 };
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
 
 template <std::size_t N>
 bool mentions(const std::string& text, const std::string_view (&phrases)[N]) {

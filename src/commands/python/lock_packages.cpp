@@ -6,6 +6,7 @@
 #include "commands/python/runtime_file_name.h"
 #include "commands/python/runtime_version.h"
 #include "core/error.h"
+#include "core/utf8_text.h"
 
 namespace zelt::python {
 
@@ -15,12 +16,6 @@ std::string text_member(const Json& entry, const char* key) {
   if (!entry.is_object()) return {};
   auto it = entry.find(key);
   return it != entry.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-std::string ascii_lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return s;
 }
 
 }  // namespace

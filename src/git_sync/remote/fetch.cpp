@@ -1,8 +1,6 @@
 #include "git_sync/remote/fetch.h"
 
-#include <algorithm>
-#include <cctype>
-
+#include "core/utf8_text.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/git_library.h"
 #include "git_sync/remote/git_credentials.h"
@@ -10,12 +8,6 @@
 namespace zelt::git_sync {
 
 namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  std::transform(out.begin(), out.end(), out.begin(), [](unsigned char c) { return std::tolower(c); });
-  return out;
-}
 
 // libgit2's and servers' ways of saying the branch is not there.
 bool says_no_such_branch(std::string_view message) {

@@ -8,13 +8,6 @@ namespace zelt::team {
 
 namespace {
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-  return out;
-}
-
 bool is_plain_ascii(std::string_view text) {
   for (unsigned char c : text)
     if (c < 0x21 || c > 0x7E) return false;
