@@ -114,6 +114,10 @@ struct AppConfig {
   PythonRuntimeConfig python = built_in_python_runtime_config();
   CalculationTimes calculations;
   PdfiumConfig pdfium;
+  // The shell that runs the assistant's workspace commands (with "-lc"); empty:
+  // the user's login shell when /etc/shells lists it, else /bin/bash, else
+  // /bin/sh. Tests pin /bin/sh.
+  std::filesystem::path command_shell;
 };
 
 }  // namespace zelt
