@@ -25,6 +25,7 @@ test: build
 bench: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target zelt_bench
 	$(BUILD_DIR)/zelt_bench
+	cd ui && npx vitest bench --run
 
 clean:
 	rm -rf $(BUILD_DIR)

@@ -15,6 +15,8 @@ export default defineConfig({
     ),
     __ZELT_CHECK_FONT_STYLE_ORIGIN__: checkSetting("ZELT_CHECK_FONT_STYLE_ORIGIN", "https://fonts.googleapis.com"),
     __ZELT_CHECK_FONT_FILE_ORIGIN__: checkSetting("ZELT_CHECK_FONT_FILE_ORIGIN", "https://fonts.gstatic.com"),
+    // The hosted model service's base address (the CMake setting ZELT_HOSTED_BASE_URL; empty: not set up).
+    __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
   },
   server: { port: 1420, strictPort: true },
   build: {
