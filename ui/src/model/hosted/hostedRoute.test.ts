@@ -248,6 +248,7 @@ describe("when the hosted service is not set up", () => {
   it.each<[string, () => void]>([
     ["no address", () => setHostedBaseUrlForTests("")],
     ["no token", () => setHostedSession(null)],
+    ["a token that cannot be a header value", () => setHostedSession({ token: async () => `${TOKEN}\r\nX-Injected: 1` })],
   ])("%s: the sentence, and nothing is sent", async (_, arrange) => {
     arrange();
     expect(await stream(request())).toEqual([{ type: "error", message: NOT_SET_UP_TEXT }]);

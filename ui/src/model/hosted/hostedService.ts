@@ -50,7 +50,8 @@ export async function hostedCall(path: string, extraHeaders: Record<string, stri
   } catch {
     token = null;
   }
-  if (!token) return null;
+  // A token that cannot travel as a header value is no token (and never lands in a header error's text).
+  if (!token || !/^[\x21-\x7e]+$/.test(token)) return null;
   const version = useSettingsStore.getState().appVersion;
   return {
     url: `${base}${path}?app=${encodeURIComponent(version)}`,
