@@ -3,7 +3,7 @@
 export * from "./types";
 export { purposeProfiles, profileOf, HOSTED_MODEL_IDS, CLASS_EFFORTS, type PurposeProfile } from "./purposes";
 export { currentModelProvider, currentProviderKind, modelProviderFor } from "./providers";
-export { cancelModelRequest, cancelAllModelRequests, runningModelRequestCount } from "./registry";
+export { cancelModelRequest, cancelAllModelRequests, runningModelRequestCount, resetModelRequestsForTests } from "./registry";
 export { newRequestId } from "./requestIds";
 export { completeText, CUT_OFF_TEXT, EMPTY_ANSWER_TEXT, type TextAsk } from "./completeText";
 export { readMessageEvents, type MessageStreamResult } from "./stream/readMessageEvents";
@@ -19,5 +19,5 @@ export { completeOwnModelOnce, type CompletionAnswer } from "./own/completeOwnMo
 export { ownModelAnswerBudget, ownModelPromptBudget } from "./own/budgets";
 export type { OwnModelConfig, OwnModelState, OwnModelProfile, MaxTokensField } from "./own/ownModelConfig";
 export { HostedModelProvider } from "./hosted/HostedModelProvider";
-export { HostedModelError, NOT_SET_UP_TEXT } from "./hosted/hostedService";
+export { HostedModelError, NOT_SET_UP_TEXT, setHostedBaseUrlForTests } from "./hosted/hostedService";
 export { setHostedSession, type HostedSession } from "./hosted/hostedSession";
