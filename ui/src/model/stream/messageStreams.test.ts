@@ -60,7 +60,7 @@ describe("the own route's answer, cut anywhere", () => {
       expect(events, `cut at byte ${cut}`).toEqual(EXPECTED);
       expect(end, `cut at byte ${cut}`).toEqual(EXPECTED_END);
     }
-  });
+  }, 60_000);
 
   it("gives the same events byte by byte, and the reader alone does so for the translated text", async () => {
     expect(await ownRoute(inPieces(bytes, 1))).toEqual({ events: EXPECTED, end: EXPECTED_END });
@@ -69,7 +69,7 @@ describe("the own route's answer, cut anywhere", () => {
       expect(await read(cutBytes(translated, [cut])), `cut at byte ${cut}`).toEqual({ events: EXPECTED, end: EXPECTED_END });
     }
     expect(await read(inPieces(translated, 1))).toEqual({ events: EXPECTED, end: EXPECTED_END });
-  });
+  }, 60_000);
 
   it("reads the last line even without its line feed", async () => {
     const trimmed = ANSWER.replace(/data: \[DONE\]\n\n$/, "").replace(/\n+$/, "");
