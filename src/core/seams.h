@@ -10,6 +10,10 @@
 
 #include "core/json.h"
 
+namespace zelt {
+class ShutdownSignal;
+}
+
 namespace zelt::platform {
 
 // The per-user application-data directory. Throws std::runtime_error with the
@@ -26,12 +30,20 @@ class AppPaths {
 class Clock {
  public:
   virtual ~Clock() = default;
+  // Wall time, for stamps and dates; it jumps when the computer's clock is set.
   virtual std::chrono::system_clock::time_point now() const = 0;
+  // A reading that never goes back, for durations, intervals and deadlines.
+  virtual std::chrono::steady_clock::time_point monotonic_now() const = 0;
+  // Waits `limit` of this clock's monotonic time, ending early when `end` is
+  // raised (the core is going). True when it ended early.
+  virtual bool wait_for(std::chrono::steady_clock::duration limit, ShutdownSignal& end) const = 0;
 };
 
 class SystemClock : public Clock {
  public:
   std::chrono::system_clock::time_point now() const override { return std::chrono::system_clock::now(); }
+  std::chrono::steady_clock::time_point monotonic_now() const override { return std::chrono::steady_clock::now(); }
+  bool wait_for(std::chrono::steady_clock::duration limit, ShutdownSignal& end) const override;
 };
 
 // Events and channel messages towards the page.

@@ -119,7 +119,9 @@ TEST(BundleExportTest, WaitsForARunningSyncThenGivesUp) {
 
   {
     auto held = sync::try_begin_sync(*c.t);
+    c.t.clock->advance_on_wait(true);
     Answer busy = c.export_to(out / "busy.zip");
+    c.t.clock->advance_on_wait(false);
     EXPECT_FALSE(busy.ok);
     EXPECT_EQ(busy.value, "A sync is running. Export again in a moment.");
     EXPECT_FALSE(fs::exists(out / "busy.zip"));
@@ -128,8 +130,9 @@ TEST(BundleExportTest, WaitsForARunningSyncThenGivesUp) {
   // A sync that ends within the wait lets the export through.
   auto held = std::make_unique<sync::SyncLockGuard>(sync::try_begin_sync(*c.t));
   std::thread release([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    ASSERT_TRUE(c.t.clock->wait_until_waiting());
     held.reset();
+    c.t.clock->advance(std::chrono::milliseconds(20));
   });
   Answer waited = c.export_to(out / "waited.zip");
   release.join();

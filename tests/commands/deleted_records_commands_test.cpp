@@ -282,9 +282,11 @@ TEST(WaitForSyncLockTest, WaitsForTheRunningSyncAndGivesUpAtTheLimit) {
   } catch (const AppError& e) {
     EXPECT_EQ(e.display(), "A sync is already running");
   }
-  std::thread release([moved = std::move(held)]() mutable {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    auto gone = std::move(moved);
+  // Released while the waiter pauses between tries; its next try takes it.
+  std::thread release([&t, moved = std::move(held)]() mutable {
+    ASSERT_TRUE(t.clock->wait_until_waiting());
+    { auto gone = std::move(moved); }
+    t.clock->advance(std::chrono::milliseconds(500));
   });
   auto lock = sync::wait_for_sync_lock(*t, std::chrono::seconds(10));
   release.join();

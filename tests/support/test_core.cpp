@@ -29,6 +29,49 @@ TempDir::~TempDir() {
   std::filesystem::remove_all(path_, ec);
 }
 
+bool ManualClock::wait_for(std::chrono::steady_clock::duration limit, ShutdownSignal& end) const {
+  auto ended = std::make_shared<std::atomic<bool>>(false);
+  // Raising the signal wakes this wait; the subscription goes after the lock
+  // is released, so the raiser never waits on a waiter holding it.
+  auto subscription = end.subscribe([this, ended] {
+    ended->store(true);
+    std::lock_guard lock(mutex_);
+    changed_.notify_all();
+  });
+  std::unique_lock lock(mutex_);
+  if (ended->load()) return true;
+  if (advance_on_wait_) {
+    monotonic_ += limit;
+    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(limit);
+    changed_.notify_all();
+    return false;
+  }
+  const auto deadline = monotonic_ + limit;
+  ++waiting_;
+  changed_.notify_all();
+  changed_.wait(lock, [&] { return ended->load() || monotonic_ >= deadline; });
+  --waiting_;
+  changed_.notify_all();
+  return ended->load();
+}
+
+void ManualClock::advance(std::chrono::milliseconds d) {
+  std::lock_guard lock(mutex_);
+  now_ += d;
+  monotonic_ += d;
+  changed_.notify_all();
+}
+
+std::size_t ManualClock::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
+bool ManualClock::wait_until_waiting(std::size_t count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return waiting_ >= count; });
+}
+
 void RecordingEvents::emit(std::string_view event, const Json& payload) {
   Event e{std::string(event), payload};
   {

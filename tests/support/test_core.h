@@ -3,6 +3,7 @@
 // recorded and whose clock can be set.
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -30,25 +31,47 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A clock that moves only when the test moves it. `set` moves the wall time
+// alone (as a user setting the computer's clock would); `advance` moves both
+// readings and releases every wait whose time has come.
 class ManualClock : public platform::Clock {
  public:
-  ManualClock() : now_(std::chrono::system_clock::now()) {}
+  ManualClock() : now_(std::chrono::system_clock::now()), monotonic_(std::chrono::steady_clock::now()) {}
   std::chrono::system_clock::time_point now() const override {
     std::lock_guard lock(mutex_);
     return now_;
   }
+  std::chrono::steady_clock::time_point monotonic_now() const override {
+    std::lock_guard lock(mutex_);
+    return monotonic_;
+  }
+  // Returns once the test has advanced the clock by `limit`, or `end` is raised.
+  bool wait_for(std::chrono::steady_clock::duration limit, ShutdownSignal& end) const override;
   void set(std::chrono::system_clock::time_point t) {
     std::lock_guard lock(mutex_);
     now_ = t;
   }
-  void advance(std::chrono::milliseconds d) {
+  void advance(std::chrono::milliseconds d);
+  // How many waits are under way now.
+  std::size_t waiting() const;
+  // Blocks (in real time, at most `limit`) until at least `count` waits are
+  // under way; false when they never came.
+  bool wait_until_waiting(std::size_t count = 1, std::chrono::milliseconds limit = std::chrono::seconds(30)) const;
+  // On: every wait moves the clock by its whole length and returns at once
+  // (for tests that do not care how long something waits).
+  void advance_on_wait(bool on) {
     std::lock_guard lock(mutex_);
-    now_ += d;
+    advance_on_wait_ = on;
   }
 
  private:
   mutable std::mutex mutex_;
-  std::chrono::system_clock::time_point now_;
+  mutable std::condition_variable changed_;
+  // Mutable: a wait of the advancing kind moves the clock too.
+  mutable std::chrono::system_clock::time_point now_;
+  mutable std::chrono::steady_clock::time_point monotonic_;
+  mutable std::size_t waiting_ = 0;
+  bool advance_on_wait_ = false;
 };
 
 class RecordingEvents : public platform::EventSink {

@@ -1,7 +1,6 @@
 #include "sync/space/sync_lock.h"
 
-#include <thread>
-
+#include "core/clock_wait.h"
 #include "core/core.h"
 #include "core/error.h"
 
@@ -19,14 +18,15 @@ SyncLockGuard wait_for_sync_lock(Core& core) { return wait_for_sync_lock(core, c
 
 SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit) {
   const auto step = core.state<SyncLockWait>().step;
-  const auto first_try = std::chrono::steady_clock::now();
+  const auto first_try = core.clock().monotonic_now();
   while (true) {
     try {
       return try_begin_sync(core);
     } catch (const AppError&) {
-      if (std::chrono::steady_clock::now() - first_try >= limit) throw;
+      if (core.clock().monotonic_now() - first_try >= limit) throw;
     }
-    std::this_thread::sleep_for(step);
+    // The end of the core ends the wait: the caller gets the busy error.
+    if (wait_on_core_clock(core, step)) throw AppError::other("A sync is already running");
   }
 }
 

@@ -42,7 +42,7 @@ SyncLockGuard try_begin_sync(Core& core);
 // For work that must not be refused while a sync runs (a restore, a bundle
 // export, leaving a space): tries to take the lock every step (0.5 s) until it
 // is taken or the limit (60 s, or `limit`) has passed since the first try
-// (steady clock); then throws AppError Other "A sync is already running",
+// (the core's monotonic clock); then throws AppError Other "A sync is already running",
 // which callers replace with their own sentence.
 SyncLockGuard wait_for_sync_lock(Core& core);
 SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit);

@@ -10,6 +10,7 @@ namespace {
 struct SyncStatesCell {
   std::mutex mutex;
   SyncStates states;
+  bool started_known = false;
 };
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
@@ -38,7 +39,12 @@ SpaceSyncEntry& SyncStates::entry(std::string_view space_id) {
 
 LockedSyncStates lock_sync_states(Core& core) {
   auto& cell = core.state<SyncStatesCell>();
-  return LockedSyncStates(cell.mutex, cell.states);
+  LockedSyncStates locked(cell.mutex, cell.states);
+  if (!cell.started_known) {
+    cell.states.started = core.clock().monotonic_now();
+    cell.started_known = true;
+  }
+  return locked;
 }
 
 std::optional<std::string> get_context_org(Core& core) { return lock_sync_states(core)->context_org; }

@@ -53,7 +53,8 @@ struct SyncStates {
   std::optional<std::string> context_org;
   // The space whose sync runs now; at most one at a time.
   std::optional<std::string> running_space;
-  MonotonicTime started = std::chrono::steady_clock::now();
+  // When these states were first used, on the core's monotonic clock.
+  MonotonicTime started{};
   std::map<std::string, SpaceSyncEntry, std::less<>> entries;
 
   // The space's entry, made empty on first reference.
