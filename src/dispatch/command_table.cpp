@@ -27,6 +27,7 @@
 #include "commands/updater.h"
 #include "commands/versions/versions.h"
 #include "commands/workspace/workspace_files.h"
+#include "commands/workspace/workspace_index.h"
 #include "commands/workspace/workspace_search.h"
 #include "dispatch/pending.h"
 #include "dispatch/records.h"
@@ -154,8 +155,8 @@ const CommandEntry kCommands[] = {
     {"ws_write_binary", T, commands::ws_write_binary},
     {"ws_search", T, commands::ws_search},
     {"ws_grep", T, commands::ws_grep},
-    {"workspace_search", T, pending_keys<kArgs>},
-    {"workspace_index_update", T, pending_keys<kArgs>},
+    {"workspace_search", T, commands::workspace_search},
+    {"workspace_index_update", T, commands::workspace_index_update},
     {"versions_list", T, commands::versions_list},
     {"versions_content", T, commands::versions_content},
     {"versions_restore", T, commands::versions_restore},

@@ -1,0 +1,38 @@
+#pragma once
+// The meaning half of the fused search: every embedded chunk of one space
+// scored against the query vector by cosine, with no vector index.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/db/connection.h"
+
+namespace zelt::workspace {
+
+// Chunks closer than this take no part in the meaning list.
+inline constexpr double kMinChunkCosine = 0.3;
+
+struct MeaningHit {
+  std::string id;
+  double cosine = 0;
+};
+
+// At most `pool` chunks of cosine 0.3 or more, best first; equal cosines
+// keep the database's row order. A BLOB that is no whole number of floats,
+// one of another dimension than the query, and a zero vector are passed over.
+// Each BLOB is scored in place while the statement steps, so the scan copies
+// nothing but the ids it keeps.
+std::vector<MeaningHit> vector_search_chunks(db::Connection& conn, std::string_view org_id,
+                                             std::span<const float> query, std::uint64_t pool);
+
+// The cosine of the query and one stored BLOB of little-endian floats, in
+// 64-bit arithmetic summed in dimension order (`query_squares` is the query's
+// own sum of squares); none when the BLOB is no whole number of floats, the
+// dimensions differ or either vector is zero.
+std::optional<double> blob_cosine(std::span<const float> query, double query_squares, const unsigned char* blob,
+                                  std::size_t bytes);
+
+}  // namespace zelt::workspace
