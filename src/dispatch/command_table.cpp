@@ -16,6 +16,7 @@
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
 #include "commands/render_check/render_check.h"
+#include "commands/run/run_command.h"
 #include "commands/readers/doc_read_units.h"
 #include "commands/sync/bundle.h"
 #include "commands/sync/conflicts.h"
@@ -167,7 +168,7 @@ const CommandEntry kCommands[] = {
     {"python_run", T, pending_keys<kPythonRun>},
     {"python_cancel", D, commands::python_cancel},
     {"render_check_run", T, commands::render_check_run},
-    {"run_command", T, pending_keys<kArgs>},
+    {"run_command", T, commands::run_command},
 };
 
 }  // namespace
