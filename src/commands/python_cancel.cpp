@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "commands/python/calculation_run.h"
+
 namespace zelt::commands {
 
 Json python_cancel(CallContext& ctx) {
-  (void)ctx.key<std::string>("ownerId");
-  // This build runs no Python, so no run or waiting owner can be stopped.
-  return Json(false);
+  return Json(python::cancel_calculation(ctx.core(), ctx.key<std::string>("ownerId")));
 }
 
 }  // namespace zelt::commands

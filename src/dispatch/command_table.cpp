@@ -13,6 +13,7 @@
 #include "commands/git_sync/repository_views.h"
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
+#include "commands/python/calculation_commands.h"
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
 #include "commands/render_check/render_check.h"
@@ -40,7 +41,6 @@ namespace {
 // Keys of commands whose bodies are not in this build yet.
 constexpr const char* kNone[] = {nullptr};
 constexpr const char* kArgs[] = {"args", nullptr};
-constexpr const char* kPythonRun[] = {"job", "timeoutMs", nullptr};
 
 constexpr RunMode T = RunMode::Task;
 constexpr RunMode D = RunMode::InDispatcher;
@@ -165,7 +165,7 @@ const CommandEntry kCommands[] = {
     // Python runtime and command runner
     {"python_runtime_status", T, commands::python_runtime_status},
     {"python_runtime_install", T, commands::python_runtime_install},
-    {"python_run", T, pending_keys<kPythonRun>},
+    {"python_run", T, commands::python_run},
     {"python_cancel", D, commands::python_cancel},
     {"render_check_run", T, commands::render_check_run},
     {"run_command", T, commands::run_command},

@@ -5,12 +5,14 @@
 // Every plain mutex here is held for one short copy or change only.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
 
 #include "commands/python/runtime_waiters.h"
+#include "commands/python/waiting_owners.h"
 #include "core/fifo_semaphore.h"
 
 namespace zelt::python {
@@ -53,6 +55,14 @@ struct CalculationState {
   std::atomic<std::uint64_t> window_counter{0};
   // The ready window that no run uses.
   GuardedText window_label;
+  // Owners with calls in line or running, and the owners Stop marked.
+  WaitingOwners owners;
+  // Held by a run from its look at its owner's mark until its token and owner
+  // are in place, and by Stop for its whole decision: Stop then finds either
+  // the mark's check still ahead or the run published, never the gap between.
+  std::mutex publish;
+  // Tests only: called inside that span, so a test can hold a run there.
+  std::function<void()> before_publish;
 };
 
 // Completes the waiter of the key with the outcome (dropped when nobody waits).
