@@ -106,14 +106,19 @@ TEST_F(CalculationRunTest, TheLimitCountsFromTheHandOverAndALateReportIsIgnored)
 TEST_F(CalculationRunTest, CallsRunOneAtATimeInCallOrderEachOnANewWindow) {
   std::mutex mutex;
   std::vector<std::pair<std::string, std::string>> seen;  // code, label
+  std::string first_label;
+  Json first_job;
   int running = 0, most = 0;
   pages_do([&](const std::string& label, const Json& job) {
-    {
-      std::lock_guard lock(mutex);
-      seen.emplace_back(job["code"].get<std::string>(), label);
-      most = std::max(most, ++running);
+    std::lock_guard lock(mutex);
+    seen.emplace_back(job["code"].get<std::string>(), label);
+    most = std::max(most, ++running);
+    if (job["code"] == "0") {
+      first_label = label;  // answers once every other call waits in line
+      first_job = job;
+      return;
     }
-    windows->later(200ms, [&, label, job] {
+    windows->later(50ms, [&, label, job] {
       {
         std::lock_guard lock(mutex);
         --running;
@@ -126,6 +131,11 @@ TEST_F(CalculationRunTest, CallsRunOneAtATimeInCallOrderEachOnANewWindow) {
     answers.push_back(start(dump_compact(Json{{"code", std::to_string(i)}})));
     if (i == 0) ASSERT_TRUE(a_run_is_in_the_page());
     else ASSERT_TRUE(in_line(static_cast<std::size_t>(i)));
+  }
+  {
+    std::lock_guard lock(mutex);
+    --running;
+    report(first_label, report_of(first_job));
   }
   for (auto& a : answers) EXPECT_TRUE(a.get().ok);
   ASSERT_EQ(seen.size(), 5u);
