@@ -11,6 +11,7 @@
 #include "documents/office/read_pptx_units.h"
 #include "documents/pdf/read_pdf_units.h"
 #include "documents/units/text_units.h"
+#include "documents/workbook/read_sheet_units.h"
 
 namespace zelt::documents {
 
@@ -60,8 +61,7 @@ DocUnits read_document_units(PdfiumAccess& pdfium, const std::optional<std::file
       case Reader::Image: return image_units();
       case Reader::SlideDeck: return read_pptx_units(file);
       case Reader::WordProcessing: return read_docx_units(file);
-      case Reader::Workbook:
-        throw AppError::other(fmt::format("Reading .{} files is not available in this build yet.", extension));
+      case Reader::Workbook: return read_sheet_units(file);
     }
   }
   throw AppError::other(fmt::format("Unsupported format: .{}", extension));

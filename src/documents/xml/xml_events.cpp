@@ -40,7 +40,7 @@ std::vector<std::string_view> XmlAttributes::find_all(std::string_view local_nam
   return values;
 }
 
-XmlEventReader::XmlEventReader(XmlHandler& handler) : handler_(handler) {
+XmlEventReader::XmlEventReader(XmlHandler& handler, BlankText blank) : handler_(handler), blank_(blank) {
   // Without namespace processing, so names arrive with their prefixes as
   // written; the text is UTF-8 whatever its declaration says.
   parser_ = XML_ParserCreate("UTF-8");
@@ -84,7 +84,7 @@ void XmlEventReader::stop() {
 
 void XmlEventReader::flush_text() {
   if (pending_.empty()) return;
-  if (!whitespace_only(pending_) && !stopped_) handler_.on_text(pending_);
+  if ((blank_ == BlankText::Keep || !whitespace_only(pending_)) && !stopped_) handler_.on_text(pending_);
   pending_.clear();
 }
 
@@ -118,8 +118,8 @@ void XmlEventReader::on_cdata_start(void* self) {
 
 void XmlEventReader::on_cdata_end(void* self) { static_cast<XmlEventReader*>(self)->in_cdata_ = false; }
 
-std::optional<std::string> read_xml(std::string_view xml, XmlHandler& handler) {
-  XmlEventReader reader(handler);
+std::optional<std::string> read_xml(std::string_view xml, XmlHandler& handler, BlankText blank) {
+  XmlEventReader reader(handler, blank);
   if (reader.feed(xml, true) || reader.error().empty()) return std::nullopt;
   return reader.error();
 }

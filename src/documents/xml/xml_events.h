@@ -37,13 +37,18 @@ class XmlHandler {
   virtual void on_start(std::string_view /*local_name*/, const XmlAttributes& /*attributes*/) {}
   virtual void on_end(std::string_view /*local_name*/) {}
   // Character data between two pieces of markup, entities decoded; never
-  // whitespace only, never from a CDATA section.
+  // from a CDATA section, and never whitespace only unless the reader keeps
+  // blank text.
   virtual void on_text(std::string_view /*text*/) {}
 };
 
+// Whether text that is only whitespace reaches the handler. Slides and
+// documents skip it; workbook cells keep a blank text as stored.
+enum class BlankText { Skip, Keep };
+
 class XmlEventReader {
  public:
-  explicit XmlEventReader(XmlHandler& handler);
+  explicit XmlEventReader(XmlHandler& handler, BlankText blank = BlankText::Skip);
   ~XmlEventReader();
   XmlEventReader(const XmlEventReader&) = delete;
   XmlEventReader& operator=(const XmlEventReader&) = delete;
@@ -71,6 +76,7 @@ class XmlEventReader {
   XmlHandler& handler_;
   XML_ParserStruct* parser_;
   std::string pending_;
+  BlankText blank_;
   bool in_cdata_ = false;
   bool stopped_ = false;
   std::string error_;
@@ -78,6 +84,7 @@ class XmlEventReader {
 
 // Reads a whole document; the error text, or none when it was well-formed
 // (or the handler stopped the reading).
-std::optional<std::string> read_xml(std::string_view xml, XmlHandler& handler);
+std::optional<std::string> read_xml(std::string_view xml, XmlHandler& handler,
+                                    BlankText blank = BlankText::Skip);
 
 }  // namespace zelt::documents

@@ -54,6 +54,12 @@ TEST(XmlEventsTest, NamesTextAndEntitiesArriveAsTheReadersNeedThem) {
   }
 }
 
+TEST(XmlEventsTest, AReaderThatKeepsBlankTextPassesItOn) {
+  Recorder r;
+  EXPECT_EQ(documents::read_xml("<si> <t> </t><t>a b</t><![CDATA[ ]]></si>", r, documents::BlankText::Keep), std::nullopt);
+  EXPECT_EQ(joined(r.events), "<si ' ' <t ' ' >t <t 'a b' >t >si");
+}
+
 TEST(XmlEventsTest, TheLastOfRepeatedLocalNamesCounts) {
   Recorder r;
   EXPECT_EQ(documents::read_xml(R"(<R Id="first" x:Id="second"/>)", r), std::nullopt);

@@ -1,0 +1,68 @@
+// A workbook read into units through doc_read_units: one sheet of 100,000
+// rows of five cells (numbers, shared texts, a boolean), of which only the
+// first 500 are written, beside a plain inflation of the same sheet part with
+// libzip. Counters: rows scanned per second of the fastest run, and the ratio
+// to the plain inflation.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <limits>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/files.h"
+#include "dispatch/calls.h"
+#include "documents/zip/document_zip.h"
+#include "support/test_core.h"
+#include "support/workbook_fixtures.h"
+
+namespace zelt {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRows = 100'000;
+
+template <class F>
+double seconds_of(benchmark::State& state, F&& f) {
+  const auto start = std::chrono::steady_clock::now();
+  if (!f()) state.SkipWithError("the read failed");
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+std::string sheet_rows() {
+  std::string data;
+  for (int r = 1; r <= kRows; ++r)
+    data += fmt::format(
+        R"(<row r="{0}"><c r="A{0}"><v>{0}</v></c><c r="B{0}"><v>{1}</v></c><c r="C{0}" t="s"><v>{2}</v></c>)"
+        R"(<c r="D{0}" t="b"><v>{3}</v></c><c r="E{0}" s="1"><v>45292</v></c></row>)",
+        r, r * 0.25, r % 3, r % 2);
+  return data;
+}
+
+void BM_WorkbookReadUnits(benchmark::State& state) {
+  testing::TestCore t;
+  create_dirs(t.data_dir / "documents");
+  const fs::path book = t.data_dir / "documents" / "rows.xlsx";
+  testing::write_xlsx(book, {{"Rows", sheet_rows()}}, {"<t>north</t>", "<t>south</t>", "<t>east &amp; west</t>"});
+  const std::string payload = dump_compact(Json{{"args", {{"path", book.string()}}}});
+
+  double read = std::numeric_limits<double>::max(), inflate = read;
+  for (auto _ : state) {
+    read = std::min(read, seconds_of(state, [&] { return call_text(*t.core, "doc_read_units", payload).ok; }));
+    inflate = std::min(inflate, seconds_of(state, [&] {
+                         documents::DocumentZip zip(book);
+                         return zip.read("xl/worksheets/sheet1.xml").ok();
+                       }));
+  }
+  state.counters["xlsx_100k_rows_per_s"] = kRows / read;
+  state.counters["inflate_only_rows_per_s"] = kRows / inflate;
+  state.counters["xlsx_vs_inflate_only"] = inflate / read;
+}
+BENCHMARK(BM_WorkbookReadUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace zelt

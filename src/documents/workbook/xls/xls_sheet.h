@@ -1,0 +1,16 @@
+#pragma once
+// The cells of one sheet of a BIFF8 workbook stream: texts, numbers, RK
+// numbers, booleans and errors, and formulas with their cached result.
+#include <cstdint>
+#include <string_view>
+
+#include "documents/workbook/sheet_cells.h"
+#include "documents/workbook/xls/xls_globals.h"
+
+namespace zelt::documents {
+
+// Throws WorkbookError naming the record or cell that cannot be read.
+SheetCells read_xls_sheet(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet,
+                          std::uint64_t kept_rows);
+
+}  // namespace zelt::documents

@@ -1,0 +1,55 @@
+#include "documents/workbook/xlsx/shared_strings.h"
+
+#include <fmt/format.h>
+
+#include "documents/workbook/workbook_error.h"
+#include "documents/workbook/xlsx/rich_text.h"
+#include "documents/xml/xml_events.h"
+
+namespace zelt::documents {
+
+namespace {
+
+class SharedStringHandler : public XmlHandler {
+ public:
+  explicit SharedStringHandler(std::vector<std::string>& out) : out_(out) {}
+  void on_start(std::string_view name, const XmlAttributes&) override {
+    if (name == "si") {
+      in_item_ = true;
+      return;
+    }
+    if (in_item_) item_.on_start(name);
+  }
+  void on_end(std::string_view name) override {
+    if (name == "si" && in_item_) {
+      out_.push_back(item_.take());
+      in_item_ = false;
+      return;
+    }
+    if (in_item_) item_.on_end(name);
+  }
+  void on_text(std::string_view text) override {
+    if (in_item_) item_.on_text(text);
+  }
+
+ private:
+  std::vector<std::string>& out_;
+  RichTextCollector item_;
+  bool in_item_ = false;
+};
+
+}  // namespace
+
+std::vector<std::string> read_shared_strings(DocumentZip& zip, std::string_view part) {
+  std::vector<std::string> strings;
+  SharedStringHandler handler(strings);
+  XmlEventReader reader(handler, BlankText::Keep);
+  const ZipEntryRead read = zip.read_pieces(part, [&](std::string_view piece) { return reader.feed(piece, false); });
+  if (read.status == ZipEntryRead::Status::Missing) return {};
+  if (!read.ok()) throw WorkbookError(fmt::format("{} cannot be read: {}", part, read.error));
+  reader.feed({}, true);
+  if (!reader.error().empty()) throw WorkbookError(fmt::format("XML parse error in {}: {}", part, reader.error()));
+  return strings;
+}
+
+}  // namespace zelt::documents
