@@ -444,9 +444,13 @@ WebKitWebView* DesktopShell::open_main_window() {
   if (config.center) gtk_window_set_position(gtk_window, GTK_WIN_POS_CENTER);
   if (config.own_title_bar) {
     // An empty title bar: the window keeps its frame and the page draws the bar.
+    // The window marks it "titlebar", and the theme would then give it a
+    // title bar's height and background: a grey strip above the page's bar.
+    // Without the mark and with no size asked, it asks for no height, so the
+    // page begins at the top of the window's content.
     GtkWidget* bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
-    gtk_widget_set_size_request(bar, -1, 0);
     gtk_window_set_titlebar(gtk_window, bar);
+    gtk_style_context_remove_class(gtk_widget_get_style_context(bar), GTK_STYLE_CLASS_TITLEBAR);
   }
   WebKitWebView* view = make_view(true);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));

@@ -69,7 +69,10 @@ bool wait_loaded(WebKitWebView* view) {
   return pump_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); });
 }
 
-bool save_snapshot(WebKitWebView* view, const std::string& path) {
+namespace {
+
+// The visible part of the view as the web process drew it; null on failure.
+cairo_surface_t* view_snapshot(WebKitWebView* view) {
   struct State {
     bool done = false;
     cairo_surface_t* surface = nullptr;
@@ -82,10 +85,42 @@ bool save_snapshot(WebKitWebView* view, const std::string& path) {
         s->done = true;
       },
       &state);
-  if (!pump_until([&] { return state.done; }) || !state.surface) return false;
-  bool ok = cairo_surface_write_to_png(state.surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(state.surface);
+  if (!pump_until([&] { return state.done; })) return nullptr;
+  return state.surface;
+}
+
+}  // namespace
+
+bool save_snapshot(WebKitWebView* view, const std::string& path) {
+  cairo_surface_t* surface = view_snapshot(view);
+  if (!surface) return false;
+  bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(surface);
   return ok;
+}
+
+GdkPixbuf* capture_window(GtkWidget* toplevel, WebKitWebView* view) {
+  // The frame is drawn afresh by GTK; the page comes from the web process's
+  // own snapshot, since under Xvfb neither the X server's copy nor a redraw
+  // of the view holds what the page shows.
+  int width = gtk_widget_get_allocated_width(toplevel);
+  int height = gtk_widget_get_allocated_height(toplevel);
+  int view_x = 0, view_y = 0;
+  if (!gtk_widget_get_mapped(toplevel) || width <= 1 || height <= 1 ||
+      !gtk_widget_translate_coordinates(GTK_WIDGET(view), toplevel, 0, 0, &view_x, &view_y))
+    return nullptr;
+  cairo_surface_t* page = view_snapshot(view);
+  if (!page) return nullptr;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+  cairo_t* cr = cairo_create(surface);
+  gtk_widget_draw(toplevel, cr);
+  cairo_set_source_surface(cr, page, view_x, view_y);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(page);
+  GdkPixbuf* image = gdk_pixbuf_get_from_surface(surface, 0, 0, width, height);
+  cairo_surface_destroy(surface);
+  return image;
 }
 
 ShellFixture::ShellFixture() : ShellFixture(AppConfig{}) {}

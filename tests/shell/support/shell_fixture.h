@@ -34,6 +34,9 @@ JsResult run_js(WebKitWebView* view, const std::string& body, const char* world 
 bool wait_loaded(WebKitWebView* view);
 // Writes the visible part of the view as a PNG file.
 bool save_snapshot(WebKitWebView* view, const std::string& path);
+// The whole toplevel window, frame included, with the view's snapshot in its
+// place (the caller unrefs it); null when either cannot be drawn.
+GdkPixbuf* capture_window(GtkWidget* toplevel, WebKitWebView* view);
 
 class ShellFixture {
  public:
