@@ -173,24 +173,37 @@ export function completionStreamToMessageEvents(
   let cancelled = false;
   return new ReadableStream<Uint8Array>({
     async start(controller) {
+      // The events of one input chunk go out as one piece: far fewer reads downstream.
+      let pending: string[] = [];
+      const flush = () => {
+        if (pending.length === 0) return;
+        if (!cancelled) controller.enqueue(encoder.encode(pending.join("")));
+        pending = [];
+      };
       const translation = new Translation((type, data) => {
-        if (!cancelled) controller.enqueue(encoder.encode(`event: ${type}\ndata: ${JSON.stringify(data)}\n\n`));
+        pending.push(`event: ${type}\ndata: ${JSON.stringify(data)}\n\n`);
       });
       translation.start();
+      flush();
       if (signal?.aborted) {
         translation.fail("cancelled");
         input.cancel().catch(() => {});
       } else {
         try {
-          await readDataLines(input, (payload) => {
-            translation.chunk(payload);
-            return !cancelled;
-          });
+          await readDataLines(
+            input,
+            (payload) => {
+              translation.chunk(payload);
+              return !cancelled;
+            },
+            flush,
+          );
           translation.finish();
         } catch {
           translation.fail(signal?.aborted ? STOPPED_TEXT : BROKEN_OFF_TEXT);
         }
       }
+      flush();
       if (!cancelled) controller.close();
     },
     cancel() {

@@ -55,7 +55,12 @@ export class LineSplitter {
  * over each JSON payload. A failed read rejects; the reader is released in
  * every case, and cancelled when reading stopped early.
  */
-export async function readDataLines(stream: ReadableStream<Uint8Array>, onData: DataReceiver): Promise<void> {
+export async function readDataLines(
+  stream: ReadableStream<Uint8Array>,
+  onData: DataReceiver,
+  /** Called after each chunk's lines, so a caller can pass on what they gave in one piece. */
+  onChunkRead?: () => void,
+): Promise<void> {
   const reader = stream.getReader();
   const decoder = new TextDecoder();
   const splitter = new LineSplitter();
@@ -68,7 +73,9 @@ export async function readDataLines(stream: ReadableStream<Uint8Array>, onData: 
     for (;;) {
       const { done, value } = await reader.read();
       if (done) break;
-      if (!splitter.push(decoder.decode(value, { stream: true }), onLine)) {
+      const more = splitter.push(decoder.decode(value, { stream: true }), onLine);
+      onChunkRead?.();
+      if (!more) {
         stopped = true;
         break;
       }
