@@ -64,9 +64,8 @@ struct FinalSyncSeams {
 };
 
 // The sync subsystems' own answers: the signed-in context and the running sync
-// of the sync states, the syncable spaces, git.json and the pending count. The
-// sync run itself does nothing until the git sync exists, so a held close
-// passes again at once.
+// of the sync states, the syncable spaces, git.json and the pending count, and
+// the space's sync in the mode asked ("push").
 FinalSyncSeams space_sync_seams();
 
 // Process-wide: through Core::state<FinalSyncState>().

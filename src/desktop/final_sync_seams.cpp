@@ -1,5 +1,7 @@
 #include "desktop/final_sync.h"
 #include "git_sync/git_config.h"
+#include "git_sync/run/sync_mode.h"
+#include "git_sync/space_sync/space_sync.h"
 #include "git_sync/syncable_spaces.h"
 #include "sync/space/pending_changes.h"
 #include "sync/space/sync_states.h"
@@ -27,7 +29,13 @@ FinalSyncSeams space_sync_seams() {
                                    const std::filesystem::path& data_dir, const SyncInclude& include) {
     return static_cast<std::int64_t>(sync::count_pending_changes(conn, space_id, data_dir, include).count);
   };
-  seams.run_space_sync = [](Core&, const SelectedSpace&, std::string_view) {};
+  seams.run_space_sync = [](Core& core, const SelectedSpace& selected, std::string_view mode) {
+    // The whole git.json, as it is now: the selection kept only what it decides by.
+    const auto config = git_sync::load_git_config(selected.space.sync_folder);
+    if (!config) return;
+    const git_sync::SpaceSyncDir space{selected.space.space_id, selected.space.sync_folder, selected.space.team};
+    git_sync::run_space_sync(core, space, *config, git_sync::parse_sync_mode(mode).value_or(git_sync::SyncMode::Push));
+  };
   return seams;
 }
 

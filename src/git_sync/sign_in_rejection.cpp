@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/utf8_text.h"
+
 namespace zelt::git_sync {
 
 bool is_sign_in_rejection(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  const std::string lower = ascii_lower(text);
   for (std::string_view words : {"rejected the stored sign-in", "authentication failed", "refused the credentials",
                                  "credentials were rejected", "no token is stored"})
     if (lower.find(words) != std::string::npos) return true;

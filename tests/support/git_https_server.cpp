@@ -175,6 +175,16 @@ void GitHttpsServer::serve_normally() {
   stall_ = false;
 }
 
+void GitHttpsServer::accept_token(std::string token) {
+  std::lock_guard lock(mutex_);
+  options_.token = std::move(token);
+}
+
+void GitHttpsServer::serve(const std::string& path, TestHttpAnswer answer) {
+  std::lock_guard lock(mutex_);
+  routes_[path] = std::move(answer);
+}
+
 std::string GitHttpsServer::origin() const { return "https://" + options_.address + ":" + std::to_string(port_); }
 
 std::string GitHttpsServer::url(std::string_view path) const { return origin() + "/" + std::string(path); }
@@ -205,6 +215,8 @@ std::vector<std::string> GitHttpsServer::basic_users() const {
 void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res) {
   std::optional<int> status;
   std::optional<std::string> redirect;
+  std::optional<TestHttpAnswer> route;
+  std::string token;
   {
     std::unique_lock lock(mutex_);
     RecordedRequest recorded{req.method, req.target, req.path, {}, {}};
@@ -215,8 +227,16 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
       released_.wait(lock, [this] { return stopping_; });
       return;
     }
+    if (auto it = routes_.find(req.path); it != routes_.end()) route = it->second;
     status = status_;
     redirect = redirect_;
+    token = options_.token;
+  }
+  if (route) {
+    res.status = route->status;
+    for (const auto& [name, value] : route->headers) res.set_header(name, value);
+    res.set_content(route->body, route->content_type);
+    return;
   }
   if (redirect) {
     res.status = 302;
@@ -235,9 +255,9 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
     return;
   }
   std::string user = "anonymous";
-  if (!options_.token.empty()) {
+  if (!token.empty()) {
     const auto credentials = basic_credentials(req);
-    if (!credentials || credentials->second != options_.token) {
+    if (!credentials || credentials->second != token) {
       res.status = 401;
       res.set_header("WWW-Authenticate", "Basic realm=\"git\"");
       res.set_content("sign in", "text/plain");

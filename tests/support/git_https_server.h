@@ -6,6 +6,7 @@
 // first request left unanswered). Every request is recorded without its body.
 #include <condition_variable>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -49,6 +50,13 @@ class GitHttpsServer {
   void stall_next();
   // Back to serving the repositories.
   void serve_normally();
+  // From now on only this token signs in (any other gets 401, as a host does
+  // for a token it revoked); empty: no sign-in asked.
+  void accept_token(std::string token);
+  // A path outside git's protocol (a host's own routes beside its
+  // repositories, such as a token endpoint) answers this from now on, whatever
+  // the switches above say.
+  void serve(const std::string& path, TestHttpAnswer answer);
 
   // "https://<address>:<port>" and that followed by "/" and `path`.
   std::string origin() const;
@@ -74,6 +82,7 @@ class GitHttpsServer {
   bool stall_ = false;
   std::optional<int> status_;
   std::optional<std::string> redirect_;
+  std::map<std::string, TestHttpAnswer> routes_;
   std::vector<RecordedRequest> requests_;
 };
 

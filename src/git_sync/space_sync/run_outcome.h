@@ -1,0 +1,33 @@
+#pragma once
+// What a finished sync leaves behind for the page and the automatic sync: the
+// space's entry in the sync states (last success or error, next attempt), and
+// its row in the sync log.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "git_sync/run/sync_mode.h"
+#include "git_sync/space_sync/failure_class.h"
+
+namespace zelt {
+class Core;
+}
+
+namespace zelt::git_sync {
+
+// Notes the attempt (monotonic now). Success (no class): last sync now_iso,
+// no error, no waiting. Failure: the error ("Could not reach the repository: "
+// before it when offline) and the next attempt after the class's delay.
+void record_run_outcome(Core& core, std::string_view space_id, const std::optional<FailureClass>& failure,
+                        const std::optional<std::string>& error_text);
+
+// The sync log's report of a run: {"mode", "ok", "report"} in that order.
+Json sync_log_report(SyncMode mode, bool ok, Json report);
+
+// One "sync" row of the sync log, its path the repository address. Takes the
+// database guard; its errors and the insert's are thrown to the caller.
+void log_sync_run(Core& core, std::string_view space_id, std::string_view remote, bool ok, SyncMode mode,
+                  Json report);
+
+}  // namespace zelt::git_sync
