@@ -5,9 +5,10 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 pkg_check_modules(ONIGURUMA REQUIRED IMPORTED_TARGET oniguruma)
 target_link_libraries(zelt_core PUBLIC PkgConfig::ICU PkgConfig::ONIGURUMA ${CMAKE_DL_LIBS})
 
-# Vectors must come out bit for bit the same everywhere: no fused multiply-add
-# (GCC fuses a*b+c once FMA is enabled), and never -ffast-math.
+# Vectors and their cosines must come out bit for bit the same everywhere: no
+# fused multiply-add (GCC fuses a*b+c once FMA is enabled), and never -ffast-math.
 set_source_files_properties(${CMAKE_SOURCE_DIR}/src/ai/pooling.cpp ${CMAKE_SOURCE_DIR}/src/core/embedding_vector.cpp
+                            ${CMAKE_SOURCE_DIR}/src/core/embedding_cosine.cpp
                             PROPERTIES COMPILE_OPTIONS -ffp-contract=off)
 
 include(${CMAKE_SOURCE_DIR}/cmake/onnxruntime.cmake)

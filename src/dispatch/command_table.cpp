@@ -4,6 +4,9 @@
 #include <array>
 
 #include "commands/ai/ai_embed.h"
+#include "commands/ai/consolidation.h"
+#include "commands/ai/embeddings.h"
+#include "commands/ai/search.h"
 #include "commands/db.h"
 #include "commands/diagnostics/export.h"
 #include "commands/files/app_data_files.h"
@@ -131,9 +134,9 @@ const CommandEntry kCommands[] = {
     {"attachment_delete", T, pending_keys<kArgs>},
     // Local AI
     {"ai_embed", T, commands::ai_embed},
-    {"embeddings_backfill", T, pending_keys<kArgs>},
-    {"vector_search", T, pending_keys<kArgs>},
-    {"similar_nodes", T, pending_keys<kArgs>},
+    {"embeddings_backfill", T, commands::embeddings_backfill},
+    {"vector_search", T, commands::vector_search},
+    {"similar_nodes", T, commands::similar_nodes},
     {"merge_kb_nodes", T, pending_keys<kArgs>},
     {"kb_duplicates", T, pending_keys<kArgs>},
     {"kb_merge_plan", T, pending_keys<kArgs>},

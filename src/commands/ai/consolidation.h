@@ -1,0 +1,11 @@
+#pragma once
+// Consolidating the knowledge base: the nodes most like a node, which the page
+// offers for merging.
+#include "dispatch/call_context.h"
+
+namespace zelt::commands {
+
+// An array of similar nodes, best first.
+Json similar_nodes(CallContext& ctx);
+
+}  // namespace zelt::commands

@@ -1,0 +1,23 @@
+#include "commands/ai/search.h"
+
+#include "ai/knowledge/vector_search.h"
+#include "commands/ai/knowledge_args.h"
+#include "core/db/slot.h"
+
+namespace zelt::commands {
+
+Json vector_search(CallContext& ctx) {
+  const auto args = ctx.args<VectorSearchArgs>();
+  Json out = Json::array();
+  if (args.query_embedding.empty()) return out;
+  std::vector<float> query;
+  query.reserve(args.query_embedding.size());
+  for (const auto& v : args.query_embedding) query.push_back(v.value);
+  db::DatabaseGuard guard(ctx.core().database());
+  for (const auto& hit : ai::search_nodes_by_vector(guard.conn(), query, args.org_id,
+                                                    args.limit.value_or(ai::kVectorSearchDefaultLimit)))
+    out.push_back(hit.to_json());
+  return out;
+}
+
+}  // namespace zelt::commands

@@ -1,0 +1,44 @@
+#include "core/embedding_cosine.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace zelt {
+
+namespace {
+
+float stored_value(const char* bytes) {
+  std::uint32_t bits = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&bits, bytes, 4);
+  } else {
+    for (int b = 0; b < 4; ++b) bits |= std::uint32_t{static_cast<unsigned char>(bytes[b])} << (8 * b);
+  }
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+double CosineSums::denominator() const { return std::sqrt(stored_squares) * std::sqrt(query_squares); }
+
+CosineSums cosine_sums(std::span<const float> query, std::string_view stored) {
+  CosineSums sums;
+  const char* bytes = stored.data();
+  for (std::size_t i = 0; i < query.size(); ++i) {
+    const double q = query[i];
+    const double e = stored_value(bytes + i * 4);
+    // Each product is rounded before it is added (this file is built without
+    // contraction into fused multiply-adds).
+    const double qe = q * e;
+    const double qq = q * q;
+    const double ee = e * e;
+    sums.dot += qe;
+    sums.query_squares += qq;
+    sums.stored_squares += ee;
+  }
+  return sums;
+}
+
+}  // namespace zelt
