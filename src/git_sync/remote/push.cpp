@@ -13,6 +13,7 @@
 #include "git_sync/repository/merge.h"
 #include "git_sync/repository/started_over.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/sync_markers.h"
 
 namespace zelt::git_sync {
 
@@ -21,14 +22,6 @@ namespace {
 int collect_refusal(const char* refname, const char* status, void* payload) {
   if (status) static_cast<std::vector<std::string>*>(payload)->push_back(fmt::format("{}: {}", refname, status));
   return 0;
-}
-
-void write_marker(const std::filesystem::path& path, const std::string& text) {
-  try {
-    write_file_atomic(path, text);
-  } catch (const std::exception&) {
-    // The markers are best effort: the next run reads what it finds.
-  }
 }
 
 }  // namespace
@@ -76,10 +69,9 @@ void retry_rejected_push(git_repository* repo, const GitConfig& config, const st
     detect_started_over(repo, *tip);
     const auto old_head = head_commit_id(repo);
     const auto base = old_head ? merge_base(repo, *old_head, *tip) : std::nullopt;
-    if (base && !std::filesystem::exists(run.sync_dir / kImportPendingMarker) &&
-        !std::filesystem::exists(run.sync_dir / kNoBaseMarker)) {
-      write_marker(run.sync_dir / kBaseCommitMarker, oid_text(*base));
-      write_marker(run.sync_dir / kImportPendingMarker, oid_text(*base));
+    if (base && !marker_exists(run.sync_dir, kImportPendingMarker) && !marker_exists(run.sync_dir, kNoBaseMarker)) {
+      write_marker(run.sync_dir, kBaseCommitMarker, oid_text(*base));
+      write_marker(run.sync_dir, kImportPendingMarker, oid_text(*base));
     }
     merge_fetched_branch(repo, *tip, config, signature);
     const auto new_head = head_commit_id(repo);
