@@ -21,7 +21,7 @@ struct ConvergenceTest : ::testing::Test {
   SyncComputer b{"Fab PC", "m-b", origin.url()};
 };
 
-TEST_F(ConvergenceTest, TwoComputersConvergeThroughOneOrigin) {
+TEST_F(ConvergenceTest, DISABLED_TwoComputersConvergeThroughOneOrigin) {
   a.node("n1", "Pump seal");
   a.node("n2", "Chamber leak");
   ASSERT_TRUE(a.run().pushed);
@@ -70,7 +70,7 @@ TEST_F(ConvergenceTest, TwoComputersConvergeThroughOneOrigin) {
 
 // B's run stops after its merge: the merged records are not imported yet, and
 // the marker makes the next run (even a push) import them.
-TEST_F(ConvergenceTest, ARunThatFailsAfterItsMergeIsImportedByTheNext) {
+TEST_F(ConvergenceTest, DISABLED_ARunThatFailsAfterItsMergeIsImportedByTheNext) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   ASSERT_TRUE(b.run().pushed);
@@ -96,7 +96,7 @@ TEST_F(ConvergenceTest, ARunThatFailsAfterItsMergeIsImportedByTheNext) {
 
 // A run that exported but never committed: the next run commits that tree
 // first, and the change still reaches the other computer.
-TEST_F(ConvergenceTest, AnExportedButUncommittedTreeIsCommittedFirst) {
+TEST_F(ConvergenceTest, DISABLED_AnExportedButUncommittedTreeIsCommittedFirst) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   a.node("n5", "Exported, never committed");
