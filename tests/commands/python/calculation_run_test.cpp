@@ -48,6 +48,8 @@ TEST_F(CalculationRunTest, AJobIsCheckedBeforeItWaitsInLine) {
     const Answer a = run(c.job);
     EXPECT_EQ(a.ok ? "ok" : text_of(a), c.answer) << c.job.substr(0, 60);
   }
+  // The warm-up after the last run prepares its window first.
+  ASSERT_TRUE(eventually([&] { return state().window_label.get().has_value(); }));
   const std::size_t windows_before = windows->opened().size();
   const Answer not_json = run("{code: 1}");
   EXPECT_FALSE(not_json.ok);
