@@ -33,7 +33,7 @@ class RecordingHost : public WindowHost {
 };
 
 TEST(FinalSyncPushTest, AHeldCloseOfMainPushesThePendingChangeThenCloses) {
-  testing::SyncOrigin origin;
+  testing::GithubSyncOrigin origin;
   testing::SyncingComputer laptop{origin.config(), origin.remote()};
   laptop.store_token(testing::kLiveToken);
   laptop.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES "

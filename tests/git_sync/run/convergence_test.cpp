@@ -21,7 +21,7 @@ struct ConvergenceTest : ::testing::Test {
   SyncComputer b{"Fab PC", "m-b", origin.url()};
 };
 
-TEST_F(ConvergenceTest, DISABLED_TwoComputersConvergeThroughOneOrigin) {
+TEST_F(ConvergenceTest, TwoComputersConvergeThroughOneOrigin) {
   a.node("n1", "Pump seal");
   a.node("n2", "Chamber leak");
   ASSERT_TRUE(a.run().pushed);
@@ -70,11 +70,11 @@ TEST_F(ConvergenceTest, DISABLED_TwoComputersConvergeThroughOneOrigin) {
 
 // B's run stops after its merge: the merged records are not imported yet, and
 // the marker makes the next run (even a push) import them.
-TEST_F(ConvergenceTest, DISABLED_ARunThatFailsAfterItsMergeIsImportedByTheNext) {
+TEST_F(ConvergenceTest, ARunThatFailsAfterItsMergeIsImportedByTheNext) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   ASSERT_TRUE(b.run().pushed);
-  a.node("n2", "After B's first sync");
+  a.node("n2", "After the first sync on B");
   a.t.clock->advance(std::chrono::minutes(10));
   ASSERT_TRUE(a.run().committed);
 
@@ -90,13 +90,13 @@ TEST_F(ConvergenceTest, DISABLED_ARunThatFailsAfterItsMergeIsImportedByTheNext) 
   EXPECT_EQ(next.merged, "none") << "nothing new came in";
   ASSERT_TRUE(next.import_report.has_value());
   EXPECT_TRUE(has_warning(next, "Took the other laptop's changes before sending."));
-  EXPECT_EQ(b.text("SELECT content FROM kb_nodes WHERE id = 'n2'"), "After B's first sync");
+  EXPECT_EQ(b.text("SELECT content FROM kb_nodes WHERE id = 'n2'"), "After the first sync on B");
   EXPECT_FALSE(b.has_marker(kImportPendingMarker));
 }
 
 // A run that exported but never committed: the next run commits that tree
 // first, and the change still reaches the other computer.
-TEST_F(ConvergenceTest, DISABLED_AnExportedButUncommittedTreeIsCommittedFirst) {
+TEST_F(ConvergenceTest, AnExportedButUncommittedTreeIsCommittedFirst) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   a.node("n5", "Exported, never committed");

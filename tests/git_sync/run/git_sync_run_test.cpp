@@ -24,7 +24,7 @@ struct GitSyncRunTest : ::testing::Test {
   SyncComputer b{"Fab PC", "m-b", origin.url()};
 };
 
-TEST_F(GitSyncRunTest, DISABLED_TheFirstRunOnAnEmptyRemoteCommitsAndPushesTheExport) {
+TEST_F(GitSyncRunTest, TheFirstRunOnAnEmptyRemoteCommitsAndPushesTheExport) {
   a.node("n1", "Pump seal");
   std::vector<std::string> phases;
   a.progress = [&](std::string_view phase, std::uint64_t current, std::uint64_t total) {
@@ -59,7 +59,7 @@ TEST_F(GitSyncRunTest, DISABLED_TheFirstRunOnAnEmptyRemoteCommitsAndPushesTheExp
 
 // A push run on a computer whose data has no base in the repository first
 // takes what the repository holds; its report still reads "push".
-TEST_F(GitSyncRunTest, DISABLED_APushRunIsPromotedWhenTheDataHasNoBase) {
+TEST_F(GitSyncRunTest, APushRunIsPromotedWhenTheDataHasNoBase) {
   a.node("n1", "From A");
   ASSERT_TRUE(a.run().pushed);
 
@@ -95,7 +95,7 @@ TEST_F(GitSyncRunTest, DISABLED_APushRunIsPromotedWhenTheDataHasNoBase) {
   }
 }
 
-TEST_F(GitSyncRunTest, DISABLED_APromotedPushWithNothingToImportHasNoWarning) {
+TEST_F(GitSyncRunTest, APromotedPushWithNothingToImportHasNoWarning) {
   const auto report = a.run(SyncMode::Push);
   EXPECT_EQ(report.mode, "push");
   EXPECT_FALSE(report.import_report.has_value());
@@ -103,7 +103,7 @@ TEST_F(GitSyncRunTest, DISABLED_APromotedPushWithNothingToImportHasNoWarning) {
   EXPECT_TRUE(report.pushed);
 }
 
-TEST_F(GitSyncRunTest, DISABLED_APushRunWithNothingPendingNeverFetches) {
+TEST_F(GitSyncRunTest, APushRunWithNothingPendingNeverFetches) {
   ASSERT_TRUE(a.run().pushed);
   a.node("n2", "New here");
   const int fetches = origin.fetches();
@@ -116,7 +116,7 @@ TEST_F(GitSyncRunTest, DISABLED_APushRunWithNothingPendingNeverFetches) {
   EXPECT_EQ(origin.fetches(), fetches);
 }
 
-TEST_F(GitSyncRunTest, DISABLED_AnUpToDateRepositoryLastExportedHereImportsNothing) {
+TEST_F(GitSyncRunTest, AnUpToDateRepositoryLastExportedHereImportsNothing) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().committed);
   a.t.clock->advance(std::chrono::minutes(5));
@@ -129,7 +129,7 @@ TEST_F(GitSyncRunTest, DISABLED_AnUpToDateRepositoryLastExportedHereImportsNothi
 
 // The export rewrites the manifest and this computer's file with a new date
 // only: that is no change worth a commit, and the tree goes back to HEAD.
-TEST_F(GitSyncRunTest, DISABLED_OnlyBookkeepingFilesChangedMakesNoCommitButStillPushes) {
+TEST_F(GitSyncRunTest, OnlyBookkeepingFilesChangedMakesNoCommitButStillPushes) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().committed);
   const int commits = origin.commits();
@@ -146,7 +146,7 @@ TEST_F(GitSyncRunTest, DISABLED_OnlyBookkeepingFilesChangedMakesNoCommitButStill
 // B pushes while A's run is between its fetch and its push: A's push is
 // refused, A merges B's commit and pushes again, and B's records wait for
 // A's next import.
-TEST_F(GitSyncRunTest, DISABLED_AnotherComputerPushingMeanwhileIsMergedAndImportedNextTime) {
+TEST_F(GitSyncRunTest, AnotherComputerPushingMeanwhileIsMergedAndImportedNextTime) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   ASSERT_TRUE(b.run().import_report.has_value());
@@ -176,7 +176,7 @@ TEST_F(GitSyncRunTest, DISABLED_AnotherComputerPushingMeanwhileIsMergedAndImport
   EXPECT_EQ(run_git(origin.bare, {"rev-parse", "main"}).substr(0, 40), a.head());
 }
 
-TEST_F(GitSyncRunTest, DISABLED_APushRefusedTwiceKeepsTheCommitAndSucceeds) {
+TEST_F(GitSyncRunTest, APushRefusedTwiceKeepsTheCommitAndSucceeds) {
   zelt::testing::refuse_pushes(origin.bare, "Branch is frozen");
   a.node("n1", "Pump seal");
   const auto report = a.run();
@@ -200,7 +200,7 @@ TEST_F(GitSyncRunTest, DISABLED_APushRefusedTwiceKeepsTheCommitAndSucceeds) {
 
 // What the last import held back forces the next import even when nothing
 // new came in; an unreadable list forces it too.
-TEST_F(GitSyncRunTest, DISABLED_TheWaitingMarkerForcesTheImport) {
+TEST_F(GitSyncRunTest, TheWaitingMarkerForcesTheImport) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   ASSERT_TRUE(b.run().import_report.has_value());
@@ -223,7 +223,7 @@ TEST_F(GitSyncRunTest, DISABLED_TheWaitingMarkerForcesTheImport) {
   }
 }
 
-TEST_F(GitSyncRunTest, DISABLED_APersonalSpaceRefusesARepositoryHoldingATeamSpace) {
+TEST_F(GitSyncRunTest, APersonalSpaceRefusesARepositoryHoldingATeamSpace) {
   GitClone other(origin.bare.string(), origin.tmp / "other");
   other.commit({{"manifest.json",
                  R"({"format": 2, "app_version": "0.3.4", "org_id": "org-1", "machine": {"id": "m-x", "name": "X", )"
@@ -235,7 +235,7 @@ TEST_F(GitSyncRunTest, DISABLED_APersonalSpaceRefusesARepositoryHoldingATeamSpac
                            "the space menu instead.");
 }
 
-TEST_F(GitSyncRunTest, DISABLED_AFetchRunWithoutABaseLeavesNoBaseForTheNextImport) {
+TEST_F(GitSyncRunTest, AFetchRunWithoutABaseLeavesNoBaseForTheNextImport) {
   a.node("n1", "Pump seal");
   ASSERT_TRUE(a.run().pushed);
   const auto fetched = b.run(SyncMode::Fetch);

@@ -44,7 +44,11 @@ struct SyncOrigin {
         server(GitHttpsServer::Options{.root = tmp / "served", .token = kGitToken}) {}
   std::string url() const { return server.url("space.git"); }
   // The subject of the origin's last commit on main.
-  std::string last_subject() const { return run_git(bare, {"log", "-1", "--format=%s", "main"}); }
+  std::string last_subject() const {
+    auto subject = run_git(bare, {"log", "-1", "--format=%s", "main"});
+    while (!subject.empty() && subject.back() == '\n') subject.pop_back();
+    return subject;
+  }
   int commits() const { return std::stoi(run_git(bare, {"rev-list", "--count", "main"})); }
   // How many fetches (upload-pack requests) the server has answered.
   int fetches() const {

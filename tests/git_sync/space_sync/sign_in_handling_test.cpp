@@ -18,14 +18,14 @@ namespace {
 
 using testing::kLiveToken;
 using testing::SyncingComputer;
-using testing::SyncOrigin;
+using testing::GithubSyncOrigin;
 using testing::TestHttpAnswer;
 
 constexpr const char* kTokenPath = "/login/oauth/access_token";
 
 class SignInHandlingTest : public ::testing::Test {
  protected:
-  SyncOrigin origin;
+  GithubSyncOrigin origin;
   SyncingComputer laptop{origin.config(), origin.remote()};
 
   void host_answers_user(TestHttpAnswer answer) { origin.github.server().serve("/user", std::move(answer)); }

@@ -30,8 +30,8 @@ inline constexpr const char* kLiveToken = "ghu_live";
 
 // The repository host: a bare "me/notes.git" behind git's backend that signs
 // in kLiveToken, and the GitHub API beside it.
-struct SyncOrigin {
-  SyncOrigin()
+struct GithubSyncOrigin {
+  GithubSyncOrigin()
       : bare(make_bare_repository(tmp / "served", "me/notes.git")),
         server(GitHttpsServer::Options{.root = tmp / "served", .token = kLiveToken}) {}
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 using testing::kLiveToken;
 using testing::kPersonalSpace;
 using testing::SyncingComputer;
-using testing::SyncOrigin;
+using testing::GithubSyncOrigin;
 
 constexpr const char* kHttpText =
     "Zelt syncs over https only: this space's address starts with http://, which would send its token unprotected. "
@@ -26,7 +26,7 @@ constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
 
 class RunSpaceSyncTest : public ::testing::Test {
  protected:
-  SyncOrigin origin;
+  GithubSyncOrigin origin;
   SyncingComputer laptop{origin.config(), origin.remote()};
 };
 
