@@ -271,6 +271,66 @@ TEST_F(CalculationStartTest, DestroyingMainDestroysTheCalculationsWindows) {
   EXPECT_TRUE(on_worker([&] { return fx.core().hidden_windows().labels(); }).empty());
 }
 
+// The calculation commands as the page calls them, through "main"'s bridge.
+class CalculationCommandsTest : public CalculationWindowTest {
+ protected:
+  // Starts the call in the page and waits for its answer: {"ok": value} or {"error": text}.
+  Json invoke(WebKitWebView* view, const std::string& name, const Json& args, std::chrono::seconds limit = 120s) {
+    start(view, name, args);
+    return answer(view, limit);
+  }
+  void start(WebKitWebView* view, const std::string& name, const Json& args) {
+    ASSERT_TRUE(run_js(view, "window.__answer = null; window.__ZELT_IPC__.invoke('" + name + "', " + args.dump() +
+                                 ").then(v => { window.__answer = {ok: v}; }, e => { window.__answer = {error: String(e)}; });"
+                                 " return 1;")
+                    .ok);
+  }
+  Json answer(WebKitWebView* view, std::chrono::seconds limit = 120s) {
+    Json out;
+    pump_until(
+        [&] {
+          auto r = run_js(view, "return window.__answer;");
+          if (r.ok && r.value.is_object()) out = r.value;
+          return !out.is_null();
+        },
+        limit);
+    return out;
+  }
+  static Json job(const std::string& code, std::optional<std::string> owner = {}) {
+    return Json{{"job", dump_compact(Json{{"code", code}})},
+                {"timeoutMs", 20'000},
+                {"ownerId", owner ? Json(*owner) : Json()}};
+  }
+};
+
+TEST_F(CalculationCommandsTest, ARunAnswersThePagesReportAFreshInterpreterEachTimeAndStopEndsARun) {
+  install_test_runtime(fx.data_dir());
+  WebKitWebView* view = fx.open_main();
+  const Json first = invoke(view, "python_run", job("print(1)\n2+2"));
+  ASSERT_TRUE(first.contains("ok") && first["ok"].is_string()) << first.dump();
+  const Json report = Json::parse(first["ok"].get<std::string>());
+  EXPECT_EQ(report["result"], Json("4"));
+  EXPECT_EQ(report["stdout"], Json("1\n"));
+  EXPECT_EQ(report["token"].get<std::string>().size(), 36u);
+  EXPECT_TRUE(report["ms"].is_number_integer());
+
+  ASSERT_TRUE(invoke(view, "python_run", job("secret = 7")).contains("ok"));
+  const Json second = invoke(view, "python_run", job("secret"));
+  ASSERT_TRUE(second.contains("ok")) << second.dump();
+  EXPECT_NE(Json::parse(second["ok"].get<std::string>())["error"].get<std::string>().find("NameError"),
+            std::string::npos)
+      << second.dump();
+
+  start(view, "python_run", job("while True: pass", "chat-1"));
+  ASSERT_TRUE(pump_until([&] { return state().current_token.get().has_value(); }, 60s));
+  const Json stop = run_js(view, "return await window.__ZELT_IPC__.invoke('python_cancel', {ownerId: 'chat-1'});").value;
+  EXPECT_EQ(stop, Json(true));
+  EXPECT_EQ(answer(view, 30s), Json({{"error", "stopped: the user pressed Stop"}}));
+  const Json after = invoke(view, "python_run", job("1 + 1"));
+  ASSERT_TRUE(after.contains("ok")) << after.dump();
+  EXPECT_EQ(Json::parse(after["ok"].get<std::string>())["result"], Json("2"));
+}
+
 TEST(ShellHiddenWindowsTest, WithoutAShellEveryCallAnswersAtOnce) {
   shell::ShellHiddenWindows windows;
   platform::HiddenWindowSpec spec;
