@@ -19,6 +19,7 @@
 
 #include <fmt/format.h>
 
+#include "bench_records.h"
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "dispatch/calls.h"
@@ -52,19 +53,7 @@ void check(const Answer& answer, benchmark::State& state) {
 // A signed-in computer holding `records` knowledge nodes.
 struct BenchSpace {
   explicit BenchSpace(int records) : records(records), t(signed_in_computer("Bench source")) {
-    db::with_database((*t)->database(), [&](db::Connection& conn) {
-      db::Transaction tx(conn);
-      auto insert = conn.prepare(
-          "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) "
-          "VALUES (?1, 'org-1', 'fact', ?2, ?3, '2026-02-01T00:00:00.000Z', '2026-02-01T00:00:00.000Z')");
-      for (int i = 0; i < records; ++i) {
-        insert.reset();
-        insert.bind_all({db::Value("node-" + std::to_string(i)), db::Value("Node " + std::to_string(i)),
-                         db::Value("Knowledge about part " + std::to_string(i) + " of the pump.")});
-        insert.step();
-      }
-      tx.commit();
-    });
+    bench::insert_knowledge_nodes(*t, records);
   }
 
   Answer export_to(const fs::path& dest) {

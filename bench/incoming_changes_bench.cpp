@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include "bench_records.h"
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "support/test_core.h"
@@ -26,19 +27,7 @@ namespace fs = std::filesystem;
 struct BenchTree {
   explicit BenchTree(int records) : records(records) {
     t.setup();
-    db::with_database(t->database(), [&](db::Connection& conn) {
-      db::Transaction tx(conn);
-      auto insert = conn.prepare(
-          "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) "
-          "VALUES (?1, 'org-1', 'fact', ?2, ?3, '2026-02-01T00:00:00.000Z', '2026-02-01T00:00:00.000Z')");
-      for (int i = 0; i < records; ++i) {
-        insert.reset();
-        insert.bind_all({db::Value("node-" + std::to_string(i)), db::Value("Node " + std::to_string(i)),
-                         db::Value("Knowledge about part " + std::to_string(i) + " of the pump.")});
-        insert.step();
-      }
-      tx.commit();
-    });
+    bench::insert_knowledge_nodes(t, records);
     sync::ExportContext exporting;
     exporting.space_id = "org-1";
     exporting.data_dir = t.data_dir;
