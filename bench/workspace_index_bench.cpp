@@ -101,8 +101,6 @@ BENCHMARK(BM_MeaningScanInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
 // Baseline: every (id, BLOB) copied out under the guard first, then scored.
 void BM_MeaningScanCopyingFirst(benchmark::State& state) {
   auto& c = corpus();
-  double squares = 0;
-  for (float v : c.query) squares += static_cast<double>(v) * v;
   for (auto _ : state) {
     std::vector<std::pair<std::string, std::string>> rows;
     db::with_database(c.t->database(), [&](db::Connection& conn) {
@@ -112,8 +110,7 @@ void BM_MeaningScanCopyingFirst(benchmark::State& state) {
     });
     std::vector<workspace::MeaningHit> kept;
     for (const auto& [id, blob] : rows) {
-      const auto cosine =
-          workspace::blob_cosine(c.query, squares, reinterpret_cast<const unsigned char*>(blob.data()), blob.size());
+      const auto cosine = workspace::blob_cosine(c.query, blob);
       if (cosine && *cosine >= workspace::kMinChunkCosine) kept.push_back({id, *cosine});
     }
     benchmark::DoNotOptimize(kept);

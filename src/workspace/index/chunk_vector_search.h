@@ -28,11 +28,9 @@ struct MeaningHit {
 std::vector<MeaningHit> vector_search_chunks(db::Connection& conn, std::string_view org_id,
                                              std::span<const float> query, std::uint64_t pool);
 
-// The cosine of the query and one stored BLOB of little-endian floats, in
-// 64-bit arithmetic summed in dimension order (`query_squares` is the query's
-// own sum of squares); none when the BLOB is no whole number of floats, the
-// dimensions differ or either vector is zero.
-std::optional<double> blob_cosine(std::span<const float> query, double query_squares, const unsigned char* blob,
-                                  std::size_t bytes);
+// The cosine of the query and one stored BLOB of little-endian floats, summed
+// as every ranking by meaning sums; none when the BLOB is no whole number of
+// floats, the dimensions differ or either vector is zero.
+std::optional<double> blob_cosine(std::span<const float> query, std::string_view stored);
 
 }  // namespace zelt::workspace
