@@ -1,36 +1,15 @@
 // Closing the window pushes a synced space's unsynced changes for real.
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "desktop/final_sync.h"
 #include "git_sync/space_sync/space_sync_fixture.h"
+#include "support/recording_window_host.h"
 
 namespace zelt::desktop {
 namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingHost : public WindowHost {
- public:
-  void request_close(const std::string& label) override {
-    std::lock_guard lock(mutex_);
-    closes_.push_back(label);
-    cv_.notify_all();
-  }
-  void destroy(const std::string&) override {}
-  std::vector<std::string> labels() const override { return {"main"}; }
-  bool wait_close(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return !closes_.empty(); });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::string> closes_;
-};
 
 TEST(FinalSyncPushTest, AHeldCloseOfMainPushesThePendingChangeThenCloses) {
   testing::GithubSyncOrigin origin;
@@ -41,7 +20,7 @@ TEST(FinalSyncPushTest, AHeldCloseOfMainPushesThePendingChangeThenCloses) {
   // Long enough for a loaded machine: the window closes as soon as the push is done.
   laptop.tc->state<FinalSyncState>().limit = 5min;
 
-  RecordingHost host;
+  testing::RecordingWindowHost host;
   ASSERT_TRUE(handle_close_request(*laptop.tc, host, "main"));
   ASSERT_TRUE(host.wait_close(6min));
 

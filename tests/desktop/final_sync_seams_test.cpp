@@ -1,10 +1,8 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <mutex>
-
 #include "desktop/final_sync.h"
 #include "git_sync/git_config.h"
+#include "support/recording_window_host.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
 
@@ -17,25 +15,6 @@ constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
 constexpr const char* kOtherTeam = "1f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
 constexpr const char* kNotConnected = "2f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
 
-class ClosingHost : public WindowHost {
- public:
-  void request_close(const std::string& label) override {
-    std::lock_guard lock(mutex_);
-    closes_.push_back(label);
-    cv_.notify_all();
-  }
-  void destroy(const std::string&) override {}
-  std::vector<std::string> labels() const override { return {"main"}; }
-  bool wait_close(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return !closes_.empty(); });
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::string> closes_;
-};
 
 git_sync::GitConfig a_config(bool auto_sync = true) {
   git_sync::GitConfig c;
@@ -96,7 +75,7 @@ TEST_F(SpaceSyncSeamsTest, AnswersFromTheSyncSubsystems) {
 }
 
 TEST_F(SpaceSyncSeamsTest, TheCloseIsHeldForATeamSpaceWithChanges) {
-  ClosingHost host;
+  testing::RecordingWindowHost host;
   EXPECT_FALSE(handle_close_request(*t, host, "main"));  // nobody signed in
   sync::set_context_org(*t, "org-1");
   auto selected = select_close_sync_spaces(*t, t->state<FinalSyncState>().seams.list_candidates(*t, t.data_dir, "org-1"),

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "desktop/final_sync.h"
+#include "support/recording_window_host.h"
 #include "support/test_core.h"
 
 namespace zelt::desktop {
@@ -13,35 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class FakeHost : public WindowHost {
- public:
-  explicit FakeHost(std::vector<std::string> labels = {"main"}) : labels_(std::move(labels)) {}
-  void request_close(const std::string& label) override {
-    std::lock_guard lock(mutex_);
-    closes_.push_back(label);
-    cv_.notify_all();
-  }
-  void destroy(const std::string& label) override {
-    destroyed_.push_back(label);
-    labels_.erase(std::remove(labels_.begin(), labels_.end(), label), labels_.end());
-  }
-  std::vector<std::string> labels() const override { return labels_; }
-  bool wait_close(std::chrono::milliseconds limit) {
-    std::unique_lock lock(mutex_);
-    return cv_.wait_for(lock, limit, [&] { return !closes_.empty(); });
-  }
-  std::vector<std::string> closes() {
-    std::lock_guard lock(mutex_);
-    return closes_;
-  }
-  std::vector<std::string> destroyed_;
-
- private:
-  std::vector<std::string> labels_;
-  std::mutex mutex_;
-  std::condition_variable cv_;
-  std::vector<std::string> closes_;
-};
 
 // Spaces with a configuration and a pending count each; the syncs are recorded.
 class FinalSyncTest : public ::testing::Test {
@@ -117,13 +89,13 @@ class FinalSyncTest : public ::testing::Test {
   bool hang = false;
   int active = 0;
   std::vector<std::string> synced;
-  FakeHost host;
+  testing::RecordingWindowHost host;
 };
 
 TEST(FinalSyncDefaultsTest, NothingPendingClosesAtOnce) {
   zelt::testing::TestCore t;
   t.setup();
-  FakeHost host;
+  testing::RecordingWindowHost host;
   EXPECT_FALSE(handle_close_request(*t, host, "main"));
   EXPECT_FALSE(t->state<FinalSyncState>().started.load());
   EXPECT_TRUE(host.closes().empty());
@@ -204,12 +176,12 @@ TEST_F(FinalSyncTest, OnlyTheCloseOfMainStartsTheFinalSync) {
 }
 
 TEST(WindowCleanupTest, DestroyingMainTakesTheHiddenWindows) {
-  FakeHost host({"main", "render-check-a", "render-check-", "render-check", "python-run-7", "python-run-",
+  testing::RecordingWindowHost host({"main", "render-check-a", "render-check-", "render-check", "python-run-7", "python-run-",
                  "python-run-1x", "python-run-12", "own-model"});
   handle_window_destroyed(host, "own-model");
-  EXPECT_TRUE(host.destroyed_.empty());
+  EXPECT_TRUE(host.destroyed().empty());
   handle_window_destroyed(host, "main");
-  EXPECT_EQ(host.destroyed_,
+  EXPECT_EQ(host.destroyed(),
             (std::vector<std::string>{"render-check-a", "render-check-", "python-run-7", "python-run-12"}));
   EXPECT_EQ(host.labels(),
             (std::vector<std::string>{"main", "render-check", "python-run-", "python-run-1x", "own-model"}));
