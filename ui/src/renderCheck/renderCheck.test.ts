@@ -1,6 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge, type RecordedCall } from "../foundation/native/fakeBridge";
+import { forgetWorkspaceRoot } from "../foundation/workspace/absolutePath";
+import { forgetEnsuredFolder } from "../foundation/workspace/client";
 import { checkFileName } from "./checkFileName";
 import { CHECK_PAGE_POLICY } from "./policy";
 import { checkPageText, renderCheck } from "./renderCheck";
@@ -33,9 +35,12 @@ beforeEach(() => {
     })
     .on("ws_read", (a: { args: { path: string } }) => ({ content: `<!doctype html><p>${a.args.path}</p>`, size: 1 }))
     .on("ws_list", () => ({ root: ROOT, entries: [] }))
+    .on("ws_mkdir", () => null)
     .on("render_check_run", () => JSON.stringify({ width: 960 }));
   vi.stubGlobal("fetch", vi.fn(async () => new Response(BUNDLE, { status: 200 })));
   forgetStagedMathJax();
+  forgetEnsuredFolder();
+  forgetWorkspaceRoot();
 });
 
 afterEach(() => {
@@ -128,7 +133,7 @@ describe("renderCheck", () => {
   it("stages the local MathJax bundle once per run, and keeps a copy of the right length", async () => {
     const page = '<!doctype html><script async src="https://cdn.jsdelivr.net/npm/mathjax@3/es5/tex-mml-chtml.js"></script>\\(x\\)';
     const staged = `/data/html-preview/${STAGED_MATHJAX_NAME}`;
-    const check = () => checkPageText({ text: page, root: ROOT, space: "sp", path: "m.html" });
+    const check = () => checkPageText({ text: page, absolute: `${ROOT}/sp/m.html`, space: "sp", path: "m.html" });
 
     await check();
     await check();
@@ -154,12 +159,12 @@ describe("renderCheck", () => {
     vi.stubGlobal("fetch", vi.fn(async () => new Response("", { status: 404 })));
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const page = '<script src="https://cdn.jsdelivr.net/npm/mathjax@3/es5/tex-svg.js"></script>';
-    await checkPageText({ text: page, root: ROOT, space: "sp", path: "m.html" });
+    await checkPageText({ text: page, absolute: `${ROOT}/sp/m.html`, space: "sp", path: "m.html" });
     const name = `/data/html-preview/${checkFileName("sp", "m.html")}`;
     expect(files.get(name)).toContain("cdn.jsdelivr.net/npm/mathjax@3/es5/tex-svg.js");
     expect(warn.mock.calls[0].join(" ")).toContain("MathJax bundle missing (404)");
     vi.stubGlobal("fetch", vi.fn(async () => new Response(BUNDLE, { status: 200 })));
-    await checkPageText({ text: page, root: ROOT, space: "sp", path: "m.html" });
+    await checkPageText({ text: page, absolute: `${ROOT}/sp/m.html`, space: "sp", path: "m.html" });
     expect(files.get(name)).not.toContain("cdn.jsdelivr.net/npm/mathjax");
     warn.mockRestore();
   });

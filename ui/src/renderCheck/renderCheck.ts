@@ -10,10 +10,9 @@ import {
   joinPath,
   mkdir,
   renderCheckRun,
-  wsList,
-  wsRead,
   writeTextFile,
 } from "../foundation/native";
+import { workspaceAbsolutePath, wsRead } from "../foundation/workspace";
 import { checkFileName } from "./checkFileName";
 import { collector } from "./collector";
 import { insertAfterDoctype } from "./insertAfterDoctype";
@@ -39,8 +38,8 @@ export function folderAddress(folder: string, separator: string): string {
 
 export interface PageToCheck {
   text: string;
-  /** The workspace root as an absolute path (from ws_list). */
-  root: string;
+  /** The page's absolute path (from `workspaceAbsolutePath`). */
+  absolute: string;
   space: string;
   path: string;
   width?: number;
@@ -49,8 +48,9 @@ export interface PageToCheck {
 /** Checks the given page text as the page `path` of the space: everything after reading it. */
 export async function checkPageText(page: PageToCheck): Promise<CheckReport> {
   const width = page.width ?? DEFAULT_CHECK_WIDTH;
-  const separator = page.root.includes("\\") ? "\\" : "/";
-  const absolute = [page.root, page.space, page.path].join(separator);
+  const { absolute } = page;
+  // The workspace paths hold no backslash, so one here comes from the root.
+  const separator = absolute.includes("\\") ? "\\" : "/";
   const folder = absolute.slice(0, Math.max(absolute.lastIndexOf("/"), absolute.lastIndexOf("\\")) + 1);
   const base = folderAddress(folder, separator);
 
@@ -99,11 +99,11 @@ export function renderCheck(space: string, path: string, width: number = DEFAULT
   const name = checkFileName(space, path);
   return serializeByKey(`render-check:${name}`, () =>
     serializeByKey(WINDOW_KEY, async () => {
-      const read = (await wsRead(`${space}/${path}`)) as { content?: unknown };
-      const listing = (await wsList(space)) as { root?: unknown };
+      const read = await wsRead(path, space);
+      const absolute = await workspaceAbsolutePath(space, path);
       return checkPageText({
         text: typeof read?.content === "string" ? read.content : "",
-        root: typeof listing?.root === "string" ? listing.root : "",
+        absolute,
         space,
         path,
         width,

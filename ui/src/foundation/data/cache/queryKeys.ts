@@ -39,6 +39,8 @@ export const workspaceKeys = {
   all: ["workspace"] as const,
   list: (space: string, folder: string) => ["workspace", "list", space, folder] as const,
   file: (space: string, path: string) => ["workspace", "file", space, path] as const,
+  search: (space: string, query: string) => ["workspace", "search", space, query] as const,
+  binary: (space: string, path: string) => ["workspace", "binary", space, path] as const,
 };
 
 /** The families invalidated when a document reading settles. */
