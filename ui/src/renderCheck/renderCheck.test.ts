@@ -71,6 +71,13 @@ describe("renderCheck", () => {
     expect(fake.callsOf("plugin:fs|mkdir")[0].args).toMatchObject({ path: "/data/html-preview" });
   });
 
+  it("refuses a page outside the space's folder before anything is read or written", async () => {
+    await expect(renderCheck("sp", "../other/page.html")).rejects.toBe(
+      "The path ../other/page.html leads out of the space's workspace folder.",
+    );
+    expect(fake.calls).toEqual([]);
+  });
+
   it("calls render_check_run with the name, a fresh UUID token, the width and 20 s", async () => {
     await renderCheck("sp", "a.html", 1200);
     await renderCheck("sp", "a.html");
