@@ -22,7 +22,7 @@ async function savedConfig() {
 }
 
 /** A forced tool call this server cannot take: worth asking again for bare JSON. */
-function wantsJsonMode(failure: unknown): boolean {
+export function wantsJsonMode(failure: unknown): boolean {
   if (failure instanceof OwnServerRefusal) {
     return failure.cause === "no_tools" || (failure.cause === null && (failure.status === 400 || failure.status === 422));
   }
