@@ -5,7 +5,7 @@ import { createServer, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo } from "node:net";
 
 import type { Database } from "better-sqlite3";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 
 import { invalidateReadingGuide } from "../../../foundation/data";
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
@@ -183,18 +183,15 @@ describe("the hosted route", () => {
   afterAll(() => new Promise<void>((resolve) => server.close(() => resolve())));
 
   beforeEach(() => {
-    ({ db, bridge } = installSqlBridge());
     bodies.length = 0;
     resetModelRequestsForTests();
     setHostedBaseUrlForTests(base);
     setHostedSession({ token: async () => "session-token-for-tests" });
-    vi.spyOn(console, "warn").mockImplementation(() => {});
   });
   afterEach(() => {
     setHostedBaseUrlForTests(null);
     setHostedSession(null);
-    uninstallFakeBridge();
-    vi.restoreAllMocks();
+    expect(runningModelRequestCount()).toBe(0);
   });
 
   it("sends the request to the reading service and keeps its cost", async () => {
