@@ -28,6 +28,7 @@
 #include "commands/sync/find_document.h"
 #include "commands/sync/history.h"
 #include "commands/sync/machine.h"
+#include "commands/team_github/github_people.h"
 #include "commands/team_gitlab/gitlab_sign_in.h"
 #include "commands/updater.h"
 #include "commands/versions/versions.h"
@@ -95,11 +96,11 @@ const CommandEntry kCommands[] = {
     {"git_sync_join_space", T, pending_keys<kArgs>},
     {"git_sync_github_keep_sign_in", T, pending_keys<kNone>},
     // Team spaces
-    {"git_sync_github_invite", T, pending_keys<kArgs>},
-    {"git_sync_github_invitations_sent", T, pending_keys<kArgs>},
-    {"git_sync_github_remove_access", T, pending_keys<kArgs>},
-    {"git_sync_github_my_invitations", T, pending_keys<kNone>},
-    {"git_sync_github_accept_invitation", T, pending_keys<kArgs>},
+    {"git_sync_github_invite", T, commands::git_sync_github_invite},
+    {"git_sync_github_invitations_sent", T, commands::git_sync_github_invitations_sent},
+    {"git_sync_github_remove_access", T, commands::git_sync_github_remove_access},
+    {"git_sync_github_my_invitations", T, commands::git_sync_github_my_invitations},
+    {"git_sync_github_accept_invitation", T, commands::git_sync_github_accept_invitation},
     {"git_sync_gitlab_sign_in", T, commands::git_sync_gitlab_sign_in},
     {"git_sync_gitlab_account", T, commands::git_sync_gitlab_account},
     {"git_sync_gitlab_connect", T, pending_keys<kArgs>},

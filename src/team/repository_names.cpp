@@ -3,7 +3,7 @@
 namespace zelt::team {
 
 std::string team_repository_name(std::string_view space_id) {
-  std::string name = "zelt-team-";
+  std::string name(kTeamRepositoryPrefix);
   int taken = 0;
   for (char c : space_id) {
     if (taken == 8) break;

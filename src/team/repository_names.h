@@ -7,6 +7,9 @@
 
 namespace zelt::team {
 
+// Every team space's repository or project name begins with this.
+inline constexpr std::string_view kTeamRepositoryPrefix = "zelt-team-";
+
 // "zelt-team-" and the first 8 ASCII letters or digits of the space id (other
 // characters skipped), lower-cased; fewer when the id has fewer.
 std::string team_repository_name(std::string_view space_id);
