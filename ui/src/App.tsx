@@ -1,9 +1,14 @@
-// The window's content: the query cache, the start gate with the frame, and the toasts.
+// The window's content: the query cache, the start gate with the frame, the
+// settings window, and the toasts.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
+import { SettingsWindow } from "./views/settings/SettingsWindow";
+import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+
+registerUpdateCheck();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
@@ -16,6 +21,7 @@ export function App() {
   return (
     <QueryClientProvider client={queryClient}>
       <AppGate />
+      <SettingsWindow />
       <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
     </QueryClientProvider>
   );

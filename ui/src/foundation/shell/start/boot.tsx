@@ -26,11 +26,16 @@ async function runReadingStart(): Promise<void> {
   }
 }
 
+/** Step 4: the registered update checks, once, 8,000 ms after start. */
+export function startUpdateChecks(): void {
+  setTimeout(() => void updateChecks.runAll("[updater] update check failed"), UPDATE_CHECK_DELAY_MS);
+}
+
 export function boot(root: HTMLElement): void {
   for (const register of toolRegistrations.list()) register();
   scheduleBootEmbeddingCatchup();
   void runReadingStart();
-  setTimeout(() => void updateChecks.runAll("[updater] update check failed"), UPDATE_CHECK_DELAY_MS);
+  startUpdateChecks();
   forwardConsoleToLog();
   connectGraphRefresh(() => void useGraphStore.getState().refresh());
   setReadingSettleHook(invalidateAfterReading);
