@@ -22,6 +22,8 @@
 #include "commands/render_check/render_check.h"
 #include "commands/run/run_command.h"
 #include "commands/readers/doc_read_units.h"
+#include "commands/readers/pdf_render_page.h"
+#include "commands/readers/render_doc_image.h"
 #include "commands/sync/bundle.h"
 #include "commands/sync/conflicts.h"
 #include "commands/sync/deleted.h"
@@ -114,8 +116,8 @@ const CommandEntry kCommands[] = {
     // Documents and files
     {"doc_read_units", T, commands::doc_read_units},
     {"file_extract_text", T, pending_keys<kArgs>},
-    {"pdf_render_page", T, pending_keys<kArgs>},
-    {"render_doc_image", T, pending_keys<kArgs>},
+    {"pdf_render_page", T, commands::pdf_render_page},
+    {"render_doc_image", T, commands::render_doc_image},
     {"file_hash", T, commands::file_hash},
     {"file_save", T, commands::file_save},
     {"file_read", T, commands::file_read},

@@ -105,7 +105,8 @@ class Builder {
       xobjects.replaceKey("/Fs1", self);
       content += "/Fs1 Do\n";
     }
-    OH page = pdf_.makeIndirectObject(OH::parse("<< /Type /Page /MediaBox [0 0 612 792] >>"));
+    OH page = pdf_.makeIndirectObject(
+        OH::parse(fmt::format("<< /Type /Page /MediaBox [0 0 {} {}] >>", spec.width, spec.height)));
     page.replaceKey("/Resources", resources(xobjects));
     page.replaceKey("/Contents", OH::newStream(&pdf_, content));
     QPDFPageDocumentHelper(pdf_).addPage(QPDFPageObjectHelper(page), false);

@@ -19,6 +19,8 @@ struct PdfPage {
   int image_form_depth = 0;        // > 0: the image drawn inside this many nested forms
   bool self_drawing_form = false;  // a form (with a text) whose content draws itself
   std::size_t blank_bytes = 0;     // blanks in the content stream before the text
+  double width = 612;              // the media box, in points
+  double height = 792;
 };
 
 // Writes the pages as a PDF file (streams compressed).

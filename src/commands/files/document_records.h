@@ -20,6 +20,23 @@ struct DocReadUnitsArgs {
   ZELT_RECORD(DocReadUnitsArgs, ZELT_FIELD(path), ZELT_FIELD(unit_start), ZELT_FIELD(unit_end))
 };
 
+// `page` counts from 1; without `max_width` the page is 1,200 pixels wide.
+struct PdfRenderPageArgs {
+  std::string path;
+  std::uint32_t page = 0;
+  std::optional<std::uint32_t> max_width;
+  ZELT_RECORD(PdfRenderPageArgs, ZELT_FIELD(path), ZELT_FIELD(page), ZELT_FIELD(max_width))
+};
+
+// `image_ref` as the document's units gave it; without `max_width` the
+// picture is at most 1,050 pixels wide.
+struct RenderDocImageArgs {
+  std::string path;
+  std::string image_ref;
+  std::optional<std::uint32_t> max_width;
+  ZELT_RECORD(RenderDocImageArgs, ZELT_FIELD(path), ZELT_FIELD(image_ref), ZELT_FIELD(max_width))
+};
+
 struct PhotoStageArgs {
   std::string src;
   std::string staging_dir;

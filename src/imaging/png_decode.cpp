@@ -1,0 +1,99 @@
+#include "imaging/png_decode.h"
+
+#include <png.h>
+
+#include <bit>
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <string>
+
+#include "imaging/pixel_budget.h"
+
+namespace zelt::imaging {
+
+namespace {
+
+// What libpng's callbacks share with the reader. libpng reports errors by a
+// long jump, so nothing here may need a destructor run by the jump.
+struct PngSource {
+  std::string_view bytes;
+  std::size_t at = 0;
+  char error[256] = "";
+};
+
+void on_error(png_structp png, png_const_charp message) {
+  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
+  std::snprintf(source->error, sizeof source->error, "%s", message);
+  png_longjmp(png, 1);
+}
+
+void on_warning(png_structp, png_const_charp) {}
+
+void on_read(png_structp png, png_bytep out, png_size_t size) {
+  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
+  if (size > source->bytes.size() - source->at) png_error(png, "unexpected end of PNG data");
+  std::memcpy(out, source->bytes.data() + source->at, size);
+  source->at += size;
+}
+
+struct PngTarget {
+  Image image;
+  std::vector<png_bytep> rows;
+  std::optional<std::string> refusal;  // the budget's refusal, raised outside the jump's reach
+};
+
+// The libpng calls between the jump's landing and the end of the read; false
+// when libpng failed (its text in the source) or the budget refused.
+bool read_png(png_structp png, png_infop info, PngTarget& target) {
+  if (setjmp(png_jmpbuf(png))) return false;
+  png_read_info(png, info);
+  const int color = png_get_color_type(png, info);
+  const int depth = png_get_bit_depth(png, info);
+  if (color == PNG_COLOR_TYPE_PALETTE) png_set_palette_to_rgb(png);
+  if (color == PNG_COLOR_TYPE_GRAY && depth < 8) png_set_expand_gray_1_2_4_to_8(png);
+  if (png_get_valid(png, info, PNG_INFO_tRNS)) png_set_tRNS_to_alpha(png);
+  if (depth == 16 && std::endian::native == std::endian::little) png_set_swap(png);
+  png_set_interlace_handling(png);
+  png_read_update_info(png, info);
+
+  const png_uint_32 width = png_get_image_width(png, info);
+  const png_uint_32 height = png_get_image_height(png, info);
+  const int channels = png_get_channels(png, info);
+  const int bit_depth = png_get_bit_depth(png, info);
+  try {
+    allocate_pixels(target.image, width, height, channels, bit_depth);
+  } catch (const ImageError& e) {
+    target.refusal = e.what();
+  }
+  if (target.refusal) return false;
+  target.rows.resize(height);
+  for (png_uint_32 y = 0; y < height; ++y) target.rows[y] = target.image.pixels.data() + y * target.image.row_bytes();
+  png_read_image(png, target.rows.data());
+  png_read_end(png, nullptr);
+  return true;
+}
+
+struct ReadStructs {
+  png_structp png = nullptr;
+  png_infop info = nullptr;
+  ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+};
+
+}  // namespace
+
+Image decode_png(std::string_view bytes) {
+  PngSource source{bytes};
+  ReadStructs s;
+  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
+  if (!s.png) throw ImageError("libpng could not start");
+  s.info = png_create_info_struct(s.png);
+  if (!s.info) throw ImageError("libpng could not start");
+  png_set_read_fn(s.png, &source, on_read);
+  PngTarget target;
+  if (!read_png(s.png, s.info, target)) throw ImageError(target.refusal ? *target.refusal : source.error);
+  return std::move(target.image);
+}
+
+}  // namespace zelt::imaging
