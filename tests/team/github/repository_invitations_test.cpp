@@ -71,5 +71,20 @@ TEST_F(RepositoryInvitationsTest, AListThatFailsHasItsSentence) {
   }
 }
 
+TEST_F(RepositoryInvitationsTest, TheTokenNeverFollowsARedirectToAnotherServer) {
+  TestHttpServer elsewhere(TestHttpServer::Options{.https = true});
+  elsewhere.serve("/list", "[]");
+  github.server().redirect(kInvitationsPath, elsewhere.url("/list"));
+  EXPECT_EQ(error_of(sent_list()), "GitHub did not list the invitations (302).");
+  EXPECT_TRUE(elsewhere.requests().empty());
+
+  // On GitHub's own origin the redirect is followed, with the token.
+  github.server().redirect(kInvitationsPath, github.server().url("/moved"));
+  github.server().serve("/moved", "[]");
+  Answer a = sent_list();
+  ASSERT_TRUE(a.ok) << a.value;
+  EXPECT_EQ(github.server().requests().back().header("Authorization"), std::string("Bearer ") + kGithubToken);
+}
+
 }  // namespace
 }  // namespace zelt::testing
