@@ -5,6 +5,7 @@
 
 #include "commands/ai/ai_embed.h"
 #include "commands/ai/consolidation.h"
+#include "commands/ai/document_merge.h"
 #include "commands/ai/embeddings.h"
 #include "commands/ai/search.h"
 #include "commands/db.h"
@@ -140,10 +141,10 @@ const CommandEntry kCommands[] = {
     {"embeddings_backfill", T, commands::embeddings_backfill},
     {"vector_search", T, commands::vector_search},
     {"similar_nodes", T, commands::similar_nodes},
-    {"merge_kb_nodes", T, pending_keys<kArgs>},
-    {"kb_duplicates", T, pending_keys<kArgs>},
-    {"kb_merge_plan", T, pending_keys<kArgs>},
-    {"kb_merge_apply", T, pending_keys<kArgs>},
+    {"merge_kb_nodes", T, commands::merge_kb_nodes},
+    {"kb_duplicates", T, commands::kb_duplicates},
+    {"kb_merge_plan", T, commands::kb_merge_plan},
+    {"kb_merge_apply", T, commands::kb_merge_apply},
     {"own_model_status", T, commands::own_model_status},
     {"own_model_set_config", T, commands::own_model_set_config},
     {"own_model_forget", T, commands::own_model_forget},

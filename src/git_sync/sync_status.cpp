@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include "ai/consolidation/duplicate_documents.h"
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
@@ -28,16 +29,6 @@ std::optional<std::string> last_successful_sync(db::Connection& conn, std::strin
       {db::Value(std::string(space_id))});
 }
 
-// Groups of two or more of the space's documents that share a non-empty file
-// hash: the documents the user is asked to merge.
-std::uint64_t count_duplicate_groups(db::Connection& conn, std::string_view space_id) {
-  return static_cast<std::uint64_t>(
-      conn.query_int("SELECT count(*) FROM (SELECT file_hash FROM kb_documents WHERE org_id = ?1 AND file_hash IS "
-                     "NOT NULL AND file_hash != '' GROUP BY file_hash HAVING count(*) > 1)",
-                     {db::Value(std::string(space_id))})
-          .value_or(0));
-}
-
 struct Counts {
   std::uint64_t pending = 0;
   std::uint64_t to_decide = 0;
@@ -55,8 +46,10 @@ Counts count_waiting_work(Core& core, std::string_view space_id, const std::file
                                    kSpaceFilter),
                        {db::Value(std::string(space_id))})
             .value_or(0));
+    // Each group of copies of one file waits for the user's merge; a failed
+    // listing counts as none.
     try {
-      counts.to_decide += count_duplicate_groups(conn, space_id);
+      counts.to_decide += ai::list_duplicate_groups(conn, space_id).size();
     } catch (const std::exception&) {
     }
     return counts;

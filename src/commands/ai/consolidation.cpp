@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "ai/consolidation/node_merge.h"
 #include "ai/knowledge/similar_nodes.h"
 #include "commands/ai/knowledge_args.h"
+#include "commands/ai/merge_args.h"
 #include "core/db/slot.h"
 #include "core/embedding_vector.h"
 
@@ -29,6 +31,13 @@ Json similar_nodes(CallContext& ctx) {
   for (const auto& node : ai::rank_similar_nodes(guard.conn(), args.node_id, query, min_score, limit))
     out.push_back(node.to_json());
   return out;
+}
+
+Json merge_kb_nodes(CallContext& ctx) {
+  const auto args = ctx.args<MergeNodesArgs>();
+  if (auto same = ai::refuse_same_node(args.canonical_id, args.duplicate_id)) return same->to_json();
+  db::DatabaseGuard guard(ctx.core().database());
+  return ai::merge_kb_nodes(guard.conn(), args.canonical_id, args.duplicate_id).to_json();
 }
 
 }  // namespace zelt::commands
