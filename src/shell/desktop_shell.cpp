@@ -197,13 +197,12 @@ void DesktopShell::register_schemes_once() {
   done = true;
   WebKitWebContext* web = webkit_web_context_get_default();
   webkit_web_context_register_uri_scheme(web, kAppScheme, &DesktopShell::on_app_request, nullptr, nullptr);
-  webkit_web_context_register_uri_scheme(web, kCommandScheme, &DesktopShell::on_command_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kAssetScheme, &DesktopShell::on_asset_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kPyodideScheme, &DesktopShell::on_pyodide_request, nullptr, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web);
   // A secure origin gives the page crypto.subtle and randomUUID; CORS lets it
-  // call the command scheme and read asset files across schemes.
-  for (const char* scheme : {kAppScheme, kCommandScheme, kAssetScheme}) {
+  // read asset files across schemes.
+  for (const char* scheme : {kAppScheme, kAssetScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme);
   }
@@ -212,9 +211,6 @@ void DesktopShell::register_schemes_once() {
 
 void DesktopShell::on_app_request(WebKitURISchemeRequest* request, gpointer) {
   if (current_) current_->serve_app(request);
-}
-void DesktopShell::on_command_request(WebKitURISchemeRequest* request, gpointer) {
-  if (current_) current_->serve_command(request);
 }
 void DesktopShell::on_asset_request(WebKitURISchemeRequest* request, gpointer) {
   if (current_) current_->serve_asset_file(request);
@@ -233,43 +229,6 @@ void DesktopShell::serve_app(WebKitURISchemeRequest* request) {
   SchemeResponse response{200, std::move(served->bytes), {{"Content-Type", served->content_type}}};
   if (served->csp) response.headers.emplace_back("Content-Security-Policy", *served->csp);
   finish_request(request, std::move(response));
-}
-
-void DesktopShell::serve_command(WebKitURISchemeRequest* request) {
-  auto pending = std::make_shared<PendingRequest>(request);
-  const std::string origin = request_header(request, "Origin");
-  // Refusals are readable by whoever asked; answers go only to the front end,
-  // because only its calls pass the check below.
-  std::vector<std::pair<std::string, std::string>> cors = {
-      {"Access-Control-Allow-Origin", origin.empty() ? "*" : origin},
-      {"Access-Control-Allow-Headers", "Content-Type, Zelt-Token, Zelt-Path, Zelt-Options"},
-      {"Access-Control-Allow-Methods", "POST"}};
-  const char* method_text = webkit_uri_scheme_request_get_http_method(request);
-  const std::string method = method_text ? method_text : "GET";
-  if (method == "OPTIONS") {
-    finish_request(request, SchemeResponse{204, {}, cors});
-    return;
-  }
-  auto reply = [pending, cors](Answer answer) {
-    SchemeResponse response{answer.ok ? 200 : 400, dump_compact(answer.value), cors};
-    response.headers.emplace_back("Content-Type", "application/json");
-    finish_later(pending, std::move(response));
-  };
-
-  const char* path = webkit_uri_scheme_request_get_path(request);
-  PageCall call;
-  call.name = desktop::percent_decode(path && *path == '/' ? path + 1 : (path ? path : ""));
-  WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request);
-  desktop::Caller caller;
-  caller.label = windows_.label_of(view);
-  caller.local = method == "POST" && view != nullptr && view == main_view() && origin == kAppOrigin &&
-                 same_secret(request_header(request, "Zelt-Token"), token_);
-  if (caller.local) {
-    call.body = request_body(request);
-    call.raw = lower(request_header(request, "Content-Type")).rfind("application/octet-stream", 0) == 0;
-    for (const char* h : {"zelt-path", "zelt-options"}) call.headers[h] = request_header(request, h);
-  }
-  start_call(std::move(call), caller, std::move(reply));
 }
 
 void DesktopShell::serve_script_call(WebKitUserContentManager* content, JSCValue* message,

@@ -24,7 +24,6 @@ namespace zelt::shell {
 
 inline constexpr const char* kAppScheme = "zelt-app";
 inline constexpr const char* kAppOrigin = "zelt-app://localhost";
-inline constexpr const char* kCommandScheme = "ipc";
 inline constexpr const char* kAssetScheme = "asset";
 inline constexpr const char* kPyodideScheme = "pyodide";
 
@@ -89,12 +88,10 @@ class DesktopShell {
   static DesktopShell* current_;
   static void register_schemes_once();
   static void on_app_request(WebKitURISchemeRequest* request, gpointer);
-  static void on_command_request(WebKitURISchemeRequest* request, gpointer);
   static void on_asset_request(WebKitURISchemeRequest* request, gpointer);
   static void on_pyodide_request(WebKitURISchemeRequest* request, gpointer);
 
   void serve_app(WebKitURISchemeRequest* request);
-  void serve_command(WebKitURISchemeRequest* request);
   void serve_asset_file(WebKitURISchemeRequest* request);
   void serve_pyodide(WebKitURISchemeRequest* request);
   void serve_script_call(WebKitUserContentManager* content, JSCValue* message, WebKitScriptMessageReply* reply);

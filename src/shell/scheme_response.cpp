@@ -43,25 +43,4 @@ void finish_later(std::shared_ptr<PendingRequest> request, SchemeResponse respon
   on_main([request, shared] { finish_request(request->get(), std::move(*shared)); });
 }
 
-std::string request_header(WebKitURISchemeRequest* request, const char* name) {
-  SoupMessageHeaders* headers = webkit_uri_scheme_request_get_http_headers(request);
-  if (!headers) return {};
-  const char* value = soup_message_headers_get_one(headers, name);
-  return value ? value : std::string();
-}
-
-std::string request_body(WebKitURISchemeRequest* request) {
-  GInputStream* body = webkit_uri_scheme_request_get_http_body(request);
-  if (!body) return {};
-  std::string out;
-  char buffer[65536];
-  while (true) {
-    gssize n = g_input_stream_read(body, buffer, sizeof buffer, nullptr, nullptr);
-    if (n <= 0) break;
-    out.append(buffer, static_cast<std::size_t>(n));
-  }
-  g_object_unref(body);
-  return out;
-}
-
 }  // namespace zelt::shell

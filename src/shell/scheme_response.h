@@ -36,9 +36,4 @@ void finish_request(WebKitURISchemeRequest* request, SchemeResponse response);
 // From any thread.
 void finish_later(std::shared_ptr<PendingRequest> request, SchemeResponse response);
 
-// A request header, empty when absent.
-std::string request_header(WebKitURISchemeRequest* request, const char* name);
-// The request's body (empty when it has none).
-std::string request_body(WebKitURISchemeRequest* request);
-
 }  // namespace zelt::shell

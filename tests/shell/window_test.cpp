@@ -79,40 +79,6 @@ TEST_F(WindowTest, CommandsAnswerThroughTheBridge) {
   EXPECT_EQ(app_name.value["value"], Json("Zelt"));
 }
 
-TEST_F(WindowTest, ASecondWebViewIsRefusedEvenWithTheToken) {
-  fx.open_main();
-  WebKitWebView* hidden = fx.shell().open_hidden_view("python-run-1", 800, 600);
-  webkit_web_view_load_uri(hidden, "zelt-app://localhost/index.html");
-  ASSERT_TRUE(wait_loaded(hidden));
-  std::string js = "const r = await fetch('ipc://localhost/data_dir', { method: 'POST', headers: { 'Zelt-Token': '" +
-                   fx.shell().token() + "', 'Content-Type': 'application/json' }, body: '{}' });" +
-                   "return { status: r.status, text: await r.json(), bridge: typeof window.__ZELT_IPC__ };";
-  auto r = run_js(hidden, js);
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_JSON(r.value, (Json{{"status", 400}, {"text", "Command data_dir not allowed by ACL"}, {"bridge", "undefined"}}));
-}
-
-TEST_F(WindowTest, ASandboxedFrameIsRefused) {
-  WebKitWebView* view = fx.open_main();
-  // A previewed page (its HTML may come from a teammate) that even knows the token.
-  auto page = fx.data_dir() / "html-preview" / "probe.html";
-  create_dirs(page.parent_path());
-  write_file_atomic(page, "<!doctype html><script>fetch('ipc://localhost/data_dir', {method: 'POST', headers: "
-                          "{'Zelt-Token': '" + fx.shell().token() +
-                          "', 'Content-Type': 'application/json'}, body: '{}'}).then(r => r.json()).then("
-                          "t => parent.postMessage({text: t}, '*'), e => parent.postMessage({text: 'failed ' + e}, "
-                          "'*'));</script>");
-  std::string js = "const url = 'asset://localhost/' + encodeURIComponent(" + Json(page.string()).dump() + ");" +
-                   "return await new Promise((resolve) => {"
-                   "  window.addEventListener('message', (e) => resolve(e.data.text));"
-                   "  const f = document.createElement('iframe');"
-                   "  f.setAttribute('sandbox', 'allow-scripts'); f.src = url; document.body.appendChild(f);"
-                   "  setTimeout(() => resolve('no answer'), 8000); });";
-  auto r = run_js(view, js);
-  ASSERT_TRUE(r.ok) << r.error;
-  EXPECT_EQ(r.value, Json("Command data_dir not allowed by ACL"));
-}
-
 TEST_F(WindowTest, InlineScriptsAreBlockedByThePolicy) {
   WebKitWebView* view = fx.open_main();
   auto r = run_js(view,
