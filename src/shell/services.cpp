@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include "commands/updater_service.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "desktop/addresses.h"
@@ -141,7 +142,20 @@ void ShellServices::call(desktop::ServiceCall call, const desktop::Caller& calle
     else core.log().info("webview", "{}", message);
     return reply(ok(nullptr));
   }
-  if (owner == "updater") return reply(failed(key + " is not available in this build yet."));
+  if (owner == "updater" && (call.command == "check" || call.command == "download_and_install")) {
+    // The feed and the download are network work: off the main thread.
+    core.tasks().spawn([&core, call = std::move(call), reply] {
+      try {
+        if (call.command == "check") return reply(ok(updater_service_check(core)));
+        auto channel = call.args.find("onEvent");
+        updater_service_install(core, channel == call.args.end() ? std::nullopt : channel_id_of(*channel));
+        reply(ok(nullptr));
+      } catch (...) {
+        reply(Answer{false, to_app_error(std::current_exception()).to_json()});
+      }
+    });
+    return;
+  }
   reply(not_found(key));
 }
 

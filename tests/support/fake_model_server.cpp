@@ -1,0 +1,120 @@
+#include "support/fake_model_server.h"
+
+#include <regex>
+
+namespace zelt::testing {
+
+namespace {
+
+constexpr const char* kChatPath = "/v1/chat/completions";
+
+// A reading of the two sample pages that fills the reading schema.
+Json sample_reading() {
+  return Json{{"sections", Json::array({Json{{"title", "Troubleshooting"},
+                                             {"page_start", 1},
+                                             {"page_end", 2},
+                                             {"kind", "troubleshooting"}}})},
+              {"notable", Json::array()},
+              {"question_candidates", Json::array()},
+              {"stubs", Json::array()}};
+}
+
+std::string text_of(const Json& content) {
+  if (content.is_string()) return content.get<std::string>();
+  std::string out;
+  if (content.is_array())
+    for (const auto& part : content)
+      if (part.is_object() && part.value("type", "") == "text") out += part.value("text", "");
+  return out;
+}
+
+std::string last_user_text(const Json& request) {
+  std::string last;
+  for (const auto& m : request.value("messages", Json::array()))
+    if (m.is_object() && m.value("role", "") == "user") last = text_of(m.value("content", Json()));
+  return last;
+}
+
+std::vector<std::string> offered_tools(const Json& request) {
+  std::vector<std::string> names;
+  for (const auto& t : request.value("tools", Json::array()))
+    if (t.is_object() && t.contains("function")) names.push_back(t["function"].value("name", ""));
+  return names;
+}
+
+std::string codes_in(const std::string& text) {
+  static const std::regex kCode(R"(\b[A-Z]{2}-\d{4}\b)");
+  std::string found;
+  for (auto it = std::sregex_iterator(text.begin(), text.end(), kCode); it != std::sregex_iterator(); ++it)
+    found += (found.empty() ? "" : " ") + it->str();
+  return found;
+}
+
+Json tool_call(const std::string& name, const Json& arguments) {
+  return Json{{"id", "call-1"}, {"type", "function"}, {"function", {{"name", name}, {"arguments", arguments.dump()}}}};
+}
+
+std::string event(const Json& value) { return "data: " + value.dump() + "\n\n"; }
+
+// The message as a stream of chunks: the text or the tool calls, the finish, the usage.
+std::string streamed(const Json& message, const std::string& finish, const Json& usage) {
+  std::string out;
+  auto chunk = [&](const Json& delta, const Json& finish_reason) {
+    out += event(Json{{"id", "chatcmpl-1"},
+                      {"object", "chat.completion.chunk"},
+                      {"choices", Json::array({Json{{"index", 0}, {"delta", delta}, {"finish_reason", finish_reason}}})}});
+  };
+  if (message.contains("tool_calls")) {
+    Json calls = message["tool_calls"];
+    for (std::size_t i = 0; i < calls.size(); ++i) calls[i]["index"] = i;
+    chunk(Json{{"role", "assistant"}, {"tool_calls", calls}}, nullptr);
+  } else {
+    chunk(Json{{"role", "assistant"}, {"content", message.value("content", "")}}, nullptr);
+  }
+  chunk(Json::object(), finish);
+  out += event(Json{{"id", "chatcmpl-1"}, {"choices", Json::array()}, {"usage", usage}});
+  return out + "data: [DONE]\n\n";
+}
+
+}  // namespace
+
+Json FakeModelServer::reply_to(const Json& request) {
+  const auto tools = offered_tools(request);
+  for (const auto& name : tools)
+    if (name == "emit") return Json{{"role", "assistant"}, {"tool_calls", Json::array({tool_call(name, sample_reading())})}};
+  if (!tools.empty())
+    return Json{{"role", "assistant"}, {"tool_calls", Json::array({tool_call(tools.front(), Json{{"status", "ok"}})})}};
+  const std::string codes = codes_in(last_user_text(request));
+  return Json{{"role", "assistant"}, {"content", codes.empty() ? std::string("OK") : codes}};
+}
+
+FakeModelServer::FakeModelServer() {
+  server_.serve("/v1/models", Json{{"object", "list"}, {"data", Json::array({Json{{"id", kModel}, {"object", "model"}}})}}.dump());
+  server_.handle(kChatPath, [](const RecordedRequest& r) {
+    Json request = Json::parse(r.body, nullptr, false);
+    if (request.is_discarded()) return TestHttpAnswer{400, R"({"error":{"message":"not JSON"}})"};
+    Json message = reply_to(request);
+    const std::string finish = message.contains("tool_calls") ? "tool_calls" : "stop";
+    // About four characters a token, as servers count English text.
+    const auto prompt = static_cast<std::int64_t>(r.body.size() / 4);
+    Json usage{{"prompt_tokens", prompt}, {"completion_tokens", 8}, {"total_tokens", prompt + 8}};
+    TestHttpAnswer answer;
+    if (request.value("stream", false)) {
+      answer.content_type = "text/event-stream";
+      answer.pieces.push_back(TestHttpPiece{{}, streamed(message, finish, usage)});
+    } else {
+      answer.body = Json{{"id", "chatcmpl-1"},
+                         {"object", "chat.completion"},
+                         {"choices", Json::array({Json{{"index", 0}, {"message", message}, {"finish_reason", finish}}})},
+                         {"usage", usage}}
+                        .dump();
+    }
+    return answer;
+  });
+}
+
+std::string FakeModelServer::base_url() const { return server_.origin() + "/v1"; }
+
+int FakeModelServer::completions() const { return server_.hits(kChatPath); }
+
+}  // namespace zelt::testing

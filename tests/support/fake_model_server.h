@@ -1,0 +1,35 @@
+#pragma once
+// A fake OpenAI-compatible model server on 127.0.0.1 that answers each
+// chat-completions request by what it asks, as a capable model would: a call
+// of the sample read's "emit" tool with a valid reading, a call of any other
+// offered tool, the codes of the form "AB-1234" it finds in the last user
+// message, or a short text. "/v1/models" lists one model. Answers stream as
+// server-sent events when the request asks for a stream, with the usage.
+#include <string>
+
+#include "core/json.h"
+#include "support/http_server.h"
+
+namespace zelt::testing {
+
+class FakeModelServer {
+ public:
+  static constexpr const char* kModel = "fake-model";
+
+  FakeModelServer();
+
+  // "http://127.0.0.1:PORT/v1".
+  std::string base_url() const;
+  // How many chat-completions requests arrived.
+  int completions() const;
+
+  // The answer's message for one request body (exposed for its own tests).
+  static Json reply_to(const Json& request);
+
+  TestHttpServer& server() { return server_; }
+
+ private:
+  TestHttpServer server_;
+};
+
+}  // namespace zelt::testing
