@@ -58,13 +58,12 @@ afterEach(() => {
 describe("the update check at start", () => {
   it("runs once, 8 s after start, through the shell's updater service", async () => {
     vi.useFakeTimers();
-    const remove = updateChecks.add(scheduleUpdateCheck);
+    registerUpdateCheck();
     startUpdateChecks();
     await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS - 1);
     expect(bridge.callsOf("plugin:updater|check")).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
     await vi.advanceTimersByTimeAsync(60_000);
-    remove();
     expect(bridge.callsOf("plugin:updater|check")).toHaveLength(1);
     expect(shown.map((s) => s.title)).toEqual([T.availableTitle("0.3.5")]);
   });
