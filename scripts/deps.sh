@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libbrotli-dev libcurl4-openssl-dev libcpp-httplib-dev libsodium-dev minisign
   libarchive-dev libarchive-tools libzip-dev libgit2-dev libsecret-1-dev
-  libqpdf-dev qpdf libexpat1-dev libre2-dev
+  libqpdf-dev qpdf poppler-utils libexpat1-dev libre2-dev
   libgsf-1-dev python3-xlwt
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev webkit2gtk-driver
   xvfb xauth jwm dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl

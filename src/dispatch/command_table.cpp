@@ -17,6 +17,7 @@
 #include "commands/git_sync/repository_views.h"
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
+#include "commands/pdf/export_pdf_native.h"
 #include "commands/python/calculation_commands.h"
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
@@ -126,7 +127,7 @@ const CommandEntry kCommands[] = {
     {"file_open_native", T, commands::file_open_native},
     {"export_write_file", T, commands::export_write_file},
     {"export_write_binary", T, commands::export_write_binary},
-    {"export_pdf_native", T, pending_args<ExportPdfArgs>},
+    {"export_pdf_native", T, commands::export_pdf_native},
     {"photo_stage_one", T, pending_args<PhotoStageArgs>},
     {"photo_assemble", T, pending_args<PhotoAssembleArgs>},
     {"photo_cleanup", T, pending_keys<kArgs>},

@@ -9,6 +9,7 @@
 
 #include "shell/desktop_shell.h"
 #include "shell/main_queue.h"
+#include "shell/web_view_steps.h"
 
 namespace zelt::shell {
 
@@ -81,14 +82,25 @@ void ShellHiddenWindows::attach(DesktopShell* shell) {
   for (auto& [id, abandon] : waits) abandon();
 }
 
-void ShellHiddenWindows::open(platform::HiddenWindowSpec spec) {
+void ShellHiddenWindows::open(platform::HiddenWindowSpec spec) { open_then(std::move(spec), nullptr); }
+
+void ShellHiddenWindows::open_then(platform::HiddenWindowSpec spec, std::function<void(WebKitWebView*)> then) {
   auto shared = std::make_shared<platform::HiddenWindowSpec>(std::move(spec));
-  on_main_and_wait([this, shared] {
+  on_main_and_wait([this, shared, then = std::move(then)] {
     if (!shell_) throw no_windows();
     const std::string label = shared->label;
-    if (shell_->windows().find(label) || !shell_->open_filtered_view(std::move(*shared)))
-      throw std::runtime_error(fmt::format("a window labelled {} is already open", label));
+    WebKitWebView* view = shell_->windows().find(label) ? nullptr : shell_->open_filtered_view(std::move(*shared));
+    if (!view) throw std::runtime_error(fmt::format("a window labelled {} is already open", label));
+    if (then) then(view);
   });
+}
+
+void ShellHiddenWindows::open_view(platform::HiddenWindowSpec spec) {
+  auto loaded = std::make_shared<platform::OneAnswer>();
+  // Watched in the job that starts the load, so its end cannot be missed.
+  open_then(std::move(spec), [loaded](WebKitWebView* view) { watch_load_step(view, loaded); });
+  // A page that never finishes loading is measured as it stands.
+  loaded->wait_for(kPageLoadLimit);
 }
 
 void ShellHiddenWindows::evaluate(const std::string& label, const std::string& script) {
@@ -125,6 +137,29 @@ std::vector<std::string> ShellHiddenWindows::labels() {
   } catch (const std::runtime_error&) {
     return {};
   }
+}
+
+std::shared_ptr<platform::OneAnswer> ShellHiddenWindows::post_step(
+    const std::string& label, std::function<void(WebKitWebView*, std::shared_ptr<platform::OneAnswer>)> step) {
+  if (!attached_) throw no_windows();
+  auto answer = std::make_shared<platform::OneAnswer>();
+  on_main([this, label, step = std::move(step), answer]() mutable {
+    const WebWindow* window = shell_ ? shell_->windows().find(label) : nullptr;
+    step(window ? window->view : nullptr, std::move(answer));
+  });
+  // A shell that went before the step ran leaves nothing to answer it.
+  if (!attached_) answer->close();
+  return answer;
+}
+
+std::shared_ptr<platform::OneAnswer> ShellHiddenWindows::evaluate_text(const std::string& label, std::string script) {
+  return post_step(label, [script = std::move(script)](WebKitWebView* view, std::shared_ptr<platform::OneAnswer> a) {
+    evaluate_text_step(view, script, std::move(a));
+  });
+}
+
+std::shared_ptr<platform::OneAnswer> ShellHiddenWindows::page_pdf(const std::string& label) {
+  return post_step(label, &print_pdf_step);
 }
 
 }  // namespace zelt::shell

@@ -69,7 +69,7 @@ TEST(DocumentRecordsTest, DecodeStrictlyThroughTheDispatcher) {
       {"photo_assemble", R"({"pages":{"path":"a.jpg","rotation":0},"output_path":"o.pdf"})",
        invalid("photo_assemble", "invalid type: map, expected a sequence")},
       // export_pdf_native
-      {"export_pdf_native", R"({"html":"<p>x</p>","path":"/tmp/x.pdf"})", "export_pdf_native" + not_yet},
+      {"export_pdf_native", R"({"html":"<p>x</p>","path":"/tmp/x.pdf"})", "window: there is no window in this process"},
       {"export_pdf_native", R"({"html":1,"path":"/tmp/x.pdf"})",
        invalid("export_pdf_native", "invalid type: integer `1`, expected a string")},
   };
