@@ -8,6 +8,7 @@
 #include "platform/linux_model_search.h"
 #include "platform/linux_paths.h"
 #include "platform/linux_resource_dir.h"
+#include "team/host/team_sync_hooks.h"
 
 namespace zelt::platform {
 
@@ -31,6 +32,7 @@ std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, s
   deps.events = std::move(events);
   auto core = std::make_unique<Core>(with_linux_seams(std::move(deps)));
   set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(process_model_search_inputs()));
+  team::install_team_sync_hooks(*core);
   return core;
 }
 

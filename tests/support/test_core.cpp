@@ -8,6 +8,7 @@
 #include "platform/linux_paths.h"
 #include "dispatch/calls.h"
 #include "seed/setup.h"
+#include "team/host/team_sync_hooks.h"
 
 namespace zelt::testing {
 
@@ -134,6 +135,7 @@ TestCore::TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http)
   // there, so embedding fails as on a machine without one until a test installs one.
   set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(
                           ai::ModelSearchInputs{std::nullopt, root->path(), root->path() / "zelt_tests"}));
+  team::install_team_sync_hooks(*core);
 }
 
 void TestCore::setup() { setup_app(*core); }

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/db/slot.h"
 #include "git_sync/log_target.h"
+#include "team/host/access_lost.h"
 #include "team/host/host_members.h"
 #include "team/host/host_target.h"
 
@@ -49,8 +50,7 @@ std::optional<HostMembersReport> refresh_host_members(Core& core, const HostMemb
                                      listing.members);
   });
   if (!listing.my_role)
-    throw AppError::other(fmt::format("{} ({} on {}). Ask your administrator for access to it.",
-                                      "The team's host no longer lists you in this project",
+    throw AppError::other(fmt::format("{} ({} on {}). Ask your administrator for access to it.", kNoLongerListedText,
                                       host_project_label(*target), host_display_name(*target)));
   return report;
 }
