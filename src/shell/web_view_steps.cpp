@@ -4,6 +4,7 @@
 #include <glib/gstdio.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/files.h"
@@ -80,8 +81,11 @@ void on_print_finished(WebKitPrintOperation* operation, gpointer data) {
 }
 
 void print_document(WebKitWebView* view, std::unique_ptr<PrintJob> job, double document_pixels) {
-  const char* tmp = g_get_tmp_dir();
-  gchar* folder = g_build_filename(tmp, "zelt-print-XXXXXX", nullptr);
+  // GLib keeps the first temporary folder it saw; the process's own is read now.
+  std::error_code ec;
+  const std::string tmp = std::filesystem::temp_directory_path(ec).string();
+  if (ec) return;
+  gchar* folder = g_build_filename(tmp.c_str(), "zelt-print-XXXXXX", nullptr);
   if (!g_mkdtemp_full(folder, 0700)) {
     g_free(folder);
     return;
