@@ -32,6 +32,7 @@
 #include "commands/sync/find_document.h"
 #include "commands/sync/history.h"
 #include "commands/sync/machine.h"
+#include "commands/team/left_spaces.h"
 #include "commands/team_github/github_people.h"
 #include "commands/team_gitlab/gitlab_sign_in.h"
 #include "commands/updater.h"
@@ -113,8 +114,8 @@ const CommandEntry kCommands[] = {
     {"space_share_preview", T, pending_keys<kArgs>},
     {"space_share_machine", T, pending_keys<kArgs>},
     {"space_leave", T, pending_keys<kArgs>},
-    {"space_former", T, pending_keys<kNone>},
-    {"space_remove_data", T, pending_keys<kArgs>},
+    {"space_former", T, commands::space_former},
+    {"space_remove_data", T, commands::space_remove_data},
     // Documents and files
     {"doc_read_units", T, commands::doc_read_units},
     {"file_extract_text", T, pending_keys<kArgs>},
