@@ -15,6 +15,7 @@
 #include "commands/files/export_files.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/git_sync/repository_views.h"
+#include "commands/git_sync/sync_commands.h"
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
 #include "commands/pdf/export_pdf_native.h"
@@ -79,7 +80,7 @@ const CommandEntry kCommands[] = {
     {"git_sync_config", T, pending_keys<kArgs>},
     {"git_sync_test", T, pending_keys<kArgs>},
     {"git_sync_connect", T, pending_keys<kArgs>},
-    {"git_sync_run", T, pending_keys<kArgs>},
+    {"git_sync_run", T, commands::git_sync_run},
     {"git_sync_join", T, pending_keys<kArgs>},
     {"git_sync_start_over", T, pending_keys<kArgs>},
     {"git_sync_changes", T, commands::git_sync_changes},
@@ -91,7 +92,7 @@ const CommandEntry kCommands[] = {
     {"git_sync_disconnect", T, pending_keys<kArgs>},
     {"git_sync_set_context", T, commands::git_sync_set_context},
     {"git_sync_status_now", T, commands::git_sync_status_now},
-    {"git_sync_now", T, pending_args<SpaceArgs>},
+    {"git_sync_now", T, commands::git_sync_now},
     {"git_sync_set_auto", T, commands::git_sync_set_auto},
     {"git_sync_github_start", T, pending_keys<kArgs>},
     {"git_sync_github_poll", T, pending_keys<kArgs>},

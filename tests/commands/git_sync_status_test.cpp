@@ -62,17 +62,10 @@ TEST_F(AutoSyncCommandsTest, SettingTheContext) {
   Answer untrimmed = t.call("git_sync_set_context", R"({"args":{"org_id":" org-1 "}})");
   ASSERT_TRUE(untrimmed.ok);
   EXPECT_EQ(sync::get_context_org(*t), " org-1 ");
-  // Only the first id claimed the start of the automatic sync.
-  EXPECT_FALSE(claim_auto_sync_start(*t));
 
   EXPECT_EQ(error(t.call("git_sync_set_context", "{}")),
             "invalid args `args` for command `git_sync_set_context`: command git_sync_set_context missing required "
             "key args");
-}
-
-TEST_F(AutoSyncCommandsTest, TheFirstBlankContextClaimsNothing) {
-  ASSERT_TRUE(t.call("git_sync_set_context", R"({"args":{"org_id":""}})").ok);
-  EXPECT_TRUE(claim_auto_sync_start(*t));
 }
 
 TEST_F(AutoSyncCommandsTest, StatusNowIsForOwnSpacesAndSendsNothing) {

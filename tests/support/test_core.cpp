@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "ai/embedding_engine.h"
+#include "commands/git_sync/auto_sync.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "dispatch/calls.h"
@@ -136,6 +137,9 @@ TestCore::TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http)
   set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(
                           ai::ModelSearchInputs{std::nullopt, root->path(), root->path() / "zelt_tests"}));
   team::install_team_sync_hooks(*core);
+  // No automatic sync loop unless a test starts one itself: a loop nobody asked
+  // for would purge a test's old rows and wait on its clock.
+  claim_auto_sync_start(*core);
 }
 
 void TestCore::setup() { setup_app(*core); }

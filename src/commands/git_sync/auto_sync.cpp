@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "git_sync/auto_sync/auto_sync_loop.h"
 #include "git_sync/git_config.h"
 #include "git_sync/git_config_update.h"
 #include "git_sync/sync_dirs.h"
@@ -34,9 +35,7 @@ Json git_sync_set_context(CallContext& ctx) {
   } else {
     space_id = *args.org_id;  // kept as given, not trimmed
     sync::set_context_org(core, space_id);
-    // The automatic sync loop is not part of this build yet: the first caller
-    // only claims its start.
-    (void)claim_auto_sync_start(core);
+    if (claim_auto_sync_start(core)) git_sync::start_auto_sync_loop(core);
   }
   auto status = git_sync::compute_sync_status(core, space_id);
   git_sync::publish_sync_status(core, status);

@@ -12,6 +12,7 @@
 #include "git_sync/space_sync/locked_run.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/sign_in_refusal.h"
+#include "git_sync/space_sync/sync_attempt.h"
 #include "git_sync/space_sync/space_sync_texts.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_refusals.h"
@@ -21,14 +22,6 @@
 namespace zelt::git_sync {
 
 namespace {
-
-// The report, or the error the run ended with.
-struct RunResult {
-  std::optional<SyncRunReport> report;
-  std::optional<AppError> error;
-
-  bool refused_sign_in() const { return error && is_sign_in_rejection(error->display()); }
-};
 
 // Holds the space's claim on the sync states until it goes away.
 class RunningSpace {
@@ -48,37 +41,8 @@ class RunningSpace {
   std::string space_id_;
 };
 
-RunResult run_locked(Core& core, const SpaceSyncDir& space, const GitSyncRequest& request) {
-  try {
-    return RunResult{run_locked_git_sync(core, space.is_team, space.space_id, request), std::nullopt};
-  } catch (...) {
-    return RunResult{std::nullopt, to_app_error(std::current_exception())};
-  }
-}
-
-// Git refused the stored sign-in: renew or ask the host, then retry once,
-// give a sentence, or mark the sign-in dead.
-void handle_refused_sign_in(Core& core, const std::filesystem::path& data_dir, const SpaceSyncDir& space,
-                            const GitConfig& config, GitSyncRequest& request, RunResult& result) {
-  const SignInDecision decision = check_sign_in_after_refusal(core, data_dir, config);
-  switch (decision.kind) {
-    case SignInDecision::Kind::Retry:
-      request.token = read_stored_token(core, data_dir, config.remote);
-      result = run_locked(core, space, request);
-      if (result.refused_sign_in())
-        if (auto text = confirm_refusal_after_retry(core, data_dir, space.dir, config))
-          result.error = AppError::other(std::move(*text));
-      break;
-    case SignInDecision::Kind::TryLater:
-      result.error = AppError::other(std::string(kSignInStillWorksText));
-      break;
-    case SignInDecision::Kind::Final:
-      result.error = AppError::other(decision.text);
-      break;
-    case SignInDecision::Kind::MarkRejected:
-      mark_token_rejected(core, space.dir, config.remote);
-      break;
-  }
+SyncAttempt run_locked(Core& core, const SpaceSyncDir& space, const GitSyncRequest& request) {
+  return attempt_sync([&] { return run_locked_git_sync(core, space.is_team, space.space_id, request); });
 }
 
 void publish_status(Core& core, std::string_view space_id, bool changed) {
@@ -128,14 +92,21 @@ SyncRunReport run_space_sync(Core& core, const SpaceSyncDir& space, const GitCon
       .mode = mode,
   };
 
-  RunResult result;
+  SyncAttempt result;
   try {
     require_https_remote(config.remote);
     result = run_locked(core, space, request);
   } catch (const AppError& e) {
     result.error = e;
   }
-  if (result.refused_sign_in()) handle_refused_sign_in(core, data_dir, space, config, request, result);
+  if (result.refused_sign_in())
+    settle_refused_sign_in(
+        core, data_dir, space.dir, config,
+        [&](const std::optional<std::string>& renewed) {
+          request.token = renewed;
+          return run_locked(core, space, request);
+        },
+        result);
 
   if (result.error && result.error->display() == kNotYourSpaceText) {
     running.clear();

@@ -1,0 +1,22 @@
+#pragma once
+// The one background task of git synchronisation: it clears out expired
+// history once, then runs a pass of the automatic sync every 30 seconds of
+// the core's clock. The next wait starts only when a pass has ended, so passes
+// never overlap. It ends with its core.
+#include <chrono>
+
+namespace zelt {
+class Core;
+}
+
+namespace zelt::git_sync {
+
+inline constexpr std::chrono::seconds kAutoSyncInterval{30};
+
+// Blocks until the core ends. A pass that fails is dropped.
+void run_auto_sync_loop(Core& core);
+
+// Starts run_auto_sync_loop as a task of the core; never awaited.
+void start_auto_sync_loop(Core& core);
+
+}  // namespace zelt::git_sync
