@@ -1,0 +1,86 @@
+// The settings window in the real window: "Settings" in the title bar opens
+// it, the AI page connects to a fake model server on 127.0.0.1 through the
+// real native commands, and the check's verdict shows in its colour. The
+// pages are saved as pictures in the build folder for a person to look at.
+#include <gtest/gtest.h>
+
+#include "core/json.h"
+#include "shell/support/shell_fixture.h"
+#include "support/fake_model_server.h"
+
+namespace zelt::testing {
+namespace {
+
+class SettingsWindowTest : public ::testing::Test {
+ protected:
+  ShellFixture fx;
+  FakeModelServer model_server;
+
+  bool wait_for(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+    return pump_until(
+        [&] {
+          auto r = run_js(view, condition);
+          return r.ok && r.value == Json(true);
+        },
+        limit);
+  }
+  Json js(WebKitWebView* view, const std::string& body) {
+    auto r = run_js(view, body);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.value;
+  }
+  void snapshot(WebKitWebView* view, const std::string& name) {
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+  }
+};
+
+// Sets a React-controlled field the way typing does.
+std::string type_into(const std::string& selector, const std::string& value) {
+  return "const field = document.querySelector(" + Json(selector).dump() + ");"
+         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+         "setter.call(field, " + Json(value).dump() + ");"
+         "field.dispatchEvent(new Event('input', { bubbles: true }));"
+         "return true;";
+}
+
+std::string click_button(const std::string& text) {
+  return "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(" +
+         Json(text).dump() + "));"
+         "if (!b) return false; b.click(); return true;";
+}
+
+TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
+  WebKitWebView* view = fx.open_main();
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar button[title=\"Settings\"]');"));
+  js(view, "document.querySelector('.titlebar button[title=\"Settings\"]').click(); return true;");
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.settings-window [aria-label=\"Calculations\"] p');"));
+  EXPECT_EQ(js(view, "return document.querySelector('.settings-page-head h2').textContent;"), Json("General"));
+  snapshot(view, "settings-window-general.png");
+
+  ASSERT_EQ(js(view, click_button("AI")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.own-model input');"));
+  js(view, type_into(".own-model input", model_server.base_url()));
+  js(view, type_into("#own-model-name", FakeModelServer::kModel));
+  ASSERT_EQ(js(view, click_button("Connect and check")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.own-model-verdict');", std::chrono::seconds(120)))
+      << js(view, "return document.querySelector('.own-model').textContent;");
+
+  Json verdict = js(view,
+                    "const v = document.querySelector('.own-model-verdict');"
+                    "return { text: v.textContent, tone: v.dataset.tone, colour: getComputedStyle(v).color,"
+                    "  body: getComputedStyle(document.body).color };");
+  EXPECT_EQ(verdict["text"].get<std::string>().rfind("Connected.", 0), 0u) << verdict;
+  EXPECT_EQ(verdict["tone"], Json("normal"));
+  EXPECT_GE(model_server.completions(), 4);
+  EXPECT_EQ(js(view, "return document.querySelector('.own-model-lead').textContent;"),
+            Json("Connected to fake-model at 127.0.0.1:" + std::to_string(model_server.server().port()) + "."));
+  // The depth cards now offer the own model.
+  EXPECT_EQ(js(view, "return [...document.querySelectorAll('.depth-card-label')].map((l) => l.textContent).join(',');"),
+            Json("Fast,Standard,Max,Your own model"));
+  js(view, "document.querySelector('.own-model-verdict').scrollIntoView({ block: 'center' }); return true;");
+  snapshot(view, "settings-window.png");
+}
+
+}  // namespace
+}  // namespace zelt::testing
