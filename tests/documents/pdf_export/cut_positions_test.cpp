@@ -22,7 +22,7 @@ TEST(CutPositions, CutsAtTheLowestBottomWithinReachOrHard) {
       {"just past y + 2 it is", 250, 100, {2.01}, {0, 2.01, 102.01, 202.01, 250}},
       {"the greatest of several", 250, 100, {30, 90, 60}, {0, 90, 190, 250}},
       {"a bottom beyond reach leaves a hard cut, and is then too close", 250, 100, {100.6}, {0, 100, 200, 250}},
-      {"a cut within one pixel of the end closes the list", 1000, 300, {699, 999.3}, {0, 699, 999.3}},
+      {"a cut within one pixel of the end closes the list", 1000, 300, {699, 999.3}, {0, 300, 600, 699, 999.3}},
       {"a page that fits: the start and the end", 500, 878.35, {100, 480}, {0, 500}},
   };
   for (const auto& c : cases) {
