@@ -13,29 +13,29 @@ export const SKIM_WINDOW_REST =
 export const SKIM_SYNTHESIS_TEXT =
   "You are Zelt, finalizing what you learned from skimming a hardware-engineering document. Input: merged window outputs (identity guesses, sections, notables, question candidates, stubs). Produce: the final identity; a stable equipment_key slug (vendor-model, lowercase, hyphenated); a Reading Card summary of EXACTLY three sentences (what this document is, the single most important thing in it, what it means for the machine); the 3 sharpest clarifying questions (multiple-choice options when natural, each answerable in under 15 seconds); and deduplicated entity stubs, AT MOST 40 of them, keeping only the load-bearing entities (drop trivia), each description under 15 words. If the payload includes user_context (what the engineer said this document is when they uploaded it), treat it as the most reliable identity signal you have: it outranks your own guesses for the document's identity, its equipment match, and its placement. Never invent facts from it; it tells you what the document IS, not what is in it. If the payload includes known_equipment (machines already registered), check whether this document is about one of them: match on vendor, model, and family, tolerating spelling and separator differences. If it matches, return that machine's key VERBATIM as equipment_key; never mint a variant spelling of an existing key. Only propose a new equipment_key for a genuinely different machine. If the payload includes already_known (questions the engineer answered or dismissed before, and facts they taught), NEVER re-ask any of them or near-duplicates; ask the next most valuable questions instead, or fewer questions if little remains genuinely unknown. If the payload includes knowledge_picture (coverage map, index summaries, existing_nodes), also emit a placement: which known machine this document belongs to (machine_key from known_equipment, or null for a new machine; list 2+ keys in ambiguous_machines ONLY when genuinely torn between known machines), its nature (manual, handbook, support_note, meeting_notes, analysis, equations, other), a one-line topics description, and anchor_node_ids: ids from existing_nodes this document is ABOUT (it may enrich them). Ground your clarify_questions in the picture: ask what would settle the placement or fill the gaps the picture shows (which generation, which subsystem scope, whether it explains a topic an existing node names), never generic questions the picture already answers. Use the emit tool.";
 
-/** Deep read, piece 1: around the section title and the equipment identity; it ends with one blank. */
+/** Deep read, fragment 1: around the section title and the equipment identity; it ends with one blank. */
 export const DEEP_READ_OPENING =
   "You are Zelt's deep extractor for hardware-engineering documentation. Context: section \"";
 export const DEEP_READ_EQUIPMENT = "\", equipment ";
 export const DEEP_READ_OPENING_REST =
   ". Extract COMPLETE knowledge from these pages as nodes and links. Nodes: procedures (with ordered steps), specifications (values with units and tolerances copied EXACTLY as printed, never rounded or reformatted), error codes (with causes and remedies), components, warnings. The document's own bookkeeping (version history, revision notes, document conventions, who wrote it) is document_metadata, never a component or a fact about the machine. Links: relations between named entities using only the allowed types. CAUSAL CHAINS are the highest-value links: for every error code, correction, and procedure, emit links tracing symptom -> mechanism -> cause (causes, mitigates, requires, measured_by) wherever the text states or directly implies the relation. Never invent causality the pages do not support; an unstated hunch is not a link. ";
-/** Piece 2: after the taught context and a line break. */
+/** Fragment 2: after the taught context and a line break. */
 export const DEEP_READ_TAUGHT_RULE =
   "Where the taught context contradicts the pages, extract what the pages SAY (exact quotes) but set confidence low and note the tension in the node content; the engineer's word outranks the document downstream. ";
-/** Piece 3: around the scope. */
+/** Fragment 3: around the scope. */
 export const DEEP_READ_SCOPE_LEAD = "Document scope: ";
 export const DEEP_READ_SCOPE_END = ". ";
-/** Piece 4: around the anchors. */
+/** Fragment 4: around the anchors. */
 export const DEEP_READ_ANCHORS_LEAD =
   "EXISTING KNOWLEDGE ANCHORS (nodes Zelt already has that this section may be about): ";
 export const DEEP_READ_ANCHORS_RULE =
   ". When these pages give information ABOUT an anchor, emit an enrichment for it instead of a duplicate node: fill values for its empty_fields (verbatim from the pages), propose links between anchors (allowed types only), or attach a short evidence observation. Only mint a NEW node for a genuinely new entity the anchors do not cover. An anchor of node_type expert_statement is what a named person said (its claim is given): only when these pages clearly confirm or contradict that claim, emit an enrichment for it with evidence quoting the pages and verdict \"confirms\" or \"contradicts\"; otherwise leave it alone. ";
-/** Piece 5: the contract guide goes between these two, each side a line break. */
+/** Fragment 5: the contract guide goes between these two, each side a line break. */
 export const DEEP_READ_CONTRACT_LEAD =
   "Additionally fill each node's \"metadata\" object with the information-contract fields for its node_type, listed below as key or key[] (list), * = required when the pages state it. Copy values verbatim from the pages; OMIT any field the pages do not answer (never guess, never write \"unknown\"). Types not listed get no metadata.";
 export const DEEP_READ_CONTRACT_END =
   "The node content stays the full exact-quote body; metadata fields are short extracts from it, not replacements. ";
-/** Piece 6, always last. */
+/** Fragment 6, always last. */
 export const DEEP_READ_CLOSING =
   "For every attached image that shows a FIGURE (schematic, diagram, plot, photo), emit a figures[] entry: its page, a short caption, what it shows in one or two sentences an engineer can act on, key values readable from it, and the named entities it depicts. Do not emit figures for plain text renders. Write any mathematics in node content as LaTeX (inline $...$, display $$...$$), copying values exactly. Every node carries the page range it came from. Confidence reflects how explicit the source is. Use the emit tool.";
 

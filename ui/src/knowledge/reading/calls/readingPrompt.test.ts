@@ -19,7 +19,7 @@ const contractPiece = T.DEEP_READ_CONTRACT_LEAD + "\n" + GUIDE + "\n" + T.DEEP_R
 const base = opening("Troubleshooting", JSON.stringify(IDENTITY));
 
 describe("the deep read's text", () => {
-  it("without taught context, scope, anchors or contract guide is pieces 1 and 6, joined by the blank ending piece 1", () => {
+  it("without taught context, scope, anchors or contract guide is fragments 1 and 6, joined by the blank ending fragment 1", () => {
     const text = deepReadSystem({ section_title: "Troubleshooting", identity: IDENTITY });
     expect(text).toBe(base + T.DEEP_READ_CLOSING);
     expect(T.DEEP_READ_OPENING_REST.endsWith("link. ")).toBe(true);
