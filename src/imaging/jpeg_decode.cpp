@@ -9,27 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "imaging/jpeg_errors.h"
 #include "imaging/pixel_budget.h"
 
 namespace zelt::imaging {
 
 namespace {
-
-// libjpeg reports errors through this manager; it long-jumps back to the
-// reader, so nothing between may need a destructor.
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX] = "";
-};
-
-[[noreturn]] void on_error(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-void on_output(j_common_ptr) {}
 
 void on_progress(j_common_ptr info) {
   auto* d = reinterpret_cast<j_decompress_ptr>(info);
@@ -90,9 +75,7 @@ bool read_jpeg(jpeg_decompress_struct& info, JpegErrors& errors, jpeg_progress_m
 Image decode_jpeg(std::string_view bytes) {
   jpeg_decompress_struct info{};
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = on_error;
-  errors.manager.output_message = on_output;
+  info.err = install_jpeg_errors(errors);
   jpeg_progress_mgr progress{};
   progress.progress_monitor = on_progress;
   JpegTarget target;

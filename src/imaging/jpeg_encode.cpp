@@ -7,27 +7,13 @@
 
 #include <csetjmp>
 
+#include "imaging/jpeg_errors.h"
+
 namespace zelt::imaging {
 
 namespace {
 
 constexpr std::size_t kFirstChunk = 64 * 1024;
-
-// libjpeg reports errors through this manager; it long-jumps back to the
-// writer, so nothing between may need a destructor.
-struct JpegErrors {
-  jpeg_error_mgr manager;
-  std::jmp_buf jump;
-  char message[JMSG_LENGTH_MAX] = "";
-};
-
-[[noreturn]] void on_error(j_common_ptr info) {
-  auto* errors = reinterpret_cast<JpegErrors*>(info->err);
-  (*info->err->format_message)(info, errors->message);
-  std::longjmp(errors->jump, 1);
-}
-
-void on_output(j_common_ptr) {}
 
 // The output goes into a string that doubles when full.
 struct StringDestination {
@@ -105,9 +91,7 @@ std::string encode_jpeg(const Image& image, JpegSettings settings) {
   destination.manager.term_destination = on_term;
   jpeg_compress_struct info{};
   JpegErrors errors;
-  info.err = jpeg_std_error(&errors.manager);
-  errors.manager.error_exit = on_error;
-  errors.manager.output_message = on_output;
+  info.err = install_jpeg_errors(errors);
   struct Destroy {
     jpeg_compress_struct& info;
     ~Destroy() { jpeg_destroy_compress(&info); }
