@@ -38,8 +38,8 @@ class RenderCheckCollectorTest : public ::testing::Test {
   Checked check(const std::string& page, const std::string& path = "page.html") {
     std::string start = "const m = await import('/assets/render-check.js');"
                         "window.__check = null;"
-                        "m.checkPageText({ text: " + dump_compact(Json(page)) + ", root: " +
-                        dump_compact(Json(path_text(root))) + ", space: '" + kSpace + "', path: " +
+                        "m.checkPageText({ text: " + dump_compact(Json(page)) + ", absolute: " +
+                        dump_compact(Json(path_text(root / kSpace / path))) + ", space: '" + kSpace + "', path: " +
                         dump_compact(Json(path)) +
                         " }).then(r => { window.__check = { report: r, described: m.describeReport(" +
                         dump_compact(Json(path)) + ", r) }; }, e => { window.__check = { error: String(e) }; });"
