@@ -241,6 +241,24 @@ TEST_F(PdfExportWindowTest, APageThatFitsIsOnePageAndTheExportStaysOnItsOwnPage)
   EXPECT_TRUE(nothing_left());
 }
 
+// The front end asks for the export through its own bridge, as its note and
+// page exports do, and gets the same file.
+TEST_F(PdfExportWindowTest, TheFrontEndExportsThroughItsBridge) {
+  WebKitWebView* main = fx.open_main();
+  const auto out = tmp.path() / "from-page.pdf";
+  const Json args{{"args", {{"html", numbered_paragraphs(60)}, {"path", out.string()}}}};
+  JsResult r = run_js(main, "try { return { ok: true, value: await window.__ZELT_IPC__.invoke('export_pdf_native', " +
+                                dump_compact(args) + ") }; } catch (e) { return { ok: false, error: String(e) }; }");
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.value["ok"], Json(true)) << r.value.dump();
+  EXPECT_EQ(r.value["value"], Json());
+  const std::string info = command_output("pdfinfo '" + out.string() + "'");
+  std::smatch pages;
+  ASSERT_TRUE(std::regex_search(info, pages, std::regex("Pages:\\s+(\\d+)"))) << info;
+  EXPECT_GT(std::stoi(pages[1]), 1);
+  EXPECT_TRUE(nothing_left());
+}
+
 TEST_F(PdfExportWindowTest, AnExportIntoAMissingFolderFailsAndLeavesNothing) {
   Answer a = export_pdf("<!doctype html><p>x</p>", tmp.path() / "missing" / "x.pdf");
   EXPECT_FALSE(a.ok);
