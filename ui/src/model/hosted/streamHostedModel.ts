@@ -2,7 +2,7 @@
 // the message-event stream.
 import { HOSTED_MODEL_IDS, CLASS_EFFORTS } from "../purposes";
 import { startRequest } from "../registry";
-import { readMessageEvents } from "../stream/readMessageEvents";
+import { endEvent, readMessageEvents } from "../stream/readMessageEvents";
 import { CANCELLED, type ModelEventReceiver, type ModelRequest, type ModelStreamEvent } from "../types";
 import { failureOf, hostedCall, NOT_SET_UP_TEXT } from "./hostedService";
 
@@ -67,14 +67,7 @@ export async function streamHostedModel(request: ModelRequest, onEvent: ModelEve
     }
     if (running.signal.aborted) return fail(CANCELLED);
     if (result.errored) return;
-    deliver({
-      type: "end",
-      stop_reason: result.stopReason,
-      input_tokens: result.inputTokens,
-      output_tokens: result.outputTokens,
-      cache_read_input_tokens: result.cacheReadInputTokens,
-      cache_creation_input_tokens: result.cacheCreationInputTokens,
-    });
+    deliver(endEvent(result));
   } catch (e) {
     fail(messageOf(e));
   } finally {

@@ -8,6 +8,7 @@ import { toChatCompletionsBody } from "./chatCompletionsBody";
 import { profileOfConfig, readOwnModelState, type OwnModelConfig, type OwnModelState } from "./ownModelConfig";
 import type { OwnModelFinal } from "./ownModelChannel";
 import { cancelNativelyOnAbort, runOwnModelBody } from "./ownModelRun";
+import { endEvent } from "../stream/readMessageEvents";
 import {
   CONTEXT_FULL_TEXT,
   NO_TOOLS_TEXT,
@@ -78,14 +79,7 @@ export async function streamOwnModel(request: ModelRequest, onEvent: ModelEventR
     if (final.kind === "refused") return deliver(refusalEvent(final));
     if (final.kind === "failed") return fail(final.message);
     if (final.kind === "cancelled" || aborted()) return fail(CANCELLED);
-    deliver({
-      type: "end",
-      stop_reason: result.stopReason,
-      input_tokens: result.inputTokens,
-      output_tokens: result.outputTokens,
-      cache_read_input_tokens: result.cacheReadInputTokens,
-      cache_creation_input_tokens: result.cacheCreationInputTokens,
-    });
+    deliver(endEvent(result));
   } catch (e) {
     fail(e instanceof Error ? e.message : String(e));
   } finally {

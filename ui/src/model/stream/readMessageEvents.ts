@@ -2,7 +2,7 @@
 // and what the own route's answers are translated into): it hands the caller
 // text, tool calls, thinking and fallbacks as they complete, and keeps the
 // stop reason and the token counts for the end.
-import type { ModelEventReceiver } from "../types";
+import type { ModelEventReceiver, ModelStreamEvent } from "../types";
 import { readDataLines } from "./dataLines";
 
 export interface MessageStreamResult {
@@ -13,6 +13,18 @@ export interface MessageStreamResult {
   cacheCreationInputTokens: number;
   /** An "error" event ended the stream. */
   errored: boolean;
+}
+
+/** The closing event of a finished stream, with its stop reason and counts. */
+export function endEvent(result: MessageStreamResult): ModelStreamEvent {
+  return {
+    type: "end",
+    stop_reason: result.stopReason,
+    input_tokens: result.inputTokens,
+    output_tokens: result.outputTokens,
+    cache_read_input_tokens: result.cacheReadInputTokens,
+    cache_creation_input_tokens: result.cacheCreationInputTokens,
+  };
 }
 
 type Json = Record<string, any>;
