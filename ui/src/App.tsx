@@ -7,8 +7,10 @@ import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
+registerWorkflow();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

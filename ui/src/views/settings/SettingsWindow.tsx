@@ -4,6 +4,7 @@
 import { useEffect, useRef } from "react";
 
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
+import { hasModalLayer } from "../common/modalLayers";
 import { AiPage } from "./ai/AiPage";
 import { GeneralPage } from "./general/GeneralPage";
 import { PageHead } from "./parts";
@@ -27,7 +28,8 @@ export function SettingsWindow() {
     if (!open) return;
     dialog.current?.focus();
     const onKey = (e: KeyboardEvent) => {
-      if (e.key === "Escape") {
+      // A question open over the window answers Escape itself.
+      if (e.key === "Escape" && !hasModalLayer()) {
         e.stopPropagation();
         useSettingsStore.getState().closeSettings();
       }
@@ -40,7 +42,7 @@ export function SettingsWindow() {
   const close = () => useSettingsStore.getState().closeSettings();
   return (
     <div className="settings-backdrop" onMouseDown={(e) => e.target === e.currentTarget && close()}>
-      <div className="settings-window" role="dialog" aria-modal="true" aria-label="Settings" tabIndex={-1} ref={dialog}>
+      <div className={page.wide ? "settings-window wide" : "settings-window"} role="dialog" aria-modal="true" aria-label="Settings" tabIndex={-1} ref={dialog}>
         <nav className="settings-nav" aria-label="Settings pages">
           <h1>Settings</h1>
           {SETTINGS_PAGES.map((p) => (

@@ -11,12 +11,14 @@ export interface SettingsPage {
   summary: string;
   /** The hint under the page's title, for the pages whose view is mounted later. */
   hint: string;
+  /** The page needs a wider window (an editor beside its preview). */
+  wide?: boolean;
 }
 
 export const SETTINGS_PAGES: readonly SettingsPage[] = [
   { name: "general", label: "General", summary: "Account, appearance, updates, shortcuts", hint: "" },
   { name: "ai", label: "AI", summary: "Response depth, your own model", hint: "" },
-  { name: "workflow", label: "Workflow", summary: "Case sections, fields, report layout", hint: "Case sections, fields, report layout" },
+  { name: "workflow", label: "Workflow", summary: "Case sections, fields, report layout", hint: "Case sections, fields, report layout", wide: true },
   { name: "sync", label: "Sync", summary: "Your laptops, what travels", hint: "Keep Zelt the same on all your laptops" },
   {
     name: "knowledge-quality",

@@ -44,10 +44,11 @@ export function enterSpace(spaceId: string, user: CurrentUser): void {
   Promise.resolve()
     .then(() => work.indexWorkspaceNotes(spaceId))
     .catch((e) => console.warn("[workspace] note indexing failed", e));
-  void loadProfile(spaceId, user);
+  void runWorkflowStep(spaceId, user);
 }
 
-async function loadProfile(spaceId: string, user: CurrentUser): Promise<void> {
+/** Loads and applies the space's profile; also run after each change of the profiles. */
+export async function runWorkflowStep(spaceId: string, user: CurrentUser): Promise<void> {
   const load = ++profileLoad;
   // Only the latest load, for the space still current, takes effect.
   const current = () => load === profileLoad && useSpaceStore.getState().orgId === spaceId;

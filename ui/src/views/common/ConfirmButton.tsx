@@ -1,0 +1,98 @@
+// A button that asks before it acts: a modal with "Cancel" and a red confirm
+// button. Escape or a click outside cancels. Marked as affecting the team, it
+// says so in a team space, where the change reaches everyone.
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { createPortal } from "react-dom";
+
+import { useSpaceStore } from "../../foundation/stores/spaceStore";
+import { openModalLayer } from "./modalLayers";
+import "./confirm.css";
+
+export const TEAM_NOTE = "This removes it for everyone in the team.";
+
+export interface ConfirmButtonProps {
+  /** What the button shows. */
+  children: ReactNode;
+  /** The question the dialog asks. */
+  question: string;
+  onConfirm: () => void | Promise<void>;
+  confirmLabel?: string;
+  /** The change reaches everyone in a team space. */
+  team?: boolean;
+  className?: string;
+  title?: string;
+  disabled?: boolean;
+}
+
+function ConfirmDialog({
+  question,
+  confirmLabel,
+  teamNote,
+  onCancel,
+  onConfirm,
+}: {
+  question: string;
+  confirmLabel: string;
+  teamNote: boolean;
+  onCancel: () => void;
+  onConfirm: () => void;
+}) {
+  const cancelButton = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    const close = openModalLayer();
+    cancelButton.current?.focus();
+    const onKey = (e: KeyboardEvent) => {
+      if (e.key !== "Escape") return;
+      e.stopPropagation();
+      e.preventDefault();
+      onCancel();
+    };
+    window.addEventListener("keydown", onKey, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      close();
+    };
+  }, [onCancel]);
+  return createPortal(
+    <div className="confirm-backdrop" onMouseDown={(e) => e.target === e.currentTarget && onCancel()}>
+      <div className="confirm-dialog" role="alertdialog" aria-modal="true" aria-label={question}>
+        <p className="confirm-question">{question}</p>
+        {teamNote && <p className="confirm-team-note">{TEAM_NOTE}</p>}
+        <div className="confirm-actions">
+          <button className="button" ref={cancelButton} onClick={onCancel}>
+            Cancel
+          </button>
+          <button className="button danger" onClick={onConfirm}>
+            {confirmLabel}
+          </button>
+        </div>
+      </div>
+    </div>,
+    document.body,
+  );
+}
+
+export function ConfirmButton({ children, question, onConfirm, confirmLabel = "Delete", team = false, className, title, disabled }: ConfirmButtonProps) {
+  const [asking, setAsking] = useState(false);
+  const inTeamSpace = useSpaceStore((s) => s.spaceKind === "team");
+  const cancel = useRef(() => setAsking(false)).current;
+  return (
+    <>
+      <button className={className ?? "button"} title={title} disabled={disabled} onClick={() => setAsking(true)}>
+        {children}
+      </button>
+      {asking && (
+        <ConfirmDialog
+          question={question}
+          confirmLabel={confirmLabel}
+          teamNote={team && inTeamSpace}
+          onCancel={cancel}
+          onConfirm={() => {
+            setAsking(false);
+            void onConfirm();
+          }}
+        />
+      )}
+    </>
+  );
+}
