@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { addMe, count, insertNode, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
+import { invalidateCoverageCache } from "./coverageCache";
 import { classSelection } from "./anatomyClasses";
 import { applySpineOps } from "./applySpineOps";
 import { bootstrapSpine } from "./bootstrapSpine";
@@ -16,6 +17,8 @@ beforeEach(() => {
   ({ db } = installSqlBridge());
   addMe(db);
   signIn();
+  // The map is kept ten minutes; each test starts as a fresh page.
+  invalidateCoverageCache();
   addMachine(db, "m1", "Etcher One");
   addSlot(db, "m1", { id: "gas", title: "Gas and Vacuum" });
   addSlot(db, "m1", { id: "pumps", title: "Pumps", parent_id: "gas", coverage: "stub" });

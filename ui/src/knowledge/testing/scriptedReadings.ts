@@ -1,0 +1,50 @@
+// The reading calls answered by a scripted own model, each answer taken by
+// the call it is meant for (by the call's system text), for the knowledge
+// pipeline's tests on the real database.
+import type { FakeBridge } from "../../foundation/native/fakeBridge";
+import { useSettingsStore } from "../../foundation/stores/settingsStore";
+import { invalidateReadingGuide } from "../../foundation/data";
+import { resetModelRequestsForTests } from "../../model";
+import { resetJsonOnlyForTests } from "../../model/own/jsonOnlySet";
+import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../../model/testing/fakeOwnModel";
+import { LINK_PROPOSAL_TEXT, MERGE_REVIEW_TEXT, NODE_FILING_TEXT, SPINE_PATCH_TEXT } from "../reading/calls/promptTexts";
+
+export type ConsolidationCall = "merge_review" | "link_propose" | "node_filing" | "spine_patch";
+
+const SYSTEM_TEXTS: Readonly<Record<ConsolidationCall, string>> = {
+  merge_review: MERGE_REVIEW_TEXT,
+  link_propose: LINK_PROPOSAL_TEXT,
+  node_filing: NODE_FILING_TEXT,
+  spine_patch: SPINE_PATCH_TEXT,
+};
+
+/** The model emits `result` for the next call of this kind. */
+export const emitsFor = (call: ConsolidationCall, result: unknown): ScriptedAnswer => ({
+  when: SYSTEM_TEXTS[call],
+  toolCalls: [{ id: "call_1", name: "emit", arguments: JSON.stringify(result) }],
+  finishReason: "tool_calls",
+  usage: { prompt: 100, completion: 20 },
+});
+
+/** The next call of this kind fails at the server. */
+export const failsFor = (call: ConsolidationCall): ScriptedAnswer => ({ when: SYSTEM_TEXTS[call], end: { kind: "reject", message: "The model server went away" } });
+
+/** The payload each recorded request of this kind sent. */
+export function payloadsOf(model: FakeOwnModel, call: ConsolidationCall): any[] {
+  return model.requests
+    .filter((r) => r.body.messages[0].content.startsWith(SYSTEM_TEXTS[call]))
+    .map((r) => JSON.parse(r.body.messages[1].content));
+}
+
+/** The own route with a scripted model on the test's bridge. */
+export function scriptedReadingModel(bridge: FakeBridge): FakeOwnModel {
+  invalidateReadingGuide();
+  resetModelRequestsForTests();
+  resetJsonOnlyForTests();
+  useSettingsStore.setState({ useOwnModel: true });
+  return fakeOwnModel(bridge, { config: { base_url: "http://127.0.0.1:8000/v1" } });
+}
+
+export function endScriptedReadingModel(): void {
+  useSettingsStore.setState({ useOwnModel: false });
+}
