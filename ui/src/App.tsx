@@ -5,11 +5,13 @@ import { Toaster } from "sonner";
 
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
+import { registerConsolidationResume } from "./knowledge/consolidation";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
+registerConsolidationResume();
 registerWorkflow();
 
 const TOAST_STYLE = {
