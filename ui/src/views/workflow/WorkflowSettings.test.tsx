@@ -1,7 +1,7 @@
 // The Workflow page on the natively prepared database: creating, saving and
 // using a profile, refusals and failures that keep the draft, the report's
 // lost source, switching and deleting, and the reading guide's reach.
-import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import type { Database as Sqlite } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
@@ -40,10 +40,15 @@ afterEach(() => {
 
 // The page's writes and reads answer over several turns of the event loop.
 const flush = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+// Buttons found by their text: role queries over the whole editor are slow.
+const button = (name: string, within: HTMLElement = document.body) =>
+  [...within.querySelectorAll("button")].find((b) => b.textContent === name) as HTMLButtonElement;
 const click = async (name: string) => {
-  fireEvent.click(screen.getByRole("button", { name }));
+  fireEvent.click(button(name));
   await flush();
 };
+const nameField = () => screen.getByLabelText("Workflow name", { selector: "input" }) as HTMLInputElement;
+const item = async (name: string) => within((await screen.findByText(name, { selector: "button" })).closest("li") as HTMLElement);
 const stored = (id?: string) =>
   db.prepare(`SELECT id, name, scope, is_active, profile_json FROM workflow_profiles ${id ? "WHERE id = ?" : ""}`).all(...(id ? [id] : [])) as {
     id: string;
@@ -72,14 +77,14 @@ describe("the Workflow page", () => {
   it("starts from the example, saves and uses it, and then says it is in use", async () => {
     const refreshed = vi.spyOn(queryClient, "invalidateQueries");
     await openPage();
-    expect(screen.getByText("None yet. Zelt default applies.")).toBeTruthy();
+    expect(await screen.findByText("None yet. Zelt default applies.")).toBeTruthy();
     expect(screen.getByText("Using now: Zelt default.")).toBeTruthy();
     expect(screen.getByText("What Zelt uses now")).toBeTruthy();
 
     await click("Start from an example");
-    expect((screen.getByRole("textbox", { name: "Workflow name" }) as HTMLInputElement).value).toBe("Field service example");
+    expect(nameField().value).toBe("Field service example");
     expect(screen.getByText("Preview of what you are editing")).toBeTruthy();
-    const preview = within(screen.getByRole("complementary", { name: "Preview" }));
+    const preview = within(document.querySelector(".workflow-preview-column") as HTMLElement);
     expect(preview.getByText("Observations (1)")).toBeTruthy();
     expect(preview.getByText("Containment actions (1)")).toBeTruthy();
     expect(preview.getByText("Action items (0/1)")).toBeTruthy();
@@ -87,10 +92,10 @@ describe("the Workflow page", () => {
     expect(preview.getByText("Service Report")).toBeTruthy();
 
     await click("Save and use");
+    expect(await screen.findByText('Saved "Field service example". Zelt is using it now.')).toBeTruthy();
     const [row] = stored();
     expect(row).toMatchObject({ name: "Field service example", scope: "org", is_active: 1 });
     expect(JSON.parse(row.profile_json).sections[0].key).toBe("containment_actions");
-    expect(screen.getByText('Saved "Field service example". Zelt is using it now.')).toBeTruthy();
     expect(screen.getByText("In use")).toBeTruthy();
     expect(screen.getByText(/Everyone in this space · just saved/)).toBeTruthy();
     expect(screen.getByText('Using now: "Field service example" (everyone in this space).')).toBeTruthy();
@@ -101,10 +106,10 @@ describe("the Workflow page", () => {
   it("a plain save of a new profile leaves it unused and says how to use it", async () => {
     await openPage();
     await click("New");
-    fireEvent.change(screen.getByRole("textbox", { name: "Workflow name" }), { target: { value: " Fab process " } });
+    fireEvent.change(nameField(), { target: { value: " Fab process " } });
     await click("Save");
     expect(stored()).toMatchObject([{ name: "Fab process", is_active: 0 }]);
-    expect(screen.getByText('Saved "Fab process". It is not in use yet; press Use on it when you want Zelt to follow it.')).toBeTruthy();
+    expect(await screen.findByText('Saved "Fab process". It is not in use yet; press Use on it when you want Zelt to follow it.')).toBeTruthy();
     expect(screen.getByText("Using now: Zelt default.")).toBeTruthy();
   });
 
@@ -113,14 +118,14 @@ describe("the Workflow page", () => {
     await click("New");
     await click("Save");
     expect(screen.getByText("Give this workflow a name.")).toBeTruthy();
-    fireEvent.change(screen.getByRole("textbox", { name: "Workflow name" }), { target: { value: "Fab" } });
+    fireEvent.change(nameField(), { target: { value: "Fab" } });
     bridge.on("db_execute", ({ args }: { args: SqlStatement }) => {
       if (args.sql.startsWith("insert")) throw "database is locked";
       return sqlExecute(db, args);
     });
     await click("Save");
-    expect(screen.getByText("Could not save: database is locked")).toBeTruthy();
-    expect((screen.getByRole("textbox", { name: "Workflow name" }) as HTMLInputElement).value).toBe("Fab");
+    expect(await screen.findByText("Could not save: database is locked")).toBeTruthy();
+    expect(nameField().value).toBe("Fab");
     expect(stored()).toEqual([]);
   });
 
@@ -130,28 +135,27 @@ describe("the Workflow page", () => {
     expect(screen.queryByText(ORPHAN_WARNING)).toBeNull();
     await click("Remove this section");
     expect(screen.getByText(ORPHAN_WARNING)).toBeTruthy();
-    expect(screen.getByRole("option", { name: ORPHAN_SOURCE })).toBeTruthy();
+    expect(screen.getByText(ORPHAN_SOURCE, { selector: "option" })).toBeTruthy();
   });
 
   it("Use and Turn off switch the profile in use, with their texts", async () => {
     profileRow("Shared", "org", true);
     profileRow("Mine", "user", false);
     await openPage();
-    const item = (name: string) => within(screen.getByRole("button", { name }).closest("li") as HTMLElement);
 
-    fireEvent.click(item("Mine").getByRole("button", { name: "Use" }));
+    fireEvent.click((await item("Mine")).getByRole("button", { name: "Use" }));
     await flush();
-    expect(screen.getByText('Zelt is using "Mine" now.')).toBeTruthy();
+    expect(await screen.findByText('Zelt is using "Mine" now.')).toBeTruthy();
     expect(screen.getByText('Using now: "Mine" (only you).')).toBeTruthy();
 
-    fireEvent.click(item("Mine").getByRole("button", { name: "Turn off" }));
+    fireEvent.click((await item("Mine")).getByRole("button", { name: "Turn off" }));
     await flush();
-    expect(screen.getByText("Your personal workflow is off; the shared one applies.")).toBeTruthy();
+    expect(await screen.findByText("Your personal workflow is off; the shared one applies.")).toBeTruthy();
     expect(screen.getByText('Using now: "Shared" (everyone in this space).')).toBeTruthy();
 
-    fireEvent.click(item("Shared").getByRole("button", { name: "Turn off" }));
+    fireEvent.click((await item("Shared")).getByRole("button", { name: "Turn off" }));
     await flush();
-    expect(screen.getByText("Back to Zelt default.")).toBeTruthy();
+    expect(await screen.findByText("Back to Zelt default.")).toBeTruthy();
     expect(stored().filter((r) => r.is_active === 1)).toEqual([]);
   });
 
@@ -160,32 +164,30 @@ describe("the Workflow page", () => {
     profileRow("Shared", "org", false, TEAM);
     profileRow("Mine", "user", false, TEAM);
     await openPage();
-    expect(screen.getByText("Everyone in this team space")).toBeTruthy();
-    const item = (name: string) => within(screen.getByRole("button", { name }).closest("li") as HTMLElement);
+    expect(await screen.findByText("Everyone in this team space")).toBeTruthy();
 
-    fireEvent.click(item("Shared").getByRole("button", { name: "Delete this workflow" }));
+    fireEvent.click((await item("Shared")).getByRole("button", { name: "Delete this workflow" }));
     const question = within(screen.getByRole("alertdialog"));
     expect(question.getByText('Delete the workflow "Shared"?')).toBeTruthy();
     expect(question.getByText(TEAM_NOTE)).toBeTruthy();
     fireEvent.click(question.getByRole("button", { name: "Delete" }));
-    await flush();
-    expect(stored().map((r) => r.id)).toEqual(["Mine"]);
+    await waitFor(() => expect(stored().map((r) => r.id)).toEqual(["Mine"]));
 
-    fireEvent.click(item("Mine").getByRole("button", { name: "Delete this workflow" }));
+    fireEvent.click((await item("Mine")).getByRole("button", { name: "Delete this workflow" }));
     await flush();
     expect(screen.queryByRole("alertdialog")).toBeNull();
+    expect(await screen.findByText("None yet. Zelt default applies.")).toBeTruthy();
     expect(stored()).toEqual([]);
-    expect(screen.getByText("None yet. Zelt default applies.")).toBeTruthy();
   });
 
   it("offers the reading guide only to a shared profile, and never stores one for a personal profile", async () => {
     await openPage();
     await click("New");
     fireEvent.change(screen.getByPlaceholderText(/Part numbers follow the pattern/), { target: { value: "Read BW-x." } });
-    fireEvent.click(screen.getByRole("radio", { name: "only me" }));
+    fireEvent.click(screen.getByLabelText("only me"));
     await flush();
     expect(screen.queryByText("How Zelt reads your documents")).toBeNull();
-    fireEvent.change(screen.getByRole("textbox", { name: "Workflow name" }), { target: { value: "Mine" } });
+    fireEvent.change(nameField(), { target: { value: "Mine" } });
     await click("Save");
     expect(JSON.parse(stored()[0].profile_json).reading_guide).toBeUndefined();
     expect(stored()[0].scope).toBe("user");
