@@ -109,6 +109,16 @@ describe("applySpineOps", () => {
   });
 });
 
+describe("listSpine", () => {
+  it("orders by sort order, then title, then id", async () => {
+    addSlot(db, "m1", { id: "b-twin", title: "Pumps", parent_id: "gas" });
+    addSlot(db, "m1", { id: "a-twin", title: "Pumps", parent_id: "gas" });
+    addSlot(db, "m1", { id: "first", title: "Zeolite trap", parent_id: "gas" });
+    db.prepare("UPDATE spine_slots SET sort_order = -1 WHERE id = 'first'").run();
+    expect((await listSpine(ME, "m1")).map((s) => s.id)).toEqual(["first", "gas", "a-twin", "b-twin", "pumps", "turbo", "vac"]);
+  });
+});
+
 describe("bootstrapSpine", () => {
   it("seeds the class's domains and subsystems, the user's additions as the user's, and records the class", async () => {
     addMachine(db, "etch", "Etcher Two");

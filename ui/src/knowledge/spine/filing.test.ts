@@ -156,6 +156,17 @@ describe("fileNodesByModel", () => {
     expect(model.requests[0].body.messages[1].content).toContain('"kind":"node_filing"');
   });
 
+  it("does not file a component where the model puts it under the physics domain, and logs why", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    node("gauge", { title: "Pirani gauge", node_type: "component" });
+    node("law", { title: "Gas flow regimes", node_type: "principle" });
+    const model = scriptedReadingModel(bridge);
+    model.answer(emitsFor("node_filing", { assignments: [{ node_id: "gauge", slot_id: "phys" }, { node_id: "law", slot_id: "phys" }] }));
+    expect(await fileNodesByModel({ orgId: ME, equipmentKey: "m1" })).toEqual({ filed: 1, remaining: 1, calls: 1 });
+    expect([nodeSlot(db, "gauge"), nodeSlot(db, "law")]).toEqual([null, "phys"]);
+    expect(warn).toHaveBeenCalledWith('[spine] not filed "Pirani gauge" under "Physics and Principles": a hardware component is not a physics topic');
+  });
+
   it("answers nothing for a machine without a tree", async () => {
     addMachine(db, "bare");
     expect(await fileNodesByModel({ orgId: ME, equipmentKey: "bare" })).toEqual({ filed: 0, remaining: 0, calls: 0 });
