@@ -56,13 +56,11 @@ async function orNull<T>(load: () => Promise<T>): Promise<T | null> {
 export async function consolidateMachine(run: ConsolidationRun): Promise<ConsolidationStats> {
   const { orgId, equipmentKey } = run;
   const scope = await orNull(() => machineScope(orgId, equipmentKey));
-  let job: JobRow | null = await runningJob(orgId, equipmentKey, run.resumeJobId);
-  let start: ConsolidationPhase = "resolve";
-  if (job) {
-    start = resumePhase(job.phase);
-    job.stats.resumed = true;
-  } else job = await insertJob(orgId, equipmentKey, run.documentId ?? null);
+  const unfinished = await runningJob(orgId, equipmentKey, run.resumeJobId);
+  const job: JobRow = unfinished ?? (await insertJob(orgId, equipmentKey, run.documentId ?? null));
+  const start: ConsolidationPhase = unfinished ? resumePhase(unfinished.phase) : "resolve";
   const stats = job.stats;
+  if (unfinished) stats.resumed = true;
   const at = (phase: ConsolidationPhase) => PHASES.indexOf(start) <= PHASES.indexOf(phase);
 
   const ctx: RunContext = {
@@ -74,7 +72,7 @@ export async function consolidateMachine(run: ConsolidationRun): Promise<Consoli
     budget: new ModelBudget(stats, run.onCost),
   };
   const enter = async (phase: Exclude<ConsolidationPhase, "done">) => {
-    await storePhase(job!.id, phase, stats);
+    await storePhase(job.id, phase, stats);
     run.onStep?.(STEPS[phase]);
   };
 
@@ -91,15 +89,9 @@ export async function consolidateMachine(run: ConsolidationRun): Promise<Consoli
         merged = await mergePhase(ctx, list);
       }
       await enter("link");
-      await linkPhase(
-        ctx,
-        list.filter((n) => !merged.has(n.id)),
-      );
+      await linkPhase(ctx, list.filter((n) => !merged.has(n.id)));
       // Also when the budget ended the groups early: these nodes are not looked at again until they change.
-      await stampConsolidated(
-        list.map((n) => n.id),
-        nowIso(),
-      );
+      await stampConsolidated(list.map((n) => n.id), nowIso());
     }
     await enter("spine");
     await spinePhase(ctx);
