@@ -9,6 +9,7 @@
 #include "platform/linux_paths.h"
 #include "platform/linux_resource_dir.h"
 #include "team/host/team_sync_hooks.h"
+#include "team/tick/auto_sync_tick.h"
 
 namespace zelt::platform {
 
@@ -33,6 +34,7 @@ std::unique_ptr<Core> make_core(std::optional<std::filesystem::path> data_dir, s
   auto core = std::make_unique<Core>(with_linux_seams(std::move(deps)));
   set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(process_model_search_inputs()));
   team::install_team_sync_hooks(*core);
+  team::install_auto_sync_tick(*core);
   return core;
 }
 

@@ -10,6 +10,7 @@
 #include "dispatch/calls.h"
 #include "seed/setup.h"
 #include "team/host/team_sync_hooks.h"
+#include "team/tick/auto_sync_tick.h"
 
 namespace zelt::testing {
 
@@ -137,6 +138,7 @@ TestCore::TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http)
   set_embedder(*core, std::make_shared<ai::EmbeddingEngine>(
                           ai::ModelSearchInputs{std::nullopt, root->path(), root->path() / "zelt_tests"}));
   team::install_team_sync_hooks(*core);
+  team::install_auto_sync_tick(*core);
   // No automatic sync loop unless a test starts one itself: a loop nobody asked
   // for would purge a test's old rows and wait on its clock.
   claim_auto_sync_start(*core);

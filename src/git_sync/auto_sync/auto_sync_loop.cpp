@@ -11,7 +11,7 @@ void run_auto_sync_loop(Core& core) {
   purge_expired_history(core);
   while (!wait_on_core_clock(core, kAutoSyncInterval)) {
     try {
-      core.run_blocking([&core] { run_auto_sync_tick(core); });
+      core.run_blocking([&core] { run_auto_sync_pass(core); });
     } catch (...) {
       // A failed pass changes nothing; the next one tries again.
     }

@@ -1,8 +1,7 @@
 #pragma once
 // One pass of the automatic sync, a seam of the core: the loop runs whatever
-// pass the core holds. Until the team tick takes the seam over, the pass only
-// brings the status of each space this computer syncs for the signed-in
-// person up to date, and syncs nothing.
+// pass the core holds. The core's maker installs the team tick there
+// (install_auto_sync_tick); a core made without it has no pass.
 #include <functional>
 
 namespace zelt {
@@ -12,7 +11,7 @@ class Core;
 namespace zelt::git_sync {
 
 struct AutoSyncPass {
-  // Empty: publish_syncable_statuses.
+  // Empty: a pass does nothing.
   std::function<void(Core&)> run;
 };
 
@@ -21,10 +20,6 @@ AutoSyncPass& auto_sync_pass(Core& core);
 
 // Runs the core's pass once, on the calling thread. Nothing happens while no
 // one is signed in. Its errors are thrown to the caller.
-void run_auto_sync_tick(Core& core);
-
-// Computes and publishes the status of every space of
-// list_syncable_team_spaces for the signed-in person.
-void publish_syncable_statuses(Core& core);
+void run_auto_sync_pass(Core& core);
 
 }  // namespace zelt::git_sync

@@ -232,14 +232,14 @@ TEST_F(AutoSyncLoopTest, AFailedPassIsDroppedAndTheNextComesAllTheSame) {
 TEST_F(AutoSyncLoopTest, APassDoesNothingWhileNoOneIsSignedIn) {
   WatchedPass pass;
   pass.install(*t);
-  run_auto_sync_tick(*t);
+  run_auto_sync_pass(*t);
   EXPECT_EQ(pass.passes(), 0);
   sync::set_context_org(*t, std::string("org-1"));
-  run_auto_sync_tick(*t);
+  run_auto_sync_pass(*t);
   EXPECT_EQ(pass.passes(), 1);
 }
 
-TEST_F(AutoSyncLoopTest, TheStatusPassPublishesTheStatusOfTheSyncedSpacesAndSyncsNothing) {
+TEST_F(AutoSyncLoopTest, TheTeamTickRunsAsThePassAndPublishesTheStatusOfAnUnconnectedSpace) {
   sync::set_context_org(*t, std::string("org-1"));
   start_loop();
   t.clock->advance(kAutoSyncInterval);
