@@ -9,7 +9,7 @@
 
 #include "core/db/connection.h"
 #include "sync/import/import_context.h"
-#include "sync/space/team_spaces.h"
+#include "sync/space/share/machine_move.h"
 
 namespace zelt::sync {
 

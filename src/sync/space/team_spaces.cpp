@@ -18,6 +18,12 @@ std::string workspace_seen_key(db::Connection& conn, std::string_view space_id) 
   return "workspace";
 }
 
-std::uint64_t move_machine_to_space(db::Connection&, const MachineMove&, std::set<std::string>&) { return 0; }
+std::optional<std::string> space_kind(db::Connection& conn, std::string_view space_id) {
+  try {
+    return conn.query_text("SELECT kind FROM organizations WHERE id = ?1", {db::Value(space_id)});
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+}
 
 }  // namespace zelt::sync

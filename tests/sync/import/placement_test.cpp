@@ -313,7 +313,7 @@ TEST(PlacementTest, MachineMovesOfThePersonalSpace) {
     EXPECT_EQ(calls[0].moved_at, "2026-02-01T10:00:00Z");
     EXPECT_EQ(calls[0].machine_id, "m-here");
     EXPECT_EQ(calls[0].now, "2026-03-01T09:00:00.000Z");
-    // Until team spaces can move a machine, the program's mover moves nothing.
+    // The program's mover finds nothing of etch-01 here to move.
     EXPECT_EQ(apply_machine_moves(c, context), 0u);
   });
 }
