@@ -8,11 +8,13 @@
 #include "commands/ai/document_merge.h"
 #include "commands/ai/embeddings.h"
 #include "commands/ai/search.h"
+#include "commands/attachments/attachment_commands.h"
 #include "commands/db.h"
 #include "commands/diagnostics/export.h"
 #include "commands/files/app_data_files.h"
 #include "commands/files/document_records.h"
 #include "commands/files/export_files.h"
+#include "commands/files/file_extract_text.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/git_sync/repository_views.h"
 #include "commands/git_sync/sync_commands.h"
@@ -119,7 +121,7 @@ const CommandEntry kCommands[] = {
     {"space_remove_data", T, commands::space_remove_data},
     // Documents and files
     {"doc_read_units", T, commands::doc_read_units},
-    {"file_extract_text", T, pending_keys<kArgs>},
+    {"file_extract_text", T, commands::file_extract_text},
     {"pdf_render_page", T, commands::pdf_render_page},
     {"render_doc_image", T, commands::render_doc_image},
     {"file_hash", T, commands::file_hash},
@@ -133,12 +135,12 @@ const CommandEntry kCommands[] = {
     {"photo_stage_one", T, pending_args<PhotoStageArgs>},
     {"photo_assemble", T, pending_args<PhotoAssembleArgs>},
     {"photo_cleanup", T, pending_keys<kArgs>},
-    {"attachment_save", T, pending_keys<kArgs>},
-    {"attachment_register", T, pending_keys<kArgs>},
-    {"attachment_read_base64", T, pending_keys<kArgs>},
-    {"attachment_read_relative", T, pending_keys<kArgs>},
-    {"attachment_extract", T, pending_keys<kArgs>},
-    {"attachment_delete", T, pending_keys<kArgs>},
+    {"attachment_save", T, commands::attachment_save},
+    {"attachment_register", T, commands::attachment_register},
+    {"attachment_read_base64", T, commands::attachment_read_base64},
+    {"attachment_read_relative", T, commands::attachment_read_relative},
+    {"attachment_extract", T, commands::attachment_extract},
+    {"attachment_delete", T, commands::attachment_delete},
     // Local AI
     {"ai_embed", T, commands::ai_embed},
     {"embeddings_backfill", T, commands::embeddings_backfill},

@@ -37,6 +37,11 @@ struct RenderDocImageArgs {
   ZELT_RECORD(RenderDocImageArgs, ZELT_FIELD(path), ZELT_FIELD(image_ref), ZELT_FIELD(max_width))
 };
 
+struct FileExtractTextArgs {
+  std::string path;
+  ZELT_RECORD(FileExtractTextArgs, ZELT_FIELD(path))
+};
+
 struct PhotoStageArgs {
   std::string src;
   std::string staging_dir;

@@ -2,9 +2,8 @@
 
 #include <fmt/format.h>
 
-#include "core/error.h"
-#include "core/files.h"
 #include "core/utf8_text.h"
+#include "documents/read_utf8_file.h"
 
 namespace zelt::documents {
 
@@ -44,15 +43,7 @@ DocUnits text_units(std::string_view text) {
 }
 
 DocUnits read_text_units(const std::filesystem::path& file) {
-  std::string text;
-  try {
-    text = read_file_or_throw(file);
-  } catch (const AppError& e) {
-    throw AppError::other(fmt::format("Failed to read file as UTF-8: {}", e.message()));
-  }
-  if (!is_valid_utf8(text))
-    throw AppError::other("Failed to read file as UTF-8: stream did not contain valid UTF-8");
-  return text_units(text);
+  return text_units(read_utf8_text(file));
 }
 
 }  // namespace zelt::documents

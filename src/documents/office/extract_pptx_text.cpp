@@ -1,0 +1,54 @@
+#include "documents/office/extract_pptx_text.h"
+
+#include <algorithm>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "core/error.h"
+#include "core/utf8_text.h"
+#include "documents/office/text_runs.h"
+#include "documents/zip/document_zip.h"
+
+namespace zelt::documents {
+
+namespace {
+
+bool is_slide_part(std::string_view name) {
+  return name.size() > 15 && name.starts_with("ppt/slides/slide") && name.ends_with(".xml");
+}
+
+}  // namespace
+
+ExtractedText extract_pptx_text(const std::filesystem::path& file) {
+  std::optional<DocumentZip> zip;
+  try {
+    zip.emplace(file);
+  } catch (const ZipArchiveError& e) {
+    throw AppError::other(fmt::format("Failed to open PPTX as zip: {}", e.what()));
+  }
+  std::vector<std::string> names = zip->entry_names(is_slide_part);
+  std::sort(names.begin(), names.end());
+  std::string text;
+  std::size_t counter = 0;
+  for (const auto& name : names) {
+    ++counter;
+    const ZipEntryRead part = zip->read(name);
+    if (!part.ok()) throw AppError::other(fmt::format("Failed to read {}: {}", name, part.error));
+    if (!is_valid_utf8(part.bytes))
+      throw AppError::other("Failed to read slide XML: stream did not contain valid UTF-8");
+    const std::string runs = collect_text_runs(part.bytes, "a:t");
+    if (runs.empty()) continue;
+    if (!text.empty()) text += '\n';
+    text += fmt::format("--- Slide {} ---\n", counter);
+    text += runs;
+    text += '\n';
+  }
+  if (trim_white_space(text).empty()) text = kNoPptxText;
+  return ExtractedText{std::move(text), names.size(), "pptx", {}};
+}
+
+}  // namespace zelt::documents
