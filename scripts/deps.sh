@@ -16,6 +16,7 @@ PACKAGES=(
   nodejs npm
   libicu-dev libonig-dev python3-onnx
   libpng-dev libjpeg62-turbo-dev libwebp-dev libstb-dev
+  libexif-dev libheif-dev
 )
 
 missing=()

@@ -21,6 +21,7 @@
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
 #include "commands/pdf/export_pdf_native.h"
+#include "commands/photo_doc/photo_documents.h"
 #include "commands/python/calculation_commands.h"
 #include "commands/python/runtime_commands.h"
 #include "commands/python_cancel.h"
@@ -132,9 +133,9 @@ const CommandEntry kCommands[] = {
     {"export_write_file", T, commands::export_write_file},
     {"export_write_binary", T, commands::export_write_binary},
     {"export_pdf_native", T, commands::export_pdf_native},
-    {"photo_stage_one", T, pending_args<PhotoStageArgs>},
-    {"photo_assemble", T, pending_args<PhotoAssembleArgs>},
-    {"photo_cleanup", T, pending_keys<kArgs>},
+    {"photo_stage_one", T, commands::photo_stage_one},
+    {"photo_assemble", T, commands::photo_assemble},
+    {"photo_cleanup", T, commands::photo_cleanup},
     {"attachment_save", T, commands::attachment_save},
     {"attachment_register", T, commands::attachment_register},
     {"attachment_read_base64", T, commands::attachment_read_base64},

@@ -1,42 +1,16 @@
 #include "imaging/png_decode.h"
 
-#include <png.h>
-
 #include <bit>
 #include <csetjmp>
-#include <cstdio>
-#include <cstring>
 #include <optional>
 #include <string>
 
 #include "imaging/pixel_budget.h"
+#include "imaging/png_reader.h"
 
 namespace zelt::imaging {
 
 namespace {
-
-// What libpng's callbacks share with the reader. libpng reports errors by a
-// long jump, so nothing here may need a destructor run by the jump.
-struct PngSource {
-  std::string_view bytes;
-  std::size_t at = 0;
-  char error[256] = "";
-};
-
-void on_error(png_structp png, png_const_charp message) {
-  auto* source = static_cast<PngSource*>(png_get_error_ptr(png));
-  std::snprintf(source->error, sizeof source->error, "%s", message);
-  png_longjmp(png, 1);
-}
-
-void on_warning(png_structp, png_const_charp) {}
-
-void on_read(png_structp png, png_bytep out, png_size_t size) {
-  auto* source = static_cast<PngSource*>(png_get_io_ptr(png));
-  if (size > source->bytes.size() - source->at) png_error(png, "unexpected end of PNG data");
-  std::memcpy(out, source->bytes.data() + source->at, size);
-  source->at += size;
-}
 
 struct PngTarget {
   Image image;
@@ -75,22 +49,12 @@ bool read_png(png_structp png, png_infop info, PngTarget& target) {
   return true;
 }
 
-struct ReadStructs {
-  png_structp png = nullptr;
-  png_infop info = nullptr;
-  ~ReadStructs() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
-};
-
 }  // namespace
 
 Image decode_png(std::string_view bytes) {
   PngSource source{bytes};
-  ReadStructs s;
-  s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &source, on_error, on_warning);
-  if (!s.png) throw ImageError("libpng could not start");
-  s.info = png_create_info_struct(s.png);
-  if (!s.info) throw ImageError("libpng could not start");
-  png_set_read_fn(s.png, &source, on_read);
+  PngReadStructs s;
+  if (!start_png_read(s, source)) throw ImageError("libpng could not start");
   PngTarget target;
   if (!read_png(s.png, s.info, target)) throw ImageError(target.refusal ? *target.refusal : source.error);
   return std::move(target.image);

@@ -63,6 +63,11 @@ struct PhotoAssembleArgs {
   ZELT_RECORD(PhotoAssembleArgs, ZELT_FIELD(pages), ZELT_FIELD(output_path))
 };
 
+struct PhotoCleanupArgs {
+  std::string staging_dir;
+  ZELT_RECORD(PhotoCleanupArgs, ZELT_FIELD(staging_dir))
+};
+
 struct ExportPdfArgs {
   std::string html;
   std::string path;

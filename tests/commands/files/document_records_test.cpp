@@ -20,7 +20,6 @@ TEST(DocumentRecordsTest, DecodeStrictlyThroughTheDispatcher) {
     const char* args;    // the payload's `args`, as the page writes it
     std::string answer;  // "ok …" or the rejection
   };
-  const std::string not_yet = " is not available in this build yet.";
   const auto invalid = [](const char* command, const std::string& message) {
     return std::string("invalid args `args` for command `") + command + "`: " + message;
   };
@@ -46,14 +45,13 @@ TEST(DocumentRecordsTest, DecodeStrictlyThroughTheDispatcher) {
        invalid("export_write_file", "invalid type: sequence, expected a string")},
       // photo_stage_one
       {"photo_stage_one", R"({"src":"/p.heic","staging_dir":"s"})", invalid("photo_stage_one", "missing field `stem`")},
-      {"photo_stage_one", R"({"src":"/p.heic","staging_dir":"s","stem":"p1","other":1})", "photo_stage_one" + not_yet},
+      // (a well-formed call reaches the body, whose guard refuses the relative folder that names nothing)
+      {"photo_stage_one", R"({"src":"/p.heic","staging_dir":"s","stem":"p1","other":1})", "Invalid path"},
       // photo_assemble: pages by key or by position, rotations as signed 32-bit numbers
       {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":90},["b.jpg",0]],"output_path":"o.pdf"})",
-       "photo_assemble" + not_yet},
-      {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":-90}],"output_path":"o.pdf"})",
-       "photo_assemble" + not_yet},
-      {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":45}],"output_path":"o.pdf"})",
-       "photo_assemble" + not_yet},
+       "Invalid path"},
+      {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":-90}],"output_path":"o.pdf"})", "Invalid path"},
+      {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":45}],"output_path":"o.pdf"})", "Invalid path"},
       {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":2147483648}],"output_path":"o.pdf"})",
        invalid("photo_assemble", "invalid value: integer `2147483648`, expected i32")},
       {"photo_assemble", R"({"pages":[{"path":"a.jpg","rotation":90.0}],"output_path":"o.pdf"})",
