@@ -1,10 +1,13 @@
 // The settings window in the real window: "Settings" in the title bar opens
 // it, the AI page connects to a fake model server on 127.0.0.1 through the
-// real native commands, and the check's verdict shows in its colour. The
-// pages are saved as pictures in the build folder for a person to look at.
+// real native commands, and the check's verdict shows in its colour; the
+// Workflow page makes, saves and uses the field service example. The pages
+// are saved as pictures in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include "commands/identity.h"
 #include "core/json.h"
+#include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
 #include "support/fake_model_server.h"
 
@@ -80,6 +83,60 @@ TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
             Json("Fast,Standard,Max,Your own model"));
   js(view, "document.querySelector('.own-model-verdict').scrollIntoView({ block: 'center' }); return true;");
   snapshot(view, "settings-window.png");
+}
+
+TEST_F(SettingsWindowTest, TheWorkflowPageSavesAndUsesTheFieldServiceExample) {
+  WebKitWebView* view = fx.open_main();
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar button[title=\"Settings\"]');"));
+  // A personal workflow of the user's, not in use, is already there.
+  auto me = load_or_create_identity(fx.core(), fx.data_dir());
+  Answer seeded = call_sync(
+      fx.core(), "db_execute",
+      Json{{"args",
+            {{"sql",
+              "INSERT INTO workflow_profiles (id, org_id, scope, owner_user_id, name, profile_json, is_active) "
+              "VALUES ('night-shift', ?, 'user', ?, 'Night shift', '{\"labels\":{\"findings\":\"Notes\"}}', 0)"},
+             {"params", Json::array({me.id, me.id})},
+             {"method", "run"}}}});
+  ASSERT_TRUE(seeded.ok) << seeded.value.dump();
+
+  js(view, "document.querySelector('.titlebar button[title=\"Settings\"]').click(); return true;");
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.settings-nav-item');"));
+  ASSERT_EQ(js(view, click_button("Workflow")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return document.body.textContent.includes('Night shift');"));
+  EXPECT_EQ(js(view, "return document.querySelector('.workflow-using').textContent;"), Json("Using now: Zelt default."));
+
+  ASSERT_EQ(js(view, click_button("Start from an example")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return document.querySelector('input[aria-label=\"Workflow name\"]')?.value === 'Field service example';"));
+  ASSERT_EQ(js(view, click_button("Save and use")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.workflow-in-use');"))
+      << js(view, "return document.querySelector('.workflow-page').textContent;");
+  EXPECT_EQ(js(view, "return document.querySelector('.workflow-in-use').closest('li').querySelector('.workflow-item-name').textContent;"),
+            Json("Field service example"));
+  EXPECT_EQ(js(view, "return document.querySelector('.workflow-using').textContent;"),
+            Json("Using now: \"Field service example\" (everyone in this space)."));
+  Answer stored = call_sync(fx.core(), "db_execute",
+                            Json{{"args",
+                                  {{"sql", "SELECT name, scope, is_active FROM workflow_profiles WHERE is_active = 1"},
+                                   {"params", Json::array()},
+                                   {"method", "all"}}}});
+  ASSERT_TRUE(stored.ok) << stored.value.dump();
+  EXPECT_EQ(stored.value["rows"], Json::array({Json::array({"Field service example", "org", 1})}));
+
+  // Opened again, the editor holds the saved profile, with its preview in the right column.
+  ASSERT_EQ(js(view, click_button("Field service example")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.workflow-editor');"));
+  Json preview = js(view,
+                    "const column = document.querySelector('.workflow-preview-column');"
+                    "const editor = document.querySelector('.workflow-editor');"
+                    "return { title: column.querySelector('.preview-title').textContent,"
+                    "  headings: [...column.querySelectorAll('.preview-case h5')].map((h) => h.textContent),"
+                    "  right: column.getBoundingClientRect().left >= editor.getBoundingClientRect().right };");
+  EXPECT_EQ(preview["title"], Json("Preview of what you are editing"));
+  EXPECT_EQ(preview["headings"], Json::array({"Observations (1)", "Containment actions (1)", "Evidence grid", "Hypotheses (1)",
+                                              "Action items (0/1)", "Root cause"}));
+  EXPECT_EQ(preview["right"], Json(true));
+  snapshot(view, "workflow-page.png");
 }
 
 }  // namespace
