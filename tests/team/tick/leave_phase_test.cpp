@@ -54,7 +54,7 @@ TEST(LeavePhaseTest, ALeaveIsSettledByThePersonsMemberFileInTheRepository) {
       {"removed, while another account here is active",
        [](PendingLeaveOfTeamA& f) {
          f.origins.put_member("team-a", kOwnId, "member", "removed");
-         f.sql("INSERT INTO users (id, name) VALUES ('user-2', 'Other');");
+         f.sql("INSERT OR IGNORE INTO users (id, org_id, name, email) VALUES ('user-2', 'org-1', 'Other', 'o@x');");
          f.member_row(kTeamA, "user-2", "member", "active");
        },
        "space-left", true, "member|removed", true},
