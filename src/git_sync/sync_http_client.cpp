@@ -4,19 +4,13 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "core/utf8_text.h"
 
 namespace zelt::git_sync {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 bool carries_secret_header(const platform::HttpHeaders& headers) {
   for (const auto& [name, value] : headers)

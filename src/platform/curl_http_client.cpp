@@ -9,6 +9,7 @@
 #include <mutex>
 
 #include "core/url.h"
+#include "core/utf8_text.h"
 #include "platform/curl_failures.h"
 #include "platform/curl_transfer.h"
 
@@ -101,11 +102,6 @@ bool tell_response(Transfer& t) {
 
 bool has_line_break(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
-std::string lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) {
   auto* t = static_cast<Transfer*>(user);
   t->last_activity = std::chrono::steady_clock::now();
@@ -127,7 +123,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     while (!v.empty() && (v.back() == '\r' || v.back() == '\n' || v.back() == ' ' || v.back() == '\t')) v.remove_suffix(1);
     return v;
   };
-  t->response->headers.emplace_back(lower(std::string(trim(line.substr(0, colon)))),
+  t->response->headers.emplace_back(ascii_lower(trim(line.substr(0, colon))),
                                     std::string(trim(line.substr(colon + 1))));
   return size * count;
 }

@@ -7,6 +7,7 @@
 #include "commands/python/runtime_scheme.h"
 #include "core/error.h"
 #include "core/files.h"
+#include "core/utf8_text.h"
 #include "desktop/addresses.h"
 #include "desktop/asset_policy.h"
 #include "desktop/asset_service.h"
@@ -52,18 +53,13 @@ bool same_secret(const std::string& a, const std::string& b) {
   return diff == 0;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = static_cast<char>(g_ascii_tolower(c));
-  return s;
-}
-
 const char* label_of_widget(GtkWidget* widget) {
   return static_cast<const char*>(g_object_get_data(G_OBJECT(widget), "zelt-label"));
 }
 
 std::string scheme_of(const std::string& uri) {
   auto colon = uri.find(':');
-  return colon == std::string::npos ? std::string() : lower(uri.substr(0, colon));
+  return colon == std::string::npos ? std::string() : ascii_lower(uri.substr(0, colon));
 }
 
 // Where any frame may navigate: the app's origin, and inside frames the asset

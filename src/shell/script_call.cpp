@@ -2,6 +2,8 @@
 
 #include <glib.h>
 
+#include "core/utf8_text.h"
+
 namespace zelt::shell {
 
 namespace {
@@ -35,11 +37,6 @@ std::string bytes_of(std::string_view utf8) {
   return out;
 }
 
-std::string lower(std::string s) {
-  for (char& c : s) c = g_ascii_tolower(c);
-  return s;
-}
-
 }  // namespace
 
 std::optional<ScriptCall> read_script_call(JSCValue* message) {
@@ -61,7 +58,7 @@ std::optional<ScriptCall> read_script_call(JSCValue* message) {
   call.body = call.raw ? bytes_of(rest) : std::string(rest);
   if (parsed.contains("headers") && parsed["headers"].is_object())
     for (const auto& [name, value] : parsed["headers"].items())
-      if (value.is_string()) call.headers[lower(name)] = value.get<std::string>();
+      if (value.is_string()) call.headers[ascii_lower(name)] = value.get<std::string>();
   return ScriptCall{std::move(*token), parsed["id"], std::move(call)};
 }
 

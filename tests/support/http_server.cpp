@@ -11,20 +11,14 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "core/utf8_text.h"
 #include "support/test_certificates.h"
 
 namespace zelt::testing {
 
 namespace {
 
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; }
-
-bool same_name(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (ascii_lower(a[i]) != ascii_lower(b[i])) return false;
-  return true;
-}
+bool same_name(std::string_view a, std::string_view b) { return ascii_lower(a) == ascii_lower(b); }
 
 std::unique_ptr<httplib::Server> make_server(bool https, const std::optional<TestCertificates>& own) {
   if (!https) return std::make_unique<httplib::Server>();
