@@ -16,6 +16,7 @@
 #include "commands/files/export_files.h"
 #include "commands/files/file_extract_text.h"
 #include "commands/git_sync/auto_sync.h"
+#include "commands/git_sync/connect.h"
 #include "commands/git_sync/repository_views.h"
 #include "commands/git_sync/sync_commands.h"
 #include "commands/identity.h"
@@ -82,7 +83,7 @@ const CommandEntry kCommands[] = {
     // Git synchronisation
     {"git_sync_config", T, pending_keys<kArgs>},
     {"git_sync_test", T, pending_keys<kArgs>},
-    {"git_sync_connect", T, pending_keys<kArgs>},
+    {"git_sync_connect", T, commands::git_sync_connect},
     {"git_sync_run", T, commands::git_sync_run},
     {"git_sync_join", T, pending_keys<kArgs>},
     {"git_sync_start_over", T, pending_keys<kArgs>},
