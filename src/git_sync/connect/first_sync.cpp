@@ -9,6 +9,7 @@
 #include "git_sync/connect/sync_when_free.h"
 #include "git_sync/github_renewal.h"
 #include "git_sync/remotes.h"
+#include "git_sync/run/space_sync_request.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/space_sync_texts.h"
 #include "git_sync/stages/sync_stage.h"
@@ -121,17 +122,7 @@ FirstSyncResult first_sync_after_connect(Core& core, const std::filesystem::path
     token = get_fresh_token(core, data_dir, config.remote);
     if (!token) throw AppError::other(std::string(kNoTokenText));
   }
-  GitSyncRequest request{
-      .token = token,
-      .app_data_dir = data_dir,
-      .space_id = space.space_id,
-      .app_version = core.config().version,
-      .database = sync::DatabaseRunner(core.database()),
-      .progress = forward_sync_progress(core),
-      .sync_folder = space,
-      .config = config,
-      .machine = machine,
-  };
+  GitSyncRequest request = space_sync_request(core, data_dir, space, config, machine, token, SyncMode::Sync);
 
   FirstSyncResult result;
   try {

@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/run/space_sync_request.h"
 #include "git_sync/space_sync/https_only.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/space_sync_texts.h"
@@ -16,18 +17,7 @@ SyncRunReport run_logged_git_sync(Core& core, const std::filesystem::path& data_
   if (!token) throw AppError::other("No token is stored for this repository. Sign in again, or enter one in Settings.");
   const sync::MachineIdentity machine = sync::load_machine_identity(core, data_dir);
 
-  const GitSyncRequest request{
-      .token = token,
-      .app_data_dir = data_dir,
-      .space_id = space.space_id,
-      .app_version = core.config().version,
-      .database = sync::DatabaseRunner(core.database()),
-      .progress = sync::progress_to_events(core.events()),
-      .sync_folder = space,
-      .config = config,
-      .machine = machine,
-      .mode = SyncMode::Sync,
-  };
+  const GitSyncRequest request = space_sync_request(core, data_dir, space, config, machine, token, SyncMode::Sync);
   std::optional<SyncRunReport> report;
   std::optional<AppError> error;
   try {

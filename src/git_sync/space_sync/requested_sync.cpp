@@ -8,6 +8,7 @@
 #include "git_sync/github_renewal.h"
 #include "git_sync/remotes.h"
 #include "git_sync/run/record_started_over.h"
+#include "git_sync/run/space_sync_request.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/space_sync_texts.h"
 #include "git_sync/space_sync/sync_attempt.h"
@@ -48,18 +49,7 @@ SyncRunReport run_requested_sync(Core& core, const std::filesystem::path& data_d
     if (!token) throw AppError::other(std::string(kNoTokenText));
   }
 
-  GitSyncRequest request{
-      .token = token,
-      .app_data_dir = data_dir,
-      .space_id = space.space_id,
-      .app_version = core.config().version,
-      .database = sync::DatabaseRunner(core.database()),
-      .progress = forward_sync_progress(core),
-      .sync_folder = space,
-      .config = config,
-      .machine = machine,
-      .mode = mode,
-  };
+  GitSyncRequest request = space_sync_request(core, data_dir, space, config, machine, token, mode);
   SyncAttempt attempt = attempt_sync([&] { return run_sync_stage(core, request); });
   if (attempt.refused_sign_in())
     settle_refused_sign_in(

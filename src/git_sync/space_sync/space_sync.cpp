@@ -7,13 +7,14 @@
 #include "core/utf8_text.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/github_renewal.h"
+#include "git_sync/run/space_sync_request.h"
 #include "git_sync/sign_in_rejection.h"
 #include "git_sync/space_sync/https_only.h"
 #include "git_sync/space_sync/locked_run.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/sign_in_refusal.h"
-#include "git_sync/space_sync/sync_attempt.h"
 #include "git_sync/space_sync/space_sync_texts.h"
+#include "git_sync/space_sync/sync_attempt.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_refusals.h"
 #include "git_sync/sync_status.h"
@@ -79,18 +80,7 @@ SyncRunReport run_space_sync(Core& core, const SpaceSyncDir& space, const GitCon
   syncing.changed = false;
   publish_sync_status(core, std::move(syncing));
 
-  GitSyncRequest request{
-      .token = token,
-      .app_data_dir = data_dir,
-      .space_id = space.space_id,
-      .app_version = core.config().version,
-      .database = sync::DatabaseRunner(core.database()),
-      .progress = sync::progress_to_events(core.events()),
-      .sync_folder = space,
-      .config = config,
-      .machine = machine,
-      .mode = mode,
-  };
+  GitSyncRequest request = space_sync_request(core, data_dir, space, config, machine, token, mode);
 
   SyncAttempt result;
   try {

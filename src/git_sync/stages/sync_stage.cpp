@@ -12,6 +12,4 @@ SyncRunReport run_sync_stage(Core& core, const GitSyncRequest& request) {
   return run_git_sync(core, request);
 }
 
-sync::ProgressSink forward_sync_progress(Core& core) { return sync::progress_to_events(core.events()); }
-
 }  // namespace zelt::git_sync

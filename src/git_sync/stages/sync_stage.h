@@ -16,7 +16,4 @@ namespace zelt::git_sync {
 // sync; the lock goes on every way out.
 SyncRunReport run_sync_stage(Core& core, const GitSyncRequest& request);
 
-// Each progress report of a run as one "sync-progress" event, unchanged.
-sync::ProgressSink forward_sync_progress(Core& core);
-
 }  // namespace zelt::git_sync
