@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
-#include <zip.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +20,7 @@
 #include "git_sync/sync_refusals.h"
 #include "support/fake_gitlab.h"
 #include "support/http_server.h"
+#include "support/secret_traces.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
 
@@ -323,30 +323,6 @@ TEST_F(GitlabSignInTest, AServerThatCannotBeReachedIsUnknown) {
   EXPECT_EQ(a.value, account_json(std::nullopt, "unknown", host));
 }
 
-// Every file under a folder, as bytes.
-std::string all_bytes_under(const fs::path& root) {
-  std::string out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out += read_file_or_throw(e.path());
-  return out;
-}
-
-std::string archive_contents(const fs::path& zip_path) {
-  int err = 0;
-  zip_t* z = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
-  EXPECT_TRUE(z);
-  std::string out;
-  for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i) {
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    char buf[4096];
-    zip_int64_t n;
-    while (f && (n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    if (f) zip_fclose(f);
-  }
-  if (z) zip_close(z);
-  return out;
-}
-
 TEST_F(GitlabSignInTest, TheTokenLeavesNoTrace) {
   const std::string sentinel = "glpat-SENTINEL-7f3a9c2e41";
   t->log().set_level(LogLevel::Trace);
@@ -383,8 +359,8 @@ TEST_F(GitlabSignInTest, TheTokenLeavesNoTrace) {
   for (const auto& text : texts) EXPECT_EQ(text.find(sentinel), std::string::npos) << text;
   for (const auto& line : t.log->lines()) EXPECT_EQ(line.message.find(sentinel), std::string::npos) << line.message;
   EXPECT_FALSE(t.log->lines().empty());
-  EXPECT_EQ(all_bytes_under(t.data_dir).find(sentinel), std::string::npos);
-  const std::string in_archive = archive_contents(archive);
+  EXPECT_EQ(testing::all_bytes_under(t.data_dir).find(sentinel), std::string::npos);
+  const std::string in_archive = testing::archive_text(archive);
   EXPECT_FALSE(in_archive.empty());
   EXPECT_EQ(in_archive.find(sentinel), std::string::npos);
 }

@@ -2,10 +2,10 @@
 // seen it, it is in no log line, no answer or error text, not in
 // own-model.json and not in the diagnostics archive.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "ai/own_model/own_model_fixture.h"
 #include "support/http_server.h"
+#include "support/secret_traces.h"
 
 namespace zelt {
 namespace {
@@ -13,26 +13,6 @@ namespace {
 using testing::set_config_payload;
 
 const std::string kSentinel = "sk-SENTINEL-7f3a9c";
-
-// Every entry's name and content, one after the other.
-std::string archive_text(const std::filesystem::path& path) {
-  int err = 0;
-  zip_t* z = zip_open(path.c_str(), ZIP_RDONLY, &err);
-  EXPECT_TRUE(z) << "no archive at " << path;
-  if (!z) return "";
-  std::string out;
-  for (zip_int64_t i = 0; i < zip_get_num_entries(z, 0); ++i) {
-    out += zip_get_name(z, static_cast<zip_uint64_t>(i), 0);
-    out += "\n";
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    char buf[4096];
-    zip_int64_t n;
-    while (f && (n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    if (f) zip_fclose(f);
-  }
-  zip_close(z);
-  return out;
-}
 
 TEST(OwnModelKeySentinelTest, TheKeyIsNowhereButInTheKeychain) {
   testing::TestCore t;
@@ -72,7 +52,7 @@ TEST(OwnModelKeySentinelTest, TheKeyIsNowhereButInTheKeychain) {
   auto file = testing::settings_file(t);
   ASSERT_TRUE(file);
   EXPECT_EQ(file->find("SENTINEL"), std::string::npos);
-  const std::string archive = archive_text(dest);
+  const std::string archive = testing::archive_text(dest);
   EXPECT_NE(archive.find("own-model.json"), std::string::npos) << "the archive should hold the settings file";
   EXPECT_EQ(archive.find("SENTINEL"), std::string::npos);
   EXPECT_EQ(testing::own_model_secret(t), testing::bound_key(base, kSentinel));

@@ -2,11 +2,11 @@
 // the server refuses and the diagnostics archive, and stays in the keychain
 // alone: no file, log line, answer or archive entry carries it.
 #include <gtest/gtest.h>
-#include <zip.h>
 
 #include "core/files.h"
 #include "git_sync/connect/connect_fixture.h"
 #include "git_sync/stored_sign_ins.h"
+#include "support/secret_traces.h"
 
 namespace zelt::git_sync {
 namespace {
@@ -15,29 +15,6 @@ namespace fs = std::filesystem;
 using testing::ConnectingComputer;
 
 constexpr const char* kSentinel = "ghp_SENTINEL_4f1c9b7e";
-
-std::string bytes_under(const fs::path& root) {
-  std::string out;
-  for (const auto& e : fs::recursive_directory_iterator(root))
-    if (e.is_regular_file()) out += read_file_or_throw(e.path());
-  return out;
-}
-
-std::string zip_contents(const fs::path& zip_path) {
-  int err = 0;
-  zip_t* z = zip_open(zip_path.c_str(), ZIP_RDONLY, &err);
-  EXPECT_TRUE(z);
-  std::string out;
-  for (zip_int64_t i = 0; z && i < zip_get_num_entries(z, 0); ++i) {
-    zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-    char buf[4096];
-    zip_int64_t n;
-    while (f && (n = zip_fread(f, buf, sizeof buf)) > 0) out.append(buf, static_cast<std::size_t>(n));
-    if (f) zip_fclose(f);
-  }
-  if (z) zip_close(z);
-  return out;
-}
 
 TEST(ConnectTokenSentinelTest, TheTypedTokenIsOnlyInTheKeychain) {
   testing::TempDir served;
@@ -75,8 +52,8 @@ TEST(ConnectTokenSentinelTest, TheTypedTokenIsOnlyInTheKeychain) {
   for (const auto& line : laptop.tc.log->lines())
     EXPECT_EQ(line.message.find(kSentinel), std::string::npos) << line.message;
   EXPECT_EQ(read_file_or_throw(laptop.sync_dir() / "git.json").find(kSentinel), std::string::npos);
-  EXPECT_EQ(bytes_under(laptop.tc.data_dir).find(kSentinel), std::string::npos);
-  const std::string in_archive = zip_contents(archive);
+  EXPECT_EQ(testing::all_bytes_under(laptop.tc.data_dir).find(kSentinel), std::string::npos);
+  const std::string in_archive = testing::archive_text(archive);
   EXPECT_FALSE(in_archive.empty());
   EXPECT_EQ(in_archive.find(kSentinel), std::string::npos);
 }
