@@ -133,7 +133,7 @@ TEST(PhotoStageOneTest, TheStemAndTheStagingFolderAreCheckedBeforeAnythingIsWrit
   EXPECT_TRUE(fs::exists(c.at("photo-staging/a..b/p.jpg")));
 }
 
-// The file the Part lays out, built here from its pieces.
+// The photo document as it must be laid out, built here from its pieces.
 std::string expected_pdf(const std::vector<std::pair<std::string, std::pair<const char*, const char*>>>& pages,
                          const std::vector<std::pair<std::uint32_t, std::uint32_t>>& pixels) {
   std::string pdf = "%PDF-1.4\n";
