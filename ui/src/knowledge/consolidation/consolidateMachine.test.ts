@@ -7,6 +7,7 @@ import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import type { FakeOwnModel } from "../../model/testing/fakeOwnModel";
 import { addMe, addSpace, count, insertNode, insertRow, ME, signIn, signOut, TEAM } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
+import { RATED_VALUE_TYPE } from "../contract/informationContract";
 import { invalidateCoverageCache } from "../spine";
 import { addMachine, addSlot, opsLog } from "../spine/spineTestTree";
 import { emitsFor, endScriptedReadingModel, failsFor, payloadsOf, scriptedReadingModel } from "../testing/scriptedReadings";
@@ -108,9 +109,9 @@ describe("consolidateMachine", () => {
     expect(jobRow("j1")).toMatchObject({ status: "completed", stats: { modelCalls: 40 } });
   });
 
-  it("links the 5 mV and 10 mV specifications as a conflict instead of merging them", async () => {
-    node("ripple-a", { title: "Beam ripple", node_type: "specification", metadata: { value: "5 mV" } });
-    node("ripple-b", { title: "beam ripple", node_type: "specification", metadata: { value: "10 mV" }, consolidated_at: "2026-01-01 00:00:00" });
+  it("links the 5 mV and 10 mV ratings as a conflict instead of merging them", async () => {
+    node("ripple-a", { title: "Beam ripple", node_type: RATED_VALUE_TYPE, metadata: { value: "5 mV" } });
+    node("ripple-b", { title: "beam ripple", node_type: RATED_VALUE_TYPE, metadata: { value: "10 mV" }, consolidated_at: "2026-01-01 00:00:00" });
     const { stats } = await run();
     expect(stats).toMatchObject({ conflicts: 1, merges: 0, modelCalls: 0 });
     expect(links()).toEqual([
@@ -188,8 +189,8 @@ describe("consolidateMachine", () => {
   it("fails the job on a failure outside the single calls, keeping its stats and cost", async () => {
     node("pump-a", { title: "Turbo pump", node_type: "component" });
     node("pump-b", { title: "Turbo pump", node_type: "component" });
-    node("ripple-a", { title: "Beam ripple", node_type: "specification", metadata: { value: "5 mV" } });
-    node("ripple-b", { title: "Beam ripple", node_type: "specification", metadata: { value: "10 mV" } });
+    node("ripple-a", { title: "Beam ripple", node_type: RATED_VALUE_TYPE, metadata: { value: "5 mV" } });
+    node("ripple-b", { title: "Beam ripple", node_type: RATED_VALUE_TYPE, metadata: { value: "10 mV" } });
     job("j1", "merge", { modelCalls: 3, costUsd: 0.25 });
     model.answer(failsFor("merge_review"));
     await expect(run()).rejects.toThrow();

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 
+import { RATED_VALUE_TYPE } from "../contract/informationContract";
 import { chooseCanonical } from "./nodeDigest";
 import { compareContractValues, mergeVeto, numbersIn, type VetoNode } from "./mergeVeto";
 
@@ -20,16 +21,16 @@ describe("mergeVeto", () => {
     ["a component and a subsystem", node("a", "component"), node("b", "subsystem"), null, false],
     ["two user-verified nodes", node("a", "component", { verified: true }), node("b", "component", { verified: true }), "both user-verified", false],
     [
-      "specifications of 5 mV and 10 mV",
-      node("a", "specification", { metadata: { value: "5 mV" } }),
-      node("b", "specification", { metadata: { value: "10 mV" } }),
+      "ratings of 5 mV and 10 mV",
+      node("a", RATED_VALUE_TYPE, { metadata: { value: "5 mV" } }),
+      node("b", RATED_VALUE_TYPE, { metadata: { value: "10 mV" } }),
       "contract value fields differ",
       true,
     ],
     [
-      "specifications of the same value written apart",
-      node("a", "specification", { metadata: { value: "5 mV", unit: "mV" }, content: "Ripple 5 mV at 3 kHz" }),
-      node("b", "specification", { metadata: { value: "5mV" }, content: "Ripple 5 mV" }),
+      "ratings of the same value written apart",
+      node("a", RATED_VALUE_TYPE, { metadata: { value: "5 mV", unit: "mV" }, content: "Ripple 5 mV at 3 kHz" }),
+      node("b", RATED_VALUE_TYPE, { metadata: { value: "5mV" }, content: "Ripple 5 mV" }),
       null,
       false,
     ],
@@ -53,10 +54,10 @@ describe("mergeVeto", () => {
   });
 
   it.each([
-    ["no metadata", node("a", "specification"), node("b", "specification", { metadata: { value: "1" } }), "unknown"],
+    ["no metadata", node("a", RATED_VALUE_TYPE), node("b", RATED_VALUE_TYPE, { metadata: { value: "1" } }), "unknown"],
     ["a parameter's range", node("a", "parameter", { metadata: { range: "0-5" } }), node("b", "parameter", { metadata: { range: "0 - 5" } }), "match"],
-    ["a differing tolerance", node("a", "specification", { metadata: { value: "1", tolerance: "5%" } }), node("b", "specification", { metadata: { value: "1", tolerance: "2%" } }), "conflict"],
-    ["only a secondary field equal", node("a", "specification", { metadata: { unit: "V" } }), node("b", "specification", { metadata: { unit: "v" } }), "unknown"],
+    ["a differing tolerance", node("a", RATED_VALUE_TYPE, { metadata: { value: "1", tolerance: "5%" } }), node("b", RATED_VALUE_TYPE, { metadata: { value: "1", tolerance: "2%" } }), "conflict"],
+    ["only a secondary field equal", node("a", RATED_VALUE_TYPE, { metadata: { unit: "V" } }), node("b", RATED_VALUE_TYPE, { metadata: { unit: "v" } }), "unknown"],
   ])("compares contract values: %s", (_story, a, b, answer) => {
     expect(compareContractValues(a, b)).toBe(answer);
   });

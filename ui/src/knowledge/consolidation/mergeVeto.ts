@@ -1,6 +1,7 @@
 // The hard rules that keep two nodes apart whatever a model says: statements,
 // other generations, other kinds of thing, and above all other values (two
-// revisions of a specification that disagree are a conflict, not a duplicate).
+// revisions of a rated value that disagree are a conflict, not a duplicate).
+import { RATED_VALUE_TYPE } from "../contract/informationContract";
 import { validForOf } from "../families";
 import { objectOf, textOf } from "../text";
 
@@ -20,11 +21,11 @@ export interface MergeVeto {
 }
 
 const MERGEABLE_ACROSS_TYPES = new Set(["component", "subsystem", "sw_module", "signal", "parameter"]);
-const VALUE_TYPES = new Set(["specification", "parameter", "fact", "error_code", "warning"]);
+const VALUE_TYPES = new Set([RATED_VALUE_TYPE, "parameter", "fact", "error_code", "warning"]);
 
 /** The value fields of a type, each with whether it is primary. */
 const VALUE_FIELDS: Readonly<Record<string, readonly [string, boolean][]>> = {
-  specification: [["value", true], ["unit", false], ["tolerance", false]],
+  [RATED_VALUE_TYPE]: [["value", true], ["unit", false], ["tolerance", false]],
   parameter: [["default", true], ["range", true]],
 };
 

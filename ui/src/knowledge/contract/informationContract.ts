@@ -2,6 +2,10 @@
 // short fields a node's metadata should carry and the links it should have.
 // Reads fill it, the coverage measures it, and its gaps become questions.
 
+/** The node type of a rated value read from a document (a value with its unit
+ *  and tolerance), as stored in `kb_nodes.node_type` and synced between computers. */
+export const RATED_VALUE_TYPE = "specification";
+
 export interface ContractField {
   key: string;
   label: string;

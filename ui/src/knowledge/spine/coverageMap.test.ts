@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { addMe, insertNode, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
+import { RATED_VALUE_TYPE, TYPE_PLURALS } from "../contract/informationContract";
 import { invalidateCoverageCache } from "./coverageCache";
 import { classSelection } from "./anatomyClasses";
 import { bootstrapSpine } from "./bootstrapSpine";
@@ -28,16 +29,18 @@ afterEach(() => {
 });
 
 const NO_DOCS = "NO documentation yet (expected for this machine class). Answers here are first-principles inference; say so.";
+// How the summary names rated values in the plural.
+const RATINGS = TYPE_PLURALS[RATED_VALUE_TYPE];
 
 function etcher() {
   addMachine(db, "m1", "Etcher One");
   addSlot(db, "m1", { id: "gas", title: "Gas and Vacuum" });
   addSlot(db, "m1", { id: "pumps", title: "Vacuum pumps and pressure control", parent_id: "gas" });
   addSlot(db, "m1", { id: "phys", title: "Physics and Principles" });
-  const spec = (id: string, metadata: Record<string, unknown>) =>
-    insertNode(db, { id, node_type: "specification", title: id, document_id: "manual-m1", spine_slot_id: "pumps", source_page_start: 3, metadata });
-  spec("base pressure", { value: "1e-6", unit: "mbar", applies_to: "chamber" });
-  spec("pump speed", { value: "300" });
+  const rating = (id: string, metadata: Record<string, unknown>) =>
+    insertNode(db, { id, node_type: RATED_VALUE_TYPE, title: id, document_id: "manual-m1", spine_slot_id: "pumps", source_page_start: 3, metadata });
+  rating("base pressure", { value: "1e-6", unit: "mbar", applies_to: "chamber" });
+  rating("pump speed", { value: "300" });
 }
 
 describe("the coverage map", () => {
@@ -51,12 +54,12 @@ describe("the coverage map", () => {
         "### Etcher One coverage (equipment_key: m1)",
         `- Gas and Vacuum: ${NO_DOCS}`,
         `- Physics and Principles: ${NO_DOCS}`,
-        "- Overall: contract completeness 67% (specifications: 67% complete) across 2 contract-bearing nodes. Incomplete areas mean the docs stated the entity but not all its required information; flag when an answer depends on a missing field.",
+        `- Overall: contract completeness 67% (${RATINGS}: 67% complete) across 2 contract-bearing nodes. Incomplete areas mean the docs stated the entity but not all its required information; flag when an answer depends on a missing field.`,
       ].join("\n"),
     );
     await recomputeCoverage(ME, "m1");
     expect((await buildCoverageMap(ME)).split("\n").slice(4, 6)).toEqual([
-      "- Gas and Vacuum: 2 knowledge nodes, coverage documented, contract completeness 67% (specifications: 67% complete)",
+      `- Gas and Vacuum: 2 knowledge nodes, coverage documented, contract completeness 67% (${RATINGS}: 67% complete)`,
       `- Physics and Principles: ${NO_DOCS}`,
     ]);
   });
