@@ -6,12 +6,14 @@ import { Toaster } from "sonner";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
+import { registerIndexUpkeep } from "./knowledge/index";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
 registerConsolidationResume();
+registerIndexUpkeep();
 registerWorkflow();
 
 const TOAST_STYLE = {

@@ -7,19 +7,21 @@ import { invalidateReadingGuide } from "../../foundation/data";
 import { resetModelRequestsForTests } from "../../model";
 import { resetJsonOnlyForTests } from "../../model/own/jsonOnlySet";
 import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../../model/testing/fakeOwnModel";
-import { LINK_PROPOSAL_TEXT, MERGE_REVIEW_TEXT, NODE_FILING_TEXT, SPINE_PATCH_TEXT } from "../reading/calls/promptTexts";
+import { INDEX_MERGE_TEXT, LINK_PROPOSAL_TEXT, MERGE_REVIEW_TEXT, NODE_FILING_TEXT, SPINE_PATCH_TEXT } from "../reading/calls/promptTexts";
 
 export type ConsolidationCall = "merge_review" | "link_propose" | "node_filing" | "spine_patch";
+export type ScriptedCall = ConsolidationCall | "index_merge";
 
-const SYSTEM_TEXTS: Readonly<Record<ConsolidationCall, string>> = {
+const SYSTEM_TEXTS: Readonly<Record<ScriptedCall, string>> = {
   merge_review: MERGE_REVIEW_TEXT,
   link_propose: LINK_PROPOSAL_TEXT,
   node_filing: NODE_FILING_TEXT,
   spine_patch: SPINE_PATCH_TEXT,
+  index_merge: INDEX_MERGE_TEXT,
 };
 
 /** The model emits `result` for the next call of this kind. */
-export const emitsFor = (call: ConsolidationCall, result: unknown): ScriptedAnswer => ({
+export const emitsFor = (call: ScriptedCall, result: unknown): ScriptedAnswer => ({
   when: SYSTEM_TEXTS[call],
   toolCalls: [{ id: "call_1", name: "emit", arguments: JSON.stringify(result) }],
   finishReason: "tool_calls",
@@ -27,10 +29,10 @@ export const emitsFor = (call: ConsolidationCall, result: unknown): ScriptedAnsw
 });
 
 /** The next call of this kind fails at the server. */
-export const failsFor = (call: ConsolidationCall): ScriptedAnswer => ({ when: SYSTEM_TEXTS[call], end: { kind: "reject", message: "The model server went away" } });
+export const failsFor = (call: ScriptedCall, message = "The model server went away"): ScriptedAnswer => ({ when: SYSTEM_TEXTS[call], end: { kind: "reject", message } });
 
 /** The payload each recorded request of this kind sent. */
-export function payloadsOf(model: FakeOwnModel, call: ConsolidationCall): any[] {
+export function payloadsOf(model: FakeOwnModel, call: ScriptedCall): any[] {
   return model.requests
     .filter((r) => r.body.messages[0].content.startsWith(SYSTEM_TEXTS[call]))
     .map((r) => JSON.parse(r.body.messages[1].content));

@@ -35,6 +35,14 @@ describe("runStatementBatch", () => {
     ]);
   });
 
+  it("answers each statement's RETURNING rows, so a guarded write tells whether it applied", async () => {
+    const guarded = (title: string, was: string) => ({
+      ...statementOf(bridgeDb.updateTable("kb_nodes").set({ title }).where("id", "=", "n1").where("title", "=", was).returning("id")),
+      method: "all" as const,
+    });
+    expect(await runStatementBatch([guarded("Pump A", "Pump"), guarded("Pump B", "Pump")])).toEqual([[["n1"]], []]);
+  });
+
   it("leaves the first statement undone when the second fails", async () => {
     const failing = runStatementBatch([
       statementOf(bridgeDb.updateTable("kb_nodes").set({ title: "changed" }).where("id", "=", "n1")),
