@@ -21,8 +21,13 @@
 #include "support/pdf_fixtures.h"
 #include "support/test_core.h"
 
+#include "bench_timing.h"
+
 namespace zelt {
 namespace {
+
+using bench::seconds_of_run;
+using bench::call_ok;
 
 namespace fs = std::filesystem;
 
@@ -38,15 +43,8 @@ std::unique_ptr<testing::TestCore> reader_core(std::vector<fs::path> folders) {
   return t;
 }
 
-template <class F>
-double fastest_seconds(benchmark::State& state, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!f()) state.SkipWithError("doc_read_units failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 bool read_units(testing::TestCore& t, const fs::path& file) {
-  return call_text(*t.core, "doc_read_units", dump_compact(Json{{"args", {{"path", file.string()}}}})).ok;
+  return call_ok(t, "doc_read_units", {{"path", file.string()}});
 }
 
 void BM_DocReadUnits(benchmark::State& state) {
@@ -71,10 +69,10 @@ void BM_DocReadUnits(benchmark::State& state) {
 
   double pdfium = std::numeric_limits<double>::max(), model = pdfium, units = pdfium, plain = pdfium;
   for (auto _ : state) {
-    pdfium = std::min(pdfium, fastest_seconds(state, [&] { return read_units(*with, pdf_with); }));
-    model = std::min(model, fastest_seconds(state, [&] { return read_units(*without, pdf_without); }));
-    units = std::min(units, fastest_seconds(state, [&] { return read_units(*with, text_file); }));
-    plain = std::min(plain, fastest_seconds(state, [&] { return read_file_or_throw(text_file).size() == kTextBytes; }));
+    pdfium = std::min(pdfium, seconds_of_run(state, [&] { return read_units(*with, pdf_with); }));
+    model = std::min(model, seconds_of_run(state, [&] { return read_units(*without, pdf_without); }));
+    units = std::min(units, seconds_of_run(state, [&] { return read_units(*with, text_file); }));
+    plain = std::min(plain, seconds_of_run(state, [&] { return read_file_or_throw(text_file).size() == kTextBytes; }));
   }
   const double mb = static_cast<double>(kTextBytes) / (1024.0 * 1024.0);
   state.counters["pdfium_pages_per_s"] = kPages / pdfium;

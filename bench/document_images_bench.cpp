@@ -22,21 +22,15 @@
 #include "support/picture_fixtures.h"
 #include "support/test_core.h"
 
+#include "bench_timing.h"
+
 namespace zelt {
 namespace {
 
+using bench::seconds_of_run;
+using bench::call_ok;
+
 namespace fs = std::filesystem;
-
-template <class F>
-double seconds(benchmark::State& state, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!f()) state.SkipWithError("a call failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool call(testing::TestCore& t, const char* command, const Json& args) {
-  return call_text(*t.core, command, dump_compact(Json{{"args", args}})).ok;
-}
 
 void BM_DocumentImages(benchmark::State& state) {
   AppConfig config;
@@ -58,17 +52,17 @@ void BM_DocumentImages(benchmark::State& state) {
   double render = std::numeric_limits<double>::max(), text = render, photo = render, photo_decode = render,
          diagram = render, diagram_decode = render;
   for (auto _ : state) {
-    render = std::min(render, seconds(state, [&] { return call(t, "pdf_render_page", {{"path", pdf}, {"page", 1}}); }));
-    text = std::min(text, seconds(state, [&] { return call(t, "doc_read_units", {{"path", pdf}}); }));
-    photo = std::min(photo, seconds(state, [&] {
-                       return call(t, "render_doc_image", {{"path", (documents / "photo.jpg").string()}, {"image_ref", "self"}});
+    render = std::min(render, seconds_of_run(state, [&] { return call_ok(t, "pdf_render_page", {{"path", pdf}, {"page", 1}}); }));
+    text = std::min(text, seconds_of_run(state, [&] { return call_ok(t, "doc_read_units", {{"path", pdf}}); }));
+    photo = std::min(photo, seconds_of_run(state, [&] {
+                       return call_ok(t, "render_doc_image", {{"path", (documents / "photo.jpg").string()}, {"image_ref", "self"}});
                      }));
-    photo_decode = std::min(photo_decode, seconds(state, [&] { return imaging::decode_jpeg(jpeg).width == 4000; }));
-    diagram = std::min(diagram, seconds(state, [&] {
-                         return call(t, "render_doc_image",
+    photo_decode = std::min(photo_decode, seconds_of_run(state, [&] { return imaging::decode_jpeg(jpeg).width == 4000; }));
+    diagram = std::min(diagram, seconds_of_run(state, [&] {
+                         return call_ok(t, "render_doc_image",
                                      {{"path", (documents / "diagram.png").string()}, {"image_ref", "self"}});
                        }));
-    diagram_decode = std::min(diagram_decode, seconds(state, [&] { return imaging::decode_png(png).width == 2000; }));
+    diagram_decode = std::min(diagram_decode, seconds_of_run(state, [&] { return imaging::decode_png(png).width == 2000; }));
   }
   state.counters["page_render_ms"] = render * 1000;
   state.counters["page_text_ms"] = text * 1000;

@@ -20,23 +20,21 @@
 #include "support/office_fixtures.h"
 #include "support/test_core.h"
 
+#include "bench_timing.h"
+
 namespace zelt {
 namespace {
+
+using bench::seconds_of_run;
+using bench::call_ok;
 
 namespace fs = std::filesystem;
 
 constexpr int kSlides = 300;
 constexpr std::size_t kDocumentBytes = 20'000'000;
 
-template <class F>
-double seconds_of(benchmark::State& state, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!f()) state.SkipWithError("the read failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 bool read_units(testing::TestCore& t, const fs::path& file) {
-  return call_text(*t.core, "doc_read_units", dump_compact(Json{{"args", {{"path", file.string()}}}})).ok;
+  return call_ok(t, "doc_read_units", {{"path", file.string()}});
 }
 
 // Every entry inflated once, nothing parsed: what any reader must pay.
@@ -90,10 +88,10 @@ void BM_OfficeReadUnits(benchmark::State& state) {
 
   double pptx = std::numeric_limits<double>::max(), pptx_inflate = pptx, docx = pptx, docx_inflate = pptx;
   for (auto _ : state) {
-    pptx = std::min(pptx, seconds_of(state, [&] { return read_units(t, deck); }));
-    pptx_inflate = std::min(pptx_inflate, seconds_of(state, [&] { return inflate_all(deck, deck_entries); }));
-    docx = std::min(docx, seconds_of(state, [&] { return read_units(t, letter); }));
-    docx_inflate = std::min(docx_inflate, seconds_of(state, [&] { return inflate_all(letter, letter_entries); }));
+    pptx = std::min(pptx, seconds_of_run(state, [&] { return read_units(t, deck); }));
+    pptx_inflate = std::min(pptx_inflate, seconds_of_run(state, [&] { return inflate_all(deck, deck_entries); }));
+    docx = std::min(docx, seconds_of_run(state, [&] { return read_units(t, letter); }));
+    docx_inflate = std::min(docx_inflate, seconds_of_run(state, [&] { return inflate_all(letter, letter_entries); }));
   }
   const double deck_mb = static_cast<double>(total_bytes(deck_entries)) / 1e6;
   const double letter_mb = static_cast<double>(total_bytes(letter_entries)) / 1e6;

@@ -23,21 +23,15 @@
 #include "support/picture_fixtures.h"
 #include "support/test_core.h"
 
+#include "bench_timing.h"
+
 namespace zelt {
 namespace {
 
+using bench::seconds_of_run;
+using bench::call_ok;
+
 namespace fs = std::filesystem;
-
-template <class F>
-double seconds(benchmark::State& state, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!f()) state.SkipWithError("a call failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-bool call(testing::TestCore& t, const char* command, const Json& args) {
-  return call_text(*t.core, command, dump_compact(Json{{"args", args}})).ok;
-}
 
 void BM_PhotoStageOne(benchmark::State& state) {
   testing::TestCore t;
@@ -49,17 +43,17 @@ void BM_PhotoStageOne(benchmark::State& state) {
   write_file_atomic(photos / "photo.jpg", jpeg);
   write_file_atomic(photos / "photo.heic", testing::heic_file(picture, 6, exif));
   const auto stage = [&](const char* file) {
-    return call(t, "photo_stage_one", {{"src", (photos / file).string()},
+    return call_ok(t, "photo_stage_one", {{"src", (photos / file).string()},
                                        {"staging_dir", (t.data_dir / "photo-staging" / "s1").string()},
                                        {"stem", "p"}});
   };
   double jpeg_stage = std::numeric_limits<double>::max(), jpeg_decode = jpeg_stage, heic_stage = jpeg_stage,
          heic_decode = jpeg_stage;
   for (auto _ : state) {
-    jpeg_stage = std::min(jpeg_stage, seconds(state, [&] { return stage("photo.jpg"); }));
-    jpeg_decode = std::min(jpeg_decode, seconds(state, [&] { return imaging::decode_jpeg(jpeg).width == 4032; }));
-    heic_stage = std::min(heic_stage, seconds(state, [&] { return stage("photo.heic"); }));
-    heic_decode = std::min(heic_decode, seconds(state, [&] {
+    jpeg_stage = std::min(jpeg_stage, seconds_of_run(state, [&] { return stage("photo.jpg"); }));
+    jpeg_decode = std::min(jpeg_decode, seconds_of_run(state, [&] { return imaging::decode_jpeg(jpeg).width == 4032; }));
+    heic_stage = std::min(heic_stage, seconds_of_run(state, [&] { return stage("photo.heic"); }));
+    heic_decode = std::min(heic_decode, seconds_of_run(state, [&] {
                              return imaging::decode_heif_file(photos / "photo.heic").image.width == 3024;
                            }));
   }
@@ -87,16 +81,16 @@ void BM_PhotoAssemble(benchmark::State& state) {
   const std::string output = (t.data_dir / "documents" / "album.pdf").string();
   double rotation_0 = std::numeric_limits<double>::max(), rotation_90 = rotation_0, plain_write = rotation_0;
   for (auto _ : state) {
-    rotation_0 = std::min(rotation_0, seconds(state, [&] {
-                            return call(t, "photo_assemble", {{"pages", upright}, {"output_path", output}});
+    rotation_0 = std::min(rotation_0, seconds_of_run(state, [&] {
+                            return call_ok(t, "photo_assemble", {{"pages", upright}, {"output_path", output}});
                           }));
     const std::string bytes = read_file_or_throw(output);
-    plain_write = std::min(plain_write, seconds(state, [&] {
+    plain_write = std::min(plain_write, seconds_of_run(state, [&] {
                              write_file_truncating(t.data_dir / "plain.bin", bytes, FinalLink::Follow);
                              return true;
                            }));
-    rotation_90 = std::min(rotation_90, seconds(state, [&] {
-                             return call(t, "photo_assemble", {{"pages", turned}, {"output_path", output}});
+    rotation_90 = std::min(rotation_90, seconds_of_run(state, [&] {
+                             return call_ok(t, "photo_assemble", {{"pages", turned}, {"output_path", output}});
                            }));
   }
   state.counters["assemble_50_rot0_ms"] = rotation_0 * 1000;

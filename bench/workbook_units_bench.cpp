@@ -19,19 +19,16 @@
 #include "support/test_core.h"
 #include "support/workbook_fixtures.h"
 
+#include "bench_timing.h"
+
 namespace zelt {
 namespace {
+
+using bench::seconds_of_run;
 
 namespace fs = std::filesystem;
 
 constexpr int kRows = 100'000;
-
-template <class F>
-double seconds_of(benchmark::State& state, F&& f) {
-  const auto start = std::chrono::steady_clock::now();
-  if (!f()) state.SkipWithError("the read failed");
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 std::string sheet_rows() {
   std::string data;
@@ -52,8 +49,8 @@ void BM_WorkbookReadUnits(benchmark::State& state) {
 
   double read = std::numeric_limits<double>::max(), inflate = read;
   for (auto _ : state) {
-    read = std::min(read, seconds_of(state, [&] { return call_text(*t.core, "doc_read_units", payload).ok; }));
-    inflate = std::min(inflate, seconds_of(state, [&] {
+    read = std::min(read, seconds_of_run(state, [&] { return call_text(*t.core, "doc_read_units", payload).ok; }));
+    inflate = std::min(inflate, seconds_of_run(state, [&] {
                          documents::DocumentZip zip(book);
                          return zip.read("xl/worksheets/sheet1.xml").ok();
                        }));
