@@ -19,6 +19,9 @@ const SPILLS_TAKEN = 8;
 
 export async function mergeIndex(input: IndexMergeInput): Promise<MergedIndex> {
   const { result, usage } = await callIndexMerge(input);
+  // Storing it would wipe the row: treat it as a failed merge, whose additions are queued.
+  if (textOf(result.index_md).trim() === "" && input.current_index_md.trim() !== "")
+    throw new Error("The index merge answered an empty index; the current one is kept");
   const spill = (Array.isArray(result.spill) ? result.spill : [])
     .map((s) => objectOf(s))
     .filter((s) => typeof s.area_slug === "string" && typeof s.title === "string" && typeof s.content_md === "string")

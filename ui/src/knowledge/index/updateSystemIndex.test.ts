@@ -97,6 +97,14 @@ describe("updateSystemIndex", () => {
     expect(root.pending_additions_md).toContain("- Turbo pump (component)");
   });
 
+  it("keeps the root and queues the additions when the merge answers an empty index", async () => {
+    addIndexRow(db, "acme-bw300", "root", { content_md: "## Identity\nold" });
+    model.answer(emitsFor("index_merge", { index_md: "  " }));
+    await expect(update()).rejects.toThrow("The index merge answered an empty index; the current one is kept");
+    expect(indexRow(db, "acme-bw300", "root")).toMatchObject({ content_md: "## Identity\nold", stale: 1 });
+    expect(indexRow(db, "acme-bw300", "root")!.pending_additions_md).toContain("## New document ingested: service-manual.pdf");
+  });
+
   it("queues a first document's additions on a new stale root when the merge fails", async () => {
     model.answer(failsFor("index_merge"));
     await expect(update()).rejects.toThrow();
