@@ -5,6 +5,7 @@ import { uninstallFakeBridge, type FakeBridge } from "../../foundation/native/fa
 import type { FakeOwnModel } from "../../model/testing/fakeOwnModel";
 import { addMe, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
+import { sqlExecute, type SqlStatement } from "../../test/nativeDb/sqliteBridge";
 import { addMachine } from "../spine/spineTestTree";
 import { recordTeachingEvent } from "../teaching";
 import { emitsFor, endScriptedReadingModel, failsFor, payloadsOf, scriptedReadingModel } from "../testing/scriptedReadings";
@@ -61,6 +62,18 @@ describe("updateSystemIndex", () => {
     expect(root).toMatchObject({ display_name: "Line 3 etcher", title: "Line 3 etcher", version: 1, stale: 0, pending_additions_md: "" });
     expect(root.content_md).toBe("# Line 3 etcher\n## Identity\nAcme BW300 etcher.\n\n## Sub-indexes\n- [[index:vacuum-pump]] Vacuum pumps");
     expect(indexRow(db, "acme-bw300", "area:vacuum-pump")).toMatchObject({ title: "Vacuum pumps", content_md: "## Pump-down\nBase pressure 1e-6 mbar.", version: 1 });
+  });
+
+  it("queues a spill that cannot be stored on the root, marked stale", async () => {
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+    bridge.on("db_execute", ({ args }: { args: SqlStatement }) => {
+      if (args.sql.startsWith('insert into "knowledge_indexes"') && args.params.includes("area:vacuum-pump")) throw "Database error: disk I/O error";
+      return sqlExecute(db, args);
+    });
+    model.answer(emitsFor("index_merge", { index_md: "## Identity\nx", spill: [{ area_slug: "vacuum-pumps", title: "Vacuum pumps", content_md: "Base 1e-6 mbar" }] }));
+    await update();
+    expect(indexRow(db, "acme-bw300", "root")).toMatchObject({ content_md: "## Identity\nx", stale: 1, pending_additions_md: "## Vacuum pumps\nBase 1e-6 mbar" });
+    expect(indexRow(db, "acme-bw300", "area:vacuum-pump")).toBeUndefined();
   });
 
   it("gives a new root the machine's taught context, and an existing one not", async () => {
