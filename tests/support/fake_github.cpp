@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "support/fake_github_script.h"
 #include "support/test_certificates.h"
 
 namespace zelt::testing {
@@ -27,10 +28,11 @@ std::size_t query_number(const std::string& target, const std::string& name, std
 
 }  // namespace
 
-FakeGithub::FakeGithub() : server_(TestHttpServer::Options{.https = true}) {
+FakeGithub::FakeGithub() : server_(TestHttpServer::Options{.https = true}), script_(std::make_shared<Script>()) {
   answer_token(TestHttpAnswer{
       .body = R"({"access_token":"ghu_renewed","token_type":"bearer","expires_in":28800,)"
               R"("refresh_token":"ghr_renewed","refresh_token_expires_in":15897600})"});
+  server_.handle(kTokenPath, [script = script_](const RecordedRequest& request) { return script->token(request); });
 }
 
 HostsConfig FakeGithub::hosts() const {
@@ -49,7 +51,7 @@ AppConfig FakeGithub::config() const {
 
 std::string FakeGithub::web(const std::string& path) const { return server_.origin() + "/" + path; }
 
-void FakeGithub::answer_token(TestHttpAnswer answer) { server_.serve(kTokenPath, std::move(answer)); }
+void FakeGithub::answer_token(TestHttpAnswer answer) { script_->answer_refresh(std::move(answer)); }
 
 std::vector<RecordedRequest> FakeGithub::token_requests() const {
   std::vector<RecordedRequest> out;
@@ -63,15 +65,16 @@ std::vector<RecordedRequest> FakeGithub::token_requests() const {
 namespace zelt::testing {
 
 void FakeGithub::sign_in_as(const Json& login) {
+  script_->sign_in_as(login.is_string() ? login.get<std::string>() : "");
   Json user = Json::object();
   if (!login.is_null()) user["login"] = login;
   user["id"] = 4242;
   server_.serve("/user", dump_compact(user));
 }
 
-void FakeGithub::serve_repository(const std::string& owner, const std::string& repo) {
+void FakeGithub::serve_repository(const std::string& owner, const std::string& repo, bool is_private) {
   server_.serve(fmt::format("/repos/{}/{}", owner, repo),
-                dump_compact(Json{{"full_name", owner + "/" + repo}, {"private", true}}));
+                dump_compact(Json{{"full_name", owner + "/" + repo}, {"private", is_private}}));
 }
 
 void FakeGithub::grant(const std::string& owner, const std::string& repo, const std::string& login,

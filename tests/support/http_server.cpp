@@ -69,7 +69,7 @@ TestHttpServer::~TestHttpServer() {
   if (thread_.joinable()) thread_.join();
 }
 
-void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& res) {
+TestHttpAnswer TestHttpServer::respond(const RecordedRequest& request) {
   Handler handler;
   {
     std::lock_guard lock(mutex_);
@@ -78,12 +78,12 @@ void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& r
     auto it = routes_.find(request.path);
     if (it != routes_.end()) handler = it->second;
   }
-  if (!handler) {
-    res.status = 404;
-    res.set_content("not found", "text/plain");
-    return;
-  }
-  TestHttpAnswer a = handler(request);
+  if (!handler) return TestHttpAnswer{.status = 404, .body = "not found", .content_type = "text/plain"};
+  return handler(request);
+}
+
+void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& res) {
+  TestHttpAnswer a = respond(request);
   if (a.delay.count() > 0) pause(a.delay);
   res.status = a.status;
   for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);

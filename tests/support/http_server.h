@@ -92,6 +92,11 @@ class TestHttpServer {
   // Answers `path` with a redirect (302 unless told) to `location`.
   void redirect(const std::string& path, std::string location, int status = 302);
 
+  // Records the request and gives what its route answers (404 without one),
+  // for a listener of another server that passes this one's routes on. The
+  // answer's waits and pieces are left to that listener.
+  TestHttpAnswer respond(const RecordedRequest& request);
+
   // "http(s)://<address>:<port>" and that followed by `path`.
   std::string origin() const;
   std::string url(std::string_view path) const;

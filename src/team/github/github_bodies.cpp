@@ -22,6 +22,14 @@ Json read_github_list(std::string_view body) {
   return json::to_json(node);
 }
 
+Json read_github_json(std::string_view body) {
+  try {
+    return json::to_json(json::parse_strict(body));
+  } catch (const json::ParseError& e) {
+    throw AppError::other(fmt::format("GitHub answered unreadably: {}", e.what()));
+  }
+}
+
 Json read_github_body(std::string_view body) {
   try {
     return json::to_json(json::parse_strict(body));

@@ -17,6 +17,10 @@ Json read_github_list(std::string_view body);
 // The body as JSON; null when it cannot be read.
 Json read_github_body(std::string_view body);
 
+// The body as JSON; AppError Other "GitHub answered unreadably: {}" with the
+// reader's words when it is not JSON.
+Json read_github_json(std::string_view body);
+
 // The member "message" of an object when it is a text; none otherwise.
 std::optional<std::string> error_body_message(const Json& value);
 
