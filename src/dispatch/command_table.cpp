@@ -40,6 +40,7 @@
 #include "commands/sync/machine.h"
 #include "commands/team/left_spaces.h"
 #include "commands/team_github/github_people.h"
+#include "commands/team_gitlab/gitlab_people.h"
 #include "commands/team_gitlab/gitlab_sign_in.h"
 #include "commands/updater.h"
 #include "commands/versions/versions.h"
@@ -114,9 +115,9 @@ const CommandEntry kCommands[] = {
     {"git_sync_github_accept_invitation", T, commands::git_sync_github_accept_invitation},
     {"git_sync_gitlab_sign_in", T, commands::git_sync_gitlab_sign_in},
     {"git_sync_gitlab_account", T, commands::git_sync_gitlab_account},
-    {"git_sync_gitlab_connect", T, pending_keys<kArgs>},
-    {"git_sync_gitlab_invite", T, pending_keys<kArgs>},
-    {"git_sync_gitlab_invitations_sent", T, pending_keys<kArgs>},
+    {"git_sync_gitlab_connect", T, commands::git_sync_gitlab_connect},
+    {"git_sync_gitlab_invite", T, commands::git_sync_gitlab_invite},
+    {"git_sync_gitlab_invitations_sent", T, commands::git_sync_gitlab_invitations_sent},
     {"space_share_preview", T, pending_keys<kArgs>},
     {"space_share_machine", T, pending_keys<kArgs>},
     {"space_leave", T, pending_keys<kArgs>},

@@ -20,29 +20,17 @@ FakeGitlab::FakeGitlab() {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) {
     RecordedRequest recorded{req.method, req.target, req.path, {}, req.body};
     for (const auto& [name, value] : req.headers) recorded.headers.emplace_back(name, value);
-    std::optional<Route> route;
-    {
-      std::lock_guard lock(mutex_);
-      requests_.push_back(recorded);
-      auto it = routes_.find({req.method, req.target});
-      if (it != routes_.end()) route = it->second;
-    }
-    if (!route) {
-      res.status = 404;
-      res.set_content(R"({"message":"404 Not Found"})", "application/json");
-      return;
-    }
-    if (!route->handler) {
+    const auto a = respond(recorded);
+    if (!a) {
       // Announces a body and then closes the connection without sending it.
       res.set_content_provider(64, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) {
         return false;
       });
       return;
     }
-    TestHttpAnswer a = route->handler(recorded);
-    res.status = a.status;
-    for (const auto& [name, value] : a.headers) res.set_header(name.c_str(), value);
-    res.set_content(a.body, a.content_type.c_str());
+    res.status = a->status;
+    for (const auto& [name, value] : a->headers) res.set_header(name.c_str(), value);
+    res.set_content(a->body, a->content_type.c_str());
   };
   server_->Get(R"(.*)", handler);
   server_->Post(R"(.*)", handler);
@@ -96,6 +84,19 @@ void FakeGitlab::hang_up(const std::string& method, const std::string& target) {
 void FakeGitlab::accept_token(const std::string& username, const std::vector<std::string>& scopes) {
   answer("GET", kUser, TestHttpAnswer{.body = dump_compact(Json{{"id", 7}, {"username", username}})});
   answer("GET", kTokenSelf, TestHttpAnswer{.body = dump_compact(Json{{"id", 70}, {"scopes", scopes}})});
+}
+
+std::optional<TestHttpAnswer> FakeGitlab::respond(const RecordedRequest& request) {
+  std::optional<Route> route;
+  {
+    std::lock_guard lock(mutex_);
+    requests_.push_back(request);
+    auto it = routes_.find({request.method, request.target});
+    if (it != routes_.end()) route = it->second;
+  }
+  if (!route) return TestHttpAnswer{.status = 404, .body = R"({"message":"404 Not Found"})"};
+  if (!route->handler) return std::nullopt;
+  return route->handler(request);
 }
 
 std::vector<RecordedRequest> FakeGitlab::requests() const {

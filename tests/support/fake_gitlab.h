@@ -81,6 +81,10 @@ class FakeGitlab {
 
   std::vector<RecordedRequest> requests() const;
 
+  // Records the request and answers it as this server would; none: hang up.
+  // For a listener of another server that passes GitLab's routes on.
+  std::optional<TestHttpAnswer> respond(const RecordedRequest& request);
+
  private:
   struct Route {
     std::function<TestHttpAnswer(const RecordedRequest&)> handler;  // none: hang up

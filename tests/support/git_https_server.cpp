@@ -130,6 +130,9 @@ GitHttpsServer::GitHttpsServer(Options options) : options_(std::move(options)) {
   auto handler = [this](const httplib::Request& req, httplib::Response& res) { handle(req, res); };
   server_->Get(R"(.*)", handler);
   server_->Post(R"(.*)", handler);
+  server_->Put(R"(.*)", handler);
+  server_->Patch(R"(.*)", handler);
+  server_->Delete(R"(.*)", handler);
   server_->set_payload_max_length(1ull << 31);
   if (options_.port == 0) {
     port_ = server_->bind_to_any_port(options_.address);
@@ -185,6 +188,11 @@ void GitHttpsServer::serve(const std::string& path, TestHttpAnswer answer) {
   routes_[path] = std::move(answer);
 }
 
+void GitHttpsServer::pass_others_to(Passer passer) {
+  std::lock_guard lock(mutex_);
+  passer_ = std::move(passer);
+}
+
 std::string GitHttpsServer::origin() const { return "https://" + options_.address + ":" + std::to_string(port_); }
 
 std::string GitHttpsServer::url(std::string_view path) const { return origin() + "/" + std::string(path); }
@@ -216,6 +224,7 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
   std::optional<int> status;
   std::optional<std::string> redirect;
   std::optional<TestHttpAnswer> route;
+  Passer passer;
   std::string token;
   {
     std::unique_lock lock(mutex_);
@@ -228,6 +237,7 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
       return;
     }
     if (auto it = routes_.find(req.path); it != routes_.end()) route = it->second;
+    passer = passer_;
     status = status_;
     redirect = redirect_;
     token = options_.token;
@@ -236,6 +246,21 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
     res.status = route->status;
     for (const auto& [name, value] : route->headers) res.set_header(name, value);
     res.set_content(route->body, route->content_type);
+    return;
+  }
+  if (!is_smart_http_path(req.path) && passer) {
+    RecordedRequest passed{req.method, req.target, req.path, {}, req.body};
+    for (const auto& [name, value] : req.headers) passed.headers.emplace_back(name, value);
+    const auto answer = passer(passed);
+    if (!answer) {
+      res.set_content_provider(64, "application/json", [](std::size_t, std::size_t, httplib::DataSink&) {
+        return false;
+      });
+      return;
+    }
+    res.status = answer->status;
+    for (const auto& [name, value] : answer->headers) res.set_header(name, value);
+    res.set_content(answer->body, answer->content_type);
     return;
   }
   if (redirect) {

@@ -6,6 +6,7 @@
 // first request left unanswered). Every request is recorded without its body.
 #include <condition_variable>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -57,6 +58,11 @@ class GitHttpsServer {
   // repositories, such as a token endpoint) answers this from now on, whatever
   // the switches above say.
   void serve(const std::string& path, TestHttpAnswer answer);
+  // Every other request outside git's protocol (any method) goes to this
+  // handler, whatever the switches say, its body included, so that another fake's routes share this
+  // origin; the handler's none closes the connection without an answer.
+  using Passer = std::function<std::optional<TestHttpAnswer>(const RecordedRequest&)>;
+  void pass_others_to(Passer passer);
 
   // "https://<address>:<port>" and that followed by "/" and `path`.
   std::string origin() const;
@@ -83,6 +89,7 @@ class GitHttpsServer {
   std::optional<int> status_;
   std::optional<std::string> redirect_;
   std::map<std::string, TestHttpAnswer> routes_;
+  Passer passer_;
   std::vector<RecordedRequest> requests_;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "commands/team/org_only_args.h"
 #include "dispatch/call_context.h"
 #include "dispatch/decode.h"
 
@@ -14,11 +15,6 @@ struct PersonArgs {
   std::string org_id;
   std::string login;  // as the user typed it
   ZELT_RECORD(PersonArgs, ZELT_FIELD(org_id), ZELT_FIELD(login))
-};
-
-struct OrgOnlyArgs {
-  std::string org_id;
-  ZELT_RECORD(OrgOnlyArgs, ZELT_FIELD(org_id))
 };
 
 struct AcceptArgs {
