@@ -32,6 +32,7 @@
 #include "commands/readers/doc_read_units.h"
 #include "commands/readers/pdf_render_page.h"
 #include "commands/readers/render_doc_image.h"
+#include "commands/share/share_commands.h"
 #include "commands/sync/bundle.h"
 #include "commands/sync/conflicts.h"
 #include "commands/sync/deleted.h"
@@ -118,8 +119,8 @@ const CommandEntry kCommands[] = {
     {"git_sync_gitlab_connect", T, commands::git_sync_gitlab_connect},
     {"git_sync_gitlab_invite", T, commands::git_sync_gitlab_invite},
     {"git_sync_gitlab_invitations_sent", T, commands::git_sync_gitlab_invitations_sent},
-    {"space_share_preview", T, pending_keys<kArgs>},
-    {"space_share_machine", T, pending_keys<kArgs>},
+    {"space_share_preview", T, commands::space_share_preview},
+    {"space_share_machine", T, commands::space_share_machine},
     {"space_leave", T, pending_keys<kArgs>},
     {"space_former", T, commands::space_former},
     {"space_remove_data", T, commands::space_remove_data},

@@ -6,12 +6,12 @@
 #include <vector>
 
 #include "core/db/named_params.h"
-#include "core/error.h"
 #include "sync/space/share/machine_names.h"
 #include "sync/space/share/machine_presence.h"
 #include "sync/space/share/selected_rows_move.h"
 #include "sync/space/share/share_selection.h"
 #include "sync/space/share/share_tables.h"
+#include "sync/space/share/stored_aliases.h"
 #include "sync/space/share/team_move_label.h"
 #include "sync/space/team_spaces.h"
 #include "sync/tables/timestamps.h"
@@ -34,16 +34,6 @@ std::optional<RegistryEntry> registry_entry(db::Connection& conn, std::string_vi
                               {{":space", db::Value(space)}, {":key", db::Value(key)}});
   if (!st.step()) return std::nullopt;
   return RegistryEntry{st.text(0), parse_timestamp_millis(st.text(1)).value_or(0)};
-}
-
-// The target's aliases for the key; "[]" when it has none or cannot be asked.
-std::string target_aliases(db::Connection& conn, std::string_view target, std::string_view key) {
-  try {
-    auto entry = registry_entry(conn, target, key);
-    return entry ? entry->aliases : "[]";
-  } catch (const AppError&) {
-    return "[]";
-  }
 }
 
 struct ChildMachine {
@@ -100,7 +90,7 @@ std::uint64_t move_machine_to_space(db::Connection& conn, const MachineMove& mov
   const bool own_aliases_count = own && own->created_ms <= move_time;
 
   std::vector<std::string> names;
-  add_machine_names(names, move.equipment_key, target_aliases(conn, move.to_space, move.equipment_key));
+  add_machine_names(names, move.equipment_key, stored_aliases(conn, move.to_space, move.equipment_key));
   add_machine_names(names, move.equipment_key, own_aliases_count ? own->aliases : "[]");
 
   ShareSelection selection;
