@@ -6,7 +6,7 @@
 // then its id cannot name anyone else's group.
 #include <sys/types.h>
 
-#include "sync/tree/tree_walk.h"
+#include "core/process/unique_fd.h"
 
 namespace zelt {
 class Core;
@@ -29,7 +29,7 @@ class LiveRunGroup {
 
  private:
   Core& core_;
-  sync::UniqueFd stop_;
+  UniqueFd stop_;
   unsigned long long id_ = 0;
 };
 

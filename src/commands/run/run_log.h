@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "sync/tree/tree_walk.h"
+#include "core/process/unique_fd.h"
 
 namespace zelt::run {
 
@@ -49,7 +49,7 @@ class RunLog {
 
   // The header, the chunks and the footer each go whole under this lock.
   mutable std::mutex mutex_;
-  sync::UniqueFd fd_;
+  UniqueFd fd_;
   std::uint64_t bytes_written_ = 0;
   bool capped_ = false;
 };

@@ -10,7 +10,7 @@
 #include <sys/types.h>
 
 #include "commands/run/run_groups.h"
-#include "sync/tree/tree_walk.h"
+#include "core/process/child_start.h"
 
 namespace zelt {
 class Core;
@@ -27,9 +27,7 @@ struct ShellLaunch {
 };
 
 // How the shell ended: its exit code, or none when a signal ended it.
-struct ShellEnd {
-  std::optional<int> exit_code;
-};
+using ShellEnd = ChildEnd;
 
 class ShellProcess {
  public:
@@ -63,9 +61,9 @@ class ShellProcess {
 
   pid_t pid_ = -1;
   bool reaped_ = false;
-  sync::UniqueFd stdout_;
-  sync::UniqueFd stderr_;
-  sync::UniqueFd end_;
+  UniqueFd stdout_;
+  UniqueFd stderr_;
+  UniqueFd end_;
   std::optional<LiveRunGroup> group_;
 };
 

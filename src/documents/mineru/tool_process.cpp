@@ -2,8 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,89 +12,20 @@
 #include <fmt/format.h>
 
 #include "core/error.h"
-#include "sync/tree/tree_walk.h"
-
-extern char** environ;
+#include "core/process/child_start.h"
 
 namespace zelt::documents {
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using sync::UniqueFd;
 
 [[noreturn]] void fail(int err) {
   throw AppError::other(fmt::format("Failed to run MinerU: {}", AppError::io_errno(err).message()));
 }
 
-struct Pipe {
-  UniqueFd read;
-  UniqueFd write;
-};
-
-Pipe make_pipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) fail(errno);
-  return Pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
-}
-
-struct SpawnSetup {
-  posix_spawn_file_actions_t actions;
-  posix_spawnattr_t attributes;
-  SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-  }
-  ~SpawnSetup() {
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-  }
-};
-
-pid_t spawn_tool(const std::filesystem::path& program, const std::vector<std::string>& arguments, const Pipe& out,
-                 const Pipe& err) {
-  SpawnSetup setup;
-  posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&setup.actions, out.write.get(), 1);
-  posix_spawn_file_actions_adddup2(&setup.actions, err.write.get(), 2);
-  posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3);
-  // A group of its own, and signals as a freshly started program has them.
-  sigset_t none, all;
-  sigemptyset(&none);
-  sigfillset(&all);
-  sigdelset(&all, SIGKILL);
-  sigdelset(&all, SIGSTOP);
-  posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-  posix_spawnattr_setpgroup(&setup.attributes, 0);
-  posix_spawnattr_setsigmask(&setup.attributes, &none);
-  posix_spawnattr_setsigdefault(&setup.attributes, &all);
-
-  std::vector<std::string> texts;
-  texts.push_back(program.native());
-  texts.insert(texts.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (auto& text : texts) argv.push_back(text.data());
-  argv.push_back(nullptr);
-  pid_t pid = -1;
-  if (const int rc = ::posix_spawn(&pid, program.c_str(), &setup.actions, &setup.attributes, argv.data(), environ);
-      rc != 0)
-    fail(rc);
-  return pid;
-}
-
-// Readable once the process has ended; -1 when the kernel has no such descriptor.
-int open_end_fd(pid_t pid) { return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)); }
-
 // The program's end without reaping it (its group id stays reserved), or none while it runs.
-std::optional<siginfo_t> ended(pid_t pid) {
-  siginfo_t info{};
-  while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0) {
-    if (errno == EINTR) continue;
-    fail(errno);
-  }
-  if (info.si_pid == 0) return std::nullopt;
-  return info;
-}
+std::optional<ChildEnd> ended(pid_t pid) { return peek_child_end(pid, fail); }
 
 int poll_timeout(Clock::time_point until, bool have_end_fd) {
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
@@ -119,15 +48,7 @@ void end_group(pid_t pid, int end_fd) {
   }
   // Also the processes the leader left behind, while its id still names the group.
   ::kill(-pid, SIGKILL);
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
-void reap(pid_t pid) {
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
+  reap_child(pid);
 }
 
 // Reads what is there; false once the stream has ended.
@@ -154,20 +75,16 @@ bool drain(UniqueFd& fd, std::string* keep) {
 
 ToolRun run_tool_process(const std::filesystem::path& program, const std::vector<std::string>& arguments,
                          Clock::time_point deadline) {
-  Pipe out = make_pipe();
-  Pipe err = make_pipe();
-  const pid_t pid = spawn_tool(program, arguments, out, err);
-  // The write ends close here, so the streams end when the program's processes do.
-  UniqueFd out_read = std::move(out.read);
-  UniqueFd err_read = std::move(err.read);
-  out = Pipe{};
-  err = Pipe{};
-  UniqueFd end_fd(open_end_fd(pid));
+  StartedChild child = start_child_in_own_group(ChildStart{program, arguments, std::nullopt, {}}, fail);
+  const pid_t pid = child.pid;
+  UniqueFd out_read = std::move(child.stdout_read);
+  UniqueFd err_read = std::move(child.stderr_read);
+  UniqueFd end_fd = std::move(child.end);
   ToolRun run;
   try {
     for (UniqueFd* fd : {&out_read, &err_read})
       if (::fcntl(fd->get(), F_SETFL, ::fcntl(fd->get(), F_GETFL) | O_NONBLOCK) != 0) fail(errno);
-    std::optional<siginfo_t> end;
+    std::optional<ChildEnd> end;
     for (;;) {
       if (!end) end = ended(pid);
       if (end && !out_read.valid() && !err_read.valid()) break;
@@ -189,8 +106,8 @@ ToolRun run_tool_process(const std::filesystem::path& program, const std::vector
       end_group(pid, end_fd.get());
       return run;
     }
-    if (end->si_code == CLD_EXITED) run.exit_code = end->si_status;
-    reap(pid);
+    run.exit_code = end->exit_code;
+    reap_child(pid);
     return run;
   } catch (...) {
     end_group(pid, end_fd.get());

@@ -28,18 +28,6 @@ bool is_link(int dir, const std::string& name) {
 
 }  // namespace
 
-UniqueFd& UniqueFd::operator=(UniqueFd&& o) noexcept {
-  if (this != &o) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = o.release();
-  }
-  return *this;
-}
-
-UniqueFd::~UniqueFd() {
-  if (fd_ >= 0) ::close(fd_);
-}
-
 std::vector<std::string> tree_path_names(std::string_view rel) {
   auto refuse = [&] {
     return AppError::io(fmt::format("Refused a path outside the sync tree: {}", utf8_lossy(rel)));
