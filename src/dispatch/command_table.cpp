@@ -40,6 +40,7 @@
 #include "commands/sync/history.h"
 #include "commands/sync/machine.h"
 #include "commands/team/left_spaces.h"
+#include "commands/team/space_leave.h"
 #include "commands/team_github/github_people.h"
 #include "commands/team_gitlab/gitlab_people.h"
 #include "commands/team_gitlab/gitlab_sign_in.h"
@@ -121,7 +122,7 @@ const CommandEntry kCommands[] = {
     {"git_sync_gitlab_invitations_sent", T, commands::git_sync_gitlab_invitations_sent},
     {"space_share_preview", T, commands::space_share_preview},
     {"space_share_machine", T, commands::space_share_machine},
-    {"space_leave", T, pending_keys<kArgs>},
+    {"space_leave", T, commands::space_leave},
     {"space_former", T, commands::space_former},
     {"space_remove_data", T, commands::space_remove_data},
     // Documents and files

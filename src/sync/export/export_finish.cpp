@@ -172,13 +172,17 @@ void remove_stale_record_files(ExportTarget& target, const ExportContext& contex
 
 }  // namespace
 
+bool host_member_list_known(db::Connection& conn, std::string_view space_id) {
+  return conn.query_int(
+                 "SELECT host_members_at IS NOT NULL OR EXISTS(SELECT 1 FROM space_host_me h WHERE h.space_id = "
+                 "organizations.id) FROM organizations WHERE id = ?1",
+                 {db::Value(space_id)})
+             .value_or(0) != 0;
+}
+
 bool has_host_member_list(db::Connection& conn, std::string_view space_id) {
   try {
-    return conn.query_int(
-                   "SELECT host_members_at IS NOT NULL OR EXISTS(SELECT 1 FROM space_host_me h WHERE h.space_id = "
-                   "organizations.id) FROM organizations WHERE id = ?1",
-                   {db::Value(space_id)})
-               .value_or(0) != 0;
+    return host_member_list_known(conn, space_id);
   } catch (const AppError&) {
     return false;
   }

@@ -24,7 +24,10 @@ namespace zelt::sync {
 ExportReport finish_space_export(db::Connection& conn, ExportTarget& target, const ExportContext& context,
                                  ExportState& state);
 
-// Whether the team host keeps the space's member list; no on any failure.
+// Whether the team host keeps the space's member list: its list was ever
+// stored. AppError Database, for callers that must not guess.
+bool host_member_list_known(db::Connection& conn, std::string_view space_id);
+// The same, no on any failure.
 bool has_host_member_list(db::Connection& conn, std::string_view space_id);
 
 struct MemberRow {

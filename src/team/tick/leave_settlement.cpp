@@ -57,16 +57,15 @@ std::optional<sync::MemberFile> remote_member_file(Core& core, const PendingLeav
   return std::nullopt;
 }
 
-// A member file gives back only the rights a member had anyway.
-std::string role_after_undoing(const std::optional<sync::MemberFile>& remote, const MembershipRow& row) {
-  if (remote && remote->status == "active" && (remote->role == "owner" || remote->role == "member"))
-    return remote->role;
-  return row.role;
-}
-
 void remove_marker(const fs::path& marker) { write_leaving_marker(marker, std::nullopt); }
 
 }  // namespace
+
+std::string role_after_undoing(const std::optional<sync::MemberFile>& remote, std::string_view previous_role) {
+  if (remote && remote->status == "active" && (remote->role == "owner" || remote->role == "member"))
+    return remote->role;
+  return std::string(previous_role);
+}
 
 PendingLeave prepare_pending_leave(Core& core, const fs::path& data_dir, std::string_view space_id) {
   PendingLeave leave{std::string(space_id), std::nullopt, std::nullopt, std::nullopt};
@@ -125,7 +124,7 @@ std::optional<SettledLeave> settle_pending_leave(Core& core, const fs::path& dat
     }
     try {
       db::with_database(core.database(), [&](db::Connection& conn) {
-        reactivate_member(conn, core.clock().now(), leave.space_id, event.person, role_after_undoing(remote, *row),
+        reactivate_member(conn, core.clock().now(), leave.space_id, event.person, role_after_undoing(remote, row->role),
                           event.at);
       });
     } catch (const std::exception&) {

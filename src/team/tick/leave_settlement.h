@@ -10,6 +10,7 @@
 
 #include "git_sync/git_config.h"
 #include "git_sync/sync_dirs.h"
+#include "sync/tree/metadata_files.h"
 #include "team/membership_event.h"
 
 namespace zelt {
@@ -31,6 +32,11 @@ struct PendingLeave {
 // The sync folder, git.json, and a token only when the remote is https: a
 // token never goes to any other address. Never fails.
 PendingLeave prepare_pending_leave(Core& core, const std::filesystem::path& data_dir, std::string_view space_id);
+
+// The role a person gets back when their leave is undone: the one their member
+// file in the repository gives when that file is active as owner or member (a
+// file never grants more than that), else the role they had before leaving.
+std::string role_after_undoing(const std::optional<sync::MemberFile>& remote, std::string_view previous_role);
 
 enum class LeaveOutcome {
   Left,        // the repository says "removed": marker gone, data gone
