@@ -19,6 +19,7 @@
 #include "commands/git_sync/connect.h"
 #include "commands/git_sync/github_sign_in.h"
 #include "commands/git_sync/repository_views.h"
+#include "commands/git_sync/sync_card.h"
 #include "commands/git_sync/sync_commands.h"
 #include "commands/identity.h"
 #include "commands/own_model/own_model.h"
@@ -85,8 +86,8 @@ const CommandEntry kCommands[] = {
     {"deleted_list", T, commands::deleted_list},
     {"deleted_restore", T, commands::deleted_restore},
     // Git synchronisation
-    {"git_sync_config", T, pending_keys<kArgs>},
-    {"git_sync_test", T, pending_keys<kArgs>},
+    {"git_sync_config", T, commands::git_sync_config},
+    {"git_sync_test", T, commands::git_sync_test},
     {"git_sync_connect", T, commands::git_sync_connect},
     {"git_sync_run", T, commands::git_sync_run},
     {"git_sync_join", T, pending_keys<kArgs>},
@@ -95,9 +96,9 @@ const CommandEntry kCommands[] = {
     {"git_sync_history", T, commands::git_sync_history},
     {"git_sync_commit_changes", T, commands::git_sync_commit_changes},
     {"git_sync_change_detail", T, commands::git_sync_change_detail},
-    {"git_sync_status", T, pending_keys<kArgs>},
-    {"git_sync_update", T, pending_keys<kArgs>},
-    {"git_sync_disconnect", T, pending_keys<kArgs>},
+    {"git_sync_status", T, commands::git_sync_status},
+    {"git_sync_update", T, commands::git_sync_update},
+    {"git_sync_disconnect", T, commands::git_sync_disconnect},
     {"git_sync_set_context", T, commands::git_sync_set_context},
     {"git_sync_status_now", T, commands::git_sync_status_now},
     {"git_sync_now", T, commands::git_sync_now},
