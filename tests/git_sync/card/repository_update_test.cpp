@@ -188,6 +188,34 @@ TEST(RepositoryUpdateTest, RefusalsLeaveGitJsonAsItWas) {
   }
 }
 
+TEST(RepositoryUpdateTest, ATeamSpaceMovesOnlyToAHostThatKeepsItsPeople) {
+  CardComputer laptop;
+  laptop.join_team();
+  GitConfig team = card_git_config(kGithubRepo);
+  team.host_kind = "github";
+  laptop.save(team, kCardTeam);
+  const auto update_to = [&](const std::string& remote) {
+    GitConfig edited = team;
+    edited.remote = remote;
+    return laptop.call("git_sync_update", {{"org_id", kCardTeam}, {"config", form(edited)}});
+  };
+
+  const Answer refused = update_to(kElsewhere);  // a plain server, and no token to ask it as GitLab
+  ASSERT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value,
+            "A team space lives on GitLab or GitHub, where the team's people are managed, and this address is "
+            "neither. A personal space can sync to any https git server.");
+  EXPECT_EQ(laptop.git_json(kCardTeam), team);
+
+  const std::string other_repo = std::string(kCardGithubWeb) + "me/other.git";
+  const Answer moved = update_to(other_repo);
+  ASSERT_TRUE(moved.ok) << moved.value;
+  EXPECT_EQ(moved.value["config"]["remote"], other_repo);
+  EXPECT_EQ(moved.value["config"]["host_kind"], "github");
+  EXPECT_EQ(moved.value["has_token"], false);
+  EXPECT_TRUE(laptop.keychain().empty());
+}
+
 TEST(RepositoryDisconnectTest, TheCardsDisconnects) {
   struct Case {
     std::string name;

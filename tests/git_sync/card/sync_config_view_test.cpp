@@ -2,6 +2,8 @@
 // token, and git_sync_status's overview of the repository on this computer.
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "core/db/slot.h"
 #include "core/files.h"
 #include "git_sync/card/card_fixture.h"
@@ -116,6 +118,25 @@ TEST_F(RepositoryOverviewTest, TheTokenRuleIsTheConfigurationsOne) {
     EXPECT_EQ(s["has_token"], c.has_token) << c.name;
     EXPECT_EQ(s["config"], git_config_json(c.config)) << c.name;
   }
+}
+
+// Asking the keychain (or measuring a large repository) can take long: the
+// database stays free for everyone else meanwhile.
+TEST_F(RepositoryOverviewTest, TheDatabaseStaysFreeWhileTheKeychainIsAsked) {
+  laptop.save(card_git_config(kRemote));
+  log("sync", Json{{"pushed", true}});
+  laptop.tc.secrets->hold_reads();
+  Answer answer;
+  std::thread overview([&] { answer = laptop.on_space("git_sync_status"); });
+  while (laptop.tc.secrets->reads_waiting() == 0) std::this_thread::yield();
+  const auto rows = db::with_database(laptop.tc->database(), [](db::Connection& c) {
+    return c.query_int("SELECT count(*) FROM sync_log").value_or(-1);
+  });
+  EXPECT_EQ(rows, 1);
+  laptop.tc.secrets->release_reads();
+  overview.join();
+  ASSERT_TRUE(answer.ok) << answer.value;
+  EXPECT_EQ(answer.value["last"]["report"], (Json{{"pushed", true}}));
 }
 
 TEST_F(RepositoryOverviewTest, TheLastSyncIsSoughtOnlyAmongTheTwentyNewestRows) {
