@@ -7,12 +7,15 @@ import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
+import { registerReading } from "./knowledge/reading/pipeline";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
 registerConsolidationResume();
+// Interrupted readings are marked before the index upkeep reads them.
+registerReading();
 registerIndexUpkeep();
 registerWorkflow();
 

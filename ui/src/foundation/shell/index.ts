@@ -8,7 +8,7 @@ export * from "./start/startHooks";
 export { setReadingSettleHook, readingSettled } from "./start/readingSettle";
 export { zeltDataDir, resetDataDirCache } from "./start/dataDir";
 export { forwardConsoleToLog, logMessageOf } from "./start/consoleToLog";
-export { scheduleBootEmbeddingCatchup } from "./start/embeddingCatchup";
+export { scheduleBootEmbeddingCatchup, ensureEmbeddings, type EmbeddingRun } from "./start/embeddingCatchup";
 export { bootstrapTenant } from "./start/bootstrapTenant";
 export { enterSpace, installSpaceWork, runWorkflowStep, type SpaceWork } from "./start/enterSpace";
 export { resetSpaceState, type ResetOptions } from "./start/resetSpaceState";

@@ -11,15 +11,31 @@ interface BackfillAnswer {
   remaining?: number;
 }
 
+export interface EmbeddingRun {
+  /** At most this many backfill calls. */
+  maxBatches: number;
+  onProgress?: (embedded: number, remaining: number) => void;
+}
+
+/** Backfills in batches until nothing remains, a batch embeds nothing, or the calls run out; a failing call is passed on. */
+export async function ensureEmbeddings(run: EmbeddingRun): Promise<{ embedded: number; remaining: number }> {
+  let embedded = 0;
+  let remaining = 0;
+  for (let call = 0; call < run.maxBatches; call++) {
+    const answer = ((await embeddingsBackfill(CATCHUP_BATCH)) ?? {}) as BackfillAnswer;
+    const batch = Number(answer.embedded ?? 0);
+    embedded += batch;
+    remaining = Number(answer.remaining ?? 0);
+    run.onProgress?.(embedded, remaining);
+    if (!(remaining > 0) || !(batch > 0)) break;
+  }
+  return { embedded, remaining };
+}
+
 async function catchUp(): Promise<void> {
   let total = 0;
   try {
-    for (let call = 0; call < CATCHUP_MAX_CALLS; call++) {
-      const answer = ((await embeddingsBackfill(CATCHUP_BATCH)) ?? {}) as BackfillAnswer;
-      const embedded = Number(answer.embedded ?? 0);
-      total += embedded;
-      if (!(Number(answer.remaining ?? 0) > 0) || !(embedded > 0)) break;
-    }
+    total = (await ensureEmbeddings({ maxBatches: CATCHUP_MAX_CALLS })).embedded;
   } catch {
     console.warn("[embeddings] boot catch-up failed (non-fatal)");
     return;
