@@ -17,6 +17,7 @@
 #include "commands/files/file_extract_text.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/git_sync/connect.h"
+#include "commands/git_sync/github_connect.h"
 #include "commands/git_sync/github_sign_in.h"
 #include "commands/git_sync/repository_views.h"
 #include "commands/git_sync/sync_card.h"
@@ -105,8 +106,8 @@ const CommandEntry kCommands[] = {
     {"git_sync_set_auto", T, commands::git_sync_set_auto},
     {"git_sync_github_start", T, commands::git_sync_github_start},
     {"git_sync_github_poll", T, commands::git_sync_github_poll},
-    {"git_sync_github_connect", T, pending_keys<kArgs>},
-    {"git_sync_github_relink", T, pending_keys<kArgs>},
+    {"git_sync_github_connect", T, commands::git_sync_github_connect},
+    {"git_sync_github_relink", T, commands::git_sync_github_relink},
     {"git_sync_github_account", T, commands::git_sync_github_account},
     {"git_sync_join_space", T, pending_keys<kArgs>},
     {"git_sync_github_keep_sign_in", T, commands::git_sync_github_keep_sign_in},

@@ -2,22 +2,48 @@
 // the sync by hand: `zeltctl --ca-file <the CA written here>` trusts it.
 //
 //   git_https_server --root DIR [--port N] [--token T] [--ca FILE] [--stall-once]
+//                    [--github LOGIN [--log FILE]]
+//
+// With --github the server is also GitHub for the account LOGIN (give its
+// address as zeltctl's --github-web and --github-api): the device-flow sign-in
+// is confirmed at the second poll and hands out the --token value, so git
+// accepts it; repositories made through the API land in DIR; every request
+// to GitHub's routes is written to the --log file, one line each.
 //
 // The first line printed is the base address; it serves until stopped.
 #include <csignal>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 
 #include "support/git_https_server.h"
+#include "support/github_git_origin.h"
 #include "support/test_certificates.h"
 
 namespace {
 
+using zelt::testing::RecordedRequest;
+
 int usage() {
-  std::cerr << "usage: git_https_server --root DIR [--port N] [--token T] [--ca FILE] [--stall-once]\n";
+  std::cerr << "usage: git_https_server --root DIR [--port N] [--token T] [--ca FILE] [--stall-once]\n"
+               "                        [--github LOGIN [--log FILE]]\n";
   return 2;
+}
+
+// Writes the requests not written yet: method, target and, for GitHub's own
+// routes, the body.
+void write_new_requests(const std::vector<RecordedRequest>& requests, std::size_t& written, std::ofstream& log) {
+  for (; written < requests.size(); ++written) {
+    const auto& r = requests[written];
+    log << r.method << " " << r.target;
+    if (!r.body.empty()) log << " " << r.body;
+    log << "\n";
+  }
+  log.flush();
 }
 
 }  // namespace
@@ -25,6 +51,8 @@ int usage() {
 int main(int argc, char** argv) {
   zelt::testing::GitHttpsServer::Options options;
   std::filesystem::path ca_out;
+  std::filesystem::path log_file;
+  std::string github_login;
   bool stall_once = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
@@ -34,9 +62,13 @@ int main(int argc, char** argv) {
     else if (name == "--port" && has_value) options.port = std::atoi(argv[++i]);
     else if (name == "--token" && has_value) options.token = argv[++i];
     else if (name == "--ca" && has_value) ca_out = argv[++i];
+    else if (name == "--github" && has_value) github_login = argv[++i];
+    else if (name == "--log" && has_value) log_file = argv[++i];
     else return usage();
   }
   if (options.root.empty()) return usage();
+  if (github_login.empty() && !log_file.empty()) return usage();
+  if (!github_login.empty() && (options.port != 0 || stall_once)) return usage();
   options.root = std::filesystem::absolute(options.root);
 
   sigset_t stop_signals;
@@ -49,11 +81,28 @@ int main(int argc, char** argv) {
     const auto& certs = zelt::testing::test_certificates();
     if (!ca_out.empty()) std::filesystem::copy_file(certs.ca_file, ca_out,
                                                     std::filesystem::copy_options::overwrite_existing);
-    zelt::testing::GitHttpsServer server(options);
-    if (stall_once) server.stall_next();
-    std::cout << server.origin() << std::endl;
-    int signal = 0;
-    sigwait(&stop_signals, &signal);
+    std::unique_ptr<zelt::testing::GitHttpsServer> server;
+    std::unique_ptr<zelt::testing::GithubGitOrigin> github;
+    if (github_login.empty()) {
+      server = std::make_unique<zelt::testing::GitHttpsServer>(options);
+      if (stall_once) server->stall_next();
+      std::cout << server->origin() << std::endl;
+    } else {
+      using Grant = zelt::testing::FakeGithub::DeviceGrant;
+      github = std::make_unique<zelt::testing::GithubGitOrigin>(options.root, options.token);
+      github->github().sign_in_as(github_login);
+      github->github().script_device_grant({Grant::Pending, Grant::Ok}, options.token);
+      std::cout << github->origin() << std::endl;
+    }
+    std::ofstream log;
+    if (!log_file.empty()) log.open(log_file, std::ios::app);
+    std::size_t written = 0;
+    const timespec tick{0, 100'000'000};
+    for (;;) {
+      const int signal = sigtimedwait(&stop_signals, nullptr, &tick);
+      if (log.is_open()) write_new_requests(github->github().requests(), written, log);
+      if (signal > 0) break;
+    }
   } catch (const std::exception& e) {
     std::cerr << "git_https_server: " << e.what() << "\n";
     return 1;

@@ -1,51 +1,13 @@
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include "git_sync/remote/https_fixture.h"
+#include "support/server_program.h"
 
 namespace zelt {
 namespace {
 
 using testing::error_of;
-
-// The program started with its options; its first line read; stopped at the end.
-class ServerProgram {
- public:
-  explicit ServerProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), GIT_HTTPS_SERVER_PATH);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
-    pid_ = ::fork();
-    if (pid_ == 0) {
-      ::dup2(out[1], 1);
-      std::vector<char*> argv;
-      for (auto& a : args) argv.push_back(a.data());
-      argv.push_back(nullptr);
-      ::execv(argv[0], argv.data());
-      ::_exit(127);
-    }
-    ::close(out[1]);
-    out_ = out[0];
-    char c;
-    while (::read(out_, &c, 1) == 1 && c != '\n') first_line_ += c;
-  }
-  ~ServerProgram() {
-    ::kill(pid_, SIGTERM);
-    int status = 0;
-    ::waitpid(pid_, &status, 0);
-    ::close(out_);
-  }
-  const std::string& first_line() const { return first_line_; }
-
- private:
-  pid_t pid_ = -1;
-  int out_ = -1;
-  std::string first_line_;
-};
+using testing::ServerProgram;
 
 TEST(GitHttpsServerProgram, ServesTheBareRepositoriesOfAFolderToTheTokenWithTheCaItWrote) {
   testing::TempDir tmp;
