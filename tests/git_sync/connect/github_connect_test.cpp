@@ -57,7 +57,9 @@ class GithubConnectTest : public ::testing::Test {
 TEST_F(GithubConnectTest, ThePersonalSpaceMakesZeltSyncAndSyncsIntoIt) {
   laptop.node("n-1");
   pend();
-  const Answer answer = connect();
+  // As the page sends it: no name and no join mode, both null.
+  const Answer answer = laptop.tc.call("git_sync_github_connect",
+                                       R"({"args":{"org_id":"org-1","repo_name":null,"join":null}})");
   ASSERT_TRUE(answer.ok) << answer.value;
   const Json result = answer.value;
   EXPECT_EQ(result["needs_choice"], false);
