@@ -208,4 +208,23 @@ describe("runExtractionPipelineV2", () => {
     expect(bench.job("broken").error_message).toMatch(/^Nothing could be saved from 1 section \(first: "Vacuum": /);
     expect(bench.doc("broken").status).toBe("failed");
   });
+
+  it("never counts the deep reads past the page count, so their progress stops at 90", async () => {
+    const path = bench.document("overlapping", { units: pages(10) });
+    model.answer(
+      skimWindow([
+        { title: "Vacuum", page_start: 1, page_end: 6 },
+        { title: "Power", page_start: 4, page_end: 10 },
+      ]),
+      synthesis(),
+      deepRead([{ title: "Pump" }]),
+      deepRead([{ title: "Supply" }]),
+    );
+    const seen: [string, number][] = [];
+    await read("overlapping", path, { onProgress: (step, percent) => seen.push([step, percent]) });
+    const deep = seen.filter(([step]) => step.startsWith("Reading in depth"));
+    expect(deep.at(-1)).toEqual(["Reading in depth: 10/10 pages", 90]);
+    expect(Math.max(...deep.map(([, p]) => p))).toBe(90);
+    expect(bench.job("overlapping").steps.find((s: { step: string }) => s.step.startsWith("Reading in depth")).progress).toBe(90);
+  });
 });
