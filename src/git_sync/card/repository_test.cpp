@@ -7,7 +7,7 @@
 #include "core/utf8_text.h"
 #include "git_sync/connect/remote_address.h"
 #include "git_sync/connect/repository_visibility.h"
-#include "git_sync/github_renewal.h"
+#include "git_sync/card/card_tokens.h"
 #include "git_sync/remotes.h"
 
 namespace zelt::git_sync {
@@ -24,22 +24,6 @@ std::string visibility_word(VisibilityAnswer::Verdict verdict) {
       break;
   }
   return "unknown";
-}
-
-// The token the test signs in with: the typed one when it is not blank
-// (trimmed, as the connect keeps it, so that test and connect agree), else the
-// stored one; a failed read counts as none.
-std::optional<std::string> test_token(Core& core, const std::filesystem::path& data_dir, std::string_view remote,
-                                      const std::optional<std::string>& typed) {
-  if (typed) {
-    const auto trimmed = trim_white_space(*typed);
-    if (!trimmed.empty()) return std::string(trimmed);
-  }
-  try {
-    return core.run_blocking([&] { return get_fresh_token(core, data_dir, remote); });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
 }
 
 // The probe on the blocking pool. Its own errors travel back as they are; a
@@ -65,7 +49,8 @@ RepositoryTestOutcome test_repository(Core& core, const RepositoryTestRequest& r
   check_remote_address(remote);
   const std::string branch = request.branch.value_or("main");
   const std::string username = request.username.value_or("");
-  const auto token = test_token(core, data_dir, remote, request.token);
+  auto token = typed_token(request.token);
+  if (!token) token = fresh_stored_token(core, data_dir, remote);
 
   RepositoryTestOutcome outcome;
   outcome.host_kind = classify_host_kind(remote, core.config().hosts);

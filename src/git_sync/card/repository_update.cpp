@@ -5,13 +5,13 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "git_sync/card/card_tokens.h"
 #include "git_sync/card/config_view.h"
 #include "git_sync/card/sign_in_carry_over.h"
 #include "git_sync/connect/remote_address.h"
 #include "git_sync/connect/team_host.h"
 #include "git_sync/connect/typed_token.h"
 #include "git_sync/git_config_update.h"
-#include "git_sync/github_renewal.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_markers.h"
@@ -24,24 +24,6 @@ namespace zelt::git_sync {
 namespace {
 
 constexpr std::string_view kNotConnected = "No repository is connected";
-
-std::optional<std::string> typed_token(const std::optional<std::string>& token) {
-  if (!token) return std::nullopt;
-  const auto trimmed = trim_white_space(*token);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
-}
-
-// The token a team space's host is asked with; a failed read counts as none.
-std::optional<std::string> host_check_token(Core& core, const std::filesystem::path& data_dir,
-                                            std::string_view remote, const std::optional<std::string>& typed) {
-  if (typed) return typed;
-  try {
-    return core.run_blocking([&] { return get_fresh_token(core, data_dir, remote); });
-  } catch (const std::exception&) {
-    return std::nullopt;
-  }
-}
 
 // The working tree and the markers of the old repository or branch. The
 // markers of records held back stay: they name local records, not commits.
@@ -96,7 +78,7 @@ SavedRepositoryConfig update_space_repository(Core& core, const RepositoryUpdate
   }
   const auto typed = typed_token(request.token);
   if (space.is_team) {
-    const auto token = host_check_token(core, data_dir, next.remote, typed);
+    const auto token = typed ? typed : fresh_stored_token(core, data_dir, next.remote);
     next.host_kind = check_team_host(core, next.remote, next.host_kind, token);
   }
 
