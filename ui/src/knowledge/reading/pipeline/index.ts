@@ -13,6 +13,7 @@ export { selfAnswerQuestions, addContractGapQuestions } from "./questionUpkeep";
 export { answerMachineScope, dismissMachineScope, correctMachineScope, PICK_ONE, PICK_EXACTLY_ONE } from "./answerMachineScope";
 export { MACHINE_SCOPE_QUESTION } from "./machineScopeQuestion";
 export { recordStep, type JobStep } from "./jobRecord";
+export { stepGroup, JOB_POLL_MS } from "./stepGroups";
 export { KNOWN_NODE_TYPES } from "./nodeTypes";
 export { setReadingDigestPoster, type ReadingDigest } from "./readingDigest";
 export { extractionManager, ALREADY_READING, INTERRUPTED_MESSAGE, type LiveExtraction, type StartRequest, type FastStartRequest } from "./extractionManager";

@@ -6,6 +6,7 @@ import { KNOWN_NODE_TYPES } from "./nodeTypes";
 import { countOpenQuestions, mergePageRanges, questionBudget, rangeIsRead, readingStateOf } from "./readingState";
 import { mergeSkimSections, planDeepReadSections } from "./sectionPlan";
 import { planSkimWindows } from "./skim";
+import { stepGroup } from "./stepGroups";
 import { pages } from "./readingTestDocument";
 
 const entry = (step: string, progress: number, at = "t0"): JobStep => ({ step, at, progress });
@@ -94,4 +95,15 @@ it("writes only known node types, the rated-value type among them", () => {
   expect(KNOWN_NODE_TYPES.has(RATED_VALUE_TYPE)).toBe(true);
   expect(KNOWN_NODE_TYPES.has("figure")).toBe(true);
   expect(KNOWN_NODE_TYPES.has("expert_statement")).toBe(false);
+});
+
+it.each([
+  ["Summarizing what I learned", "Processing"],
+  ["Saving structure map", "Processing"],
+  ["Consolidating: Merging duplicate entities", "Organizing knowledge"],
+  ["System Index update failed; it will retry on the next ingest", "Organizing knowledge"],
+  ["Knowledge already extracted; reconnecting", "Organizing knowledge"],
+  ["Reading in depth: 3/9 pages", "Reading in depth: 3/9 pages"],
+])("shows the step %s as %s", (step, shown) => {
+  expect(stepGroup(step)).toBe(shown);
 });
