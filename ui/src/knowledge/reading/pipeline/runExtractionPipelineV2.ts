@@ -315,7 +315,7 @@ export async function runExtractionPipelineV2(run: ExtractionRun): Promise<Extra
       await job.step("Consolidating knowledge", 98);
       await soft("consolidation", async () => {
         for (let i = 0; i < CONSOLIDATION_RUNS; i++) {
-          const stats = await consolidateMachine({ orgId, equipmentKey: key, documentId, onStep: (s) => void job.step(`Consolidating: ${s}`, 98), onCost: cost.add });
+          const stats = await consolidateMachine({ orgId, equipmentKey: key, documentId, onStep: (s) => void job.step(`Consolidating: ${s}`, 98).catch(() => undefined), onCost: cost.add });
           if (stats.modelCalls < CONSOLIDATION_FULL_RUN) break;
         }
       });
