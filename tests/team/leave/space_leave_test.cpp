@@ -65,8 +65,8 @@ TEST(SpaceLeaveTest, EveryRefusalIsOneSentenceAndChangesNothing) {
     std::function<void(TeamComputer&)> arrange;
     std::string space;
     std::string error;
+    bool error_begins = false;  // SQLite's own message goes on after it
   };
-  const std::string others_marker = "2026-02-27T08:00:00.000Z\nuser-9\n";
   const std::vector<Case> cases = {
       {"nobody signed in", [](TeamComputer& c) { sync::set_context_org(*c.t, std::nullopt); }, kTeam,
        "No one is signed in"},
@@ -110,6 +110,11 @@ TEST(SpaceLeaveTest, EveryRefusalIsOneSentenceAndChangesNothing) {
        [](TeamComputer& c) { write_leaving_marker(c.marker(), LeavingMarker{"2026-02-27T08:00:00.000Z", "user-9"}); },
        kTeam,
        "Another account's leave of Bench team on this computer is not settled yet. Try again in a few minutes."},
+      // A failed read of the host's list must not send a host-managed space
+      // down the repository's path.
+      {"the host's list unreadable",
+       [](TeamComputer& c) { c.sql("ALTER TABLE organizations DROP COLUMN host_members_at;"); }, kTeam,
+       "Database error: no such column: host_members_at", true},
       {"the sync lock held for the whole wait",
        [](TeamComputer& c) {
          c.t->state<sync::SyncLockWait>().limit = std::chrono::seconds(2);
@@ -128,7 +133,8 @@ TEST(SpaceLeaveTest, EveryRefusalIsOneSentenceAndChangesNothing) {
 
     const auto answer = leaver.leave(c.space);
     EXPECT_FALSE(answer.ok) << c.name;
-    EXPECT_EQ(answer_text(answer), c.error) << c.name;
+    const auto text = answer_text(answer);
+    EXPECT_EQ(c.error_begins ? text.substr(0, c.error.size()) : text, c.error) << c.name;
     EXPECT_EQ(snapshot(leaver, repository), before) << c.name;
     EXPECT_EQ(leaver.sync_log_rows(), 0) << c.name;
     EXPECT_EQ(repository.server.requests().size(), 0u) << c.name;
