@@ -197,6 +197,17 @@ TEST(SpaceLeaveTest, ALeaveThroughTheRepositoryReachesTheTeammateAndTakesTheData
   EXPECT_EQ(team.leaver.leave().value, "This space is not one of yours.");
 }
 
+TEST(SpaceLeaveTest, TheAnswerCarriesTheWarningsOfTheLeavesImports) {
+  TwoComputers team;
+  testing::GitClone other(team.repository.bare.string(), team.repository.tmp / "other");
+  other.commit({{"name.json", "{\"name\": 3}"}});
+  other.push();
+  const auto answer = team.leaver.leave();
+  ASSERT_TRUE(answer.ok) << answer.value.dump();
+  EXPECT_EQ(answer.value["warnings"], Json::array({"The space's name file is not one Zelt wrote"}));
+  EXPECT_TRUE(answer.value["confirmed"].get<bool>());
+}
+
 TEST(SpaceLeaveTest, ALeaveTheRepositoryCouldNotConfirmStaysPendingForTheTick) {
   TwoComputers team;
   team.repository.vanish_after_leave_pushed();
