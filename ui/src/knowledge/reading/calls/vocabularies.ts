@@ -1,10 +1,14 @@
 // The value sets the reading calls' output schemas offer the model.
 export { CANONICAL_LINK_TYPES } from "../../../foundation/data";
 
+/** The section kind of a document's tables of rated values, as the skim labels
+ *  sections and as reading jobs store them. */
+export const RATED_VALUES_SECTION_KIND = "specifications";
+
 export const SECTION_KINDS = [
   "troubleshooting",
   "error_codes",
-  "specifications",
+  RATED_VALUES_SECTION_KIND,
   "procedure",
   "safety",
   "maintenance",

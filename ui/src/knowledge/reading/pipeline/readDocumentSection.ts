@@ -5,7 +5,7 @@ import { runStatementBatch } from "../../../foundation/data";
 import { applyEnrichments, type Enrichment, type EnrichmentResult } from "../../contract/applyEnrichments";
 import { machineScopeKeys } from "../../families";
 import { buildTaughtContext } from "../../teaching";
-import { callDeepRead, IngestError, type ReadingImage } from "../calls";
+import { callDeepRead, IngestError, RATED_VALUES_SECTION_KIND, type ReadingImage } from "../calls";
 import { isTooLarge } from "./docKind";
 import { MAX_FIGURES, saveFigure } from "./figures";
 import { findAnchors, type Anchor } from "./findAnchors";
@@ -47,7 +47,7 @@ export interface SectionResult {
 
 export const noEnrichment = (): EnrichmentCounts => ({ fieldsFilled: 0, linksAdded: 0, evidenceNotes: 0, conflicts: 0, statements: [] });
 
-const unitsPerCallFor = (kind: string) => (kind === "error_codes" || kind === "specifications" ? 12 : 20);
+const unitsPerCallFor = (kind: string) => (kind === "error_codes" || kind === RATED_VALUES_SECTION_KIND ? 12 : 20);
 const imageRefsOf = (u: DocUnit) => (u.image_refs ?? []).slice(0, IMAGES_PER_UNIT);
 const sleep = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 

@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 
 import { RATED_VALUE_TYPE } from "../../contract/informationContract";
+import { RATED_VALUES_SECTION_KIND } from "../calls";
 import { recordStep, type JobStep } from "./jobRecord";
 import { KNOWN_NODE_TYPES } from "./nodeTypes";
 import { countOpenQuestions, mergePageRanges, questionBudget, rangeIsRead, readingStateOf } from "./readingState";
@@ -70,14 +71,14 @@ describe("the sections a document is read in", () => {
       [
         { title: "Intro", page_start: 1, page_end: 4, kind: "overview" },
         { title: "Errors", page_start: 20, page_end: 30, kind: "error_codes" },
-        { title: "Specs", page_start: 10, page_end: 14, kind: "specifications" },
+        { title: "Ratings", page_start: 10, page_end: 14, kind: RATED_VALUES_SECTION_KIND },
       ],
       32,
       [[1, 4]],
     );
     expect(plan.map((s) => [s.title, s.page_start, s.page_end])).toEqual([
       ["Errors", 20, 30],
-      ["Specs", 10, 14],
+      ["Ratings", 10, 14],
       ["Pages 5-9", 5, 9],
       ["Pages 15-19", 15, 19],
       ["Pages 31-32", 31, 32],

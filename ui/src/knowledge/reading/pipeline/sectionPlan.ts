@@ -1,11 +1,12 @@
 // The sections a document is read in: the skim's sections joined where they
 // are one, and the deep-read plan (the important kinds first, every page not
 // in a section as a "Pages a-b" section, finished sections left out).
+import { RATED_VALUES_SECTION_KIND } from "../calls";
 import { rangeIsRead } from "./readingState";
 import type { SkimSection } from "./types";
 
 const MAX_SECTIONS = 80;
-const KIND_ORDER = ["error_codes", "troubleshooting", "specifications", "calibration", "safety", "maintenance"];
+const KIND_ORDER = ["error_codes", "troubleshooting", RATED_VALUES_SECTION_KIND, "calibration", "safety", "maintenance"];
 
 export function normalizedTitle(title: string): string {
   return title
