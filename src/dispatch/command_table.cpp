@@ -19,6 +19,7 @@
 #include "commands/git_sync/connect.h"
 #include "commands/git_sync/github_connect.h"
 #include "commands/git_sync/github_sign_in.h"
+#include "commands/git_sync/join_space.h"
 #include "commands/git_sync/repository_views.h"
 #include "commands/git_sync/sync_card.h"
 #include "commands/git_sync/sync_commands.h"
@@ -109,7 +110,7 @@ const CommandEntry kCommands[] = {
     {"git_sync_github_connect", T, commands::git_sync_github_connect},
     {"git_sync_github_relink", T, commands::git_sync_github_relink},
     {"git_sync_github_account", T, commands::git_sync_github_account},
-    {"git_sync_join_space", T, pending_keys<kArgs>},
+    {"git_sync_join_space", T, commands::git_sync_join_space},
     {"git_sync_github_keep_sign_in", T, commands::git_sync_github_keep_sign_in},
     // Team spaces
     {"git_sync_github_invite", T, commands::git_sync_github_invite},

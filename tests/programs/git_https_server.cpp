@@ -8,7 +8,8 @@
 // address as zeltctl's --github-web and --github-api): the device-flow sign-in
 // is confirmed at the second poll and hands out the --token value, so git
 // accepts it; repositories made through the API land in DIR; every request
-// to GitHub's routes is written to the --log file, one line each.
+// to GitHub's routes is written to the --log file, one line each. Every
+// repository in DIR (made ones too) lists LOGIN as its admin.
 //
 // The first line printed is the base address; it serves until stopped.
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <set>
 #include <string>
 
 #include "support/git_https_server.h"
@@ -44,6 +46,34 @@ void write_new_requests(const std::vector<RecordedRequest>& requests, std::size_
     log << "\n";
   }
   log.flush();
+}
+
+// Serves the member routes of every "{owner}/{name}.git" in the folder not
+// served yet, with the login as its admin.
+void serve_new_teams(zelt::testing::GithubGitOrigin& origin, const std::filesystem::path& root,
+                     const std::string& login, std::set<std::string>& served) {
+  auto& github = origin.github();
+  std::error_code ec;
+  for (const auto& owner : std::filesystem::directory_iterator(root, ec)) {
+    std::error_code inner;
+    for (const auto& repo : std::filesystem::directory_iterator(owner.path(), inner)) {
+      const auto name = repo.path().filename().string();
+      if (!name.ends_with(".git")) continue;
+      const auto owner_name = owner.path().filename().string();
+      const auto repo_name = name.substr(0, name.size() - 4);
+      const std::string full_name = owner_name + "/" + repo_name;
+      if (!served.insert(full_name).second) continue;
+      // As a made repository answers, so that finding it again still gives its clone_url.
+      github.server().serve("/repos/" + full_name,
+                            zelt::dump_compact(zelt::Json{{"name", repo_name},
+                                                          {"full_name", full_name},
+                                                          {"private", true},
+                                                          {"clone_url", origin.origin() + "/" + full_name + ".git"}}));
+      github.grant(owner_name, repo_name, login, "admin");
+      github.serve_collaborators(owner_name, repo_name,
+                                 {zelt::testing::FakeGithub::collaborator(login, "", "admin")});
+    }
+  }
 }
 
 }  // namespace
@@ -97,8 +127,10 @@ int main(int argc, char** argv) {
     std::ofstream log;
     if (!log_file.empty()) log.open(log_file, std::ios::app);
     std::size_t written = 0;
+    std::set<std::string> served;
     const timespec tick{0, 100'000'000};
     for (;;) {
+      if (github) serve_new_teams(*github, options.root, github_login, served);
       const int signal = sigtimedwait(&stop_signals, nullptr, &tick);
       if (log.is_open()) write_new_requests(github->github().requests(), written, log);
       if (signal > 0) break;
