@@ -7,14 +7,13 @@ import { useDocumentReading, setDocumentReadingHook } from "../../../foundation/
 import { useOnboardingStore } from "../../../foundation/stores/onboardingStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
 import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
-import { addMe, count, insertDocument, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
-import { installSqlBridge } from "../../../test/nativeDb";
+import { count, insertDocument, insertRow, ME, signOut } from "../../../test/fixtures";
 import { addMachine } from "../../spine/spineTestTree";
-import { callsOf, endScriptedReadingModel, scriptedReadingModel } from "../../testing/scriptedReadings";
+import { callsOf, endScriptedReadingModel } from "../../testing/scriptedReadings";
 import { useDocumentBeingRead } from "./extractionHooks";
 import { ALREADY_READING, extractionManager, INTERRUPTED_MESSAGE, resetExtractionManagerForTests } from "./extractionManager";
 import { lazyDeepReadRegion } from "./lazyDeepReadRegion";
-import { deepRead, pages, ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
 import { runExtractionPipelineV2 } from "./runExtractionPipelineV2";
 
 let db: Database;
@@ -23,12 +22,7 @@ let model: FakeOwnModel;
 let bench: ReadingBench;
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  ({ db, bridge } = installSqlBridge());
-  addMe(db);
-  signIn();
-  model = scriptedReadingModel(bridge);
-  bench = new ReadingBench(db, bridge);
+  ({ db, bridge, model, bench } = openReadingBench());
   resetExtractionManagerForTests();
   useOnboardingStore.setState({ chatAutoOpened: false });
   useUIStore.setState({ chatPanelOpen: false });

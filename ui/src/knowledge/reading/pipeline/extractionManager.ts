@@ -84,6 +84,20 @@ function refuseRunning(documentId: string): void {
   if (states.get(documentId)?.status === "running") throw new Error(ALREADY_READING);
 }
 
+/** Marks a new reading as running and finds its document's space; a document
+ *  that cannot be found leaves no state behind. */
+async function beginReading(documentId: string, fileName: string): Promise<string> {
+  refuseRunning(documentId);
+  set(documentId, { fileName, status: "running", step: "Starting", progress: 0, early: undefined, result: undefined, error: undefined });
+  try {
+    return await organisationOf(documentId);
+  } catch (e) {
+    states.delete(documentId);
+    changed();
+    throw e;
+  }
+}
+
 async function track(documentId: string, work: () => Promise<ExtractionResult>, welcome: string | null): Promise<ExtractionResult> {
   try {
     const result = await work();
@@ -100,16 +114,7 @@ async function track(documentId: string, work: () => Promise<ExtractionResult>, 
 
 export const extractionManager = {
   async start(req: StartRequest): Promise<ExtractionResult> {
-    refuseRunning(req.documentId);
-    set(req.documentId, { fileName: req.fileName, status: "running", step: "Starting", progress: 0, early: undefined, result: undefined, error: undefined });
-    let orgId: string;
-    try {
-      orgId = await organisationOf(req.documentId);
-    } catch (e) {
-      states.delete(req.documentId);
-      changed();
-      throw e;
-    }
+    const orgId = await beginReading(req.documentId, req.fileName);
     return track(
       req.documentId,
       () =>
@@ -122,16 +127,7 @@ export const extractionManager = {
   },
 
   async startFast(req: FastStartRequest): Promise<ExtractionResult> {
-    refuseRunning(req.documentId);
-    set(req.documentId, { fileName: req.fileName, status: "running", step: "Starting", progress: 0, early: undefined, result: undefined, error: undefined });
-    let orgId: string;
-    try {
-      orgId = await organisationOf(req.documentId);
-    } catch (e) {
-      states.delete(req.documentId);
-      changed();
-      throw e;
-    }
+    const orgId = await beginReading(req.documentId, req.fileName);
     return track(
       req.documentId,
       () =>

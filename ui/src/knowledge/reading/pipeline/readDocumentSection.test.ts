@@ -3,12 +3,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
-import { addMe, insertDocument, ME, signIn, signOut } from "../../../test/fixtures";
-import { installSqlBridge } from "../../../test/nativeDb";
+import { insertDocument, ME, signOut } from "../../../test/fixtures";
 import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
-import { callsOf, endScriptedReadingModel, refusedFor, scriptedReadingModel } from "../../testing/scriptedReadings";
+import { callsOf, endScriptedReadingModel, refusedFor } from "../../testing/scriptedReadings";
 import { IngestError } from "../calls";
-import { deepRead, pages, ReadingBench } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench } from "./readingTestDocument";
 import { isRetryable, MAX_BATCH_BASE64, readDocumentSection, RETRY_DELAY_MS, type SectionRead } from "./readDocumentSection";
 import type { DocUnit } from "./types";
 
@@ -18,12 +17,7 @@ let model: FakeOwnModel;
 let bench: ReadingBench;
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  ({ db, bridge } = installSqlBridge());
-  addMe(db);
-  signIn();
-  model = scriptedReadingModel(bridge);
-  bench = new ReadingBench(db, bridge);
+  ({ db, bridge, model, bench } = openReadingBench());
   insertDocument(db, { id: "manual" });
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });

@@ -5,9 +5,10 @@ import type { Database } from "better-sqlite3";
 import { vi } from "vitest";
 
 import type { FakeBridge } from "../../../foundation/native/fakeBridge";
-import { emitsFor } from "../../testing/scriptedReadings";
-import type { ScriptedAnswer } from "../../../model/testing/fakeOwnModel";
-import { insertDocument } from "../../../test/fixtures";
+import { emitsFor, scriptedReadingModel } from "../../testing/scriptedReadings";
+import type { FakeOwnModel, ScriptedAnswer } from "../../../model/testing/fakeOwnModel";
+import { addMe, insertDocument, signIn } from "../../../test/fixtures";
+import { installSqlBridge } from "../../../test/nativeDb";
 import type { DocUnit, DocUnits } from "./types";
 
 export interface TestFile {
@@ -85,6 +86,17 @@ export class ReadingBench {
 }
 
 /** Pages of text; `lowText` pages carry a page picture. */
+/** One test's bench: fake timers, the real schema behind the bridge, the test
+ *  user signed in, and the reading calls answered by a scripted model. */
+export function openReadingBench(): { db: Database; bridge: FakeBridge; model: FakeOwnModel; bench: ReadingBench } {
+  vi.useFakeTimers();
+  const { db, bridge } = installSqlBridge();
+  addMe(db);
+  signIn();
+  const model = scriptedReadingModel(bridge);
+  return { db, bridge, model, bench: new ReadingBench(db, bridge) };
+}
+
 export function pages(count: number, text = (n: number) => `Page ${n}: the turbo pump and the backing pump.`, lowText = false): DocUnit[] {
   return Array.from({ length: count }, (_, i) => ({
     n: i + 1,

@@ -3,14 +3,13 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
-import { addMe, count, insertDocument, insertNode, ME, signIn, signOut } from "../../../test/fixtures";
-import { installSqlBridge } from "../../../test/nativeDb";
+import { count, insertDocument, insertNode, ME, signOut } from "../../../test/fixtures";
 import { addMachine } from "../../spine/spineTestTree";
-import { callsOf, emitsFor, endScriptedReadingModel, failsFor, refusedFor, scriptedReadingModel } from "../../testing/scriptedReadings";
+import { callsOf, emitsFor, endScriptedReadingModel, failsFor, refusedFor } from "../../testing/scriptedReadings";
 import { answerMachineScope, PICK_EXACTLY_ONE } from "./answerMachineScope";
 import { extractionManager, resetExtractionManagerForTests } from "./extractionManager";
 import { MACHINE_SCOPE_QUESTION } from "./machineScopeQuestion";
-import { deepRead, pages, ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
 import { runExtractionPipelineV2, type ExtractionRun } from "./runExtractionPipelineV2";
 
 let db: Database;
@@ -19,12 +18,7 @@ let model: FakeOwnModel;
 let bench: ReadingBench;
 
 beforeEach(() => {
-  vi.useFakeTimers();
-  ({ db, bridge } = installSqlBridge());
-  addMe(db);
-  signIn();
-  model = scriptedReadingModel(bridge);
-  bench = new ReadingBench(db, bridge);
+  ({ db, bridge, model, bench } = openReadingBench());
   resetExtractionManagerForTests();
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "info").mockImplementation(() => {});
