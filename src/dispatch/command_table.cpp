@@ -19,8 +19,10 @@
 #include "commands/git_sync/connect.h"
 #include "commands/git_sync/github_connect.h"
 #include "commands/git_sync/github_sign_in.h"
+#include "commands/git_sync/join_choice.h"
 #include "commands/git_sync/join_space.h"
 #include "commands/git_sync/repository_views.h"
+#include "commands/git_sync/start_over.h"
 #include "commands/git_sync/sync_card.h"
 #include "commands/git_sync/sync_commands.h"
 #include "commands/identity.h"
@@ -92,8 +94,8 @@ const CommandEntry kCommands[] = {
     {"git_sync_test", T, commands::git_sync_test},
     {"git_sync_connect", T, commands::git_sync_connect},
     {"git_sync_run", T, commands::git_sync_run},
-    {"git_sync_join", T, pending_keys<kArgs>},
-    {"git_sync_start_over", T, pending_keys<kArgs>},
+    {"git_sync_join", T, commands::git_sync_join},
+    {"git_sync_start_over", T, commands::git_sync_start_over},
     {"git_sync_changes", T, commands::git_sync_changes},
     {"git_sync_history", T, commands::git_sync_history},
     {"git_sync_commit_changes", T, commands::git_sync_commit_changes},
