@@ -2,9 +2,12 @@
 // short fields a node's metadata should carry and the links it should have.
 // Reads fill it, the coverage measures it, and its gaps become questions.
 
+import { kb_nodes } from "../../foundation/data/schema/tables/knowledge";
+
 /** The node type of a rated value read from a document (a value with its unit
- *  and tolerance), as stored in `kb_nodes.node_type` and synced between computers. */
-export const RATED_VALUE_TYPE = "specification";
+ *  and tolerance). Taken from the declared `kb_nodes.node_type` values, whose
+ *  texts are stored and synced between computers and so never change. */
+export const RATED_VALUE_TYPE = kb_nodes.columns.node_type.values![9];
 
 export interface ContractField {
   key: string;
