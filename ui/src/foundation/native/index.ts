@@ -6,5 +6,6 @@ export * from "./errors";
 export * from "./events";
 export * from "./invoke";
 export * from "./shell";
+export type * from "./syncAnswers";
 export { setTransport, type InvokeOptions, type NativeEvent, type Transport } from "./transport";
 export { useNativeEvent } from "./useNativeEvent";
