@@ -10,7 +10,7 @@ export { zeltDataDir, resetDataDirCache } from "./start/dataDir";
 export { forwardConsoleToLog, logMessageOf } from "./start/consoleToLog";
 export { scheduleBootEmbeddingCatchup, ensureEmbeddings, type EmbeddingRun } from "./start/embeddingCatchup";
 export { bootstrapTenant } from "./start/bootstrapTenant";
-export { enterSpace, installSpaceWork, runWorkflowStep, type SpaceWork } from "./start/enterSpace";
+export { enterSpace, indexSpaceNotes, installSpaceWork, runWorkflowStep, type SpaceWork } from "./start/enterSpace";
 export { resetSpaceState, type ResetOptions } from "./start/resetSpaceState";
 export { startLocal, ensureLocalStart, userFromIdentity } from "./start/startLocal";
 export { maybeAutoOpenChat } from "./start/autoOpenChat";
