@@ -9,6 +9,7 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
+import { registerSpaces } from "./views/spaces";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
@@ -18,6 +19,7 @@ registerConsolidationResume();
 registerReading();
 registerIndexUpkeep();
 registerWorkflow();
+registerSpaces();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

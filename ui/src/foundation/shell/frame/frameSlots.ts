@@ -1,7 +1,8 @@
 // What later features fill into the frame: the reading state behind a tab's
-// reading dot (the reading pipeline) and the footer's sync chip (the sync
-// views). Each is set once before the frame is drawn; until then the dot
-// never shows and the chip's place stays empty.
+// reading dot (the reading pipeline), the footer's sync chip (the sync
+// views), and the space switcher at the top of the sidebar with the team news
+// on the start page (the space views). Each is set once before the frame is
+// drawn; until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 /** A React hook: whether the document with this id is being read right now. */
@@ -26,4 +27,23 @@ export function setFooterSyncChip(chip: ComponentType | null): void {
 
 export function footerSyncChip(): ComponentType | null {
   return syncChip;
+}
+
+let spaceSwitcher: ComponentType | null = null;
+let startPageNews: ComponentType | null = null;
+
+export function setSpaceSwitcher(switcher: ComponentType | null): void {
+  spaceSwitcher = switcher;
+}
+
+export function mountedSpaceSwitcher(): ComponentType | null {
+  return spaceSwitcher;
+}
+
+export function setStartPageNews(news: ComponentType | null): void {
+  startPageNews = news;
+}
+
+export function mountedStartPageNews(): ComponentType | null {
+  return startPageNews;
 }
