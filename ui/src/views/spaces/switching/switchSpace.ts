@@ -4,7 +4,7 @@
 import { activeTurnCount, stopAllTurns } from "../../../assistant/chat/turns";
 import { enterSpace, removeKey, resetSpaceState, STORAGE_KEYS, writeText } from "../../../foundation/shell";
 import { useSpaceStore, type CurrentUser, type SpaceKind } from "../../../foundation/stores/spaceStore";
-import { listUserSpaces } from "../shared";
+import { listUserSpaces, refreshDisplayName } from "../shared";
 import { SIGN_IN_FIRST, SWITCH_TEXTS } from "../spaceTexts";
 
 export type SwitchResult = { ok: true } | { ok: false; reason: string };
@@ -39,6 +39,8 @@ export function enterSpaceNow(user: CurrentUser, spaceId: string, kind: SpaceKin
   useSpaceStore.getState().setCurrentSpace(spaceId, kind);
   enterSpace(spaceId, user);
   rememberSpace(user.id, spaceId, kind);
+  // The user goes by their member name in a team space.
+  refreshDisplayName(spaceId).catch((e) => console.warn("[spaces] the display name could not be read", e));
 }
 
 export async function switchSpace(spaceId: string): Promise<SwitchResult> {
