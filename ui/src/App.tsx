@@ -10,6 +10,7 @@ import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
@@ -18,6 +19,7 @@ registerConsolidationResume();
 registerReading();
 registerIndexUpkeep();
 registerWorkflow();
+registerSync();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
