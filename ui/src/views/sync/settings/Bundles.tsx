@@ -67,7 +67,7 @@ export function Bundles({ space, onChanged }: { space: string; onChanged: () => 
     });
 
   return (
-    <div className="sync-sub" aria-label="Bundle">
+    <section className="sync-sub" aria-label="Bundle">
       <h4>Bundle</h4>
       <p className="muted">{BUNDLE_LEAD}</p>
       <div className="sync-actions">
@@ -93,6 +93,6 @@ export function Bundles({ space, onChanged }: { space: string; onChanged: () => 
           </dl>
         </div>
       )}
-    </div>
+    </section>
   );
 }

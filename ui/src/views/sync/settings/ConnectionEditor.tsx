@@ -68,7 +68,7 @@ export function ConnectionEditor({ space, config, onChanged }: { space: string; 
   }
 
   return (
-    <div className="sync-sub" aria-label="Repository">
+    <section className="sync-sub" aria-label="Repository">
       <h4>Repository</h4>
       <div className="sync-address">
         <code>{shortRemote(config.remote)}</code>
@@ -115,6 +115,6 @@ export function ConnectionEditor({ space, config, onChanged }: { space: string; 
           Turn sync off
         </ConfirmButton>
       </div>
-    </div>
+    </section>
   );
 }

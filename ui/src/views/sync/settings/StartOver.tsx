@@ -41,7 +41,7 @@ export function StartOver({ space, team, owner, onChanged }: { space: string; te
 
   const busy = startingOver || copy.running !== null;
   return (
-    <div className="sync-sub" aria-label="Start over">
+    <section className="sync-sub" aria-label="Start over">
       <h4>Start over</h4>
       <div className="sync-actions">
         <ConfirmButton
@@ -68,6 +68,6 @@ export function StartOver({ space, team, owner, onChanged }: { space: string; te
       </div>
       <ErrorLine text={error ?? copy.error} />
       <p className="muted">{!team ? START_OVER_NOTE_PERSONAL : owner ? START_OVER_NOTE_OWNER : START_OVER_NOTE_MEMBER}</p>
-    </div>
+    </section>
   );
 }

@@ -93,10 +93,10 @@ export function SyncSettings() {
             {config ? (
               <ConnectionEditor key={`${space}:${config.remote}`} space={space} config={config} onChanged={reread} />
             ) : (
-              <div className="sync-sub" aria-label="Somewhere else">
+              <section className="sync-sub" aria-label="Somewhere else">
                 <h4>Somewhere else</h4>
                 <OtherHostConnect space={space} onDone={reread} />
-              </div>
+              </section>
             )}
             <Bundles space={space} onChanged={reread} />
           </div>
