@@ -9,8 +9,9 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
-import { registerSpaces } from "./views/spaces";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSpaces } from "./views/spaces";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
@@ -19,6 +20,7 @@ registerConsolidationResume();
 registerReading();
 registerIndexUpkeep();
 registerWorkflow();
+registerSync();
 registerSpaces();
 
 const TOAST_STYLE = {

@@ -107,3 +107,13 @@ export function isGithubWebPage(address: string): boolean {
 export function usableSignIn(state: string | null | undefined): boolean {
   return state === "ok" || state === "unknown";
 }
+
+export type RemoteKind = "https" | "http" | "share";
+
+/** How a space's repository is reached: over https, over plain http, or through a shared folder (both no longer synced). */
+export function remoteKind(remote: string, hostKind?: string | null): RemoteKind {
+  const address = remote.trim();
+  if (/^http:\/\//i.test(address)) return "http";
+  if (hostKind === "share" || !/^https:\/\//i.test(address)) return "share";
+  return "https";
+}

@@ -21,5 +21,6 @@ export {
   setFooterSyncChip,
   setSpaceSwitcher,
   setStartPageNews,
+  setSyncBridge,
   type DocumentReadingHook,
 } from "./frame/frameSlots";

@@ -1,8 +1,9 @@
 // What later features fill into the frame: the reading state behind a tab's
-// reading dot (the reading pipeline), the footer's sync chip (the sync
-// views), and the space switcher at the top of the sidebar with the team news
-// on the start page (the space views). Each is set once before the frame is
-// drawn; until then the dot never shows and the places stay empty.
+// reading dot (the reading pipeline), the footer's sync chip and the sync
+// bridge beside the frame (the sync views), and the space switcher at the top
+// of the sidebar with the team news on the start page (the space views). Each
+// is set once before the frame is drawn; until then the dot never shows and
+// the places stay empty.
 import type { ComponentType } from "react";
 
 /** A React hook: whether the document with this id is being read right now. */
@@ -11,6 +12,7 @@ export type DocumentReadingHook = (documentId: string | undefined) => boolean;
 const notReading: DocumentReadingHook = () => false;
 let readingHook: DocumentReadingHook = notReading;
 let syncChip: ComponentType | null = null;
+let syncBridge: ComponentType | null = null;
 
 export function setDocumentReadingHook(hook: DocumentReadingHook | null): void {
   readingHook = hook ?? notReading;
@@ -27,6 +29,14 @@ export function setFooterSyncChip(chip: ComponentType | null): void {
 
 export function footerSyncChip(): ComponentType | null {
   return syncChip;
+}
+
+export function setSyncBridge(bridge: ComponentType | null): void {
+  syncBridge = bridge;
+}
+
+export function mountedSyncBridge(): ComponentType | null {
+  return syncBridge;
 }
 
 let spaceSwitcher: ComponentType | null = null;
