@@ -8,6 +8,7 @@ import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerTeaching } from "./knowledge/teaching";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -17,6 +18,7 @@ registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
 registerReading();
 registerIndexUpkeep();
+registerTeaching();
 registerWorkflow();
 
 const TOAST_STYLE = {
