@@ -31,3 +31,4 @@ export {
 export { digestToolResult } from "./digests/digestToolResult";
 export { compactToolResult } from "./digests/compactToolResult";
 export { DIGEST_LIMIT } from "./digests/digestText";
+export * from "./nodeNames";
