@@ -3,3 +3,4 @@
 // words a procedure's name is matched by.
 export { searchKnowledgeNodes, type KnowledgeNodeHit, type NodeSearchOptions } from "./searchKnowledgeNodes";
 export { procedureWords, procedureStem, namesProcedure } from "./procedureWords";
+export { recordNodeCorrection, CORRECTION_CONFIDENCE, DEMOTED_CONFIDENCE, type CorrectedNode, type NodeCorrection } from "./recordNodeCorrection";

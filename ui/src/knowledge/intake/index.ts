@@ -5,3 +5,4 @@ export { intakeWorkspaceFile, type WorkspaceIntake } from "./intakeWorkspaceFile
 export { safeDocumentName, DOCUMENT_FILE, mimeOf, fileNameOf } from "./names";
 export { sha256Hex } from "./sha256Hex";
 export { documentsPath, orRemoveCopy, removeCopy } from "./storedCopy";
+export { intakeNote, noteFileName, type NoteIntake, type StoredNote } from "./intakeNote";
