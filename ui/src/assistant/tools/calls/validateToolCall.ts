@@ -19,21 +19,26 @@ export function validateToolCall(call: ToolCall): ToolCallValidation {
   if (!definition) {
     return { error: Object.hasOwn(RETIRED_TOOLS, call.name) ? RETIRED_TOOLS[call.name] : `Unknown tool: ${call.name}` };
   }
-  const args = call.arguments;
-  if (!isPlainObject(args)) return { error: "The arguments must be a JSON object." };
+  const problem = checkArguments(definition, call.arguments);
+  return problem ? { error: problem } : { definition };
+}
+
+/** The first problem of the arguments against a declaration, normalising them on the way. */
+export function checkArguments(definition: ToolDefinition, args: ToolArguments): string | null {
+  if (!isPlainObject(args)) return "The arguments must be a JSON object.";
 
   const declared = new Set(definition.parameters.map((p) => p.name));
   const unknown = Object.keys(args).filter((key) => !declared.has(key));
   if (unknown.length > 0) {
     const accepted = definition.parameters.map((p) => p.name).join(", ");
-    return { error: `Unknown parameter(s): ${unknown.join(", ")}. This tool accepts: ${accepted}` };
+    return `Unknown parameter(s): ${unknown.join(", ")}. This tool accepts: ${accepted}`;
   }
 
   for (const parameter of definition.parameters) {
     const problem = normaliseArgument(args, parameter);
-    if (problem) return { error: problem };
+    if (problem) return problem;
   }
-  return { definition };
+  return null;
 }
 
 /** Checks one argument and rewrites it to its normal form; answers the problem's text, if any. */
