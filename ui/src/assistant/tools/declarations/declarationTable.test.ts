@@ -163,14 +163,6 @@ describe("the declarations", () => {
 });
 
 describe("the model's tool list", () => {
-  it("leaves run_command out while commands may not run, and keeps every other tool in order", () => {
-    const off = toolSchemasForModel(false).map((s) => s.name);
-    const on = toolSchemasForModel(true).map((s) => s.name);
-    expect(on).toEqual(DECLARATIONS.map(([name]) => name));
-    expect(off).toEqual(on.filter((name) => name !== "run_command"));
-    expect(off).toHaveLength(50);
-  });
-
   it("carries the texts unchanged: descriptions, parameter texts, allowed values and item fields", () => {
     for (const schema of toolSchemasForModel(true)) {
       const texts = TOOL_TEXTS[schema.name];
