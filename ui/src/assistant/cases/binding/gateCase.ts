@@ -2,16 +2,11 @@
 // the window's active case, but only while a tool activated it in the last
 // three minutes, so a case the user merely looked at does not capture a chat.
 import { useInvestigationStore } from "../../../foundation/stores/investigationStore";
+import type { ToolContext } from "../../tools/types";
 
 export const GATE_CASE_WINDOW_MS = 3 * 60_000;
 
-/** What the case tools read of the tool context (the registry's context has these members). */
-export interface CaseContext {
-  userId: string;
-  orgId: string;
-  investigationId?: string | null;
-  sessionId?: string | null;
-}
+export type CaseContext = ToolContext;
 
 // When each case was last activated by a tool, for this run of the window.
 const activatedAt = new Map<string, number>();
