@@ -22,7 +22,7 @@ describe("validateToolCall refuses a call with the sentence the model acts on", 
       "an undeclared argument",
       "search_workspace",
       { query: "pump", folder: "x", __proto__x: 1 },
-      "Unknown parameter(s): folder, __proto__x. This tool accepts: query, limit",
+      "Unknown parameters: folder, __proto__x. This tool accepts: query, limit",
     ],
     ["a required argument missing", "search_workspace", {}, "Missing required parameter: query"],
     ["a required argument null", "search_workspace", { query: null }, "Missing required parameter: query"],
@@ -59,7 +59,7 @@ describe("validateToolCall refuses a call with the sentence the model acts on", 
   it("a __proto__ argument is refused as undeclared and reaches nothing", () => {
     const args = JSON.parse('{"query":"q","__proto__":{"polluted":true}}') as ToolArguments;
     expect(check("search_workspace", args).error).toBe(
-      "Unknown parameter(s): __proto__. This tool accepts: query, limit",
+      "Unknown parameter: __proto__. This tool accepts: query, limit",
     );
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });
@@ -78,6 +78,18 @@ describe("validateToolCall normalises the arguments in place", () => {
       "map_mechanisms",
       { mechanisms_json: [{ class: "thermal" }] },
       { mechanisms_json: '[{"class":"thermal"}]' },
+    ],
+    [
+      "a list of names for a text becomes the names joined by commas",
+      "set_machine_family",
+      { family_name: "SEM line", generations: ["SEM-A", "SEM-B"] },
+      { family_name: "SEM line", generations: "SEM-A, SEM-B" },
+    ],
+    [
+      "a structure for any other text becomes its JSON",
+      "record_finding",
+      { text: "t", citation: { page: 4 } },
+      { text: "t", citation: '{"page":4}' },
     ],
     [
       "object list text becomes the list",
