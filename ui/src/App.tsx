@@ -3,6 +3,7 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
+import { registerCaseTools } from "./assistant/cases";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -20,6 +21,7 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerCaseTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -42,7 +42,8 @@ function tool(name: string, module: ToolModule, card: "card" | "no card", ...par
       const text = texts?.parameters[parameterName];
       return {
         name: parameterName,
-        type: parameterType(parameterName),
+        // Allowed values are words: frame_explain's depth is one, where every other depth counts links.
+        type: text?.enum ? "string" : parameterType(parameterName),
         description: text?.description ?? "",
         required,
         ...(text?.enum ? { enum: text.enum } : {}),
