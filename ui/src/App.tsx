@@ -4,6 +4,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -22,6 +23,7 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerCaseTools();
+registerKnowledgeTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

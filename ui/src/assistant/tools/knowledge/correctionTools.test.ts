@@ -13,7 +13,7 @@ import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { insertLink, insertNode, insertRow, ME, signOut } from "../../../test/fixtures";
 import { sqlTransaction, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
 import { executeConfirmedToolCall, executeToolCall } from "../calls/executeToolCall";
-import { clearToolRegistry } from "../registry";
+import { clearToolRegistry, confirmationChecks } from "../registry";
 import type { ToolArguments, ToolContext } from "../types";
 import { EXPERT_STATEMENT_REFUSAL } from "./correctNode";
 import { SUPERSEDES_REFUSAL } from "./findLinkToCorrect";
@@ -163,17 +163,12 @@ describe("correct_edge", () => {
   });
 
   it("retypes the link", async () => {
-    expect(await run("correct_edge", edge({ new_relation: "Requires" }))).toMatchObject({ success: true, data: { now: "requires" } });
+    expect(await run("correct_edge", edge({ new_relation: "requires" }))).toMatchObject({ success: true, data: { now: "requires" } });
     expect(db.prepare("SELECT source_node_id, target_node_id, link_type FROM kb_links").all()).toEqual([{ source_node_id: "valve", target_node_id: "vent", link_type: "requires" }]);
     expect(events()[0].payload.after).toBe("Vent valve requires Chamber vent time");
   });
 
   it.each([
-    [
-      "an unknown relation",
-      { new_relation: "opens" },
-      "new_relation must be one of: causes, mitigates, requires, controls, depends_on, measured_by, resolves, part_of, contains, connects_to, supplies, related, references, contradicts, conflicts_with, or none",
-    ],
     ["the same relation", { new_relation: "controls" }, "new_relation is the same as relation; nothing to correct"],
     ["a correction's link", { relation: "supersedes" }, SUPERSEDES_REFUSAL],
     ["an end no node is named", { to: "Flux capacitor" }, "to: No node is named Flux capacitor, and nothing close. Try search_kb with other words."],
@@ -181,6 +176,13 @@ describe("correct_edge", () => {
     ["ends with no link", { to: "Pressure gauge" }, 'No "controls" link from "Vent valve" to "Pressure gauge". There is no link between them.'],
   ])("refuses %s before the card", async (_story, extra, refusal) => {
     expect(await ask("correct_edge", edge(extra))).toEqual({ toolName: "correct_edge", success: false, error: refusal });
+  });
+
+  it("names the relations it takes, for a call past the declared values", async () => {
+    // The registry refuses a value outside the declaration first; the check says the same in its own words.
+    expect(await confirmationChecks.get("correct_edge")!(edge({ new_relation: "opens" }), CONTEXT)).toBe(
+      "new_relation must be one of: causes, mitigates, requires, controls, depends_on, measured_by, resolves, part_of, contains, connects_to, supplies, related, references, contradicts, conflicts_with, or none",
+    );
   });
 
   it("checks the link again when the approved call runs", async () => {

@@ -8,7 +8,7 @@ import { addSlot, opsLog, slotRow } from "../../../knowledge/spine/spineTestTree
 import { addMe, insertDocument, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
 import { executeConfirmedToolCall, executeToolCall } from "../calls/executeToolCall";
-import { clearToolRegistry } from "../registry";
+import { clearToolRegistry, toolHandlers } from "../registry";
 import type { ToolArguments, ToolContext } from "../types";
 import { registerTeachingToolHandlers } from "./registerTeachingToolHandlers";
 
@@ -82,11 +82,14 @@ describe("adjust_skeleton", () => {
     [{ operation: "rename", slot_title: "Stage", detail: "x" }, 'No slot titled "Stage"'],
     [{ operation: "merge", slot_title: "Pumps", detail: "Stage" }, "Both slot_title and detail (surviving slot) must match existing slots"],
     [{ operation: "move", slot_title: "Pumps", detail: "Stage" }, 'No slot titled "Stage" to move under'],
-    [{ operation: "delete", slot_title: "Pumps" }, "Unknown operation: delete"],
     [{ operation: "move", slot_title: "Gas and Vacuum", detail: "Pumps" }, expect.stringMatching(/^Rejected: ./)],
   ])("refuses %j when it runs", async (args, refusal) => {
     expect(await run("adjust_skeleton", args)).toEqual(refused("adjust_skeleton", refusal as string));
     expect(events()).toEqual([]);
+  });
+
+  it("names an operation it does not know, for a call past the declared values", async () => {
+    expect(await toolHandlers.get("adjust_skeleton")!({ operation: "delete", slot_title: "Pumps" }, CONTEXT)).toEqual(refused("adjust_skeleton", "Unknown operation: delete"));
   });
 });
 
