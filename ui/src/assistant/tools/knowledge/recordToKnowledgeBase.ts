@@ -27,8 +27,10 @@ export async function workspaceFileAt(orgId: string, path: string): Promise<Work
 
 const exactlyOne = (args: ToolArguments) => (argText(args, "content") === "") !== (argText(args, "source_path") === "");
 
-function readInBackground(start: () => Promise<unknown>): void {
-  void start().catch((e) => console.warn("[record] the reading of a recorded document failed", e));
+/** Taught as a verified fact, then read in the background; the documents view follows the reading. */
+async function teachAndRead(context: ToolContext, machineKey: string, documentId: string, note: string, read: () => Promise<unknown>): Promise<void> {
+  await appendTeachingEvent({ orgId: context.orgId, equipmentKey: machineKey, documentId, kind: "fact", payload: { note }, createdBy: context.userId });
+  void read().catch((e) => console.warn("[record] the reading of a recorded document failed", e));
 }
 
 async function recordWorkspaceDocument(context: ToolContext, title: string, path: string, machine: { equipmentKey: string; displayName: string }): Promise<ToolResult> {
@@ -42,15 +44,7 @@ async function recordWorkspaceDocument(context: ToolContext, title: string, path
       title,
       note: `Already read on ${outcome.machine ?? "another machine"}; a sync pull brings that knowledge here.`,
     });
-  await appendTeachingEvent({
-    orgId: context.orgId,
-    equipmentKey: machine.equipmentKey,
-    documentId: outcome.documentId,
-    kind: "fact",
-    payload: { note: `Recorded document: ${title}` },
-    createdBy: context.userId,
-  });
-  readInBackground(() =>
+  await teachAndRead(context, machine.equipmentKey, outcome.documentId, `Recorded document: ${title}`, () =>
     extractionManager.start({ documentId: outcome.documentId, filePath: outcome.filePath, fileName: outcome.name, description: title, knownEquipmentKey: machine.equipmentKey }),
   );
   return toolSuccess(TOOL, { document_id: outcome.documentId, status: "recording", title, machine: machine.displayName, source: file.path });
@@ -91,15 +85,7 @@ export async function recordToKnowledgeBase(args: ToolArguments, context: ToolCo
   if (known) return toolSuccess(TOOL, { document_id: known, status: "already_recorded", title, machine: machine.displayName });
 
   const note = await intakeNote({ orgId: context.orgId, userId: context.userId, title, text, hash, equipmentKey: machine.equipmentKey });
-  await appendTeachingEvent({
-    orgId: context.orgId,
-    equipmentKey: machine.equipmentKey,
-    documentId: note.documentId,
-    kind: "fact",
-    payload: { note: `Recorded note: ${title}` },
-    createdBy: context.userId,
-  });
-  readInBackground(() =>
+  await teachAndRead(context, machine.equipmentKey, note.documentId, `Recorded note: ${title}`, () =>
     extractionManager.startFast({ documentId: note.documentId, filePath: note.filePath, fileName: note.fileName, title, equipmentKey: machine.equipmentKey }),
   );
   return toolSuccess(TOOL, { document_id: note.documentId, status: "recording", title, machine: machine.displayName, source: path || "authored from conversation" });
