@@ -5,8 +5,11 @@ import type { FakeBridge } from "../../../foundation/native/fakeBridge";
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
 import { resetDataDirCache } from "../../../foundation/shell/start/dataDir";
 import { extractionManager, resetExtractionManagerForTests } from "../../../knowledge/reading/pipeline/extractionManager";
-import { openReadingBench, withClock, type ReadingBench } from "../../../knowledge/reading/pipeline/readingTestDocument";
-import { endScriptedReadingModel } from "../../../knowledge/testing/scriptedReadings";
+import { addIndexRow } from "../../../knowledge/index/indexTestMachine";
+import { deepRead, openReadingBench, withClock, type ReadingBench } from "../../../knowledge/reading/pipeline/readingTestDocument";
+import { registerTeaching } from "../../../knowledge/teaching";
+import { emitsFor, endScriptedReadingModel, payloadsOf } from "../../../knowledge/testing/scriptedReadings";
+import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { insertRow, ME, signOut } from "../../../test/fixtures";
 import { resetWorkspaceClient, WORKSPACE_ROOT } from "../../../test/workspace";
 import { executeConfirmedToolCall, executeToolCall } from "../calls/executeToolCall";
@@ -17,6 +20,7 @@ import { registerTeachingToolHandlers } from "./registerTeachingToolHandlers";
 let db: Database;
 let bridge: FakeBridge;
 let bench: ReadingBench;
+let model: FakeOwnModel;
 let texts: Map<string, string>;
 
 const TOOL = "record_to_knowledge_base";
@@ -33,7 +37,7 @@ const FILES = [
 ];
 
 beforeEach(() => {
-  ({ db, bridge, bench } = openReadingBench());
+  ({ db, bridge, bench, model } = openReadingBench());
   resetExtractionManagerForTests();
   resetDataDirCache();
   resetWorkspaceClient();
@@ -105,6 +109,26 @@ describe("record_to_knowledge_base", () => {
       data: { document_id: id, status: "already_recorded", title: "Again", machine: "Line 3 etcher" },
     });
     expect(documents()).toHaveLength(1);
+  });
+
+  it("reads a recorded note at once and merges its line into the machine's index", async () => {
+    registerTeaching();
+    addIndexRow(db, "acme-bw300", "root", { content_md: "## Identity\nLine 3 etcher" });
+    bridge.on("doc_read_units", ({ args }: { args: { path: string } }) => ({
+      doc_format: "md", unit_kind: "page", total_units: 1, units: [{ n: 1, label: "Page 1", text: texts.get(args.path) ?? "" }],
+    }));
+    model.answer(deepRead([{ title: "Purge valve", node_type: "component" }]), emitsFor("index_merge", { index_md: "## Identity\nLine 3 etcher\n- purge valve" }));
+    const id = ((await run({ title: "Purge valve in the cold", content: NOTE })).data as { document_id: string }).document_id;
+    await withClock(
+      new Promise<void>((resolve) => {
+        const check = () => extractionManager.get(id)?.status === "done" && resolve();
+        extractionManager.subscribe(check);
+        check();
+      }),
+    );
+    expect(payloadsOf(model, "index_merge")[0].additions_md).toContain(`- Purge valve in the cold: ${NOTE}`);
+    expect(documents()[0]).toMatchObject({ status: "active", doc_kind: "note" });
+    expect(db.prepare("SELECT title FROM kb_nodes WHERE document_id = ?").pluck().all(id)).toEqual(["Purge valve"]);
   });
 
   it("records a workspace note from its text", async () => {
