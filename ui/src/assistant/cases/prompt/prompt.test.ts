@@ -7,7 +7,8 @@ import { INVESTIGATION_PROTOCOL_LINES } from "../../instructions";
 import { emptyProfile, type WorkflowProfile } from "../../../workflow/profile";
 import { caseOf } from "../testing/caseFixture";
 import { caseBlockText, CONCLUDED_NOTE } from "./caseBlock";
-import { caseForReview } from "./critique";
+import { CUT_OFF_TEXT, EMPTY_ANSWER_TEXT, type ModelProvider, type ModelRequest, type ModelStreamEvent } from "../../../model";
+import { caseForReview, CRITIQUE_INSTRUCTION, runCritique } from "./critique";
 import { serviceReport } from "./serviceReport";
 
 const FIELD_SERVICE: WorkflowProfile = {
@@ -247,5 +248,36 @@ describe("the critique's material", () => {
         "- parameter: Heater setpoint",
       ].join("\n"),
     );
+  });
+});
+
+describe("the critique's call", () => {
+  it("names the critique purpose, asks for 8,000 answer tokens, and fails on a cut-off or empty answer", async () => {
+    const requests: ModelRequest[] = [];
+    const answering = (events: ModelStreamEvent[]): ModelProvider => ({
+      kind: "own_server",
+      capabilities: async () => ({ tools: true, vision: false, pdf: false, window: 0, structured: "tool" }),
+      stream: async (request, onEvent) => {
+        requests.push(request);
+        events.forEach(onEvent);
+      },
+      complete: async () => {
+        throw new Error("not used");
+      },
+    });
+    const end = (stop_reason: string): ModelStreamEvent => ({ type: "end", stop_reason, input_tokens: 1, output_tokens: 1, cache_read_input_tokens: 0, cache_creation_input_tokens: 0 });
+    const material = { kind: "Draft" as const, title: "Report", text: "Body" };
+
+    expect(await runCritique(answering([{ type: "text_delta", text: "Three points." }, end("end_turn")]), material)).toBe("Three points.");
+    expect(requests[0]).toMatchObject({
+      purpose: "critique",
+      class: "standard",
+      effort: "high",
+      maxTokens: 8000,
+      system: CRITIQUE_INSTRUCTION,
+      messages: [{ role: "user", content: "Draft: Report\n\nBody" }],
+    });
+    await expect(runCritique(answering([{ type: "text_delta", text: "Three" }, end("max_tokens")]), material)).rejects.toThrow(CUT_OFF_TEXT);
+    await expect(runCritique(answering([{ type: "text_delta", text: "  " }, end("end_turn")]), material)).rejects.toThrow(EMPTY_ANSWER_TEXT);
   });
 });

@@ -3,6 +3,7 @@
 // a text states agreeing with what its handler applies.
 import { describe, expect, it } from "vitest";
 
+import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -117,6 +118,7 @@ const STATED_LIMITS: Stated[] = [
   ["traverse_causal", "depth", `Depth ${depth(LIMITS.causalDepth)}`],
   ["upstream_causes", "depth", `How many links back, ${depth(LIMITS.chainDepth)}`],
   ["predict", "depth", `How many links on, ${depth(LIMITS.chainDepth)}`],
+  ["propose_hypotheses", "description", `The top ${SPAN_TOP} must span ${SPAN_WANTED} or more classes`],
 ];
 
 const byName = new Map(TOOL_DEFINITIONS.map((d) => [d.name, d]));
