@@ -61,6 +61,7 @@ constexpr const char* kMenuEntries =
     ".map((e) => [e.textContent, e.getAttribute('aria-checked')]);";
 
 TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
+  fx.prepare();
   const auto me = load_or_create_identity(fx.core(), fx.data_dir());
   sql("INSERT INTO organizations (id, name, slug, kind) VALUES (?, 'Etch team', ?, 'team')", Json::array({kTeam, kTeam}));
   sql("INSERT INTO space_members (space_id, user_id, role, display_name, status) VALUES (?, ?, 'member', 'Me', 'active')",
@@ -78,13 +79,14 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
   Json place = js(view,
                   "const menu = document.querySelector('.space-menu').getBoundingClientRect();"
                   "const button = document.querySelector('.space-switcher-button').getBoundingClientRect();"
-                  "return { below: menu.top >= button.bottom, wide: menu.width >= 340, inside: menu.right <= innerWidth };");
-  EXPECT_EQ(place, Json({{"below", true}, {"wide", true}, {"inside", true}}));
+                  "return [menu.top >= button.bottom, menu.width >= 340, menu.right <= innerWidth];");
+  EXPECT_EQ(place, Json::array({true, true, true}));
   snapshot(view, "spaces-menu.png");
 
   ASSERT_EQ(js(view, click_text(".space-menu button", "New team space")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('#space-name-field');"));
   js(view, type_into("#space-name-field", "  Litho   bay "));
+  snapshot(view, "spaces-new.png");
   ASSERT_EQ(js(view, click_text(".space-menu button", "Create")), Json(true));
   ASSERT_TRUE(wait_for(
       view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label') === 'Space: Litho bay. Change space';"))
@@ -121,6 +123,19 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
                                Json::array({"Ana Berg", "Member", "Make owner,Remove"})}));
   EXPECT_EQ(js(view, "return document.querySelector('.space-view-head h3').textContent;"), Json("Members of Litho bay"));
   snapshot(view, "spaces-window.png");
+
+  // TEMP look at the other views
+  ASSERT_EQ(js(view, click_text(".space-menu button", "Remove")), Json(true));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.space-dialog');"));
+  snapshot(view, "spaces-remove.png");
+  ASSERT_EQ(js(view, click_text(".space-dialog button", "Cancel")), Json(true));
+  ASSERT_EQ(js(view, click_text(".space-menu button", "Leave")), Json(true));
+  snapshot(view, "spaces-leave.png");
+  ASSERT_EQ(js(view, click_text(".space-menu button", "Back")), Json(true));
+  js(view, "document.querySelector('.space-back').click(); return true;");
+  ASSERT_EQ(js(view, click_text(".space-menu button", "Recently deleted in Litho bay")), Json(true));
+  pump_for(std::chrono::milliseconds(500));
+  snapshot(view, "spaces-deleted.png");
 }
 
 }  // namespace

@@ -143,9 +143,15 @@ ShellFixture::~ShellFixture() {
   pump_for(std::chrono::milliseconds(50));
 }
 
+void ShellFixture::prepare() {
+  if (prepared_) return;
+  setup_app(*core_);
+  prepared_ = true;
+}
+
 WebKitWebView* ShellFixture::open_main() {
   WebKitWebView* view = shell_->open_main_window();
-  setup_app(*core_);
+  prepare();
   wait_loaded(view);
   return view;
 }

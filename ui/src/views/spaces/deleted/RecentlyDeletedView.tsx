@@ -64,8 +64,6 @@ export function RecentlyDeletedView({ spaceId, spaceName, team }: RecentlyDelete
     }
   };
 
-  const computers = status?.machines ?? [];
-  const thisComputer = status?.machine?.id ?? null;
   return (
     <div className="recently-deleted">
       {list.isPending && <p className="muted space-view-note">{DELETED_TEXTS.looking}</p>}
@@ -80,7 +78,7 @@ export function RecentlyDeletedView({ spaceId, spaceName, team }: RecentlyDelete
                 <div className="deleted-text">
                   <span className="deleted-kind">{kindLabel(entry.kind)}</span>
                   <span className="deleted-title">{entry.title}</span>
-                  <span className="deleted-when muted">{deletedWhere(entry, thisComputer, computers)}</span>
+                  <span className="deleted-when muted">{deletedWhere(entry, status)}</span>
                 </div>
                 <button className="button small" disabled={restoring !== null} onClick={() => void restore(entry)}>
                   {restoring === key ? DELETED_TEXTS.restoring : DELETED_TEXTS.restore}

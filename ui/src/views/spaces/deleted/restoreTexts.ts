@@ -1,7 +1,8 @@
 // What a restore tells the user: that the record is back (for the whole team
 // in a team space), which of its links stayed gone, and, at the first restore
 // of a space, that older versions of Zelt would delete it again.
-import type { DeletedEntry, DeletedRestoreAnswer, RepositoryMachine } from "../../../foundation/native";
+import type { DeletedEntry, DeletedRestoreAnswer, RepositoryStatus } from "../../../foundation/native";
+import { computerName } from "../../sync/useSpaceSync";
 import { formatAgo } from "../shared";
 import { DELETED_TEXTS } from "../spaceTexts";
 
@@ -19,11 +20,9 @@ export function restoreMessage(answer: DeletedRestoreAnswer, team: boolean, spac
 }
 
 /** "deleted on this computer, 5 min ago" or "deleted on {computer}, …". */
-export function deletedWhere(entry: DeletedEntry, thisComputer: string | null, computers: readonly RepositoryMachine[]): string {
-  const here = entry.machine_id === null || entry.machine_id === thisComputer;
-  const where = here
-    ? DELETED_TEXTS.here
-    : DELETED_TEXTS.on(computers.find((c) => c.id === entry.machine_id)?.name || DELETED_TEXTS.anotherComputer);
+export function deletedWhere(entry: DeletedEntry, repository: RepositoryStatus | null): string {
+  const here = entry.machine_id === null || entry.machine_id === repository?.machine?.id;
+  const where = here ? DELETED_TEXTS.here : DELETED_TEXTS.on(computerName(repository, entry.machine_id, DELETED_TEXTS.anotherComputer));
   return DELETED_TEXTS.deleted(where, formatAgo(entry.deleted_at));
 }
 
