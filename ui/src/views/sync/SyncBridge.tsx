@@ -45,7 +45,11 @@ export function SyncBridge() {
     if (!current) return;
     let live = true;
     gitSyncStatusNow(current).then(
-      (status) => live && useSyncStore.getState().setSyncStatus(status),
+      (status) => {
+        if (!live) return;
+        useSyncStore.getState().setSyncStatus(status);
+        refreshDisplayName(current).catch((e) => console.warn("[sync] display name refresh failed", e));
+      },
       (e) => console.warn("[sync] status read failed", e),
     );
     return () => {

@@ -11,6 +11,7 @@ import { formatDateTime } from "../../spaces/shared/ago";
 import { ErrorLine } from "../parts";
 import { BUNDLE_LEAD } from "../syncTexts";
 
+const BUNDLE_TITLE = BUNDLE_LEAD.slice(0, BUNDLE_LEAD.indexOf(":") + 1);
 const BUNDLE_FILTERS = [{ name: "Zelt bundle", extensions: ["zip"] }];
 
 interface Outcome {
@@ -68,8 +69,9 @@ export function Bundles({ space, onChanged }: { space: string; onChanged: () => 
 
   return (
     <section className="sync-sub" aria-label="Bundle">
-      <h4>Bundle</h4>
-      <p className="muted">{BUNDLE_LEAD}</p>
+      <p>
+        <strong>{BUNDLE_TITLE}</strong> {BUNDLE_LEAD.slice(BUNDLE_TITLE.length + 1)}
+      </p>
       <div className="sync-actions">
         <button className="button" disabled={working !== null} onClick={() => void exportBundle()}>
           {working === "export" ? "Working" : "Export bundle"}

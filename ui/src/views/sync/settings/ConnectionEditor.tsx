@@ -94,13 +94,11 @@ export function ConnectionEditor({ space, config, onChanged }: { space: string; 
         />
       )}
       <Field label="Repository" value={remote} onChange={setRemote} />
-      <Field label="Branch" value={branch} onChange={setBranch} />
-      {webAddress && (
-        <>
-          <Field label="User name" value={username} onChange={setUsername} />
-          <SecretField label="Replace the token" value={token} placeholder="Leave empty to keep it" onChange={setToken} />
-        </>
-      )}
+      <div className="sync-field-row">
+        <Field label="Branch" value={branch} onChange={setBranch} />
+        {webAddress && <Field label="User name" value={username} onChange={setUsername} />}
+      </div>
+      {webAddress && <SecretField label="Replace the token" value={token} placeholder="Leave empty to keep it" onChange={setToken} />}
       <div className="sync-field-row">
         <Field label="Author name" value={authorName} onChange={setAuthorName} />
         <Field label="Author email" value={authorEmail} onChange={setAuthorEmail} />

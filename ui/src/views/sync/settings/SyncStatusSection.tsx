@@ -42,7 +42,7 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
 
   if (repository === null)
     return (
-      <div className="settings-section-body">
+      <div className="settings-section-body sync-status-section">
         {choices}
         {!storeError && <p className="muted">Reading</p>}
       </div>
@@ -50,7 +50,7 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
 
   if (!config)
     return (
-      <div className="settings-section-body">
+      <div className="settings-section-body sync-status-section">
         {choices}
         {!joinChoice && (
           <>
@@ -67,22 +67,24 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
   const auto = status?.auto ?? config.auto ?? true;
   const state = status?.state === "idle" ? "Up to date" : status?.text || "On";
   return (
-    <div className="settings-section-body">
+    <div className="settings-section-body sync-status-section">
       {choices}
-      <div className="sync-status-line">
-        <strong>{state}</strong>
-        <span className="muted">
-          {status?.last_sync_at ? `Last synced ${formatAgo(status.last_sync_at)}` : "Not synced yet"}
-          {onGithub ? ", through your GitHub account" : ""}
-        </span>
+      <div className="sync-status-card">
+        <div className="sync-status-line">
+          <strong>{state}</strong>
+          <span className="muted">
+            {status?.last_sync_at ? `Last synced ${formatAgo(status.last_sync_at)}` : "Not synced yet"}
+            {onGithub ? ", through your GitHub account" : ""}
+          </span>
+        </div>
+        <label className="settings-check">
+          <input type="checkbox" checked={auto} disabled={saving} onChange={(e) => void setAuto(e.target.checked)} />
+          <span>
+            <span className="settings-switch-label">Automatic</span>
+            {!auto && <span className="muted">{AUTO_OFF}</span>}
+          </span>
+        </label>
       </div>
-      <label className="settings-check">
-        <input type="checkbox" checked={auto} disabled={saving} onChange={(e) => void setAuto(e.target.checked)} />
-        <span>
-          <span className="settings-switch-label">Automatic</span>
-          {!auto && <span className="muted">{AUTO_OFF}</span>}
-        </span>
-      </label>
       {noToken && <p className="sync-error-text">{NEEDS_SIGN_IN_AGAIN}</p>}
       {onGithub && (noToken || credential) && <GithubSignIn mode="relink" space={space} onDone={onChanged} />}
     </div>
