@@ -1,8 +1,10 @@
 // The space switcher in the real window: with the personal space and a team
 // space in the database, its menu lists both; a new team space made from the
 // menu is written through the real bridge and entered at once, and its
-// members view shows who is in it. The menu and the members view are saved
-// as pictures in the build folder for a person to look at.
+// members view shows who is in it, the owner's remove dialog and the rule
+// that keeps the only owner in. The menu, the new space's form, the members,
+// the remove dialog and the recently deleted records are saved as pictures in
+// the build folder for a person to look at.
 #include <gtest/gtest.h>
 
 #include "commands/identity.h"
@@ -24,12 +26,6 @@ class SpacesWindowTest : public ::testing::Test {
                               Json{{"args", {{"sql", statement}, {"params", params}, {"method", "all"}}}});
     EXPECT_TRUE(answer.ok) << answer.value.dump();
     return answer.value["rows"];
-  }
-  bool wait_for(WebKitWebView* view, const std::string& condition) {
-    return pump_until([&] {
-      auto r = run_js(view, condition);
-      return r.ok && r.value == Json(true);
-    });
   }
   Json js(WebKitWebView* view, const std::string& body) {
     auto r = run_js(view, body);
@@ -68,12 +64,12 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
       Json::array({kTeam, me.id}));
 
   WebKitWebView* view = fx.open_main();
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.space-switcher-button');"));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.space-switcher-button');"));
   EXPECT_EQ(js(view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label');"),
             Json("Space: Personal. Change space"));
 
   js(view, "document.querySelector('.space-switcher-button').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 2;"));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 2;"));
   EXPECT_EQ(js(view, kMenuEntries), Json::array({Json::array({"Personal", "true"}), Json::array({"Etch team", "false"})}));
   // The menu sits under the button, wider than the sidebar, inside the window.
   Json place = js(view,
@@ -84,11 +80,11 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
   snapshot(view, "spaces-menu.png");
 
   ASSERT_EQ(js(view, click_text(".space-menu button", "New team space")), Json(true));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('#space-name-field');"));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('#space-name-field');"));
   js(view, type_into("#space-name-field", "  Litho   bay "));
   snapshot(view, "spaces-new.png");
   ASSERT_EQ(js(view, click_text(".space-menu button", "Create")), Json(true));
-  ASSERT_TRUE(wait_for(
+  ASSERT_TRUE(wait_for_script(
       view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label') === 'Space: Litho bay. Change space';"))
       << js(view, "return document.body.textContent;");
 
@@ -107,11 +103,11 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
       "VALUES (?, 'colleague-1', 'member', 'Ana Berg', 'active', 'ana-berg')",
       Json::array({litho}));
   js(view, "document.querySelector('.space-switcher-button').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 3;"));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 3;"));
   EXPECT_EQ(js(view, kMenuEntries), Json::array({Json::array({"Personal", "false"}), Json::array({"Etch team", "false"}),
                                                  Json::array({"Litho bay", "true"})}));
   ASSERT_EQ(js(view, click_text(".space-menu button", "Members of Litho bay")), Json(true));
-  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.space-menu .member-row').length === 2;"))
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu .member-row').length === 2;"))
       << js(view, "return document.querySelector('.space-menu').textContent;");
   Json rows = js(view,
                  "return [...document.querySelectorAll('.space-menu .member-row')].map((r) => ["
@@ -124,17 +120,26 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
   EXPECT_EQ(js(view, "return document.querySelector('.space-view-head h3').textContent;"), Json("Members of Litho bay"));
   snapshot(view, "spaces-window.png");
 
-  // TEMP look at the other views
+  // Removing the colleague asks first; this computer did not invite their GitHub account, so the box starts unticked.
   ASSERT_EQ(js(view, click_text(".space-menu button", "Remove")), Json(true));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.space-dialog');"));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.space-dialog');"));
+  EXPECT_EQ(js(view, "return document.querySelector('.space-dialog input[type=checkbox]').checked;"), Json(false));
+  EXPECT_EQ(js(view, "return document.querySelector('.space-dialog .remove-access').textContent;"),
+            Json("Also take back access to the team's repository on GitHub for the account ana-berg. This computer did not "
+                 "invite that account: check it is theirs, since a member writes their own file."));
   snapshot(view, "spaces-remove.png");
   ASSERT_EQ(js(view, click_text(".space-dialog button", "Cancel")), Json(true));
+
+  // The only owner cannot leave.
   ASSERT_EQ(js(view, click_text(".space-menu button", "Leave")), Json(true));
-  snapshot(view, "spaces-leave.png");
+  EXPECT_EQ(js(view, "return document.querySelector('.leave-panel p').textContent;"),
+            Json("You are the only owner of Litho bay. Make someone else an owner first, then leave."));
   ASSERT_EQ(js(view, click_text(".space-menu button", "Back")), Json(true));
+
   js(view, "document.querySelector('.space-back').click(); return true;");
   ASSERT_EQ(js(view, click_text(".space-menu button", "Recently deleted in Litho bay")), Json(true));
-  pump_for(std::chrono::milliseconds(500));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.recently-deleted')?.textContent.includes('Nothing deleted in the last 60 days.');"))
+      << js(view, "return document.querySelector('.space-menu').textContent;");
   snapshot(view, "spaces-deleted.png");
 }
 
