@@ -12,7 +12,7 @@ import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native
 import { STORAGE_KEYS, writeText } from "../../../foundation/shell";
 import { resetSpaceWorkForTests } from "../../../foundation/shell/start/enterSpace";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
-import { addMe, ME, signIn, signOut } from "../../../test/fixtures";
+import { addMe, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
 import { FORM_TEXTS, MEMBER_TEXTS, MENU_TEXTS, REMOVE_MEMBER_TEXTS, SWITCH_TEXTS } from "../spaceTexts";
 import { clearToasts, toastTexts } from "../testing/recordedToasts";
@@ -202,6 +202,62 @@ describe("the members view", () => {
     fireEvent.click(screen.getByText(REMOVE_MEMBER_TEXTS.tryAgain("ana-gh")));
     await waitFor(() => expect(screen.queryByRole("dialog")).toBeNull());
     expect(bridge.callsOf("git_sync_github_remove_access")).toHaveLength(2);
+  });
+
+  it("shows a host-kept list with its refresh time, without the owner's changes", async () => {
+    db.prepare("UPDATE organizations SET host_members_at = ?, host_members_stale = 1 WHERE id = ?").run(
+      new Date(Date.now() - 2 * 3600_000).toISOString(),
+      T,
+    );
+    insertRow(db, "space_host_me", { space_id: T, user_id: ME, login: "me-gh", role: "owner", checked_at: "2026-03-01T00:00:00.000Z" });
+    insertRow(db, "space_host_members", { space_id: T, login: "me-gh", display_name: "me", role: "owner" });
+    insertRow(db, "space_host_members", { space_id: T, login: "ana-gh", display_name: "ana", role: "member" });
+    await openMembers();
+    expect(
+      screen.getByText(
+        `${MEMBER_TEXTS.hostManaged("github.com")} ${MEMBER_TEXTS.refreshed("2 h ago")}${MEMBER_TEXTS.staleList}`,
+      ),
+    ).toBeTruthy();
+    expect(screen.queryByText(MEMBER_TEXTS.makeOwner)).toBeNull();
+    expect(screen.queryByText(MEMBER_TEXTS.remove)).toBeNull();
+  });
+
+  it("lists the GitHub invitations not accepted yet, and Cancel takes the access back", async () => {
+    let open = [{ id: 7, login: "bea-gh", created_at: "" }];
+    bridge.on("git_sync_github_invitations_sent", () => open);
+    bridge.on("git_sync_github_remove_access", () => {
+      open = [];
+      return null;
+    });
+    await openMembers();
+    expect(await screen.findByText(MEMBER_TEXTS.invitedHeading)).toBeTruthy();
+    fireEvent.click(screen.getByText(MEMBER_TEXTS.cancelInvitation));
+    await waitFor(() => expect(screen.queryByText("bea-gh")).toBeNull());
+    expect(bridge.callsOf("git_sync_github_remove_access")[0]!.args).toEqual({ args: { org_id: T, login: "bea-gh" } });
+  });
+
+  it("tells a member who is no owner who can change the members, with no owner's buttons", async () => {
+    db.prepare("UPDATE space_members SET role = 'member' WHERE user_id = ?").run(ME);
+    db.prepare("UPDATE space_members SET role = 'owner' WHERE user_id = 'u-ana'").run();
+    await openMembers();
+    expect(screen.getByText(MEMBER_TEXTS.ownerTools)).toBeTruthy();
+    expect(screen.queryByText(MEMBER_TEXTS.remove)).toBeNull();
+    expect(bridge.callsOf("git_sync_github_invitations_sent")).toHaveLength(0);
+  });
+
+  it("in a GitLab space, says where to take a member's access back and opens the project's members page", async () => {
+    db.prepare("UPDATE space_members SET github_login = NULL").run();
+    bridge.on("git_sync_config", () => ({ config: { remote: "https://gitlab.example.com/team/zelt-team-1.git", host_kind: "gitlab" }, has_token: true }));
+    bridge.on("plugin:shell|open", () => null);
+    await openMembers();
+    fireEvent.click(screen.getByText(MEMBER_TEXTS.remove));
+    const dialog = await screen.findByRole("dialog");
+    expect(within(dialog).getByText(REMOVE_MEMBER_TEXTS.gitlab)).toBeTruthy();
+    expect(within(dialog).queryByRole("checkbox")).toBeNull();
+    fireEvent.click(within(dialog).getByText(REMOVE_MEMBER_TEXTS.gitlabPage));
+    await waitFor(() =>
+      expect(bridge.callsOf("plugin:shell|open")[0]?.args).toEqual({ path: "https://gitlab.example.com/team/zelt-team-1/-/project_members" }),
+    );
   });
 
   it("blocks the leave of the only owner with its explanation", async () => {
