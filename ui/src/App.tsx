@@ -3,11 +3,14 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
+import { registerCaseTools } from "./assistant/cases";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerTeaching } from "./knowledge/teaching";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerSync } from "./views/sync/registerSync";
@@ -18,8 +21,11 @@ registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
 registerReading();
 registerIndexUpkeep();
+registerTeaching();
 registerWorkflow();
 registerSync();
+registerCaseTools();
+registerKnowledgeTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
