@@ -24,9 +24,9 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerSync();
 registerCaseTools();
 registerKnowledgeTools();
-registerSync();
 registerSpaces();
 
 const TOAST_STYLE = {
