@@ -28,3 +28,6 @@ export {
   toolRunningLine,
   toolStatusLine,
 } from "./calls/statusLine";
+export { digestToolResult } from "./digests/digestToolResult";
+export { compactToolResult } from "./digests/compactToolResult";
+export { DIGEST_LIMIT } from "./digests/digestText";
