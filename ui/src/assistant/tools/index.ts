@@ -31,3 +31,12 @@ export {
 export { digestToolResult } from "./digests/digestToolResult";
 export { compactToolResult } from "./digests/compactToolResult";
 export { DIGEST_LIMIT } from "./digests/digestText";
+export * from "./nodeNames";
+export { ToolCard, type ToolCardMessage } from "./card/ToolCard";
+export {
+  notifyIngestSettled,
+  setIngestSettledReceiver,
+  type IngestSettled,
+  type IngestSettledReceiver,
+} from "./card/ingestSettled";
+export { openArtifact } from "./card/openArtifact";

@@ -10,6 +10,7 @@ import {
   forcedConfirmations,
   toolHandlers,
 } from "../registry";
+import { noteRecordingAnswered } from "../card/ingestSettled";
 import { toolFailure } from "../results";
 import type { ToolCall, ToolContext, ToolPreview, ToolResult } from "../types";
 import { validateToolCall } from "./validateToolCall";
@@ -73,9 +74,18 @@ async function runHandler(call: ToolCall, context: ToolContext): Promise<ToolRes
     if (!result || typeof result !== "object" || typeof result.success !== "boolean") {
       return toolFailure(call.name, `The tool ${call.name} gave no answer.`);
     }
+    noteRecording(call.name, result);
     return result;
   } catch (e) {
     return toolFailure(call.name, errorText(e));
+  }
+}
+
+/** A recording answered in this run may settle on a card that appears after its reading ended. */
+function noteRecording(toolName: string, result: ToolResult): void {
+  const documentId = (result.data as { document_id?: unknown } | undefined)?.document_id;
+  if (toolName === "record_to_knowledge_base" && result.success && typeof documentId === "string" && documentId) {
+    noteRecordingAnswered(documentId);
   }
 }
 

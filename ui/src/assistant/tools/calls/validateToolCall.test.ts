@@ -80,6 +80,18 @@ describe("validateToolCall normalises the arguments in place", () => {
       { mechanisms_json: '[{"class":"thermal"}]' },
     ],
     [
+      "a list of names for a text becomes the names joined by commas",
+      "set_machine_family",
+      { family_name: "SEM line", generations: ["SEM-A", "SEM-B"] },
+      { family_name: "SEM line", generations: "SEM-A, SEM-B" },
+    ],
+    [
+      "a structure for any other text becomes its JSON",
+      "record_finding",
+      { text: "t", citation: { page: 4 } },
+      { text: "t", citation: '{"page":4}' },
+    ],
+    [
       "object list text becomes the list",
       "edit_workspace_file",
       { path: "a.md", edits: '[{"old_string":"a","new_string":"b"}]' },

@@ -86,12 +86,9 @@ function normaliseArgument(args: ToolArguments, parameter: ToolParameter): strin
       }
       break;
     }
-    case "string": {
-      // Handlers read text: a number or flag becomes its text, a structure its JSON.
-      if (typeof value === "number" || typeof value === "boolean") args[name] = String(value);
-      else if (typeof value === "object") args[name] = JSON.stringify(value);
+    case "string":
+      args[name] = asText(name, value);
       break;
-    }
   }
 
   const allowed = parameter.enum ?? [];
@@ -99,6 +96,20 @@ function normaliseArgument(args: ToolArguments, parameter: ToolParameter): strin
     return `Parameter ${name} must be one of: ${allowed.join(", ")} (got "${shownValue(value)}")`;
   }
   return null;
+}
+
+/**
+ * Handlers read a text parameter as text: a number or flag becomes its text, a
+ * structure for a "…_json" parameter its JSON, a list of plain values the
+ * values joined by ", " (the form the list parameters take), any other
+ * structure its JSON.
+ */
+function asText(name: string, value: unknown): string {
+  if (typeof value === "string") return value;
+  if (typeof value === "number" || typeof value === "boolean") return String(value);
+  const plainList = Array.isArray(value) && value.every((v) => ["string", "number", "boolean"].includes(typeof v));
+  if (plainList && !name.endsWith("_json")) return value.map(String).join(", ");
+  return JSON.stringify(value);
 }
 
 function isAbsent(value: unknown): boolean {
