@@ -3,7 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { PAGE_EVENTS } from "../../foundation/shell/page/pageEvents";
-import { signIn, signOut } from "../../test/fixtures";
+import { addMe, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { SESSION, seedRetrievalSpace } from "../testing/retrievalFixture";
 import { clearFrameSince, parseFrame, readFrame, saveFrame } from "./frameStore";
@@ -12,6 +12,7 @@ import type { ExplainFrame } from "./frameTypes";
 let db: Database;
 beforeEach(() => {
   ({ db } = installSqlBridge());
+  addMe(db);
   seedRetrievalSpace(db);
   signIn();
 });

@@ -2,7 +2,7 @@ import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
-import { signIn, signOut } from "../../test/fixtures";
+import { addMe, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { CASES, seedRetrievalSpace } from "../testing/retrievalFixture";
 import { appendGateLog, MAX_GATE_LOG, parseGateLog, readGateLog } from "./gateLog";
@@ -10,6 +10,7 @@ import { appendGateLog, MAX_GATE_LOG, parseGateLog, readGateLog } from "./gateLo
 let db: Database;
 beforeEach(() => {
   ({ db } = installSqlBridge());
+  addMe(db);
   seedRetrievalSpace(db);
   signIn();
 });

@@ -4,7 +4,7 @@
 // into the test's database copy.
 import type { Database } from "better-sqlite3";
 
-import { addMe, insertDocument, insertLink, insertNode, insertRow, ME } from "../../test/fixtures";
+import { insertDocument, insertLink, insertNode, insertRow, ME } from "../../test/fixtures";
 
 export const BW = "bw300";
 export const PX = "px9";
@@ -64,8 +64,8 @@ const structureMap = (sections: [string, number, number, string][], identity?: R
   ...(identity ? { identity } : {}),
 });
 
+/** The space's rows; the personal space and its user must be there already. */
 export function seedRetrievalSpace(db: Database): void {
-  addMe(db);
   insertRow(db, "equipment_registry", { id: "m-bw", org_id: ME, equipment_key: BW, display_name: "Beamwriter 300" });
   insertRow(db, "equipment_registry", { id: "m-px", org_id: ME, equipment_key: PX, display_name: "Phoenix 9" });
 

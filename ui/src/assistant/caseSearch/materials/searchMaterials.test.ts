@@ -2,7 +2,7 @@ import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
-import { insertLink, insertNode, ME, signIn, signOut } from "../../../test/fixtures";
+import { addMe, insertLink, insertNode, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
 import { CASES, seedRetrievalSpace } from "../../testing/retrievalFixture";
 import { encodeCursor } from "./cursor";
@@ -15,6 +15,7 @@ const NOTE = { path: "notes/stage-drift.md", heading: "Drift log", excerpt: "Dri
 
 beforeEach(() => {
   ({ db, bridge } = installSqlBridge());
+  addMe(db);
   seedRetrievalSpace(db);
   signIn();
   bridge.on("ai_embed", ({ args }: { args: { texts: string[] } }) => ({ embeddings: args.texts.map(() => Array(384).fill(0.1)) }));
