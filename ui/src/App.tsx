@@ -5,11 +5,13 @@ import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerTeaching } from "./knowledge/teaching";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -19,9 +21,11 @@ registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
 registerReading();
 registerIndexUpkeep();
+registerTeaching();
 registerWorkflow();
 registerCaseTools();
 registerRetrievalTools();
+registerKnowledgeTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
