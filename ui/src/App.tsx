@@ -14,6 +14,7 @@ import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
@@ -23,6 +24,7 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerSync();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();

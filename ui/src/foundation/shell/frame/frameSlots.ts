@@ -1,7 +1,7 @@
 // What later features fill into the frame: the reading state behind a tab's
-// reading dot (the reading pipeline) and the footer's sync chip (the sync
-// views). Each is set once before the frame is drawn; until then the dot
-// never shows and the chip's place stays empty.
+// reading dot (the reading pipeline), the footer's sync chip and the sync
+// bridge beside the frame (the sync views). Each is set once before the frame
+// is drawn; until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 /** A React hook: whether the document with this id is being read right now. */
@@ -10,6 +10,7 @@ export type DocumentReadingHook = (documentId: string | undefined) => boolean;
 const notReading: DocumentReadingHook = () => false;
 let readingHook: DocumentReadingHook = notReading;
 let syncChip: ComponentType | null = null;
+let syncBridge: ComponentType | null = null;
 
 export function setDocumentReadingHook(hook: DocumentReadingHook | null): void {
   readingHook = hook ?? notReading;
@@ -26,4 +27,12 @@ export function setFooterSyncChip(chip: ComponentType | null): void {
 
 export function footerSyncChip(): ComponentType | null {
   return syncChip;
+}
+
+export function setSyncBridge(bridge: ComponentType | null): void {
+  syncBridge = bridge;
+}
+
+export function mountedSyncBridge(): ComponentType | null {
+  return syncBridge;
 }
