@@ -4,6 +4,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
@@ -26,6 +27,7 @@ registerTeaching();
 registerWorkflow();
 registerSync();
 registerCaseTools();
+registerRetrievalTools();
 registerKnowledgeTools();
 registerSpaces();
 
