@@ -8,6 +8,7 @@ import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -18,6 +19,7 @@ registerConsolidationResume();
 registerReading();
 registerIndexUpkeep();
 registerWorkflow();
+registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
