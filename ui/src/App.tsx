@@ -3,7 +3,9 @@
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
+import { registerCaseTools } from "./assistant/cases";
 import { registerReadingTools } from "./assistant/reading";
+import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -22,6 +24,8 @@ registerReading();
 registerIndexUpkeep();
 registerWorkflow();
 registerGraph();
+registerCaseTools();
+registerRetrievalTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
