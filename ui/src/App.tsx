@@ -6,11 +6,13 @@ import { Toaster } from "sonner";
 import { registerCaseTools } from "./assistant/cases";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerTeaching } from "./knowledge/teaching";
 import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
@@ -22,10 +24,12 @@ registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
 registerReading();
 registerIndexUpkeep();
+registerTeaching();
 registerWorkflow();
 registerGraph();
 registerCaseTools();
 registerRetrievalTools();
+registerKnowledgeTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -38,7 +38,11 @@ export function caseContentLines({ case: c, subCases, profile }: CaseBlockInput)
     lines.push(`Current ${labelOf(profile, "hypotheses")} (ranked):`);
     c.hypotheses.forEach((h, i) => lines.push(`${i + 1}. ${h.id} (${percent(h)}) ${h.claim}${h.causal_chain ? ` | chain: ${h.causal_chain}` : ""}`));
   }
-  const linked = c.findings.map((f, i) => ({ n: i + 1, links: f.links ?? [] })).filter((f) => f.links.length > 0);
+  // Links to a hypothesis no longer proposed stay on the finding but leave the grid.
+  const current = new Set(c.hypotheses.map((h) => h.id));
+  const linked = c.findings
+    .map((f, i) => ({ n: i + 1, links: (f.links ?? []).filter((l) => current.has(l.hypothesis)) }))
+    .filter((f) => f.links.length > 0);
   if (linked.length > 0) {
     lines.push("Evidence grid (finding: hypothesis, relation, strength):");
     for (const f of linked) lines.push(`F${f.n}: ${f.links.map((l) => `${l.hypothesis} (${l.relation}, ${l.strength})`).join("; ")}`);

@@ -82,7 +82,7 @@ export async function rewriteFindings(id: string, change: (findings: Finding[]) 
 }
 
 /** The position of the entry the view shows: by uid, else by time and text, else by time. */
-function findingAt(findings: readonly Finding[], shown: Pick<Finding, "uid" | "at" | "text">): number {
+function findingAt(findings: readonly Finding[], shown: Partial<Pick<Finding, "uid" | "at" | "text">>): number {
   if (shown.uid) {
     const byUid = findings.findIndex((f) => f.uid === shown.uid);
     if (byUid >= 0) return byUid;
@@ -96,7 +96,7 @@ function findingAt(findings: readonly Finding[], shown: Pick<Finding, "uid" | "a
 }
 
 /** Replaces the finding's text (with `updated_at`), or deletes it when `text` is null. */
-export async function editFinding(id: string, shown: Pick<Finding, "uid" | "at" | "text">, text: string | null): Promise<void> {
+export async function editFinding(id: string, shown: Partial<Pick<Finding, "uid" | "at" | "text">>, text: string | null): Promise<void> {
   await rewriteFindings(id, (findings) => {
     const at = findingAt(findings, shown);
     if (at < 0) throw new Error(FINDING_CHANGED);

@@ -468,4 +468,18 @@ describe("critique", () => {
     expect((await bench.approve("critique", card.confirmation!.fields)).error).toBe("The critique call failed: the answer was cut off at its length limit");
     useSettingsStore.setState({ useOwnModel: false });
   });
+
+  it("reads a workspace draft, an HTML page as its text, a leading slash from the space's folder", async () => {
+    useSettingsStore.setState({ useOwnModel: true });
+    resetModelRequestsForTests();
+    const model = fakeOwnModel(bench.bridge, { config: { context_window: 131072 } });
+    bench.files.set(`${ME}/drafts/report.html`, "<html><head><title>Drift report</title><style>h1{}</style></head><body><h1>Cause</h1><p>Heater.</p></body></html>");
+    const card = await bench.call("critique", { path: "/drafts/report.html" });
+    expect(card.confirmation?.preview).toMatchObject({ title: "Critique /drafts/report.html", body: expect.stringMatching(/^A second model call reads the draft and/) });
+    model.answer({ text: ["Weakest citation: none given."] });
+    const done = await bench.approve("critique", card.confirmation!.fields);
+    expect(done.data).toMatchObject({ target: "/drafts/report.html", status_line: "Critique of /drafts/report.html" });
+    expect(model.requests[0]!.body.messages[1].content).toBe("Draft: Drift report\n\nTitle: Drift report\n# Cause\nHeater.");
+    useSettingsStore.setState({ useOwnModel: false });
+  });
 });

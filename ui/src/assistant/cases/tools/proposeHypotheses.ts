@@ -20,8 +20,8 @@ const NAME = "propose_hypotheses";
 export const MAX_HYPOTHESES = 6;
 export const MAX_ASSUMPTIONS = 6;
 export const ASSUMPTION_LIMIT = 200;
-const SPAN_TOP = 4;
-const SPAN_WANTED = 3;
+export const SPAN_TOP = 4;
+export const SPAN_WANTED = 3;
 const CLAIM_SHOWN = 60;
 
 export const CASE_CONCLUDED = "This case is concluded. To work on it again, reopen it: open_investigation with its exact title.";

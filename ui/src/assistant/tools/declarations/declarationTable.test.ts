@@ -6,6 +6,7 @@ import { describe, expect, it } from "vitest";
 import { CASES_LIMIT } from "../../caseSearch/cases/searchInvestigations";
 import { SIMILAR_LIMIT } from "../../caseSearch/cases/similarCases";
 import { MATERIALS_LIMIT } from "../../caseSearch/tools/searchMaterialsTool";
+import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
 import { RELATED_DEPTH } from "../../machineModel/findRelated";
 import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
@@ -130,6 +131,7 @@ const STATED_LIMITS: Stated[] = [
   ["traverse_causal", "depth", `Depth ${depth(LIMITS.causalDepth)}`],
   ["upstream_causes", "depth", `How many links back, ${depth(LIMITS.chainDepth)}`],
   ["predict", "depth", `How many links on, ${depth(LIMITS.chainDepth)}`],
+  ["propose_hypotheses", "description", `The top ${SPAN_TOP} must span ${SPAN_WANTED} or more classes`],
 ];
 
 const byName = new Map(TOOL_DEFINITIONS.map((d) => [d.name, d]));
