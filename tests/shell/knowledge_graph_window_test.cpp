@@ -195,6 +195,23 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
   EXPECT_TRUE(wait_for(view, "return document.querySelector('.property-panel').textContent.includes('Connections (');"));
   pump_for(std::chrono::milliseconds(600));
   EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph.png"));
+
+  // In the dark theme, coloured by machine, with both keys open.
+  js(view,
+     "document.documentElement.classList.add('dark');"
+     "const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));"
+     "button('By Equipment').click(); return true;");
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.graph-legend button')?.textContent.includes('By Equipment');"));
+  js(view,
+     "document.querySelector('.graph-legend button').click();"
+     "document.querySelector('.graph-bottom-bar button').click(); return true;");
+  EXPECT_TRUE(wait_for(view, "const items = [...document.querySelectorAll('.graph-legend li')].map((l) => l.textContent);"
+                             "return items.includes('Kiyo F series') && items.includes('TWINSCAN NXT:2000i') && items.includes('uncategorized');"))
+      << js(view, "return document.querySelector('.graph-legend').textContent;");
+  EXPECT_TRUE(wait_for(view, "return document.querySelector('.graph-link-colors')?.textContent.startsWith('hierarchycauses');"));
+  pump_for(std::chrono::milliseconds(700));
+  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph-dark.png"));
+
   js(view, "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Open in Tab').click(); return true;");
   EXPECT_TRUE(wait_for(view, "return document.querySelector('.tab.active .tab-title')?.textContent === 'Stage overrun ERR-1042';"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.tab .tab-title')].map((t) => t.textContent);"),
