@@ -3,6 +3,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uninstallFakeBridge, type RecordedCall } from "../../../foundation/native/fakeBridge";
 import type { PythonRuntimeStatus } from "../../../foundation/native";
 import { readingBench, SESSION, type ReadingBench } from "../testing/readingBench";
+import { inputName, uniqueNames } from "./pythonInputs";
 
 let bench: ReadingBench;
 let report: Record<string, unknown>;
@@ -159,5 +160,24 @@ describe("run_python", () => {
     });
     expect(data.images).toEqual(Array(4).fill({ media_type: "image/png", data: PNG }));
     expect(data.artifacts).toEqual(paths.map((p, i) => ({ kind: "figure", path: p.slice("/data/".length), label: `Figure ${i + 1}` })));
+  });
+});
+
+describe("input names", () => {
+  const long = "é".repeat(150);
+  it.each([
+    ["data/run\u0001\u009f1.csv", "run--1.csv"],
+    ["notes/..hidden.csv", "hidden.csv"],
+    ["notes/ ...  ", "input"],
+    ["notes/ .env", "env"],
+    [`data/${long}.csv`, `${"é".repeat(98)}.csv`],
+    [`data/${"a".repeat(250)}.extension-too-long`, "a".repeat(200)],
+  ])("%s becomes %s", (path, name) => {
+    expect(inputName(path)).toBe(name);
+    expect(new TextEncoder().encode(name).length).toBeLessThanOrEqual(200);
+  });
+
+  it("number a repeated name, past a name already taken", () => {
+    expect(uniqueNames(["a.csv", "a.csv", "2-a.csv", "a.csv"])).toEqual(["a.csv", "2-a.csv", "2-2-a.csv", "3-a.csv"]);
   });
 });
