@@ -2,9 +2,9 @@
 // way the viewer shows it and reports what went wrong. The render check is a
 // chunk of its own, loaded at the first check.
 import { errorText } from "../../foundation/native";
+import { countArg } from "../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../tools/types";
-import { countArg } from "../caseSearch/tools/arguments";
 import { fileNameOf, isHtmlPath, textArgument } from "./toolArguments";
 
 const NAME = "render_check";

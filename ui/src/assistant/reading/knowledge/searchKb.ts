@@ -2,10 +2,11 @@
 // behind the retrieval gate. An error code is looked up literally; anything
 // else by the hybrid search. Inside a case, results that do not hold for its
 // generation or software are marked and listed last.
+import { sql } from "kysely";
+
 import { bridgeDb, inSpace, lookupCode, looksLikeCode, searchKnowledge, type KnowledgeHit } from "../../../foundation/data";
 import { applicableFirst } from "../../../knowledge/families";
 import { getSlotPaths } from "../../../knowledge/spine";
-import { sql } from "kysely";
 import { boundCaseScope, scopeWords } from "../../caseSearch/caseScope";
 import { countArg, plural } from "../../caseSearch/tools/arguments";
 import { retrievalGate } from "../../retrieval/retrievalGate";

@@ -2,9 +2,9 @@
 // approval: nothing outside the given read-only input copies is reachable.
 // The runtime is installed at first use; figures come back as images.
 import { errorText, isStoppedByUser, pythonRun } from "../../../foundation/native";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
-import { countArg } from "../../caseSearch/tools/arguments";
 import { figuresLeftOutNote, MAX_FIGURES, saveCalcFigures } from "./calcFigures";
 import { inputPaths, MAX_PYTHON_FILES, readPythonInputs } from "./pythonInputs";
 import { pythonRuntimeReady } from "./pythonRuntimeReady";

@@ -2,13 +2,13 @@
 // an HTML page's readable text; PDF and Office files as their extracted text.
 // The view used is remembered for the line-range edits that depend on it.
 import { errorText, isNotText } from "../../../foundation/native";
-import { withoutLeadingSlashes } from "../../../foundation/workspace/paths";
 import { wsRead } from "../../../foundation/workspace";
+import { withoutLeadingSlashes } from "../../../foundation/workspace/paths";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
 import { htmlReadableText } from "../htmlReadableText";
 import { htmlOutline, markdownOutline, outlineLine } from "../outline";
-import { countArg } from "../../caseSearch/tools/arguments";
 import { fileNameOf, isHtmlPath, textArgument } from "../toolArguments";
 import { isDocumentPath, readDocumentText } from "./documentText";
 import { cutLinesNote, LINE_COUNT, splitLines, takeRegion } from "./fileLines";

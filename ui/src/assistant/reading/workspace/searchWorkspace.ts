@@ -3,9 +3,9 @@
 // edit anchor.
 import { errorText } from "../../../foundation/native";
 import { wsGrep, wsSearch } from "../../../foundation/workspace";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
-import { countArg } from "../../caseSearch/tools/arguments";
 
 const NAME = "search_workspace";
 export const CONTENT_MATCHES = { default: 30, min: 1, max: 100 };
