@@ -16,6 +16,7 @@ import { registerTeaching } from "./knowledge/teaching";
 import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerReadingTools();
@@ -26,6 +27,7 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerSync();
 registerGraph();
 registerCaseTools();
 registerRetrievalTools();
