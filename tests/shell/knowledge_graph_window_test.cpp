@@ -137,7 +137,10 @@ class KnowledgeGraphWindowTest : public ::testing::Test {
     js(view, "[...document.querySelectorAll('.section-bar .section')].find((b) => b.textContent === 'Knowledge').click(); return true;");
     EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.machine-model-header button');"));
     EXPECT_EQ(js(view, "return document.querySelector('.machine-model-header h3').textContent;"), Json("Machine model"));
+    // The 3-D library runs under the page's content-security policy: anything it is refused is noted.
     js(view,
+       "window.__refused = [];"
+       "document.addEventListener('securitypolicyviolation', (e) => window.__refused.push(e.violatedDirective + ' ' + e.blockedURI));"
        "window.__graphAsked = performance.now();"
        "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Open Knowledge Graph').click();"
        "return true;");
@@ -168,6 +171,7 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
   EXPECT_TRUE(wait_for(view, "return !document.querySelector('.graph-cover');", std::chrono::seconds(5)));
   const std::string drawn = drawing(view);
   std::printf("[ knowledge graph ] drawing under this display: %s\n", drawn.c_str());
+  EXPECT_EQ(js(view, "return window.__refused;"), Json::array());
 
   // A search lights its matches: the text matches at once, the knowledge search's hits after.
   js(view, with_store("store.getState().setSearchQuery('stage overrun'); return true;"));
