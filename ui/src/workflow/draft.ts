@@ -77,7 +77,7 @@ export function saveRefusal(draft: ProfileDraft): string | null {
 
 function fieldsWithKeys(fields: readonly FieldDef[]): FieldDef[] {
   const keys = deriveKeys(fields.map((f) => ({ key: f.key, name: f.label.trim() })));
-  return fields.map((f, i) => ({ key: keys[i], label: f.label.trim(), required: f.required }));
+  return fields.map((f, i) => ({ key: keys[i], label: f.label.trim(), required: f.required, ...(f.type ? { type: f.type } : {}) }));
 }
 
 const cut = (text: string): string => text.slice(0, GUIDE_LIMIT);

@@ -1,17 +1,23 @@
 // Stored profiles are synced from other computers and may be old or damaged:
 // each part is read with a fallback, and a row that is not a profile at all
 // is left out rather than failing the whole list.
-import type { CustomSection, FieldDef, ProfileGuide, ProfileRow, ReportLayout, ReportSection, WorkflowProfile } from "./profile";
+import { FIELD_TYPES, type CustomSection, type FieldDef, type FieldType, type ProfileGuide, type ProfileRow, type ReportLayout, type ReportSection, type WorkflowProfile } from "./profile";
 
 type Obj = Record<string, unknown>;
 const isObject = (v: unknown): v is Obj => v !== null && typeof v === "object" && !Array.isArray(v);
 const textOf = (v: unknown): string => (typeof v === "string" ? v : v === null || v === undefined ? "" : String(v));
 const listOf = (v: unknown): unknown[] => (Array.isArray(v) ? v : []);
 
+const isFieldType = (v: unknown): v is FieldType => (FIELD_TYPES as readonly unknown[]).includes(v);
+
 function fieldsOf(v: unknown): FieldDef[] {
   return listOf(v)
     .filter(isObject)
-    .map((f) => ({ key: textOf(f.key), label: textOf(f.label), required: f.required === true }));
+    .map((f) => {
+      const field: FieldDef = { key: textOf(f.key), label: textOf(f.label), required: f.required === true };
+      if (isFieldType(f.type) && f.type !== "text") field.type = f.type;
+      return field;
+    });
 }
 
 function sectionsOf(v: unknown): CustomSection[] {

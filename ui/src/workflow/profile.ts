@@ -2,11 +2,16 @@
 // from: the five sections Zelt's reasoning writes into, their default names,
 // the report sources, and the default profile that applies without any.
 
+export const FIELD_TYPES = ["text", "number", "date"] as const;
+export type FieldType = (typeof FIELD_TYPES)[number];
+
 export interface FieldDef {
   key: string;
   label: string;
   /** The assistant must ask for it when it does not know it. */
   required: boolean;
+  /** What a value must be; text when absent. */
+  type?: FieldType;
 }
 
 export interface CustomSection {

@@ -3,20 +3,19 @@
 // event; the re-reading stops once it is installed or has failed.
 import { useCallback, useEffect, useState } from "react";
 
-import { errorText, EVENTS, pythonRuntimeInstall, pythonRuntimeStatus, useNativeEvent } from "../../../foundation/native";
+import {
+  errorText,
+  EVENTS,
+  pythonRuntimeInstall,
+  pythonRuntimeStatus,
+  runtimeMegabytes as megabytes,
+  useNativeEvent,
+  type PythonRuntimeStatus,
+} from "../../../foundation/native";
 
-export interface PythonRuntimeStatus {
-  installed: boolean;
-  installing: boolean;
-  done_bytes: number;
-  total_bytes: number;
-  error: string | null;
-  version: string;
-}
+export type { PythonRuntimeStatus };
 
 export const RUNTIME_POLL_MS = 1000;
-
-const megabytes = (bytes: number) => Math.round(bytes / 1_000_000);
 
 export const READY_TEXT = "Ready: Python 3.14, about 50 MB on this computer.";
 export const NOT_DOWNLOADED_TEXT = "Not downloaded yet: about 50 MB, once. Zelt downloads it the first time it calculates, or now.";
