@@ -19,7 +19,6 @@ import { registerUpdateCheck } from "./views/settings/updates/registerUpdateChec
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
-registerReadingTools();
 registerUpdateCheck();
 registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
@@ -28,10 +27,11 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerSync();
-registerGraph();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerReadingTools();
+registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
