@@ -4,6 +4,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
@@ -12,6 +13,7 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerSpaces } from "./views/spaces";
@@ -30,6 +32,8 @@ registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
 registerSpaces();
+registerReadingTools();
+registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
