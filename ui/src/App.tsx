@@ -5,16 +5,20 @@ import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerReadingTools } from "./assistant/reading";
+import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
+registerReadingTools();
 registerUpdateCheck();
 registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
@@ -22,8 +26,10 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerGraph();
 registerCaseTools();
 registerKnowledgeTools();
+registerRetrievalTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

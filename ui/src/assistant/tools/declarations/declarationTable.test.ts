@@ -4,6 +4,12 @@
 import { describe, expect, it } from "vitest";
 
 import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
+import { CASES_LIMIT } from "../../caseSearch/cases/searchInvestigations";
+import { SIMILAR_LIMIT } from "../../caseSearch/cases/similarCases";
+import { MATERIALS_LIMIT } from "../../caseSearch/tools/searchMaterialsTool";
+import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
+import { RELATED_DEPTH } from "../../machineModel/findRelated";
+import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -78,16 +84,16 @@ const LIMITS = {
   pythonSeconds: { default: 30, max: 120 },
   commandSeconds: { default: 120, max: 600 },
   commandOutputKb: 20,
-  materials: { default: 8, max: 20 },
+  materials: MATERIALS_LIMIT,
   nodes: { default: 10 },
-  cases: { default: 10, max: 25 },
-  similarCases: { default: 5, max: 10 },
+  cases: CASES_LIMIT,
+  similarCases: SIMILAR_LIMIT,
   mapFiles: { default: 200, max: 500 },
   contentMatches: { default: 30, max: 100 },
   renderWidth: { default: 960, phone: 390 },
-  relatedDepth: { min: 1, max: 3, default: 1 },
-  causalDepth: { min: 1, max: 3, default: 2 },
-  chainDepth: { min: 1, max: 4, default: 2 },
+  relatedDepth: RELATED_DEPTH,
+  causalDepth: CAUSAL_DEPTH,
+  chainDepth: CHAIN_DEPTH,
 };
 const range = ({ default: d, max }: { default: number; max?: number }) => (max === undefined ? `default ${d}` : `default ${d}, max ${max}`);
 const depth = ({ min, max, default: d }: { min: number; max: number; default: number }) => `${min}-${max} (default ${d})`;
