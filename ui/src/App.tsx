@@ -4,9 +4,9 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
-import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -28,8 +28,8 @@ registerTeaching();
 registerWorkflow();
 registerGraph();
 registerCaseTools();
-registerKnowledgeTools();
 registerRetrievalTools();
+registerKnowledgeTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -3,10 +3,10 @@
 // a text states agreeing with what its handler applies.
 import { describe, expect, it } from "vitest";
 
-import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { CASES_LIMIT } from "../../caseSearch/cases/searchInvestigations";
 import { SIMILAR_LIMIT } from "../../caseSearch/cases/similarCases";
 import { MATERIALS_LIMIT } from "../../caseSearch/tools/searchMaterialsTool";
+import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
 import { RELATED_DEPTH } from "../../machineModel/findRelated";
 import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
