@@ -16,6 +16,7 @@ import { registerTeaching } from "./knowledge/teaching";
 import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerReadingTools();
@@ -30,6 +31,7 @@ registerGraph();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerSync();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
