@@ -7,6 +7,7 @@ import { registerCaseTools } from "./assistant/cases";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -31,6 +32,7 @@ registerGraph();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerWritingTools();
 registerSync();
 
 const TOAST_STYLE = {

@@ -10,6 +10,8 @@ import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
 import { RELATED_DEPTH } from "../../machineModel/findRelated";
 import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
+import { COMMAND_SECONDS } from "../../writing/commands/runCommandTool";
+import { CALL_LIMIT_KB, CALL_LIMIT_LINES } from "../../writing/sizes";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -74,15 +76,15 @@ const DECLARATIONS: Row[] = [
 // The figures the handlers apply. As each handler lands, its exported constant
 // replaces the figure here, so that a text and its handler cannot drift apart.
 const LIMITS = {
-  partKb: 24,
-  partLines: 300,
+  partKb: CALL_LIMIT_KB,
+  partLines: CALL_LIMIT_LINES,
   pins: 8,
   pinChars: "4,000",
   readLines: { default: 300, max: 1000 },
   pythonFiles: 20,
   pythonFigures: "four",
   pythonSeconds: { default: 30, max: 120 },
-  commandSeconds: { default: 120, max: 600 },
+  commandSeconds: COMMAND_SECONDS,
   commandOutputKb: 20,
   materials: MATERIALS_LIMIT,
   nodes: { default: 10 },
