@@ -18,7 +18,7 @@ import {
   type AppendTarget,
 } from "./appendChecks";
 import { readExisting } from "./existingFile";
-import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount } from "./fileArgs";
+import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, splitLines } from "./fileArgs";
 import { pageText } from "./writeWorkspaceFile";
 import { ALLOW_FILE_CHANGES, TEMPLATE_APPLIED } from "./writeTexts";
 
@@ -39,8 +39,8 @@ const wholeText = (draft: Draft, last: string, path: string) =>
 
 /** A long draft is shown by its first 40 and last 20 lines. */
 function draftShown(content: string): string {
-  const lines = content.split("\n");
-  if (lines.length <= DRAFT_WHOLE_LINES) return content;
+  const lines = splitLines(content);
+  if (lines.length <= DRAFT_WHOLE_LINES) return lines.join("\n");
   const left = lines.length - DRAFT_HEAD_LINES - DRAFT_TAIL_LINES;
   return [...lines.slice(0, DRAFT_HEAD_LINES), `[... ${left} more lines ...]`, ...lines.slice(-DRAFT_TAIL_LINES)].join("\n");
 }
@@ -86,7 +86,7 @@ async function lastPartPreview(args: ToolArguments, target: AppendTarget, ctx: T
 
 async function plainPreview(target: AppendTarget, ctx: ToolContext): Promise<ToolPreview> {
   const current = (await wsRead(target.path, ctx.orgId)).content ?? "";
-  const lines = target.content.split("\n");
+  const lines = splitLines(target.content);
   return {
     kind: "text",
     title: `Add to ${fileNameOf(target.path)}`,

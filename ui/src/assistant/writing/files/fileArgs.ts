@@ -6,7 +6,7 @@ import { splitLines } from "../../reading/workspace/fileLines";
 import type { ToolArguments, ToolArtifact, ToolContext } from "../../tools/types";
 import type { DraftKey } from "../drafts/draftStore";
 
-export { fileNameOf, textArgument };
+export { fileNameOf, splitLines, textArgument };
 
 /** The workspace path, trimmed and without leading slashes ("" when absent). */
 export const pathArgument = (args: ToolArguments): string => withoutLeadingSlashes(textArgument(args.path));

@@ -274,7 +274,7 @@ describe("an append without draft", () => {
   it("to a template page lands inside the page, before its closing part", async () => {
     bench.files.set("notes/page.html", zeltDocumentPage("<p>first</p>\n", "Page"));
     const card = await bench.call("append_workspace_file", { path: "notes/page.html", content: "<p>second</p>\n\n" });
-    expect(card.confirmation?.preview).toMatchObject({ kind: "text", title: "Add to page.html", body: "<p>second</p>\n\n" });
+    expect(card.confirmation?.preview).toMatchObject({ kind: "text", title: "Add to page.html", body: "<p>second</p>\n" });
     expect(card.confirmation?.preview?.details?.[0]).toMatch(/^Adds 2 lines at the end \(\d+ lines now, 0\.0 KB added\)$/);
     const done = await bench.approve(card);
     expect(done.data).toMatchObject({ added_lines: 2 });

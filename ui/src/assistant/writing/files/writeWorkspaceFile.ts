@@ -7,7 +7,7 @@ import { previewDiff } from "../diff/previewDiff";
 import { dropDraft, startDraft } from "../drafts/draftStore";
 import { kbText } from "../sizes";
 import { defaultPageTitle, zeltDocumentPage } from "../template/zeltDocument";
-import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount } from "./fileArgs";
+import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, splitLines } from "./fileArgs";
 import { planWrite, type WritePlan } from "./writeChecks";
 import { ALLOW_FILE_CHANGES, TEMPLATE_APPLIED } from "./writeTexts";
 
@@ -42,7 +42,7 @@ export async function writePreview(args: ToolArguments, ctx: ToolContext): Promi
     };
   }
   // A new page is shown by its content: the template's head is the same for every page.
-  const lines = plan.content.split("\n");
+  const lines = splitLines(plan.content);
   return {
     kind: "text",
     title: `Create ${name}`,
