@@ -17,9 +17,10 @@ export function toLines(text: string): TextLines {
   return { lines, finalBreak, crlf: lines.length > 0 && lines[0].endsWith("\r") };
 }
 
-export function fromLines({ lines, finalBreak, crlf }: TextLines): string {
+/** A line's carriage return stays with it, so a final break is "\n" in either ending. */
+export function fromLines({ lines, finalBreak }: TextLines): string {
   if (lines.length === 0) return "";
-  return lines.join("\n") + (finalBreak ? (crlf ? "\r\n" : "\n") : "");
+  return lines.join("\n") + (finalBreak ? "\n" : "");
 }
 
 /** The lines of a text sent by the model, a final line break ignored; none for an empty text. */
