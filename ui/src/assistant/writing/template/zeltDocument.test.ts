@@ -54,7 +54,7 @@ describe("the zelt-document page", () => {
     expect(page).toContain("--radius:8px");
     expect(page).toContain('--sans:"Geist",system-ui');
     expect(page).toContain('--mono:"Geist Mono",ui-monospace');
-    for (const name of ["head", "caveat", "callout.danger", "two-col", "table.t", "fig-wide", "plot", "equation", "reply", "btn", "mono", "fSock", "bxt", "arw"]) {
+    for (const name of ["head", "caveat", "callout.danger", "two-col", "tw", "fig-wide", "plot", "equation", "reply", "btn", "mono", "fSock", "bxt", "arw"]) {
       expect(page, name).toContain(`.${name}`);
     }
   });
