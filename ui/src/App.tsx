@@ -8,6 +8,7 @@ import { registerChatTurns } from "./assistant/chat";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -18,6 +19,7 @@ import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerReadingTools();
@@ -33,6 +35,8 @@ registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
 registerChatTurns();
+registerWritingTools();
+registerSync();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

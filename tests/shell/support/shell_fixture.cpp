@@ -65,6 +65,15 @@ JsResult run_js(WebKitWebView* view, const std::string& body, const char* world)
   return state.result;
 }
 
+bool wait_for_script(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds limit) {
+  return pump_until(
+      [&] {
+        auto r = run_js(view, condition);
+        return r.ok && r.value == Json(true);
+      },
+      limit);
+}
+
 bool wait_loaded(WebKitWebView* view) {
   return pump_until([&] { return !webkit_web_view_is_loading(view) && webkit_web_view_get_uri(view); });
 }
@@ -125,7 +134,8 @@ GdkPixbuf* capture_window(GtkWidget* toplevel, WebKitWebView* view) {
 
 ShellFixture::ShellFixture() : ShellFixture(AppConfig{}) {}
 
-ShellFixture::ShellFixture(AppConfig config) : data_dir_(root_.path() / "data") {
+ShellFixture::ShellFixture(AppConfig config, std::shared_ptr<platform::SecretStore> secrets)
+    : data_dir_(root_.path() / "data") {
   init_gtk_once();
   events_ = std::make_shared<shell::WindowEventSink>();
   CoreDeps deps;
@@ -133,6 +143,7 @@ ShellFixture::ShellFixture(AppConfig config) : data_dir_(root_.path() / "data") 
   deps.events = events_;
   deps.windows = std::make_shared<shell::ShellHiddenWindows>();
   deps.config = std::move(config);
+  deps.secrets = std::move(secrets);
   core_ = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
   context_ = desktop::build_app_context(desktop::embedded_assets());
   shell_ = std::make_unique<shell::DesktopShell>(*core_, context_, events_, nullptr);

@@ -8,5 +8,6 @@ export * from "./events";
 export * from "./invoke";
 export * from "./pythonRuntime";
 export * from "./shell";
+export type * from "./syncAnswers";
 export { setTransport, type InvokeOptions, type NativeEvent, type Transport } from "./transport";
 export { useNativeEvent } from "./useNativeEvent";

@@ -1,8 +1,8 @@
 // What later features fill into the frame: the reading state behind a tab's
-// reading dot (the reading pipeline), the footer's sync chip (the sync
-// views), and the views of tabs, sidebar sections and property panels. Each
-// is set once before the frame is drawn; until then the dot never shows and
-// the chip's place stays empty.
+// reading dot (the reading pipeline), the footer's sync chip and the sync
+// bridge beside the frame (the sync views), and the views of tabs, sidebar
+// sections and property panels. Each is set once before the frame is drawn;
+// until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 import type { Tab, TabType } from "../../stores/tabStore";
@@ -14,6 +14,7 @@ export type DocumentReadingHook = (documentId: string | undefined) => boolean;
 const notReading: DocumentReadingHook = () => false;
 let readingHook: DocumentReadingHook = notReading;
 let syncChip: ComponentType | null = null;
+let syncBridge: ComponentType | null = null;
 
 export function setDocumentReadingHook(hook: DocumentReadingHook | null): void {
   readingHook = hook ?? notReading;
@@ -61,3 +62,11 @@ export function mountPropertyPanel(type: TabType, panel: ComponentType | null): 
 
 export const propertyPanelOf = (type: string | undefined): ComponentType | null =>
   (type !== undefined ? propertyPanels.get(type) : undefined) ?? null;
+
+export function setSyncBridge(bridge: ComponentType | null): void {
+  syncBridge = bridge;
+}
+
+export function mountedSyncBridge(): ComponentType | null {
+  return syncBridge;
+}

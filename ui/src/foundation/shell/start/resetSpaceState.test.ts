@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { cachedWorkspaceText, queryClient } from "../../data";
+import type { SyncRunReport } from "../../native";
 import { useCaseReviewStore } from "../../stores/caseReviewStore";
 import { useChatInputStore } from "../../stores/chatInputStore";
 import { GRAPH_DEFAULTS, useGraphStore } from "../../stores/graphStore";
@@ -16,6 +17,8 @@ import { signOutResets, spaceResets } from "./startHooks";
 const removers: Array<() => void> = [];
 afterEach(() => removers.splice(0).forEach((r) => r()));
 
+const KNOWLEDGE = { nodes: 1, documents: 1, cases: 0, machines: 1, shared_documents: 0 };
+
 /** Every per-space store as a space leaves it. */
 function fillEverything() {
   queryClient.setQueryData(["kb-nodes", "list", {}], [{ id: "n1" }]);
@@ -27,7 +30,17 @@ function fillEverything() {
   useUIStore.setState({ pendingSessionId: "s-1", sidebarOpen: false });
   useChatInputStore.setState({ input: "half a question", mentions: [{ kind: "kb_node", id: "n1", label: "Pump" }] });
   useWorkspaceTreeStore.setState({ expandedPaths: new Set(["notes"]) });
-  useSyncStore.setState({ status: { space_id: "t", state: "idle" }, lastError: "offline", needsReload: true, changes: [1], lastCycle: {}, statuses: { t: { space_id: "t", state: "idle" } } });
+  const noChanges = { rows: [], folded: {}, left_out: 0 };
+  useSyncStore.setState({
+    status: { config: null, has_token: false, machine: null, machines: [] },
+    lastError: "offline",
+    needsReload: true,
+    changes: { incoming: noChanges, outgoing: noChanges, head: null, fetched_at: null },
+    loadingChanges: true,
+    lastCycle: { mode: "sync" } as SyncRunReport,
+    joinChoice: { space: "t", remote: KNOWLEDGE, local: KNOWLEDGE },
+    statuses: { t: { space_id: "t", state: "idle" } },
+  });
   useLandingStore.setState({ landing: { spaceId: "t", target: "case" } });
 }
 
