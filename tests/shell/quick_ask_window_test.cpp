@@ -100,6 +100,8 @@ TEST_F(QuickAskWindowTest, CtrlKAnswersFromTheKnowledgeBaseThroughTheOwnModelAnd
   ASSERT_TRUE(wait_for(view, "return document.activeElement?.classList.contains('quick-ask-input') === true;"));
   EXPECT_EQ(js(view, "return document.querySelector('.quick-ask-hint').textContent;"),
             Json("Answers come from your extracted knowledge with citations. Enter to ask, Escape to close."));
+  pump_for(std::chrono::milliseconds(300));
+  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/quick-ask-empty.png"));
 
   js(view,
      "const field = document.querySelector('.quick-ask-input');"
@@ -126,7 +128,9 @@ TEST_F(QuickAskWindowTest, CtrlKAnswersFromTheKnowledgeBaseThroughTheOwnModelAnd
   ASSERT_TRUE(wait_for(view,
                        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Start investigation from this');"
                        "if (!b) return false; b.click(); return true;"));
-  ASSERT_TRUE(wait_for(view, "return !document.querySelector('.quick-ask-box') && document.body.textContent.includes('What is the chamber leak rate lim...');"))
+  ASSERT_TRUE(wait_for(view,
+                       "return !document.querySelector('.quick-ask-box') &&"
+                       " [...document.querySelectorAll('.tab-bar .tab-title')].some((t) => t.textContent === 'What is the chamber leak rate limit?');"))
       << js(view, "return document.body.textContent.slice(0, 400);");
   Answer cases = call_sync(fx.core(), "db_execute",
                            Json{{"args", {{"sql", "SELECT title, status FROM investigations"}, {"params", Json::array()}, {"method", "all"}}}});
