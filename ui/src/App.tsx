@@ -4,6 +4,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -20,6 +21,7 @@ registerReading();
 registerIndexUpkeep();
 registerWorkflow();
 registerCaseTools();
+registerRetrievalTools();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
