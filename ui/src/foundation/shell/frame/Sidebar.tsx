@@ -1,12 +1,15 @@
 // The sidebar: the section bar and the chosen section's panel. The panels
-// come with the features they show; until then each is empty.
+// come with the features they show, which mount them (frameSlots); until
+// then each shows only its heading.
 import { useUIStore } from "../../stores/uiStore";
+import { sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";
 
 export function Sidebar() {
   const active = useUIStore((s) => s.activeSection);
   const setActive = useUIStore((s) => s.setActiveSection);
   const current = SIDEBAR_SECTIONS.find((s) => s.id === active) ?? SIDEBAR_SECTIONS[0];
+  const Panel = sectionPanel(current.id);
   return (
     <aside className="sidebar">
       <nav className="section-bar" aria-label="Sections">
@@ -23,6 +26,7 @@ export function Sidebar() {
       </nav>
       <section className="section-panel" data-section={current.id} aria-label={current.label}>
         <h2 className="panel-heading">{current.label}</h2>
+        {Panel && <Panel />}
       </section>
     </aside>
   );

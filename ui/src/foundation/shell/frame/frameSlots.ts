@@ -1,8 +1,12 @@
 // What later features fill into the frame: the reading state behind a tab's
-// reading dot (the reading pipeline) and the footer's sync chip (the sync
-// views). Each is set once before the frame is drawn; until then the dot
-// never shows and the chip's place stays empty.
+// reading dot (the reading pipeline), the footer's sync chip (the sync
+// views), and the views of tabs, sidebar sections and property panels. Each
+// is set once before the frame is drawn; until then the dot never shows and
+// the chip's place stays empty.
 import type { ComponentType } from "react";
+
+import type { Tab, TabType } from "../../stores/tabStore";
+import type { SidebarSection } from "../../stores/uiStore";
 
 /** A React hook: whether the document with this id is being read right now. */
 export type DocumentReadingHook = (documentId: string | undefined) => boolean;
@@ -27,3 +31,33 @@ export function setFooterSyncChip(chip: ComponentType | null): void {
 export function footerSyncChip(): ComponentType | null {
   return syncChip;
 }
+
+// The views of the tab kinds, the sidebar sections' panels and the property
+// panels per tab kind, mounted by the features that own them; until then a
+// tab shows its title, a section its heading and the property panel "No selection".
+const tabViews = new Map<string, ComponentType<{ tab: Tab }>>();
+const sectionPanels = new Map<SidebarSection, ComponentType>();
+const propertyPanels = new Map<string, ComponentType>();
+
+export function mountTabView(type: TabType, view: ComponentType<{ tab: Tab }> | null): void {
+  if (view) tabViews.set(type, view);
+  else tabViews.delete(type);
+}
+
+export const mountedTabView = (type: string): ComponentType<{ tab: Tab }> | null => tabViews.get(type) ?? null;
+
+export function mountSectionPanel(section: SidebarSection, panel: ComponentType | null): void {
+  if (panel) sectionPanels.set(section, panel);
+  else sectionPanels.delete(section);
+}
+
+export const sectionPanel = (section: SidebarSection): ComponentType | null => sectionPanels.get(section) ?? null;
+
+/** The panel the property panel shows while a tab of this kind is active. */
+export function mountPropertyPanel(type: TabType, panel: ComponentType | null): void {
+  if (panel) propertyPanels.set(type, panel);
+  else propertyPanels.delete(type);
+}
+
+export const propertyPanelOf = (type: string | undefined): ComponentType | null =>
+  (type !== undefined ? propertyPanels.get(type) : undefined) ?? null;
