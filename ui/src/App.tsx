@@ -10,6 +10,7 @@ import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerCases } from "./views/cases";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -21,6 +22,7 @@ registerReading();
 registerIndexUpkeep();
 registerWorkflow();
 registerCaseTools();
+registerCases();
 registerRetrievalTools();
 
 const TOAST_STYLE = {
