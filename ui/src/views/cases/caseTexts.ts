@@ -113,7 +113,7 @@ export const SECTION_TEXTS = {
   deleteThisFinding: "Delete this finding?",
   deleteNamedFinding: (name: string) => `Delete ${name}'s finding?`,
   deleteFormerFinding: "Delete a former member's finding?",
-  formerMember: "former member",
+  formerMember: "a former member",
   mechanisms: (n: number) => `Mechanism space (${n})`,
   staleMap: (reason: string) => `Map is stale (${reason}); Zelt re-maps before further retrieval.`,
   needs: (needs: readonly string[]) => `Needs: ${needs.join(" · ")}`,

@@ -7,7 +7,8 @@ export const TAB_TITLE_LIMIT = 40;
 export const caseTabId = (id: string): string => `investigation-${id}`;
 
 /** The title a case's tab shows: cut to 40 characters, with "..." at the cut. */
-export const caseTabTitle = (title: string): string => (title.length > TAB_TITLE_LIMIT ? `${title.slice(0, TAB_TITLE_LIMIT)}...` : title);
+export const caseTabTitle = (title: string): string =>
+  title.length > TAB_TITLE_LIMIT ? `${title.slice(0, TAB_TITLE_LIMIT).trimEnd()}...` : title;
 
 export function openCaseTab(id: string, title: string): void {
   useTabStore.getState().openTab({ id: caseTabId(id), type: "investigation", entityId: id, title: caseTabTitle(title) });

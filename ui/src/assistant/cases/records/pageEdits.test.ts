@@ -8,8 +8,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import { addMe, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
-import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
-import { member } from "../testing/caseBench";
+import { interleave, member } from "../testing/caseBench";
 import { CASE_GONE, createInvestigation, getInvestigation, listCaseSummaries, touchInvestigation } from "./caseRows";
 import { editFinding } from "./findings";
 import { editSectionEntry, ENTRY_CHANGED } from "./sections";
@@ -30,18 +29,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** Runs `during` right after the first statement that `matches` has read. */
-function interleave(matches: RegExp, during: () => void): void {
-  let done = false;
-  bridge.on("db_execute", ({ args }: { args: SqlStatement }) => {
-    const answer = sqlExecute(db, args);
-    if (!done && matches.test(args.sql)) {
-      done = true;
-      during();
-    }
-    return answer;
-  });
-}
 
 const store = (id: string, column: string, value: unknown) =>
   db.prepare(`UPDATE investigations SET ${column} = ? WHERE id = ?`).run(JSON.stringify(value), id);
@@ -51,7 +38,7 @@ describe("diagnostic steps", () => {
     const id = await createInvestigation(ME, ME, "Drift");
     store(id, "suggested_steps", [{ step: "Check the log" }, { step: "Swap the sensor", effort: "1 h" }]);
     db.prepare("UPDATE investigations SET updated_at = '2026-01-01 00:00:00' WHERE id = ?").run(id);
-    interleave(/^select "suggested_steps"/, () =>
+    interleave(bridge, db, /^select "suggested_steps"/, () =>
       store(id, "suggested_steps", [{ step: "Check the log" }, { step: "Swap the sensor", effort: "1 h" }, { step: "Call the vendor" }]),
     );
     await setStepDone(id, { index: 1, step: "Swap the sensor" }, true);
@@ -82,7 +69,7 @@ describe("custom section entries", () => {
   it("an edit keeps an entry the assistant added meanwhile; the last deletion drops the section", async () => {
     const id = await createInvestigation(ME, ME, "Drift");
     store(id, "custom_sections", { checks: [{ text: "seal looked at", at: "t1" }], parts: [{ text: "valve", at: "t2" }] });
-    interleave(/^select "custom_sections"/, () =>
+    interleave(bridge, db, /^select "custom_sections"/, () =>
       store(id, "custom_sections", { checks: [{ text: "seal looked at", at: "t1" }, { text: "from the assistant", at: "t3" }], parts: [{ text: "valve", at: "t2" }] }),
     );
     await editSectionEntry(id, "checks", { at: "t1", text: "seal looked at", index: 0 }, "seal replaced");

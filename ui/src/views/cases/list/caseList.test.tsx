@@ -95,7 +95,7 @@ describe("a row", () => {
     await settle(1);
     expect(useInvestigationStore.getState().activeInvestigationId).toBe("c1");
     expect(useTabStore.getState().tabs).toEqual([
-      expect.objectContaining({ id: "investigation-c1", type: "investigation", entityId: "c1", title: "A rather long case title that goes past ..." }),
+      expect.objectContaining({ id: "investigation-c1", type: "investigation", entityId: "c1", title: "A rather long case title that goes past..." }),
     ]);
     expect(screen.getByRole("listitem").className).toContain("active");
   });

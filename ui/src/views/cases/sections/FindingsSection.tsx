@@ -39,9 +39,9 @@ export function FindingsSection({ c, profile, people }: SectionProps) {
                 <span className="case-entry-number">{number}</span>
                 <div className="case-entry-body">
                   <InlineEdit multiline label={number} value={f.text} onSave={(text) => edit(() => editFinding(c.id, shownOf(f, i), text))} />
-                  {f.citation && <p className="case-citation">{f.citation}</p>}
                   <FieldChips fields={f.fields} defs={profile.finding_fields} />
                   <div className="case-entry-meta">
+                    {f.citation && <span className="case-citation">{f.citation}</span>}
                     {by && <span className="case-author">{by}</span>}
                     <DeleteButton
                       label={SECTION_TEXTS.deleteFinding}

@@ -39,7 +39,7 @@ function Hypothesis({ h, position }: { h: ReadHypothesis; position: number }) {
           <span className="case-confidence-bar" aria-hidden="true">
             <span style={{ width: `${share}%` }} />
           </span>
-          {percent(h)}
+          <span className="case-confidence-value">{percent(h)}</span>
         </span>
       </div>
       <div className="case-hypothesis-body">

@@ -189,7 +189,7 @@ describe("deleting in a team space", () => {
     await show("c1");
     const entry = (text: string) => within(screen.getByText(text).closest("li")!);
     expect(entry("Ana's").getByText("Ana")).toBeTruthy();
-    expect(entry("Bob's").getByText("former member")).toBeTruthy();
+    expect(entry("Bob's").getByText("a former member")).toBeTruthy();
 
     fireEvent.click(entry("mine").getByText("Delete finding"));
     expect(screen.queryByRole("alertdialog")).toBeNull();

@@ -38,7 +38,7 @@ export function ResolveMenu({ c, onClose }: { c: Investigation; onClose: () => v
   };
 
   return (
-    <div className="case-menu" role="menu" ref={menu} aria-label={askingCause ? RESOLVE_TEXTS.causeQuestion : "Resolve"}>
+    <div className={askingCause ? "case-menu asking" : "case-menu"} role="menu" ref={menu} aria-label={askingCause ? RESOLVE_TEXTS.causeQuestion : "Resolve"}>
       {askingCause ? (
         <>
           <p className="case-menu-question">{RESOLVE_TEXTS.causeQuestion}</p>

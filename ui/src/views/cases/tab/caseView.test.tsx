@@ -16,6 +16,7 @@ import { member, registerMachine } from "../../../assistant/cases/testing/caseBe
 import { addSpace, TEAM } from "../../../test/fixtures";
 import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
 import { button, caseRow, closeCaseViewBench, daysAgo, openCaseViewBench, renderView, settle, type CaseViewBench } from "../testing/caseViewBench";
+import { setCaseHandOverDialog, type CaseHandOverDialogProps } from "../caseSlots";
 import { critiqueCase } from "./critique";
 import { CaseView } from "./CaseView";
 
@@ -270,5 +271,54 @@ describe("the follow-up question", () => {
     expect(member(bench.db, "c1", "header")).toEqual({ fix_held: "no", fix_checked_at: "2026-06-01T09:00:00.000Z" });
     expect(screen.getByText("Recorded. Reopen the case to work on it again.")).toBeTruthy();
     expect(screen.queryByText(/Did it hold\?/)).toBeNull();
+  });
+});
+
+describe("handing the case to a colleague", () => {
+  function HandOverStub({ moment, onClose }: CaseHandOverDialogProps) {
+    return (
+      <div role="dialog" aria-label="Hand over">
+        {`${moment.kind} ${moment.caseId} ${moment.title} ${moment.equipmentKey}`}
+        <button onClick={onClose}>Close</button>
+      </div>
+    );
+  }
+  afterEach(() => setCaseHandOverDialog(null));
+
+  it("offers nothing until the hand-over dialog is mounted; then asks about an open case", async () => {
+    caseRow(bench.db, { id: "c1", title: "Stage drift", header: JSON.stringify({ equipment_key: "kx-10" }), updated_at: daysAgo(15) });
+    await show("c1");
+    expect(button("Ask a colleague")).toBeUndefined();
+    closeCaseViewBench();
+
+    bench = openCaseViewBench();
+    setCaseHandOverDialog(HandOverStub);
+    caseRow(bench.db, { id: "c1", title: "Stage drift", header: JSON.stringify({ equipment_key: "kx-10" }), updated_at: daysAgo(15) });
+    await show("c1");
+    const ask = screen.getAllByRole("button", { name: "Ask a colleague" });
+    // One in the title line, one in the stale prompt.
+    expect(ask).toHaveLength(2);
+    expect(ask[0]!.title).toBe("Bring in a colleague who works on this machine. Their invitation opens this case.");
+    fireEvent.click(ask[0]!);
+    expect(screen.getByRole("dialog").textContent).toBe("stuck_case c1 Stage drift kx-10Close");
+    fireEvent.click(button("Close")!);
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("shows a solved case to a colleague, unless its fix did not hold", async () => {
+    setCaseHandOverDialog(HandOverStub);
+    caseRow(bench.db, { id: "c1", title: "Vacuum leak", status: "concluded", outcome: "partial", concluded_at: daysAgo(3) });
+    caseRow(bench.db, { id: "c2", status: "concluded", outcome: "confirmed", concluded_at: daysAgo(3), header: JSON.stringify({ fix_held: "no" }) });
+    await show("c1");
+    expect(screen.getByText("Solved. A colleague who works on this machine would want to see how.")).toBeTruthy();
+    expect(button("Ask a colleague")).toBeUndefined();
+    fireEvent.click(button("Show a colleague")!);
+    expect(screen.getByRole("dialog").textContent).toBe("solved_case c1 Vacuum leak nullClose");
+    closeCaseViewBench();
+
+    bench = openCaseViewBench();
+    caseRow(bench.db, { id: "c2", status: "concluded", outcome: "confirmed", concluded_at: daysAgo(3), header: JSON.stringify({ fix_held: "no" }) });
+    await show("c2");
+    expect(screen.queryByText(/^Solved\./)).toBeNull();
   });
 });
