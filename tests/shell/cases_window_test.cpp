@@ -155,7 +155,9 @@ TEST_F(CasesWindowTest, TheListGroupsTheCasesAndTheTabFollowsTheWorkflow) {
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.section-bar');"));
   auto me = load_or_create_identity(fx.core(), fx.data_dir());
   seed(me.id);
-  // Started again, the page loads the workflow in force with the space.
+  // Started again, the page loads the workflow in force with the space. The page's storage is shared with
+  // other windows of this user, whose tests may have left another theme in it: the pictures are taken in light.
+  js(view, "localStorage.setItem('zelt-theme', 'light'); return true;");
   webkit_web_view_reload(view);
   wait_loaded(view);
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.section-bar');"));

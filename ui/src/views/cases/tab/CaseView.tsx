@@ -39,7 +39,8 @@ function Note({ text, failed }: { text: string; failed?: boolean }) {
 function useActiveWhileShown(id: string | null): void {
   useEffect(() => {
     if (!id) return;
-    useInvestigationStore.getState().setActiveInvestigation(id, "ui");
+    // A case the assistant just made active keeps who made it so.
+    if (useInvestigationStore.getState().activeInvestigationId !== id) useInvestigationStore.getState().setActiveInvestigation(id, "ui");
     return () => {
       const store = useInvestigationStore.getState();
       if (store.activeInvestigationId === id) store.setActiveInvestigation(null);
