@@ -1,3 +1,5 @@
+import { fileURLToPath } from "node:url";
+
 import { defineConfig } from "vitest/config";
 
 // Deployment values of the render check's page policy (README): the public
@@ -17,6 +19,13 @@ export default defineConfig({
     __ZELT_CHECK_FONT_FILE_ORIGIN__: checkSetting("ZELT_CHECK_FONT_FILE_ORIGIN", "https://fonts.gstatic.com"),
     // The hosted model service's base address (the CMake setting ZELT_HOSTED_BASE_URL; empty: not set up).
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
+    // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
+    __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
+  },
+  // The graph library's renderer package imports three.js's WebGPU build,
+  // which it uses only when asked to; the graph always draws with WebGL.
+  resolve: {
+    alias: [{ find: /^three\/webgpu$/, replacement: fileURLToPath(new URL("src/views/graph/scene/noWebGpu.ts", import.meta.url)) }],
   },
   server: { port: 1420, strictPort: true },
   build: {

@@ -20,12 +20,7 @@ class SettingsWindowTest : public ::testing::Test {
   FakeModelServer model_server;
 
   bool wait_for(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
-    return pump_until(
-        [&] {
-          auto r = run_js(view, condition);
-          return r.ok && r.value == Json(true);
-        },
-        limit);
+    return wait_for_script(view, condition, limit);
   }
   Json js(WebKitWebView* view, const std::string& body) {
     auto r = run_js(view, body);

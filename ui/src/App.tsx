@@ -4,15 +4,21 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
+import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
+import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
+import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSpaces } from "./views/spaces";
+import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
 registerUpdateCheck();
@@ -20,10 +26,16 @@ registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
 registerReading();
 registerIndexUpkeep();
+registerTeaching();
 registerWorkflow();
+registerSync();
 registerCaseTools();
 registerCases();
 registerRetrievalTools();
+registerKnowledgeTools();
+registerSpaces();
+registerReadingTools();
+registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -30,6 +30,9 @@ void pump_for(std::chrono::milliseconds time);
 // The body of an async function run in the page's main world (or the named
 // script world); its value comes back as JSON.
 JsResult run_js(WebKitWebView* view, const std::string& body, const char* world = nullptr);
+// Runs the main loop until the script body's value is true, or the time is up.
+bool wait_for_script(WebKitWebView* view, const std::string& condition,
+                     std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Waits for the page to have finished loading.
 bool wait_loaded(WebKitWebView* view);
 // Writes the visible part of the view as a PNG file.
@@ -41,13 +44,17 @@ GdkPixbuf* capture_window(GtkWidget* toplevel, WebKitWebView* view);
 class ShellFixture {
  public:
   ShellFixture();
-  // With this configuration in place of the built-in one.
-  explicit ShellFixture(AppConfig config);
+  // With this configuration in place of the built-in one, and this keychain
+  // in place of the Secret Service when one is given.
+  explicit ShellFixture(AppConfig config, std::shared_ptr<platform::SecretStore> secrets = nullptr);
   ~ShellFixture();
   Core& core() { return *core_; }
   shell::DesktopShell& shell() { return *shell_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
-  // Opens "main", runs the set-up step and waits for the page.
+  // Runs the set-up step now (once), so that a test can write rows before
+  // the window opens.
+  void prepare();
+  // Opens "main", runs the set-up step unless it ran, and waits for the page.
   WebKitWebView* open_main();
 
  private:
@@ -57,6 +64,7 @@ class ShellFixture {
   std::unique_ptr<Core> core_;
   desktop::AppContext context_;
   std::unique_ptr<shell::DesktopShell> shell_;
+  bool prepared_ = false;
 };
 
 }  // namespace zelt::testing

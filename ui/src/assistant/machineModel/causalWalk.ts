@@ -79,7 +79,7 @@ export async function causalWalk(space: string, startId: string, direction: Walk
       const trail: Trail = {
         readings: direction === "up" ? [reading, ...before.readings] : [...before.readings, reading],
         provenances: [...before.provenances, link.provenance],
-        places: link.read_in && !before.places.includes(link.read_in) ? [...before.places, link.read_in] : before.places,
+        places: !link.read_in || before.places.includes(link.read_in) ? before.places : direction === "up" ? [link.read_in, ...before.places] : [...before.places, link.read_in],
       };
       trails.set(to, trail);
       const end = endOf(link, to);

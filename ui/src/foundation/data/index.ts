@@ -15,6 +15,7 @@ export { newId, newDocumentId, newNoteId } from "./conventions/ids";
 export { nowIso, parseTimestamp } from "./conventions/time";
 export { currentActor, authorStamp, changeStamp, entryStamp } from "./conventions/stamps";
 export { currentSpace, isPersonalSpace, inSpace, spaceSql } from "./conventions/space";
+export { chatSpaceColumns, inChatSpace } from "./conventions/chatSpace";
 export * from "./hooks/rows";
 export * from "./hooks/kbNodes";
 export * from "./hooks/kbLinks";

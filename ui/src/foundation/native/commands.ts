@@ -6,6 +6,8 @@
 // top-level camelCase keys for the few that take them.
 import type { Channel } from "./channel";
 import { invoke } from "./invoke";
+import type * as S from "./spaceAnswers";
+import type * as A from "./syncAnswers";
 
 type Json = unknown;
 const orNull = <T>(value: T | undefined | null): T | null => (value === undefined ? null : value);
@@ -42,18 +44,19 @@ export const diagnosticsExport = (a: { dest_path: string; policy_json: string; a
 
 // ---------------------------------------------------------------- record sync engine
 
-export const syncMachine = () => call("sync_machine");
-export const syncSetMachineName = (name: string) => withArgs("sync_set_machine_name", { name });
-export const syncExportBundle = (org_id: string, dest_path: string) => withArgs("sync_export_bundle", { org_id, dest_path });
-export const syncImportBundle = (org_id: string, src_path: string) => withArgs("sync_import_bundle", { org_id, src_path });
-export const syncConflicts = (org_id: string) => withArgs("sync_conflicts", { org_id });
+export const syncMachine = () => call<A.SyncMachine>("sync_machine");
+export const syncSetMachineName = (name: string) => withArgs<A.SyncMachine>("sync_set_machine_name", { name });
+export const syncExportBundle = (org_id: string, dest_path: string) => withArgs<A.ExportReport>("sync_export_bundle", { org_id, dest_path });
+export const syncImportBundle = (org_id: string, src_path: string) => withArgs<A.ImportReport>("sync_import_bundle", { org_id, src_path });
+export const syncConflicts = (org_id: string) => withArgs<A.SyncConflict[]>("sync_conflicts", { org_id });
 export const syncResolveConflict = (id: string, action: string) => withArgs<null>("sync_resolve_conflict", { id, action });
-export const syncHistory = (org_id: string, limit?: number | null) => withArgs("sync_history", { org_id, limit: orNull(limit) });
-export const syncNews = (org_id: string, since: string) => withArgs("sync_news", { org_id, since });
+export const syncHistory = (org_id: string, limit?: number | null) => withArgs<A.SyncLogRow[]>("sync_history", { org_id, limit: orNull(limit) });
+export const syncNews = (org_id: string, since: string) => withArgs<S.SyncNews>("sync_news", { org_id, since });
 export const syncFindDocumentByHash = (hash: string, org_id?: string | null) =>
   withArgs("sync_find_document_by_hash", { hash, org_id: orNull(org_id) });
-export const deletedList = (org_id: string) => withArgs("deleted_list", { org_id });
-export const deletedRestore = (org_id: string, table: string, id: string) => withArgs("deleted_restore", { org_id, table, id });
+export const deletedList = (org_id: string) => withArgs<S.DeletedEntry[]>("deleted_list", { org_id });
+export const deletedRestore = (org_id: string, table: string, id: string) =>
+  withArgs<S.DeletedRestoreAnswer>("deleted_restore", { org_id, table, id });
 
 // ---------------------------------------------------------------- git synchronisation
 
@@ -78,35 +81,35 @@ export interface GitConfig {
 }
 export type SyncMode = "fetch" | "pull" | "push" | "sync";
 
-export const gitSyncConfig = (org_id: string) => withArgs("git_sync_config", { org_id });
+export const gitSyncConfig = (org_id: string) => withArgs<A.ConfigReply>("git_sync_config", { org_id });
 export const gitSyncTest = (a: { remote: string; branch?: string | null; username?: string | null; token?: string | null }) =>
-  withArgs("git_sync_test", { remote: a.remote, branch: orNull(a.branch), username: orNull(a.username), token: orNull(a.token) });
+  withArgs<A.RepositoryTest>("git_sync_test", { remote: a.remote, branch: orNull(a.branch), username: orNull(a.username), token: orNull(a.token) });
 export const gitSyncConnect = (a: { org_id: string; config: GitConfig; token?: string | null; join?: string | null }) =>
-  withArgs("git_sync_connect", { org_id: a.org_id, config: a.config, token: orNull(a.token), join: orNull(a.join) });
-export const gitSyncRun = (org_id: string, mode: SyncMode) => withArgs("git_sync_run", { org_id, mode });
-export const gitSyncJoin = (org_id: string, mode: string) => withArgs("git_sync_join", { org_id, mode });
-export const gitSyncStartOver = (org_id: string) => withArgs("git_sync_start_over", { org_id });
-export const gitSyncChanges = (org_id: string) => withArgs("git_sync_changes", { org_id });
+  withArgs<A.FirstSyncResult>("git_sync_connect", { org_id: a.org_id, config: a.config, token: orNull(a.token), join: orNull(a.join) });
+export const gitSyncRun = (org_id: string, mode: SyncMode) => withArgs<A.SyncRunReport>("git_sync_run", { org_id, mode });
+export const gitSyncJoin = (org_id: string, mode: string) => withArgs<A.FirstSyncResult>("git_sync_join", { org_id, mode });
+export const gitSyncStartOver = (org_id: string) => withArgs<A.SyncRunReport>("git_sync_start_over", { org_id });
+export const gitSyncChanges = (org_id: string) => withArgs<A.SyncChanges>("git_sync_changes", { org_id });
 export const gitSyncHistory = (org_id: string, limit?: number | null) =>
   withArgs("git_sync_history", { org_id, limit: orNull(limit) });
-export const gitSyncCommitChanges = (org_id: string, commit: string) => withArgs("git_sync_commit_changes", { org_id, commit });
+export const gitSyncCommitChanges = (org_id: string, commit: string) => withArgs<A.ChangeList>("git_sync_commit_changes", { org_id, commit });
 export const gitSyncChangeDetail = (org_id: string, table: string, id: string) =>
   withArgs("git_sync_change_detail", { org_id, table, id });
-export const gitSyncStatus = (org_id: string) => withArgs("git_sync_status", { org_id });
+export const gitSyncStatus = (org_id: string) => withArgs<A.RepositoryStatus>("git_sync_status", { org_id });
 export const gitSyncUpdate = (org_id: string, config: GitConfig, token?: string | null) =>
-  withArgs("git_sync_update", { org_id, config, token: orNull(token) });
+  withArgs<A.ConfigReply>("git_sync_update", { org_id, config, token: orNull(token) });
 export const gitSyncDisconnect = (org_id: string) => withArgs<null>("git_sync_disconnect", { org_id });
-export const gitSyncSetContext = (org_id: string | null) => withArgs("git_sync_set_context", { org_id });
-export const gitSyncStatusNow = (org_id: string) => withArgs("git_sync_status_now", { org_id });
-export const gitSyncNow = (org_id: string) => withArgs("git_sync_now", { org_id });
-export const gitSyncSetAuto = (org_id: string, auto: boolean) => withArgs("git_sync_set_auto", { org_id, auto });
-export const gitSyncGithubStart = (client_id: string) => withArgs("git_sync_github_start", { client_id });
+export const gitSyncSetContext = (org_id: string | null) => withArgs<A.SyncStatus>("git_sync_set_context", { org_id });
+export const gitSyncStatusNow = (org_id: string) => withArgs<A.SyncStatus>("git_sync_status_now", { org_id });
+export const gitSyncNow = (org_id: string) => withArgs<A.SyncRunReport>("git_sync_now", { org_id });
+export const gitSyncSetAuto = (org_id: string, auto: boolean) => withArgs<A.SyncStatus>("git_sync_set_auto", { org_id, auto });
+export const gitSyncGithubStart = (client_id: string) => withArgs<A.GithubDeviceStart>("git_sync_github_start", { client_id });
 export const gitSyncGithubPoll = (client_id: string, device_code: string) =>
-  withArgs("git_sync_github_poll", { client_id, device_code });
+  withArgs<A.GithubPoll>("git_sync_github_poll", { client_id, device_code });
 export const gitSyncGithubConnect = (org_id: string, repo_name?: string | null, join?: string | null) =>
-  withArgs("git_sync_github_connect", { org_id, repo_name: orNull(repo_name), join: orNull(join) });
-export const gitSyncGithubRelink = (org_id: string) => withArgs("git_sync_github_relink", { org_id });
-export const gitSyncGithubAccount = () => call("git_sync_github_account");
+  withArgs<A.FirstSyncResult>("git_sync_github_connect", { org_id, repo_name: orNull(repo_name), join: orNull(join) });
+export const gitSyncGithubRelink = (org_id: string) => withArgs<A.ConfigReply>("git_sync_github_relink", { org_id });
+export const gitSyncGithubAccount = () => call<{ login: string | null }>("git_sync_github_account");
 export const gitSyncJoinSpace = (a: { remote: string; token?: string | null; display_name: string }) =>
   withArgs("git_sync_join_space", { remote: a.remote, token: orNull(a.token), display_name: a.display_name });
 export const gitSyncGithubKeepSignIn = () => call("git_sync_github_keep_sign_in");
@@ -116,26 +119,27 @@ export const gitSyncGithubKeepSignIn = () => call("git_sync_github_keep_sign_in"
 export type SignInNeed = "sync" | "manage";
 
 export const gitSyncGithubInvite = (org_id: string, login: string) => withArgs("git_sync_github_invite", { org_id, login });
-export const gitSyncGithubInvitationsSent = (org_id: string) => withArgs("git_sync_github_invitations_sent", { org_id });
+export const gitSyncGithubInvitationsSent = (org_id: string) =>
+  withArgs<S.SentInvitation[]>("git_sync_github_invitations_sent", { org_id });
 export const gitSyncGithubRemoveAccess = (org_id: string, login: string) =>
   withArgs("git_sync_github_remove_access", { org_id, login });
 export const gitSyncGithubMyInvitations = () => call("git_sync_github_my_invitations");
 export const gitSyncGithubAcceptInvitation = (id: number) => withArgs<null>("git_sync_github_accept_invitation", { id });
 export const gitSyncGitlabSignIn = (a: { host: string; token: string; need?: SignInNeed | null; remote?: string | null }) =>
-  withArgs("git_sync_gitlab_sign_in", { host: a.host, token: a.token, need: orNull(a.need), remote: orNull(a.remote) });
+  withArgs<A.GitlabAccount>("git_sync_gitlab_sign_in", { host: a.host, token: a.token, need: orNull(a.need), remote: orNull(a.remote) });
 export const gitSyncGitlabAccount = (host: string, need?: SignInNeed | null) =>
-  withArgs("git_sync_gitlab_account", { host, need: orNull(need) });
+  withArgs<A.GitlabAccount>("git_sync_gitlab_account", { host, need: orNull(need) });
 export const gitSyncGitlabConnect = (a: { org_id: string; host: string; group?: string | null; join?: string | null }) =>
-  withArgs("git_sync_gitlab_connect", { org_id: a.org_id, host: a.host, group: orNull(a.group), join: orNull(a.join) });
+  withArgs<A.FirstSyncResult>("git_sync_gitlab_connect", { org_id: a.org_id, host: a.host, group: orNull(a.group), join: orNull(a.join) });
 export const gitSyncGitlabInvite = (org_id: string, who: string) => withArgs("git_sync_gitlab_invite", { org_id, who });
 export const gitSyncGitlabInvitationsSent = (org_id: string) => withArgs("git_sync_gitlab_invitations_sent", { org_id });
 export const spaceSharePreview = (equipment_key: string, to_space?: string | null) =>
   withArgs("space_share_preview", { equipment_key, to_space: orNull(to_space) });
 export const spaceShareMachine = (to_space: string, equipment_key: string) =>
   withArgs("space_share_machine", { to_space, equipment_key });
-export const spaceLeave = (org_id: string) => withArgs("space_leave", { org_id });
-export const spaceFormer = () => call("space_former");
-export const spaceRemoveData = (org_id: string) => withArgs("space_remove_data", { org_id });
+export const spaceLeave = (org_id: string) => withArgs<S.SpaceLeaveAnswer>("space_leave", { org_id });
+export const spaceFormer = () => call<S.FormerSpace[]>("space_former");
+export const spaceRemoveData = (org_id: string) => withArgs<S.SpaceRemoveDataAnswer>("space_remove_data", { org_id });
 
 // ---------------------------------------------------------------- documents and files
 
@@ -190,9 +194,9 @@ export const similarNodes = (node_id: string, limit?: number | null, min_score?:
   withArgs("similar_nodes", { node_id, limit: orNull(limit), min_score: orNull(min_score) });
 export const mergeKbNodes = (canonical_id: string, duplicate_id: string) =>
   withArgs("merge_kb_nodes", { canonical_id, duplicate_id });
-export const kbDuplicates = (org_id: string) => withArgs("kb_duplicates", { org_id });
-export const kbMergePlan = (org_id: string, keep: string, drop: string) => withArgs("kb_merge_plan", { org_id, keep, drop });
-export const kbMergeApply = (org_id: string, keep: string, drop: string) => withArgs("kb_merge_apply", { org_id, keep, drop });
+export const kbDuplicates = (org_id: string) => withArgs<A.DuplicateGroup[]>("kb_duplicates", { org_id });
+export const kbMergePlan = (org_id: string, keep: string, drop: string) => withArgs<A.MergePlan>("kb_merge_plan", { org_id, keep, drop });
+export const kbMergeApply = (org_id: string, keep: string, drop: string) => withArgs<A.MergePlan>("kb_merge_apply", { org_id, keep, drop });
 export const ownModelStatus = () => call("own_model_status");
 export const ownModelSetConfig = (config: Json, key?: string | null) =>
   withArgs("own_model_set_config", { config, key: orNull(key) });

@@ -10,10 +10,17 @@ export { zeltDataDir, resetDataDirCache } from "./start/dataDir";
 export { forwardConsoleToLog, logMessageOf } from "./start/consoleToLog";
 export { scheduleBootEmbeddingCatchup, ensureEmbeddings, type EmbeddingRun } from "./start/embeddingCatchup";
 export { bootstrapTenant } from "./start/bootstrapTenant";
-export { enterSpace, installSpaceWork, runWorkflowStep, type SpaceWork } from "./start/enterSpace";
+export { enterSpace, indexSpaceNotes, installSpaceWork, runWorkflowStep, type SpaceWork } from "./start/enterSpace";
 export { resetSpaceState, type ResetOptions } from "./start/resetSpaceState";
 export { startLocal, ensureLocalStart, userFromIdentity } from "./start/startLocal";
 export { maybeAutoOpenChat } from "./start/autoOpenChat";
 export { AppGate } from "./start/AppGate";
 export { AppShell } from "./frame/AppShell";
-export { setDocumentReadingHook, setFooterSyncChip, type DocumentReadingHook } from "./frame/frameSlots";
+export {
+  setDocumentReadingHook,
+  setFooterSyncChip,
+  setSpaceSwitcher,
+  setStartPageNews,
+  setSyncBridge,
+  type DocumentReadingHook,
+} from "./frame/frameSlots";

@@ -1,7 +1,10 @@
-// The teaching ledger and the taught context made from it.
+// Teaching: the per-machine ledger of what the engineer taught and the taught
+// context made from it; the clarify flows and the propagation that spread a
+// teaching through the machine model; and the machine's teaching thread.
 export { resolveCanonicalKey } from "./canonicalKey";
 export {
   recordTeachingEvent,
+  appendTeachingEvent,
   currentTaughtVersion,
   listTeachingEvents,
   type TeachingKind,
@@ -11,3 +14,7 @@ export {
 } from "./ledger";
 export { renderTaughtContext, buildTaughtContext, TAUGHT_CONTEXT_MAX_CHARS } from "./taughtContext";
 export { stampNodesTaughtVersion, saveVerifiedFact, type VerifiedFact } from "./taughtNodes";
+export { propagateTeaching, RE_READ_MAX_PAGES, RE_READ_SECTION, type TeachingPropagation, type PropagationResult } from "./propagateTeaching";
+export { answerClarifyQuestion, correctClarifyQuestion, dismissClarifyQuestion, type ClarifyTarget, type ClarifyResult } from "./clarifyQuestions";
+export * from "./thread";
+export { registerTeaching } from "./registerTeaching";

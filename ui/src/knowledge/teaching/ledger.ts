@@ -123,3 +123,12 @@ export async function listTeachingEvents(
     created_at: r.created_at ?? "",
   }));
 }
+
+/** The event appended as part of a larger act, which stands even when its event cannot be written. */
+export async function appendTeachingEvent(e: TeachingEventInput): Promise<void> {
+  try {
+    await recordTeachingEvent(e);
+  } catch (failure) {
+    console.warn("[teaching] ledger append failed", failure);
+  }
+}

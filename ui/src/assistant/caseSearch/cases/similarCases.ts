@@ -76,7 +76,15 @@ async function candidateIds(space: string, signature: string, machine: string, e
 
 async function casesByIds(ids: readonly string[]): Promise<Investigation[]> {
   if (ids.length === 0) return [];
-  const rows = await bridgeDb.selectFrom("investigations").selectAll().where("id", "in", [...ids]).execute();
+  const rows = await bridgeDb
+    .selectFrom("investigations")
+    .selectAll()
+    .where("id", "in", [...ids])
+    .execute()
+    .catch((e: unknown) => {
+      console.warn("[cases] the candidates could not be read", e);
+      return [];
+    });
   const byId = new Map(rows.map((r) => [r.id, readCase(r as StoredCase)]));
   return ids.flatMap((id) => (byId.has(id) ? [byId.get(id)!] : []));
 }

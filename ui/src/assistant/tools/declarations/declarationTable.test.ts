@@ -3,7 +3,20 @@
 // a text states agreeing with what its handler applies.
 import { describe, expect, it } from "vitest";
 
+import { CASES_LIMIT } from "../../caseSearch/cases/searchInvestigations";
+import { SIMILAR_LIMIT } from "../../caseSearch/cases/similarCases";
+import { MATERIALS_LIMIT } from "../../caseSearch/tools/searchMaterialsTool";
 import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
+import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
+import { RELATED_DEPTH } from "../../machineModel/findRelated";
+import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
+import { MAX_PIN_CHARS, MAX_PINS } from "../../pins";
+import { KB_RESULTS } from "../../reading/knowledge/searchKb";
+import { MAX_FIGURES, MAX_PYTHON_FILES, PYTHON_SECONDS } from "../../reading/python/runPython";
+import { RENDER_WIDTH } from "../../reading/renderCheckTool";
+import { inWords, LINE_COUNT } from "../../reading/workspace/fileLines";
+import { MAP_FILES } from "../../reading/workspace/workspaceMap";
+import { CONTENT_MATCHES } from "../../reading/workspace/searchWorkspace";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -70,24 +83,24 @@ const DECLARATIONS: Row[] = [
 const LIMITS = {
   partKb: 24,
   partLines: 300,
-  pins: 8,
-  pinChars: "4,000",
-  readLines: { default: 300, max: 1000 },
-  pythonFiles: 20,
-  pythonFigures: "four",
-  pythonSeconds: { default: 30, max: 120 },
+  pins: MAX_PINS,
+  pinChars: MAX_PIN_CHARS.toLocaleString("en-US"),
+  readLines: LINE_COUNT,
+  pythonFiles: MAX_PYTHON_FILES,
+  pythonFigures: inWords(MAX_FIGURES),
+  pythonSeconds: PYTHON_SECONDS,
   commandSeconds: { default: 120, max: 600 },
   commandOutputKb: 20,
-  materials: { default: 8, max: 20 },
-  nodes: { default: 10 },
-  cases: { default: 10, max: 25 },
-  similarCases: { default: 5, max: 10 },
-  mapFiles: { default: 200, max: 500 },
-  contentMatches: { default: 30, max: 100 },
-  renderWidth: { default: 960, phone: 390 },
-  relatedDepth: { min: 1, max: 3, default: 1 },
-  causalDepth: { min: 1, max: 3, default: 2 },
-  chainDepth: { min: 1, max: 4, default: 2 },
+  materials: MATERIALS_LIMIT,
+  nodes: { default: KB_RESULTS.default },
+  cases: CASES_LIMIT,
+  similarCases: SIMILAR_LIMIT,
+  mapFiles: MAP_FILES,
+  contentMatches: CONTENT_MATCHES,
+  renderWidth: { default: RENDER_WIDTH.default, phone: 390 },
+  relatedDepth: RELATED_DEPTH,
+  causalDepth: CAUSAL_DEPTH,
+  chainDepth: CHAIN_DEPTH,
 };
 const range = ({ default: d, max }: { default: number; max?: number }) => (max === undefined ? `default ${d}` : `default ${d}, max ${max}`);
 const depth = ({ min, max, default: d }: { min: number; max: number; default: number }) => `${min}-${max} (default ${d})`;

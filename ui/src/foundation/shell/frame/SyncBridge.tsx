@@ -1,5 +1,8 @@
 // Where the repository sync's bridge to the native side mounts with the
-// frame. It holds nothing until the sync views arrive.
+// frame, once the sync views have set it.
+import { mountedSyncBridge } from "./frameSlots";
+
 export function SyncBridge() {
-  return null;
+  const Bridge = mountedSyncBridge();
+  return Bridge ? <Bridge /> : null;
 }

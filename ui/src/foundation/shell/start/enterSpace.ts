@@ -47,6 +47,11 @@ export function enterSpace(spaceId: string, user: CurrentUser): void {
   void runWorkflowStep(spaceId, user);
 }
 
+/** Re-indexes the space's workspace notes outside its entry: after records came in by a sync or a bundle. */
+export function indexSpaceNotes(spaceId: string): Promise<void> {
+  return Promise.resolve().then(() => work.indexWorkspaceNotes(spaceId));
+}
+
 /** Loads and applies the space's profile; also run after each change of the profiles. */
 export async function runWorkflowStep(spaceId: string, user: CurrentUser): Promise<void> {
   const load = ++profileLoad;

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 
 import { cachedWorkspaceText, queryClient } from "../../data";
+import type { SyncRunReport } from "../../native";
 import { useCaseReviewStore } from "../../stores/caseReviewStore";
 import { useChatInputStore } from "../../stores/chatInputStore";
 import { GRAPH_DEFAULTS, useGraphStore } from "../../stores/graphStore";
@@ -16,18 +17,31 @@ import { signOutResets, spaceResets } from "./startHooks";
 const removers: Array<() => void> = [];
 afterEach(() => removers.splice(0).forEach((r) => r()));
 
+const KNOWLEDGE = { nodes: 1, documents: 1, cases: 0, machines: 1, shared_documents: 0 };
+
 /** Every per-space store as a space leaves it. */
 function fillEverything() {
   queryClient.setQueryData(["kb-nodes", "list", {}], [{ id: "n1" }]);
   useTabStore.setState({ tabs: [{ id: "doc-1", type: "kb-document", title: "Manual", isPreview: false, isDirty: false }], activeTabId: "doc-1" });
-  useGraphStore.setState({ rawData: { nodes: [1], links: [] }, filteredData: { nodes: [1], links: [] }, selectedNodeId: "n1", searchQuery: "rf", mode: "search" });
+  const graph = { nodes: [], edges: [] };
+  useGraphStore.setState({ rawData: graph, filteredData: graph, selectedNodeId: "n1", searchQuery: "rf", mode: "search", colorMode: "document" });
   useInvestigationStore.setState({ activeInvestigationId: "case-1", activationSource: "chat" });
   useCaseReviewStore.setState({ byCase: { "case-1": { text: "…", running: true } } });
   useUIStore.setState({ pendingSessionId: "s-1", sidebarOpen: false });
   useChatInputStore.setState({ input: "half a question", mentions: [{ kind: "kb_node", id: "n1", label: "Pump" }] });
   useWorkspaceTreeStore.setState({ expandedPaths: new Set(["notes"]) });
-  useSyncStore.setState({ status: { space_id: "t", state: "idle" }, lastError: "offline", needsReload: true, changes: [1], lastCycle: {}, statuses: { t: { space_id: "t", state: "idle" } } });
-  useLandingStore.setState({ landing: { spaceId: "t", target: "case" } });
+  const noChanges = { rows: [], folded: {}, left_out: 0 };
+  useSyncStore.setState({
+    status: { config: null, has_token: false, machine: null, machines: [] },
+    lastError: "offline",
+    needsReload: true,
+    changes: { incoming: noChanges, outgoing: noChanges, head: null, fetched_at: null },
+    loadingChanges: true,
+    lastCycle: { mode: "sync" } as SyncRunReport,
+    joinChoice: { space: "t", remote: KNOWLEDGE, local: KNOWLEDGE },
+    statuses: { t: { space_id: "t", state: "idle" } },
+  });
+  useLandingStore.setState({ landing: { spaceId: "t", target: { kind: "case", id: "c1" } } });
 }
 
 const cachedTextIsGone = async () => (await cachedWorkspaceText("t", "a.md", async () => "new")) === "new";
@@ -41,7 +55,10 @@ describe("resetting a space's state", () => {
     resetSpaceState();
     expect(queryClient.getQueryCache().getAll()).toHaveLength(0);
     expect(useTabStore.getState()).toMatchObject({ tabs: [], activeTabId: null });
-    expect(useGraphStore.getState()).toMatchObject(GRAPH_DEFAULTS);
+    // The colour mode is the user's choice and stays; a pending search answer no longer counts.
+    const { searchGeneration, ...graphFields } = GRAPH_DEFAULTS;
+    expect(useGraphStore.getState()).toMatchObject({ ...graphFields, colorMode: "document" });
+    expect(useGraphStore.getState().searchGeneration).toBeGreaterThan(searchGeneration);
     expect(useInvestigationStore.getState()).toMatchObject({ activeInvestigationId: null, activationSource: "ui" });
     expect(useCaseReviewStore.getState().byCase).toEqual({});
     expect(useUIStore.getState().pendingSessionId).toBeNull();

@@ -1,0 +1,189 @@
+// Sync in the real window: the personal space's chip reads "Sync is off" once
+// the page told the native side who is signed in, and its panel offers a
+// connection; the Sync page renames this laptop; the space connects to a bare
+// repository that git's own backend serves over HTTPS on 127.0.0.1 ("Somewhere
+// else": Test, then "Connect and sync"), "Sync now" syncs it again, and a
+// conflict is settled from its card. The panel and the page are saved as
+// pictures in the build folder.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "commands/identity.h"
+#include "core/json.h"
+#include "dispatch/calls.h"
+#include "shell/support/shell_fixture.h"
+#include "support/git_command.h"
+#include "support/git_https_server.h"
+#include "support/memory_secret_store.h"
+#include "support/test_certificates.h"
+#include "sync/space/sync_states.h"
+
+namespace zelt::testing {
+namespace {
+
+constexpr const char* kToken = "tok-window-sync-51c0e2";
+
+AppConfig config_trusting_the_test_authority() {
+  AppConfig config;
+  config.hosts.ca_file = test_certificates().ca_file;
+  return config;
+}
+
+// Finds a field by its label's text inside a region of the page.
+std::string field_in(const std::string& region, const std::string& label) {
+  return "const scope = document.querySelector('section[aria-label=" + Json(region).dump() + "]');"
+         "const label = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === " + Json(label).dump() + ");"
+         "const field = document.getElementById(label.htmlFor);";
+}
+
+std::string type_into(const std::string& region, const std::string& label, const std::string& value) {
+  return field_in(region, label) +
+         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
+         "setter.call(field, " + Json(value).dump() + ");"
+         "field.dispatchEvent(new Event('input', { bubbles: true }));"
+         "return true;";
+}
+
+// Clicks the first enabled button whose text starts with `text`, inside `scope` (a CSS selector).
+std::string click_button(const std::string& text, const std::string& scope = "body") {
+  return "const root = document.querySelector(" + Json(scope).dump() + ");"
+         "const b = root && [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim().startsWith(" +
+         Json(text).dump() + "));"
+         "if (!b) return false; b.click(); return true;";
+}
+
+class SyncWindowTest : public ::testing::Test {
+ protected:
+  TempDir served;
+  std::filesystem::path bare = make_bare_repository(served.path(), "zelt-sync.git");
+  GitHttpsServer server{GitHttpsServer::Options{.root = served.path(), .token = kToken}};
+  std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
+  ShellFixture fx{config_trusting_the_test_authority(), keychain};
+
+  Json js(WebKitWebView* view, const std::string& body) {
+    auto r = run_js(view, body);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.value;
+  }
+  std::string text_of(WebKitWebView* view, const std::string& selector) {
+    Json v = js(view, "return document.querySelector(" + Json(selector).dump() + ")?.textContent ?? '';");
+    return v.is_string() ? v.get<std::string>() : std::string();
+  }
+  void snapshot(WebKitWebView* view, const std::string& name) {
+    pump_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+  }
+  std::string machine_name() {
+    Answer a = call_sync(fx.core(), "sync_machine", Json::object());
+    EXPECT_TRUE(a.ok) << a.value.dump();
+    return a.value.value("name", std::string());
+  }
+};
+
+TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndSyncsNow) {
+  WebKitWebView* view = fx.open_main();
+  const std::string me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  // The page told the native side who is signed in, which starts the automatic sync.
+  ASSERT_TRUE(pump_until([&] { return sync::get_context_org(fx.core()) == me; }));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Sync is off';"))
+      << text_of(view, ".footer");
+  EXPECT_EQ(js(view, "return document.querySelector('.sync-chip').title;"), Json("Sync of this space"));
+
+  // The panel of a space without a repository.
+  js(view, "document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent.includes('Keep Zelt the same on all your laptops.') ?? false;"))
+      << text_of(view, ".sync-panel");
+  EXPECT_NE(text_of(view, ".sync-panel").find("GitHub sign-in is not configured in this build."), std::string::npos);
+  snapshot(view, "sync-panel-not-connected.png");
+
+  // The Sync page, through the panel's "Settings": the laptop gets a new name.
+  ASSERT_EQ(js(view, click_button("Settings", ".sync-panel-head")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"This laptop\"] button');"));
+  ASSERT_EQ(js(view, click_button("Rename", "section[aria-label=\"This laptop\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"This laptop\"] input');"));
+  js(view, type_into("This laptop", "Laptop name", "Cleanroom laptop"));
+  ASSERT_EQ(js(view, click_button("Save", "section[aria-label=\"This laptop\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"This laptop\"]').textContent.includes('Cleanroom laptop');"));
+  EXPECT_EQ(machine_name(), "Cleanroom laptop");
+
+  // Somewhere else: Test, then Connect and sync.
+  ASSERT_EQ(js(view, click_button("Show", "section[aria-label=\"Advanced\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
+  const std::string remote = server.url("zelt-sync.git");
+  js(view, type_into("Somewhere else", "Repository URL", remote));
+  js(view, type_into("Somewhere else", "User name", "git"));
+  js(view, type_into("Somewhere else", "Access token", kToken));
+  js(view, "document.querySelector('section[aria-label=\"Somewhere else\"]').scrollIntoView({ block: 'start' }); return true;");
+  snapshot(view, "sync-settings-somewhere-else.png");
+  ASSERT_EQ(js(view, click_button("Test", "section[aria-label=\"Somewhere else\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"] .sync-test');", std::chrono::seconds(60)))
+      << text_of(view, "section[aria-label=\"Somewhere else\"]");
+  EXPECT_EQ(js(view, "return document.querySelector('.sync-test').classList.contains('failed');"), Json(false))
+      << text_of(view, ".sync-test");
+  ASSERT_EQ(js(view, click_button("Connect and sync", "section[aria-label=\"Somewhere else\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"What travels\"]');", std::chrono::seconds(90)))
+      << text_of(view, ".sync-page");
+  EXPECT_EQ(js(view, "return document.querySelector('section[aria-label=\"Repository\"] code')?.textContent;"),
+            Json(remote.substr(std::string("https://").size(), remote.size() - std::string("https://").size() - 4)));
+  // The token went to the keychain only, never into the page's fields.
+  EXPECT_EQ(js(view, "return [...document.querySelectorAll('input')].some((i) => i.value.includes(" + Json(kToken).dump() + "));"),
+            Json(false));
+  EXPECT_GE(std::stoi(run_git(bare, {"rev-list", "--count", "main"})), 1);
+  js(view, "document.querySelector('section[aria-label=\"Start over\"]').scrollIntoView({ block: 'start' }); return true;");
+  snapshot(view, "sync-settings-advanced.png");
+  js(view, "document.querySelector('.settings-page').scrollTop = 0; return true;");
+  snapshot(view, "sync-settings.png");
+
+  // A record changed here and on another laptop waits to be settled.
+  Answer seeded = call_sync(
+      fx.core(), "db_execute",
+      Json{{"args",
+            {{"sql",
+              "INSERT INTO sync_conflicts (id, table_name, record_id, kept, local_json, remote_json, remote_machine, space_id) "
+              "VALUES ('conflict-1', 'investigations', 'case-1', 'local', ?, ?, 'm-field', ?)"},
+             {"params", Json::array({R"({"id":"case-1","title":"Chamber leak after PM","updated_at":"2026-03-10T09:30:00.000Z"})",
+                                     R"({"id":"case-1","title":"Chamber leak","updated_at":"2026-03-10T09:00:00.000Z"})", me})},
+             {"method", "run"}}}});
+  ASSERT_TRUE(seeded.ok) << seeded.value.dump();
+
+  // Back in the frame: the panel syncs now.
+  ASSERT_EQ(js(view, click_button("Done", ".settings-footer")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.settings-window');"));
+  js(view, "if (!document.querySelector('.sync-panel')) document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel .sync-state button');"));
+  const int requests_before = static_cast<int>(server.requests().size());
+  ASSERT_EQ(js(view, click_button("Sync now", ".sync-panel")), Json(true));
+  ASSERT_TRUE(wait_for_script(view,
+                       "return document.querySelector('.sync-panel .sync-state button')?.textContent === 'Sync now' &&"
+                       " document.querySelectorAll('.sync-panel .sync-run').length >= 2;",
+                       std::chrono::seconds(60)))
+      << text_of(view, ".sync-panel");
+  EXPECT_GT(static_cast<int>(server.requests().size()), requests_before);
+  // The conflict is the one thing to decide, in amber.
+  EXPECT_EQ(text_of(view, ".sync-chip"), "1 to decide");
+  EXPECT_EQ(js(view, "return document.querySelector('.sync-chip').classList.contains('warn');"), Json(true));
+  EXPECT_NE(text_of(view, ".sync-panel").find("Cleanroom laptop"), std::string::npos) << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent.includes('Two versions of \"Chamber leak after PM\"') ?? false;"))
+      << text_of(view, ".sync-panel");
+  EXPECT_NE(text_of(view, ".sync-panel").find("Cases, changed on this laptop and on your other laptop. Zelt kept this laptop’s version"),
+            std::string::npos)
+      << text_of(view, ".sync-panel");
+  snapshot(view, "sync-panel.png");
+
+  // "Fine" settles the conflict with the version kept.
+  ASSERT_EQ(js(view, click_button("Fine", ".sync-panel .sync-card")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-card');")) << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip').textContent.startsWith('Up to date');"))
+      << text_of(view, ".sync-chip");
+  Answer resolved = call_sync(fx.core(), "db_execute",
+                              Json{{"args",
+                                    {{"sql", "SELECT resolved_at IS NOT NULL FROM sync_conflicts WHERE id = 'conflict-1'"},
+                                     {"params", Json::array()},
+                                     {"method", "all"}}}});
+  ASSERT_TRUE(resolved.ok) << resolved.value.dump();
+  EXPECT_EQ(resolved.value["rows"], Json::array({Json::array({1})}));
+}
+
+}  // namespace
+}  // namespace zelt::testing

@@ -1,0 +1,92 @@
+// The Sync page's first section: a question waiting for an answer, how the
+// space's sync stands, automatic sync, and a new sign-in where GitHub no
+// longer takes the stored one; without a repository, the GitHub sign-in.
+import { useState } from "react";
+
+import { errorText, gitSyncSetAuto, isCredentialError } from "../../../foundation/native";
+import { useSyncStore } from "../../../foundation/stores/syncStore";
+import { isGithubRemote } from "../../../sync/addresses";
+import { formatAgo } from "../../spaces/shared/ago";
+import { StartedOverChoice } from "../choices/StartedOverChoice";
+import { SyncJoinChoice } from "../choices/SyncJoinChoice";
+import { GithubSignIn } from "../connect/GithubSignIn";
+import { AUTO_OFF, NEEDS_SIGN_IN_AGAIN, SETTINGS_NOT_CONNECTED } from "../syncTexts";
+import { otherComputers, useSpaceSync } from "../useSpaceSync";
+
+export function SyncStatusSection({ onChanged, onError }: { onChanged: () => void; onError: (text: string | null) => void }) {
+  const { space, team, status, repository } = useSpaceSync();
+  const storeError = useSyncStore((s) => s.lastError);
+  const joinChoice = useSyncStore((s) => (s.joinChoice?.space === space ? s.joinChoice : null));
+  const [saving, setSaving] = useState(false);
+  const config = repository?.config ?? null;
+
+  async function setAuto(auto: boolean) {
+    setSaving(true);
+    onError(null);
+    try {
+      useSyncStore.getState().setSyncStatus(await gitSyncSetAuto(space, auto));
+      onChanged();
+    } catch (e) {
+      onError(errorText(e));
+    } finally {
+      setSaving(false);
+    }
+  }
+
+  const choices = (
+    <>
+      {joinChoice && <SyncJoinChoice space={space} remote={joinChoice.remote} local={joinChoice.local} computers={otherComputers(repository)} />}
+      {config?.reset_by && <StartedOverChoice space={space} computer={config.reset_by} team={team} />}
+    </>
+  );
+
+  if (repository === null)
+    return (
+      <div className="settings-section-body sync-status-section">
+        {choices}
+        {!storeError && <p className="muted">Reading</p>}
+      </div>
+    );
+
+  if (!config)
+    return (
+      <div className="settings-section-body sync-status-section">
+        {choices}
+        {!joinChoice && (
+          <>
+            <p>{SETTINGS_NOT_CONNECTED}</p>
+            <GithubSignIn mode="connect" space={space} onDone={onChanged} />
+          </>
+        )}
+      </div>
+    );
+
+  const onGithub = isGithubRemote(config.remote);
+  const noToken = !repository.has_token;
+  const credential = isCredentialError(storeError ?? status?.last_error);
+  const auto = status?.auto ?? config.auto ?? true;
+  const state = status?.state === "idle" ? "Up to date" : status?.text || "On";
+  return (
+    <div className="settings-section-body sync-status-section">
+      {choices}
+      <div className="sync-status-card">
+        <div className="sync-status-line">
+          <strong>{state}</strong>
+          <span className="muted">
+            {status?.last_sync_at ? `Last synced ${formatAgo(status.last_sync_at)}` : "Not synced yet"}
+            {onGithub ? ", through your GitHub account" : ""}
+          </span>
+        </div>
+        <label className="settings-check">
+          <input type="checkbox" checked={auto} disabled={saving} onChange={(e) => void setAuto(e.target.checked)} />
+          <span>
+            <span className="settings-switch-label">Automatic</span>
+            {!auto && <span className="muted">{AUTO_OFF}</span>}
+          </span>
+        </label>
+      </div>
+      {noToken && <p className="sync-error-text">{NEEDS_SIGN_IN_AGAIN}</p>}
+      {onGithub && (noToken || credential) && <GithubSignIn mode="relink" space={space} onDone={onChanged} />}
+    </div>
+  );
+}
