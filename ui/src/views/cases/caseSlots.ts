@@ -1,7 +1,6 @@
-// What the case views leave to other features: the dialog that hands a case
-// to a colleague (joining and invitations), and the recently-deleted dialog
-// (the space views). Each is set once before the frame is drawn; until then
-// the buttons that open them are not shown.
+// What the case views leave to another feature: the dialog that hands a case
+// to a colleague (joining and invitations). It is set once before the frame
+// is drawn; until then the buttons that open it are not shown.
 import type { ComponentType } from "react";
 
 export interface CaseHandOver {
@@ -17,17 +16,9 @@ export interface CaseHandOverDialogProps {
 }
 
 let handOverDialog: ComponentType<CaseHandOverDialogProps> | null = null;
-let recentlyDeletedOpener: (() => void) | null = null;
 
 export function setCaseHandOverDialog(view: ComponentType<CaseHandOverDialogProps> | null): void {
   handOverDialog = view;
 }
 
 export const mountedCaseHandOverDialog = (): ComponentType<CaseHandOverDialogProps> | null => handOverDialog;
-
-/** What "Recently deleted" under the case list opens. */
-export function setRecentlyDeletedOpener(open: (() => void) | null): void {
-  recentlyDeletedOpener = open;
-}
-
-export const mountedRecentlyDeletedOpener = (): (() => void) | null => recentlyDeletedOpener;

@@ -4,4 +4,4 @@ export { registerCases } from "./registerCases";
 export { startInvestigation, deleteCase, openCase } from "./caseActions";
 export { CaseList } from "./list/CaseList";
 export { CaseView } from "./tab/CaseView";
-export { setCaseHandOverDialog, setRecentlyDeletedOpener, type CaseHandOver, type CaseHandOverDialogProps } from "./caseSlots";
+export { setCaseHandOverDialog, type CaseHandOver, type CaseHandOverDialogProps } from "./caseSlots";

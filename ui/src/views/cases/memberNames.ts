@@ -2,21 +2,11 @@
 // Whoever wrote an entry and is not among them has left the space.
 import { useQuery } from "@tanstack/react-query";
 
-import { bridgeDb } from "../../foundation/data";
+import { memberNames, spaceKeys } from "../spaces/spaceQueries";
 
-export async function activeMemberNames(spaceId: string): Promise<Map<string, string>> {
-  const rows = await bridgeDb
-    .selectFrom("space_members")
-    .select(["user_id", "display_name"])
-    .where("space_id", "=", spaceId)
-    .where("status", "=", "active")
-    .execute();
-  return new Map(rows.map((r) => [r.user_id ?? "", (r.display_name ?? "").trim()]));
-}
-
-/** The names, read only in a team space (the personal space has one member). */
+/** The active members' names, read only in a team space (the personal space has one member). */
 export function useMemberNames(spaceId: string, team: boolean) {
-  return useQuery({ queryKey: ["space-members", spaceId], queryFn: () => activeMemberNames(spaceId), enabled: team && spaceId !== "" });
+  return useQuery({ queryKey: spaceKeys.memberNames(spaceId), queryFn: () => memberNames(spaceId), enabled: team && spaceId !== "" });
 }
 
 export type Author = { kind: "own" } | { kind: "member"; name: string } | { kind: "former" } | { kind: "unknown" };
@@ -27,6 +17,6 @@ export function authorOf(by: string | undefined, me: string, names: ReadonlyMap<
   if (by === me) return { kind: "own" };
   if (!names) return { kind: "unknown" };
   if (!names.has(by)) return { kind: "former" };
-  const name = names.get(by) ?? "";
+  const name = (names.get(by) ?? "").trim();
   return name ? { kind: "member", name } : { kind: "unknown" };
 }

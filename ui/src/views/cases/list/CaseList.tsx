@@ -1,15 +1,15 @@
 // The Troubleshoot section: the space's cases under a filter, in the groups
 // "Follow up", "Open" and "Resolved" (folded until opened), and the way to
-// what was deleted lately.
+// what was deleted lately (the space switcher's recently-deleted view).
 import { useState } from "react";
 
 import type { CaseSummary } from "../../../assistant/cases";
 import { failureMessage } from "../../../foundation/data";
 import { useInvestigationStore } from "../../../foundation/stores/investigationStore";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
+import { useSwitcherStore } from "../../spaces";
 import { FoldIcon } from "../caseIcons";
 import { useCaseList } from "../caseQueries";
-import { mountedRecentlyDeletedOpener } from "../caseSlots";
 import { LIST_TEXTS } from "../caseTexts";
 import { CaseRow } from "./CaseRow";
 import { groupCases } from "./grouping";
@@ -65,7 +65,6 @@ export function CaseList() {
   const space = useSpaceStore((s) => s.orgId);
   const list = useCaseList(space);
   const [filter, setFilter] = useState("");
-  const openDeleted = mountedRecentlyDeletedOpener();
   return (
     <div className="case-list">
       <input
@@ -85,13 +84,11 @@ export function CaseList() {
           <Body cases={list.data ?? []} filter={filter} />
         )}
       </div>
-      {openDeleted && (
-        <footer className="case-list-footer">
-          <button className="case-link-button" onClick={openDeleted}>
-            {LIST_TEXTS.recentlyDeleted}
-          </button>
-        </footer>
-      )}
+      <footer className="case-list-footer">
+        <button className="case-link-button" onClick={() => useSwitcherStore.getState().openSwitcher({ kind: "deleted" })}>
+          {LIST_TEXTS.recentlyDeleted}
+        </button>
+      </footer>
     </div>
   );
 }

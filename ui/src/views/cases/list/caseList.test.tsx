@@ -8,7 +8,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useInvestigationStore } from "../../../foundation/stores/investigationStore";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { TEAM_NOTE } from "../../common/ConfirmButton";
-import { setRecentlyDeletedOpener } from "../caseSlots";
+import { useSwitcherStore } from "../../spaces";
 import { button, caseRow, closeCaseViewBench, daysAgo, enterTeam, openCaseViewBench, renderView, settle, type CaseViewBench } from "../testing/caseViewBench";
 import { CaseList } from "./CaseList";
 
@@ -18,7 +18,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   closeCaseViewBench();
-  setRecentlyDeletedOpener(null);
+  useSwitcherStore.getState().closeSwitcher();
 });
 
 async function showList() {
@@ -83,7 +83,6 @@ describe("the groups", () => {
         "No cases yet. Describe a problem in chat and Zelt opens the case, or drop a manual in Knowledge so it can learn your machine first.",
       ),
     ).toBeTruthy();
-    expect(button("Recently deleted")).toBeUndefined();
   });
 });
 
@@ -119,11 +118,9 @@ describe("a row", () => {
     expect(screen.getByText(/^No cases yet/)).toBeTruthy();
   });
 
-  it("Recently deleted opens what the space views mounted", async () => {
-    let opened = 0;
-    setRecentlyDeletedOpener(() => opened++);
+  it("Recently deleted opens the space switcher on what was deleted", async () => {
     await showList();
     fireEvent.click(button("Recently deleted")!);
-    expect(opened).toBe(1);
+    expect(useSwitcherStore.getState()).toMatchObject({ open: true, view: { kind: "deleted" } });
   });
 });
