@@ -1,6 +1,7 @@
 // An edit_workspace_file call resolved against the file: which of the three
 // forms it is, the new text, and the lines it changes. The check, the card and
 // the handler all resolve it, so each sees the file as it is at that moment.
+import { isNotFound } from "../../../foundation/native";
 import { wsRead } from "../../../foundation/workspace";
 import { lastReadView } from "../../reading";
 import { isHtmlPath } from "../../reading/toolArguments";
@@ -65,6 +66,16 @@ function editsInOrder(text: string, entries: readonly AnchorEdit[]): AppliedEdit
   return applied;
 }
 
+/** The file's text; a missing file is named by its workspace path, not the native one. */
+async function currentText(path: string, space: string): Promise<string> {
+  try {
+    return (await wsRead(path, space)).content ?? "";
+  } catch (e) {
+    if (isNotFound(e)) throw new EditError(`"${path}" does not exist. Create it with write_workspace_file.`);
+    throw e;
+  }
+}
+
 /** Throws an `EditError` (or the read's failure) when the edit cannot be made. */
 export async function resolveEdit(args: ToolArguments, space: string): Promise<ResolvedEdit> {
   const path = pathArgument(args);
@@ -83,7 +94,7 @@ export async function resolveEdit(args: ToolArguments, space: string): Promise<R
     );
   }
   const entries = form === "edits" ? entriesOf(args) : [];
-  const oldText = (await wsRead(path, space)).content ?? "";
+  const oldText = await currentText(path, space);
 
   let applied: AppliedEdit[];
   if (form === "range") applied = [rangeEdit(oldText, args)];
