@@ -74,7 +74,7 @@ TEST_F(FrameControlsTest, TheTitleBarShowsZeltAndItsWindowButtonsAndMaximizeMaxi
       bar, Json{{"brand", "Zelt"},
                 {"buttons", Json::array({"Minimize", "Maximize", "Close"})},
                 {"tools", Json::array({"Toggle Sidebar (Ctrl B)", "Toggle Main Window", "Toggle Chat (Ctrl L)", "Settings"})},
-                {"footer", "ZeltAI-generated"}}))
+                {"footer", "ZeltSync is offAI-generated"}}))
       << bar.dump();
   EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/frame-controls.png"));
 

@@ -2,8 +2,9 @@
 // the page told the native side who is signed in, and its panel offers a
 // connection; the Sync page renames this laptop; the space connects to a bare
 // repository that git's own backend serves over HTTPS on 127.0.0.1 ("Somewhere
-// else": Test, then "Connect and sync"), and "Sync now" syncs it again. The
-// panel and the page are saved as pictures in the build folder.
+// else": Test, then "Connect and sync"), "Sync now" syncs it again, and a
+// conflict is settled from its card. The panel and the page are saved as
+// pictures in the build folder.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -134,6 +135,18 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
   js(view, "document.querySelector('.settings-page').scrollTop = 0; return true;");
   snapshot(view, "sync-settings.png");
 
+  // A record changed here and on another laptop waits to be settled.
+  Answer seeded = call_sync(
+      fx.core(), "db_execute",
+      Json{{"args",
+            {{"sql",
+              "INSERT INTO sync_conflicts (id, table_name, record_id, kept, local_json, remote_json, remote_machine, space_id) "
+              "VALUES ('conflict-1', 'investigations', 'case-1', 'local', ?, ?, 'm-field', ?)"},
+             {"params", Json::array({R"({"id":"case-1","title":"Chamber leak after PM","updated_at":"2026-03-10T09:30:00.000Z"})",
+                                     R"({"id":"case-1","title":"Chamber leak","updated_at":"2026-03-10T09:00:00.000Z"})", me})},
+             {"method", "run"}}}});
+  ASSERT_TRUE(seeded.ok) << seeded.value.dump();
+
   // Back in the frame: the panel syncs now.
   ASSERT_EQ(js(view, click_button("Done", ".settings-footer")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.settings-window');"));
@@ -147,9 +160,29 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
                        std::chrono::seconds(60)))
       << text_of(view, ".sync-panel");
   EXPECT_GT(static_cast<int>(server.requests().size()), requests_before);
-  EXPECT_EQ(text_of(view, ".sync-chip").rfind("Up to date", 0), 0u) << text_of(view, ".sync-chip");
+  // The conflict is the one thing to decide, in amber.
+  EXPECT_EQ(text_of(view, ".sync-chip"), "1 to decide");
+  EXPECT_EQ(js(view, "return document.querySelector('.sync-chip').classList.contains('warn');"), Json(true));
   EXPECT_NE(text_of(view, ".sync-panel").find("Cleanroom laptop"), std::string::npos) << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent.includes('Two versions of \"Chamber leak after PM\"') ?? false;"))
+      << text_of(view, ".sync-panel");
+  EXPECT_NE(text_of(view, ".sync-panel").find("Cases, changed on this laptop and on your other laptop. Zelt kept this laptop’s version"),
+            std::string::npos)
+      << text_of(view, ".sync-panel");
   snapshot(view, "sync-panel.png");
+
+  // "Fine" settles the conflict with the version kept.
+  ASSERT_EQ(js(view, click_button("Fine", ".sync-panel .sync-card")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-card');")) << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip').textContent.startsWith('Up to date');"))
+      << text_of(view, ".sync-chip");
+  Answer resolved = call_sync(fx.core(), "db_execute",
+                              Json{{"args",
+                                    {{"sql", "SELECT resolved_at IS NOT NULL FROM sync_conflicts WHERE id = 'conflict-1'"},
+                                     {"params", Json::array()},
+                                     {"method", "all"}}}});
+  ASSERT_TRUE(resolved.ok) << resolved.value.dump();
+  EXPECT_EQ(resolved.value["rows"], Json::array({Json::array({1})}));
 }
 
 }  // namespace

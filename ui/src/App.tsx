@@ -17,10 +17,10 @@ import { registerTeaching } from "./knowledge/teaching";
 import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
-registerReadingTools();
 registerUpdateCheck();
 registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
@@ -28,12 +28,14 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
-registerGraph();
+registerSync();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
 registerWritingTools();
-registerSync();
+registerSpaces();
+registerReadingTools();
+registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

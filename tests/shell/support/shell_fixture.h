@@ -51,7 +51,10 @@ class ShellFixture {
   Core& core() { return *core_; }
   shell::DesktopShell& shell() { return *shell_; }
   const std::filesystem::path& data_dir() const { return data_dir_; }
-  // Opens "main", runs the set-up step and waits for the page.
+  // Runs the set-up step now (once), so that a test can write rows before
+  // the window opens.
+  void prepare();
+  // Opens "main", runs the set-up step unless it ran, and waits for the page.
   WebKitWebView* open_main();
 
  private:
@@ -61,6 +64,7 @@ class ShellFixture {
   std::unique_ptr<Core> core_;
   desktop::AppContext context_;
   std::unique_ptr<shell::DesktopShell> shell_;
+  bool prepared_ = false;
 };
 
 }  // namespace zelt::testing

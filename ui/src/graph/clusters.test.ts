@@ -49,11 +49,11 @@ describe("machine clusters", () => {
       vendor: "Kiyo@1",
       kiyo: "Kiyo@2",
       chamber: "Kiyo@3",
-      rf: "Kiyo@0", // depth counts machine-hierarchy steps only
+      rf: "Kiyo@4", // one step below the machine it is filed on
       litho: "shared@0", // its tool models disagree
       nxt: "NXT@1",
       nsr: "NSR@1",
-      fact: "shared@0",
+      fact: "shared@1",
       loose: "uncategorized@0",
     });
   });

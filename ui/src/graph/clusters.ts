@@ -1,8 +1,10 @@
 // Which machine each node belongs to (its cluster) and how deep it sits in the
 // machine hierarchy, worked out over the whole graph for the colouring "By
-// Equipment" and for the sizes and labels of the drawing. Parent links arrive
-// by sync and may form a cycle: every walk keeps a visited set and stops after
-// 64 steps, a node on a cycle is "uncategorized", and its depth is the steps taken.
+// Equipment" and for the sizes and labels of the drawing. A knowledge node
+// sits one step below the machine it is filed on, so the machines stand out
+// and their knowledge gathers round them. Parent links arrive by sync and may
+// form a cycle: every walk keeps a visited set and stops after 64 steps, a
+// node on a cycle is "uncategorized", and its depth is the steps taken.
 import { CATEGORIZED, PARENT_CHILD, type GraphData, type GraphNode } from "../foundation/stores/graphStore";
 import type { NodePlace } from "./colors";
 
@@ -49,7 +51,7 @@ function nodesOnCycles(ids: Iterable<string>, parents: Map<string, string>): Set
   return onCycle;
 }
 
-/** The number of "parent_child" steps up to a node without a parent. */
+/** The number of steps up to a node without a parent. */
 function depthOf(id: string, parents: Map<string, string>): number {
   const seen = new Set([id]);
   let steps = 0;
@@ -64,7 +66,6 @@ function depthOf(id: string, parents: Map<string, string>): number {
 export function machinePlaces(data: GraphData): Map<string, NodePlace> {
   const byId = new Map(data.nodes.map((n) => [n.id, n]));
   const parents = parentsOf(data, [PARENT_CHILD, CATEGORIZED]);
-  const hierarchy = parentsOf(data, [PARENT_CHILD]);
   const onCycle = nodesOnCycles(byId.keys(), parents);
   const children = new Map<string, string[]>();
   for (const [child, parent] of parents) {
@@ -119,7 +120,7 @@ export function machinePlaces(data: GraphData): Map<string, NodePlace> {
   const places = new Map<string, NodePlace>();
   for (const node of data.nodes) {
     const cluster = kindOf(node) === "other" ? inheritedCluster(node) : structuralCluster(node, 0);
-    places.set(node.id, { cluster, depth: depthOf(node.id, hierarchy) });
+    places.set(node.id, { cluster, depth: depthOf(node.id, parents) });
   }
   return places;
 }

@@ -5,3 +5,4 @@ export { registerReadingTools, installReadingTools, READING_TOOLS } from "./regi
 export { lastReadView, type ReadView } from "./workspace/readViews";
 export { htmlReadableText, type ReadableHtml } from "./htmlReadableText";
 export { workspaceMap, type WorkspaceMap } from "./workspace/workspaceMap";
+export { relationInversionNote } from "./knowledge/relationInversion";

@@ -3,6 +3,8 @@
 import { toolRegistrations } from "../../foundation/shell/start/startHooks";
 import { registerToolHandler } from "../tools/registry";
 import type { ToolHandler } from "../tools/types";
+import { getKbNodeDetail } from "./knowledge/nodeDetail";
+import { searchKb } from "./knowledge/searchKb";
 import { pinResult } from "./pinResult";
 import { runPython } from "./python/runPython";
 import { renderCheckTool } from "./renderCheckTool";
@@ -13,6 +15,8 @@ import { searchWorkspace } from "./workspace/searchWorkspace";
 import { workspaceMapTool } from "./workspace/workspaceMap";
 
 export const READING_TOOLS: Readonly<Record<string, ToolHandler>> = {
+  get_kb_node_detail: getKbNodeDetail,
+  search_kb: searchKb,
   list_workspace_files: listWorkspaceFiles,
   read_workspace_file: readWorkspaceFile,
   render_check: renderCheckTool,

@@ -2,9 +2,10 @@
 // way the viewer shows it and reports what went wrong. The render check is a
 // chunk of its own, loaded at the first check.
 import { errorText } from "../../foundation/native";
+import { countArg } from "../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../tools/types";
-import { fileNameOf, isHtmlPath, textArgument, wholeNumber } from "./toolArguments";
+import { fileNameOf, isHtmlPath, textArgument } from "./toolArguments";
 
 const NAME = "render_check";
 export const RENDER_WIDTH = { default: 960, min: 320, max: 1600 };
@@ -14,7 +15,7 @@ export async function renderCheckTool(args: ToolArguments, ctx: ToolContext): Pr
   const path = textArgument(args.path);
   if (path === "") return toolFailure(NAME, "path is required");
   if (!isHtmlPath(path)) return toolFailure(NAME, `${path} is not an HTML file; render_check opens .html pages.`);
-  const width = wholeNumber(args.width, RENDER_WIDTH.default, RENDER_WIDTH.min, RENDER_WIDTH.max);
+  const width = countArg(args.width, RENDER_WIDTH);
   let summary: string;
   let problems: number;
   try {

@@ -1,15 +1,10 @@
-// How the reading tools read their arguments: the registry has already checked
-// each value's type, so these only apply defaults and limits, and name files.
+// How the reading tools read their text arguments (kept as given but for the
+// blanks around them, since paths and code must not change), and the names
+// and kinds of workspace files.
 
 /** The argument as trimmed text ("" when absent). */
 export const textArgument = (value: unknown): string =>
   typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "";
-
-/** A whole number within [min, max], the default when absent or not a number. */
-export function wholeNumber(value: unknown, fallback: number, min: number, max: number = Number.POSITIVE_INFINITY): number {
-  const n = typeof value === "number" && Number.isFinite(value) ? Math.floor(value) : fallback;
-  return Math.min(max, Math.max(min, n));
-}
 
 /** The last component of a workspace path. */
 export const fileNameOf = (path: string): string => path.replace(/\/+$/, "").split("/").pop() ?? path;

@@ -6,7 +6,7 @@
 import { serializeByKey } from "../../foundation/async/serializeByKey";
 import { parseTimestamp } from "../../foundation/data";
 import { collapse, cut, textOf } from "../../knowledge/text";
-import { getMechanismMap, resolveGateCase } from "../cases";
+import { resolveGateCase } from "../cases";
 import { readFrame } from "../frames/frameStore";
 import { frameNoun, frameToolOf } from "../frames/frameTypes";
 import type { ToolArguments, ToolContext } from "../tools/types";
@@ -21,7 +21,7 @@ import {
   frameSpentRefusal,
   lookupNote,
 } from "./gateTexts";
-import { mechanismGate } from "./mechanismGate";
+import { caseGate } from "./mechanismGate";
 import { markPreCaseRetrieval } from "./preCaseMark";
 
 export const GATE_TEXT_LIMIT = 200;
@@ -35,16 +35,22 @@ const PASS: GateAnswer = { refusal: null };
 
 const gateArgument = (value: unknown): string => cut(collapse(textOf(value)), GATE_TEXT_LIMIT);
 
-const isAfter = (at: string, since: string | undefined): boolean => {
+const isAfter = (at: string, since: string | null): boolean => {
   const a = parseTimestamp(at);
   const s = parseTimestamp(since);
   return !s || (!!a && a.getTime() > s.getTime());
 };
 
-async function lookupCountSinceMap(caseId: string, log: readonly GateLogEntry[]): Promise<number> {
-  const mappedAt = (await getMechanismMap(caseId))?.mapped_at;
-  return log.filter((e) => e.kind === "lookup" && isAfter(e.at, mappedAt)).length;
-}
+/** Whether `at` lies before `since`; an entry whose time does not read counts as not before. */
+const isBefore = (at: string, since: string): boolean => {
+  const a = parseTimestamp(at);
+  const s = parseTimestamp(since);
+  return !!a && !!s && a.getTime() < s.getTime();
+};
+
+/** The lookups logged after the map was made; all of them without a map. */
+const lookupsSince = (log: readonly GateLogEntry[], mappedAt: string | null): number =>
+  log.filter((e) => e.kind === "lookup" && isAfter(e.at, mappedAt)).length;
 
 export async function retrievalGate(ctx: ToolContext, tool: string, args: ToolArguments): Promise<GateAnswer> {
   const search = isGatedSearch(tool);
@@ -57,7 +63,7 @@ export async function retrievalGate(ctx: ToolContext, tool: string, args: ToolAr
     return PASS;
   }
 
-  const gate = await mechanismGate(caseId);
+  const { refusal: gate, mappedAt } = await caseGate(caseId);
   if (!gate) return PASS;
 
   if (lookup) {
@@ -69,7 +75,7 @@ export async function retrievalGate(ctx: ToolContext, tool: string, args: ToolAr
       ...(ctx.sessionId ? { session: ctx.sessionId } : {}),
     });
     if (!appended) return { refusal: FULL_LOG_REFUSAL };
-    const count = await lookupCountSinceMap(caseId, log);
+    const count = lookupsSince(log, mappedAt);
     return count >= LOOKUP_NOTE_FROM ? { refusal: null, note: lookupNote(count) } : PASS;
   }
 
@@ -87,11 +93,4 @@ export async function retrievalGate(ctx: ToolContext, tool: string, args: ToolAr
   }
 
   return { refusal: search ? [gate, LOOKUP_EXCEPTION, FRAME_EXCEPTION].join(" ") : gate };
-}
-
-/** Whether `at` lies before `since`; an entry whose time does not read counts as not before. */
-function isBefore(at: string, since: string): boolean {
-  const a = parseTimestamp(at);
-  const s = parseTimestamp(since);
-  return !!a && !!s && a.getTime() < s.getTime();
 }

@@ -6,6 +6,7 @@
 // top-level camelCase keys for the few that take them.
 import type { Channel } from "./channel";
 import { invoke } from "./invoke";
+import type * as S from "./spaceAnswers";
 import type * as A from "./syncAnswers";
 
 type Json = unknown;
@@ -50,11 +51,12 @@ export const syncImportBundle = (org_id: string, src_path: string) => withArgs<A
 export const syncConflicts = (org_id: string) => withArgs<A.SyncConflict[]>("sync_conflicts", { org_id });
 export const syncResolveConflict = (id: string, action: string) => withArgs<null>("sync_resolve_conflict", { id, action });
 export const syncHistory = (org_id: string, limit?: number | null) => withArgs<A.SyncLogRow[]>("sync_history", { org_id, limit: orNull(limit) });
-export const syncNews = (org_id: string, since: string) => withArgs("sync_news", { org_id, since });
+export const syncNews = (org_id: string, since: string) => withArgs<S.SyncNews>("sync_news", { org_id, since });
 export const syncFindDocumentByHash = (hash: string, org_id?: string | null) =>
   withArgs("sync_find_document_by_hash", { hash, org_id: orNull(org_id) });
-export const deletedList = (org_id: string) => withArgs("deleted_list", { org_id });
-export const deletedRestore = (org_id: string, table: string, id: string) => withArgs("deleted_restore", { org_id, table, id });
+export const deletedList = (org_id: string) => withArgs<S.DeletedEntry[]>("deleted_list", { org_id });
+export const deletedRestore = (org_id: string, table: string, id: string) =>
+  withArgs<S.DeletedRestoreAnswer>("deleted_restore", { org_id, table, id });
 
 // ---------------------------------------------------------------- git synchronisation
 
@@ -117,7 +119,8 @@ export const gitSyncGithubKeepSignIn = () => call("git_sync_github_keep_sign_in"
 export type SignInNeed = "sync" | "manage";
 
 export const gitSyncGithubInvite = (org_id: string, login: string) => withArgs("git_sync_github_invite", { org_id, login });
-export const gitSyncGithubInvitationsSent = (org_id: string) => withArgs("git_sync_github_invitations_sent", { org_id });
+export const gitSyncGithubInvitationsSent = (org_id: string) =>
+  withArgs<S.SentInvitation[]>("git_sync_github_invitations_sent", { org_id });
 export const gitSyncGithubRemoveAccess = (org_id: string, login: string) =>
   withArgs("git_sync_github_remove_access", { org_id, login });
 export const gitSyncGithubMyInvitations = () => call("git_sync_github_my_invitations");
@@ -134,9 +137,9 @@ export const spaceSharePreview = (equipment_key: string, to_space?: string | nul
   withArgs("space_share_preview", { equipment_key, to_space: orNull(to_space) });
 export const spaceShareMachine = (to_space: string, equipment_key: string) =>
   withArgs("space_share_machine", { to_space, equipment_key });
-export const spaceLeave = (org_id: string) => withArgs("space_leave", { org_id });
-export const spaceFormer = () => call("space_former");
-export const spaceRemoveData = (org_id: string) => withArgs("space_remove_data", { org_id });
+export const spaceLeave = (org_id: string) => withArgs<S.SpaceLeaveAnswer>("space_leave", { org_id });
+export const spaceFormer = () => call<S.FormerSpace[]>("space_former");
+export const spaceRemoveData = (org_id: string) => withArgs<S.SpaceRemoveDataAnswer>("space_remove_data", { org_id });
 
 // ---------------------------------------------------------------- documents and files
 

@@ -8,6 +8,7 @@ export * from "./events";
 export * from "./invoke";
 export * from "./pythonRuntime";
 export * from "./shell";
+export type * from "./spaceAnswers";
 export type * from "./syncAnswers";
 export { setTransport, type InvokeOptions, type NativeEvent, type Transport } from "./transport";
 export { useNativeEvent } from "./useNativeEvent";

@@ -16,4 +16,11 @@ export { startLocal, ensureLocalStart, userFromIdentity } from "./start/startLoc
 export { maybeAutoOpenChat } from "./start/autoOpenChat";
 export { AppGate } from "./start/AppGate";
 export { AppShell } from "./frame/AppShell";
-export { setDocumentReadingHook, setFooterSyncChip, setSyncBridge, type DocumentReadingHook } from "./frame/frameSlots";
+export {
+  setDocumentReadingHook,
+  setFooterSyncChip,
+  setSpaceSwitcher,
+  setStartPageNews,
+  setSyncBridge,
+  type DocumentReadingHook,
+} from "./frame/frameSlots";

@@ -2,19 +2,9 @@
 // of relevance they give, and that they keep every node and edge.
 import { describe, expect, it } from "vitest";
 
-import type { GraphData, GraphEdge, GraphNode } from "./graphData";
+import { graphEdge as edge, graphNode as node } from "../../test/graphParts";
+import type { GraphData } from "./graphData";
 import { applyInvestigationFilter, applySearchFilter } from "./graphFilters";
-
-const node = (id: string, label: string, type: GraphNode["type"], metadata: Partial<GraphNode["metadata"]> = {}): GraphNode => ({
-  id,
-  label,
-  type,
-  cluster: id,
-  size: 4,
-  relevance: 1,
-  metadata: { connectionCount: 0, ...metadata },
-});
-const edge = (source: string, target: string, type: string): GraphEdge => ({ source, target, type, weight: 0.5 });
 
 // litho ─ nxt ─ stage ─ sensor (the hierarchy), nikon beside nxt; knowledge filed on the machines; one case.
 const model: GraphData = {

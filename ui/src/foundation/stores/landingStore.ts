@@ -1,9 +1,12 @@
-// Where to land after joining a space, until the space is entered.
+// Where to land after joining a space: the case or machine the invitation
+// named, until the landing has opened it or given up.
 import { create } from "zustand";
+
+export type LandingTarget = { kind: "case"; id: string } | { kind: "machine"; key: string };
 
 export interface Landing {
   spaceId: string;
-  target: string;
+  target: LandingTarget;
 }
 
 export interface LandingState {

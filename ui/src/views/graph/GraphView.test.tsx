@@ -10,12 +10,12 @@ import {
   GRAPH_DEFAULTS,
   useGraphStore,
   type GraphData,
-  type GraphEdge,
   type GraphNode,
 } from "../../foundation/stores/graphStore";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { useUIStore } from "../../foundation/stores/uiStore";
 import { layOutGraph } from "../../graph/layout";
+import { graphEdge as edge, graphNode as node } from "../../test/graphParts";
 import { GraphNodePanel } from "./GraphNodePanel";
 import { nodeTabRequest } from "./graphTabs";
 import GraphView, { COVER_LIMIT_MS } from "./GraphView";
@@ -25,17 +25,6 @@ import { IDLE_AFTER_LEAVE_MS, IDLE_AFTER_MS, IDLE_AFTER_THEME_MS } from "./scene
 import { fakeGraphs, type FakeGraph } from "./testing/fakeForceGraph";
 
 vi.mock("3d-force-graph", async () => ({ default: (await import("./testing/fakeForceGraph")).FakeForceGraph }));
-
-const node = (id: string, label: string, type: GraphNode["type"], metadata: Partial<GraphNode["metadata"]> = {}): GraphNode => ({
-  id,
-  label,
-  type,
-  cluster: id,
-  size: 4,
-  relevance: 1,
-  metadata: { connectionCount: 0, ...metadata },
-});
-const edge = (source: string, target: string, type: string): GraphEdge => ({ source, target, type, weight: 0.5 });
 
 const model: GraphData = layOutGraph({
   nodes: [

@@ -44,11 +44,16 @@ function fitBytes(text: string, bytes: number): string {
   return out;
 }
 
-/** A file name the calculation page takes: no control characters, not hidden, at most 200 bytes. */
+/**
+ * A file name the calculation page takes: no control characters, not hidden,
+ * at most 200 bytes. Blanks are trimmed before the leading dots go, so " .env"
+ * cannot come out hidden.
+ */
 export function inputName(path: string): string {
   const name =
     fileNameOf(path)
       .replace(/[\u0000-\u001f\u007f-\u009f]/g, "-")
+      .trim()
       .replace(/^\.+/, "")
       .trim() || "input";
   if (utf8Length(name) <= MAX_INPUT_NAME_BYTES) return name;

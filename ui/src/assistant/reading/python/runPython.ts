@@ -2,9 +2,9 @@
 // approval: nothing outside the given read-only input copies is reachable.
 // The runtime is installed at first use; figures come back as images.
 import { errorText, isStoppedByUser, pythonRun } from "../../../foundation/native";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
-import { wholeNumber } from "../toolArguments";
 import { figuresLeftOutNote, MAX_FIGURES, saveCalcFigures } from "./calcFigures";
 import { inputPaths, MAX_PYTHON_FILES, readPythonInputs } from "./pythonInputs";
 import { pythonRuntimeReady } from "./pythonRuntimeReady";
@@ -38,7 +38,7 @@ export async function runPython(args: ToolArguments, ctx: ToolContext): Promise<
       `${paths.length} input files were named; at most ${MAX_PYTHON_FILES} go into one calculation. Pass fewer, or combine them first.`,
     );
   }
-  const seconds = wholeNumber(args.timeout_s, PYTHON_SECONDS.default, PYTHON_SECONDS.min, PYTHON_SECONDS.max);
+  const seconds = countArg(args.timeout_s, PYTHON_SECONDS);
 
   const notReady = await pythonRuntimeReady();
   if (notReady) return toolFailure(NAME, notReady);

@@ -3,9 +3,12 @@
 // that answers the workspace, document and hash commands from a table of
 // files, the way the native side does.
 import { clearWorkspaceTexts } from "../../../foundation/data";
-import type { FakeBridge } from "../../../foundation/native/fakeBridge";
-import { ME } from "../../../test/fixtures";
-import { WORKSPACE_ROOT, installWorkspaceBridge } from "../../../test/workspace";
+import type { Database } from "better-sqlite3";
+
+import { installFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
+import { addMe, ME, signIn } from "../../../test/fixtures";
+import { installSqlBridge } from "../../../test/nativeDb";
+import { resetWorkspaceClient, WORKSPACE_ROOT } from "../../../test/workspace";
 import { executeToolCall } from "../../tools/calls/executeToolCall";
 import { clearToolRegistry } from "../../tools/registry";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
@@ -24,6 +27,8 @@ export type FakeFile =
 
 export interface ReadingBench {
   bridge: FakeBridge;
+  /** The test's database, when the bench was asked for one. */
+  db: Database | null;
   files: Map<string, FakeFile>;
   call: (name: string, args?: ToolArguments, ctx?: Partial<ToolContext>) => Promise<ToolResult>;
 }
@@ -39,10 +44,19 @@ const entryOf = (path: string, file: FakeFile) => ({
   path: `${ME}/${path}`,
   is_dir: false,
   size: sizeOf(file),
-  modified_at: (typeof file !== "string" && file.modified_at) || "2025-03-04T10:00:00Z",
+  modified_at: typeof file !== "string" && file.modified_at !== undefined ? file.modified_at : "2025-03-04T10:00:00Z",
 });
 
-export function readingBench(files: Record<string, FakeFile> = {}): ReadingBench {
+/** The tools installed, a workspace of the given files, and with `sql` the native database (signed in). */
+export function readingBench(files: Record<string, FakeFile> = {}, options: { sql?: boolean } = {}): ReadingBench {
+  let db: Database | null = null;
+  let bridge: FakeBridge;
+  if (options.sql) {
+    ({ db, bridge } = installSqlBridge());
+    addMe(db);
+    signIn();
+  } else bridge = installFakeBridge();
+  resetWorkspaceClient();
   clearToolRegistry();
   installReadingTools();
   clearWorkspaceTexts();
@@ -54,7 +68,9 @@ export function readingBench(files: Record<string, FakeFile> = {}): ReadingBench
     if (found === undefined) throw `File not found: ${native}`;
     return found;
   };
-  const bridge = installWorkspaceBridge()
+  bridge
+    .on("ws_mkdir", () => null)
+    .on("ws_grep", () => [])
     .on("ws_list", () => ({ root: WORKSPACE_ROOT, entries: [] }))
     .on("ws_read", ({ args }: { args: { path: string } }) => {
       const found = file(args.path);
@@ -84,6 +100,7 @@ export function readingBench(files: Record<string, FakeFile> = {}): ReadingBench
     });
   return {
     bridge,
+    db,
     files: table,
     call: (name, args = {}, ctx = {}) => executeToolCall({ name, arguments: { ...args } }, { ...CONTEXT, ...ctx }),
   };

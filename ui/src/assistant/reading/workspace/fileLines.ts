@@ -3,8 +3,7 @@
 // the whole kept under a size that always ends at a line end.
 export const MAX_LINE_CHARS = 2000;
 export const MAX_REGION_CHARS = 30_000;
-export const DEFAULT_LINE_COUNT = 300;
-export const MAX_LINE_COUNT = 1000;
+export const LINE_COUNT = { default: 300, min: 1, max: 1000 };
 
 /** The lines of a text; a final line end opens no further line, and an empty text has none. */
 export function splitLines(text: string): string[] {

@@ -2,26 +2,22 @@
 // an HTML page's readable text; PDF and Office files as their extracted text.
 // The view used is remembered for the line-range edits that depend on it.
 import { errorText, isNotText } from "../../../foundation/native";
-import { withoutLeadingSlashes } from "../../../foundation/workspace/paths";
 import { wsRead } from "../../../foundation/workspace";
+import { withoutLeadingSlashes } from "../../../foundation/workspace/paths";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
 import { htmlReadableText } from "../htmlReadableText";
 import { htmlOutline, markdownOutline, outlineLine } from "../outline";
-import { fileNameOf, isHtmlPath, textArgument, wholeNumber } from "../toolArguments";
+import { fileNameOf, isHtmlPath, textArgument } from "../toolArguments";
 import { isDocumentPath, readDocumentText } from "./documentText";
-import {
-  cutLinesNote,
-  DEFAULT_LINE_COUNT,
-  MAX_LINE_COUNT,
-  splitLines,
-  takeRegion,
-} from "./fileLines";
+import { cutLinesNote, LINE_COUNT, splitLines, takeRegion } from "./fileLines";
 import { rememberReadView, type ReadView } from "./readViews";
 
 const NAME = "read_workspace_file";
 export const OFFSET_WINDOW_CHARS = 16_000;
 export const MAX_OUTLINE_LINES = 400;
+const FROM_FIRST_LINE = { default: 1, min: 1, max: Number.POSITIVE_INFINITY };
 
 export const OUTLINE_NOTE =
   "Line numbers are the file's own: read a part with mode raw and start_line, or edit by anchor.";
@@ -68,8 +64,8 @@ export async function readWorkspaceFile(args: ToolArguments, ctx: ToolContext): 
 
   const readable = view === "text" ? htmlReadableText(file.text).text : file.text;
   const lines = splitLines(readable);
-  const start = wholeNumber(args.start_line, 1, 1);
-  const count = wholeNumber(args.line_count, DEFAULT_LINE_COUNT, 1, MAX_LINE_COUNT);
+  const start = countArg(args.start_line, FROM_FIRST_LINE);
+  const count = countArg(args.line_count, LINE_COUNT);
   if (lines.length > 0 && start > lines.length) {
     return toolFailure(NAME, `start_line ${start} is past the end of ${path} (${lines.length} lines).`);
   }

@@ -3,17 +3,17 @@
 // edit anchor.
 import { errorText } from "../../../foundation/native";
 import { wsGrep, wsSearch } from "../../../foundation/workspace";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
-import { wholeNumber } from "../toolArguments";
 
 const NAME = "search_workspace";
-export const CONTENT_MATCHES = { default: 30, max: 100 };
+export const CONTENT_MATCHES = { default: 30, min: 1, max: 100 };
 
 export async function searchWorkspace(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {
   const query = typeof args.query === "string" ? args.query : "";
   if (query.trim() === "") return toolFailure(NAME, "query is required");
-  const limit = wholeNumber(args.limit, CONTENT_MATCHES.default, 1, CONTENT_MATCHES.max);
+  const limit = countArg(args.limit, CONTENT_MATCHES);
   try {
     const [names, lines] = await Promise.all([wsSearch(query, ctx.orgId), wsGrep(query, limit, ctx.orgId)]);
     const blocks: string[] = [];

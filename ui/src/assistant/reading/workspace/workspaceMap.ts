@@ -6,14 +6,15 @@ import { mapLimited } from "../../../foundation/async/mapLimited";
 import { bridgeDb, inSpace } from "../../../foundation/data";
 import { errorText, syncFindDocumentByHash } from "../../../foundation/native";
 import { wsRead, wsSearch, type WorkspaceEntry } from "../../../foundation/workspace";
+import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
-import { extensionOf, textArgument, wholeNumber } from "../toolArguments";
+import { extensionOf, textArgument } from "../toolArguments";
 import { workspaceFileHash } from "./fileHashes";
 import { SUMMARY_EXTENSIONS, SUMMARY_MAX_BYTES, summaryOf } from "./summaryOf";
 
 const NAME = "workspace_map";
-export const MAP_FILES = { default: 200, max: 500 };
+export const MAP_FILES = { default: 200, min: 1, max: 500 };
 export const KNOWLEDGE_EXTENSIONS = ["pdf", "doc", "docx", "ppt", "pptx", "xls", "xlsx"];
 /** Native calls under way at once while mapping (hashes, summaries, look-ups). */
 const AT_ONCE = 4;
@@ -126,7 +127,7 @@ export async function workspaceMap(space: string, folderGiven: string, limit: nu
 
 export async function workspaceMapTool(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {
   try {
-    const limit = wholeNumber(args.limit, MAP_FILES.default, 1, MAP_FILES.max);
+    const limit = countArg(args.limit, MAP_FILES);
     return toolSuccess(NAME, await workspaceMap(ctx.orgId, textArgument(args.folder), limit));
   } catch (e) {
     return toolFailure(NAME, errorText(e));

@@ -3,7 +3,8 @@
 // else is refused with what to do instead, so that no step is given from a
 // procedure that does not fit the machine.
 import { bridgeDb } from "../../../foundation/data";
-import { getInvestigation, onlyMachineKey, resolveGateCase, resolveMachineKey } from "../../cases";
+import { onlyMachineKey, resolveMachineKey } from "../../cases";
+import { boundCaseScope, scopeWords } from "../../caseSearch/caseScope";
 import { hasValue } from "../../../knowledge/contract";
 import { namesProcedure, searchKnowledgeNodes, type KnowledgeNodeHit } from "../../../knowledge/corrections";
 import { appliesTo, machineScopeKeys, validForLine, validForNote, validForOf, type CaseScope } from "../../../knowledge/families";
@@ -20,23 +21,6 @@ const LISTED = 4;
 const TEXT_CHARS = 3000;
 const FIELDS = ["goal", "performed_by", "preconditions", "interlocks", "hazards", "downtime", "effort", "steps", "verification"] as const;
 const NO_SCOPE: CaseScope = { generation: null, software: null };
-
-interface ProcedureCase {
-  machine: string | null;
-  scope: CaseScope | null;
-}
-
-/** The machine and the generation and software the conversation's case names. */
-async function boundCase(context: ToolContext): Promise<ProcedureCase> {
-  const caseId = resolveGateCase(context);
-  const header = caseId ? (await getInvestigation(caseId))?.header : undefined;
-  const generation = header?.generation || null;
-  const software = header?.software_version || null;
-  return { machine: header?.equipment_key || null, scope: generation || software ? { generation, software } : null };
-}
-
-const scopeWords = (scope: CaseScope) =>
-  [scope.generation ? `generation ${scope.generation}` : "", scope.software ? `software ${scope.software}` : ""].filter(Boolean).join(", ");
 
 function citationOf(hit: KnowledgeNodeHit): string {
   if (!hit.document_id) return "taught or written in Zelt, not from a document";
@@ -60,7 +44,7 @@ export async function getProcedure(args: ToolArguments, context: ToolContext): P
       `No procedure matching "${name}" in the knowledge base. search_materials finds where a manual describes it; read_document_region reads it. Say so before suggesting any step without it.`,
     );
 
-  const bound = await boundCase(context);
+  const bound = await boundCaseScope(context);
   const given = argText(args, "machine");
   const machine = (given ? (await resolveMachineKey(context.orgId, given)).key : null) || bound.machine || context.equipmentKey || (await onlyMachineKey(context.orgId));
   const generation = argText(args, "generation");

@@ -1,17 +1,19 @@
-// The sidebar: the section bar and the chosen section's panel. The panels
-// come with the features they show, which mount them (frameSlots); until
-// then each shows only its heading.
+// The sidebar: the space switcher, the section bar and the chosen section's
+// panel. The panels come with the features they show, which mount them
+// (frameSlots); until then each shows only its heading.
 import { useUIStore } from "../../stores/uiStore";
-import { sectionPanel } from "./frameSlots";
+import { mountedSpaceSwitcher, sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";
 
 export function Sidebar() {
   const active = useUIStore((s) => s.activeSection);
   const setActive = useUIStore((s) => s.setActiveSection);
   const current = SIDEBAR_SECTIONS.find((s) => s.id === active) ?? SIDEBAR_SECTIONS[0];
+  const SpaceSwitcher = mountedSpaceSwitcher();
   const Panel = sectionPanel(current.id);
   return (
     <aside className="sidebar">
+      {SpaceSwitcher && <SpaceSwitcher />}
       <nav className="section-bar" aria-label="Sections">
         {SIDEBAR_SECTIONS.map((section) => (
           <button

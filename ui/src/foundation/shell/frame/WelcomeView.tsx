@@ -1,10 +1,11 @@
 // The start page: shown with no tab open and for the welcome tab. Who and
-// where this installation is.
+// where this installation is, and in a team space what teammates did.
 import { useEffect, useState } from "react";
 
 import { errorText } from "../../native";
 import { useSpaceStore } from "../../stores/spaceStore";
 import { zeltDataDir } from "../start/dataDir";
+import { mountedStartPageNews } from "./frameSlots";
 
 type Folder = { state: "loading" } | { state: "ok"; path: string } | { state: "failed"; text: string };
 
@@ -12,6 +13,7 @@ export function WelcomeView() {
   const id = useSpaceStore((s) => s.currentUserId);
   const login = useSpaceStore((s) => s.localLogin);
   const [folder, setFolder] = useState<Folder>({ state: "loading" });
+  const News = mountedStartPageNews();
   useEffect(() => {
     let live = true;
     zeltDataDir().then(
@@ -38,6 +40,7 @@ export function WelcomeView() {
           {folder.state === "ok" && folder.path}
         </dd>
       </dl>
+      {News && <News />}
     </div>
   );
 }

@@ -4,7 +4,8 @@ import type { ReactNode } from "react";
 
 import type { TabType } from "../../stores/tabStore";
 
-function Icon({ children, size = 16 }: { children: ReactNode; size?: number }) {
+/** A 16-unit line icon in the text colour; views draw their own marks with it. */
+export function Icon({ children, size = 16 }: { children: ReactNode; size?: number }) {
   return (
     <svg
       className="icon"

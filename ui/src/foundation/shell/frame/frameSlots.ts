@@ -1,8 +1,9 @@
 // What later features fill into the frame: the reading state behind a tab's
 // reading dot (the reading pipeline), the footer's sync chip and the sync
-// bridge beside the frame (the sync views), and the views of tabs, sidebar
-// sections and property panels. Each is set once before the frame is drawn;
-// until then the dot never shows and the places stay empty.
+// bridge beside the frame (the sync views), the space switcher at the top of
+// the sidebar with the team news on the start page (the space views), and the
+// views of tabs, sidebar sections and property panels. Each is set once before
+// the frame is drawn; until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 import type { Tab, TabType } from "../../stores/tabStore";
@@ -33,6 +34,32 @@ export function footerSyncChip(): ComponentType | null {
   return syncChip;
 }
 
+export function setSyncBridge(bridge: ComponentType | null): void {
+  syncBridge = bridge;
+}
+
+export function mountedSyncBridge(): ComponentType | null {
+  return syncBridge;
+}
+
+let spaceSwitcher: ComponentType | null = null;
+let startPageNews: ComponentType | null = null;
+
+export function setSpaceSwitcher(switcher: ComponentType | null): void {
+  spaceSwitcher = switcher;
+}
+
+export function mountedSpaceSwitcher(): ComponentType | null {
+  return spaceSwitcher;
+}
+
+export function setStartPageNews(news: ComponentType | null): void {
+  startPageNews = news;
+}
+
+export function mountedStartPageNews(): ComponentType | null {
+  return startPageNews;
+}
 // The views of the tab kinds, the sidebar sections' panels and the property
 // panels per tab kind, mounted by the features that own them; until then a
 // tab shows its title, a section its heading and the property panel "No selection".
@@ -62,11 +89,3 @@ export function mountPropertyPanel(type: TabType, panel: ComponentType | null): 
 
 export const propertyPanelOf = (type: string | undefined): ComponentType | null =>
   (type !== undefined ? propertyPanels.get(type) : undefined) ?? null;
-
-export function setSyncBridge(bridge: ComponentType | null): void {
-  syncBridge = bridge;
-}
-
-export function mountedSyncBridge(): ComponentType | null {
-  return syncBridge;
-}

@@ -41,7 +41,7 @@ function fillEverything() {
     joinChoice: { space: "t", remote: KNOWLEDGE, local: KNOWLEDGE },
     statuses: { t: { space_id: "t", state: "idle" } },
   });
-  useLandingStore.setState({ landing: { spaceId: "t", target: "case" } });
+  useLandingStore.setState({ landing: { spaceId: "t", target: { kind: "case", id: "c1" } } });
 }
 
 const cachedTextIsGone = async () => (await cachedWorkspaceText("t", "a.md", async () => "new")) === "new";

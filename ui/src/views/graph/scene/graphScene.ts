@@ -79,6 +79,7 @@ export class GraphScene {
       .onNodeHover((node) => this.events.onNodeHover(node))
       .onEngineStop(() => this.settled());
     this.objects.setRingColor(theme.ring);
+    this.objects.setLightScene(theme.light);
     const controls = this.graph.controls() as { addEventListener?: (type: string, fn: () => void) => void };
     controls.addEventListener?.("change", () => this.cameraMoved());
   }
@@ -139,6 +140,7 @@ export class GraphScene {
     this.theme = theme;
     this.graph.backgroundColor(theme.background).linkColor(this.linkColorAccessor());
     this.objects.setRingColor(theme.ring);
+    this.objects.setLightScene(theme.light);
   }
 
   setSize(width: number, height: number): void {

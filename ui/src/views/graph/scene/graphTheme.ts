@@ -8,6 +8,8 @@ export interface GraphTheme {
   background: string;
   /** The selection ring: white on a dark scene, the text colour on a light one. */
   ring: string;
+  /** A light scene: glows are laid over it, since adding light to near-white only whitens it. */
+  light: boolean;
 }
 
 const FALLBACKS = { foreground: "#111111", muted: "#737373", border: "#e5e5e5", background: "#ffffff" } as const;
@@ -36,6 +38,7 @@ export function readGraphTheme(root: HTMLElement = document.documentElement): Gr
     border: variable(style, "--border", FALLBACKS.border),
     background,
     ring: isLight(background) ? foreground : "#ffffff",
+    light: isLight(background),
   };
 }
 

@@ -6,6 +6,7 @@
 import {
   AdditiveBlending,
   DoubleSide,
+  NormalBlending,
   Group,
   Mesh,
   MeshBasicMaterial,
@@ -49,6 +50,7 @@ export class NodeObjects {
   private spheres = new Map<number, SphereGeometry>();
   private selected: string | null = null;
   private ringColor = "#ffffff";
+  private glowBlending: typeof AdditiveBlending | typeof NormalBlending = AdditiveBlending;
   private cameraDistance = Number.POSITIVE_INFINITY;
   // How many scale units one CSS pixel of label height is, for labels of a fixed screen size.
   private pixelScale = 0.002;
@@ -70,7 +72,7 @@ export class NodeObjects {
       new SpriteMaterial({
         map: glowTexture(look.color),
         transparent: true,
-        blending: AdditiveBlending,
+        blending: this.glowBlending,
         depthWrite: false,
         opacity: relevance,
       }),
@@ -111,6 +113,18 @@ export class NodeObjects {
     this.ringColor = color;
     const node = this.selected ? this.drawn.get(this.selected) : undefined;
     node?.ring?.material.color.set(color);
+  }
+
+  /** On a dark scene glows add light; on a light one they are laid over it. */
+  setLightScene(light: boolean): void {
+    const blending = light ? NormalBlending : AdditiveBlending;
+    if (blending === this.glowBlending) return;
+    this.glowBlending = blending;
+    for (const node of this.drawn.values()) {
+      const material = node.glow.material as SpriteMaterial;
+      material.blending = blending;
+      material.needsUpdate = true;
+    }
   }
 
   /** Notes the camera's distance; the labels change only when it crosses one of their bounds. */

@@ -140,7 +140,7 @@ export function SyncPanel({ onClose }: { onClose: () => void }) {
       {config && (
         <PanelSection className="sync-state">
           <div>
-            <div className="sync-state-line">{stateText}</div>
+            <div className={needsAttention(status) ? "sync-state-line warn" : "sync-state-line"}>{stateText}</div>
             <div className="muted">
               {status?.last_sync_at ? `Last synced ${formatAgo(status.last_sync_at)}` : "Not synced yet"}
               {auto ? "" : ", automatic sync is off"}
@@ -216,7 +216,7 @@ export function SyncPanel({ onClose }: { onClose: () => void }) {
               ))}
             </ul>
           ) : (
-            <p className="muted">{history.isLoading ? "Reading" : "No sync has run yet."}</p>
+            <p className="muted">{history.isLoading ? "Reading" : "Nothing has synced yet."}</p>
           )}
         </PanelSection>
       )}

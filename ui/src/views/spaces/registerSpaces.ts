@@ -1,0 +1,22 @@
+// Puts the space views into the frame: the switcher at the top of the
+// sidebar, the team news on the start page, the membership and landing
+// reactions while the frame is shown, and the return to the last team space
+// in the local start.
+import { frameReactions, lastSpaceRestorers, setSpaceSwitcher, setStartPageNews } from "../../foundation/shell";
+import { SpaceLanding } from "./landing/SpaceLanding";
+import { SinceYouLookedStrip } from "./news/SinceYouLookedStrip";
+import { MembershipNotices } from "./notices/MembershipNotices";
+import { SpaceSwitcher } from "./switcher/SpaceSwitcher";
+import { restoreLastSpace } from "./switching/restoreLastSpace";
+
+let registered = false;
+
+export function registerSpaces(): void {
+  if (registered) return;
+  registered = true;
+  setSpaceSwitcher(SpaceSwitcher);
+  setStartPageNews(SinceYouLookedStrip);
+  frameReactions.add(MembershipNotices);
+  frameReactions.add(SpaceLanding);
+  lastSpaceRestorers.add(restoreLastSpace);
+}
