@@ -6,7 +6,7 @@ import { wsRead } from "../../../foundation/workspace";
 import { lastReadView } from "../../reading";
 import { isHtmlPath } from "../../reading/toolArguments";
 import type { ToolArguments } from "../../tools/types";
-import { pathArgument } from "../files/fileArgs";
+import { pathArgument, pathRefusal } from "../files/fileArgs";
 import { applyAnchorEdit, EditError, type AnchorEdit, type AppliedEdit, type LineSpan } from "./anchorEdit";
 import { fromLines, inFileEnding, sentLines, toLines } from "./textLines";
 
@@ -79,7 +79,8 @@ async function currentText(path: string, space: string): Promise<string> {
 /** Throws an `EditError` (or the read's failure) when the edit cannot be made. */
 export async function resolveEdit(args: ToolArguments, space: string): Promise<ResolvedEdit> {
   const path = pathArgument(args);
-  if (path === "") throw new EditError("path is required");
+  const refused = pathRefusal(path);
+  if (refused) throw new EditError(refused);
   const forms = [
     given(args, "old_string", "new_string") && "anchor",
     given(args, "edits") && "edits",

@@ -5,7 +5,7 @@ import type { ToolArguments, ToolContext } from "../../tools/types";
 import { openDraft, openDraftWithId, type Draft } from "../drafts/draftStore";
 import { CALL_LIMIT_CHARS, DRAFT_LIMIT_CHARS, DRAFT_LIMIT_KB, PART_PLAN_KB, partsFor, sizeSentence } from "../sizes";
 import { readExisting } from "./existingFile";
-import { draftKeyOf, pathArgument, rawText, textArgument } from "./fileArgs";
+import { draftKeyOf, pathArgument, pathRefusal, rawText, textArgument } from "./fileArgs";
 import { overwriteRefusal } from "./writeTexts";
 
 export const noOpenDraft = (id: string, path: string): string =>
@@ -80,7 +80,8 @@ async function plainRefusal(target: AppendTarget, ctx: ToolContext): Promise<str
 
 export async function checkAppend(args: ToolArguments, ctx: ToolContext): Promise<string | null> {
   const target = appendTarget(args);
-  if (target.path === "") return "path is required";
+  const path = pathRefusal(target.path);
+  if (path) return path;
   return target.draftId ? draftRefusal(target, ctx) : plainRefusal(target, ctx);
 }
 

@@ -18,7 +18,7 @@ import {
   type AppendTarget,
 } from "./appendChecks";
 import { readExisting } from "./existingFile";
-import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, splitLines } from "./fileArgs";
+import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, pathRefusal, splitLines } from "./fileArgs";
 import { pageText } from "./writeWorkspaceFile";
 import { ALLOW_FILE_CHANGES, TEMPLATE_APPLIED } from "./writeTexts";
 
@@ -167,7 +167,8 @@ async function appendToFile(target: AppendTarget, ctx: ToolContext): Promise<Too
 
 export async function appendWorkspaceFile(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {
   const target = appendTarget(args);
-  if (target.path === "") return toolFailure(NAME, "path is required");
+  const path = pathRefusal(target.path);
+  if (path) return toolFailure(NAME, path);
   if (target.draftId) {
     const draft = openDraftWithId(draftKeyOf(ctx, target.path), target.draftId);
     if (!draft) {

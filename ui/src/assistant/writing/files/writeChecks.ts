@@ -5,7 +5,7 @@ import type { ToolArguments, ToolContext } from "../../tools/types";
 import { CALL_LIMIT_CHARS, partsFor, sizeSentence } from "../sizes";
 import { hasPageTags, ZELT_DOCUMENT } from "../template/zeltDocument";
 import { readExisting } from "./existingFile";
-import { pathArgument, rawText, textArgument } from "./fileArgs";
+import { pathArgument, pathRefusal, rawText, textArgument } from "./fileArgs";
 import { overwriteRefusal } from "./writeTexts";
 
 export const PAGE_TAGS_REFUSAL =
@@ -27,8 +27,8 @@ export interface WritePlan {
 
 /** The refusals that need no read of the file. */
 function refusalOfArguments(args: ToolArguments): string | null {
-  const path = pathArgument(args);
-  if (path === "") return "path is required";
+  const path = pathRefusal(pathArgument(args));
+  if (path) return path;
   const template = textArgument(args.template);
   if (template !== "" && template !== ZELT_DOCUMENT) {
     return `Unknown template "${template}"; the only template is ${ZELT_DOCUMENT}.`;

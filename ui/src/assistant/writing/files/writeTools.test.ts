@@ -26,6 +26,7 @@ const kb = (n: number) => "y".repeat(Math.round(n * 1024));
 describe("the write checks", () => {
   it.each([
     ["a blank path", { path: "  ", content: "a" }, "Missing required parameter: path"],
+    ["a path out of the space", { path: "../other-space/a.md", content: "a" }, "The path ../other-space/a.md leads out of the space's workspace folder."],
     ["an unknown template", { path: "p.html", content: "a", template: "fancy" }, 'Parameter template must be one of: zelt-document (got "fancy")'],
     [
       "a doctype with the template",
@@ -295,6 +296,7 @@ describe("an append without draft", () => {
     ],
     ["with last: true", { path: "notes/small.md", content: "x", last: true }, "last: true ends a drafted file and needs its draft id (draft). To add to an existing file, leave last out."],
     ["with nothing", { path: "notes/small.md" }, "content is required and cannot be empty"],
+    ["out of the space", { path: "notes/../../x.md", content: "x" }, "The path notes/../../x.md leads out of the space's workspace folder."],
     [
       "over 24 KB",
       { path: "notes/small.md", content: kb(50) },
