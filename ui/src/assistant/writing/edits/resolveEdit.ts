@@ -1,11 +1,12 @@
 // An edit_workspace_file call resolved against the file: which of the three
 // forms it is, the new text, and the lines it changes. The check, the card and
 // the handler all resolve it, so each sees the file as it is at that moment.
-import { isNotFound } from "../../../foundation/native";
+import { isNotFound, isNotText } from "../../../foundation/native";
 import { wsRead } from "../../../foundation/workspace";
 import { lastReadView } from "../../reading";
 import { isHtmlPath } from "../../reading/toolArguments";
 import type { ToolArguments } from "../../tools/types";
+import { notTextFile } from "../files/existingFile";
 import { pathArgument, pathRefusal } from "../files/fileArgs";
 import { applyAnchorEdit, EditError, type AnchorEdit, type AppliedEdit, type LineSpan } from "./anchorEdit";
 import { fromLines, inFileEnding, sentLines, toLines } from "./textLines";
@@ -72,6 +73,7 @@ async function currentText(path: string, space: string): Promise<string> {
     return (await wsRead(path, space)).content ?? "";
   } catch (e) {
     if (isNotFound(e)) throw new EditError(`"${path}" does not exist. Create it with write_workspace_file.`);
+    if (isNotText(e)) throw new EditError(notTextFile(path));
     throw e;
   }
 }

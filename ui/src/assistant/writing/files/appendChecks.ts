@@ -1,6 +1,7 @@
 // The checks of append_workspace_file, in order, for a draft's part (with a
 // draft id) and for a plain append to an existing file (without one). They run
 // before its card and again when it runs.
+import { errorText } from "../../../foundation/native";
 import type { ToolArguments, ToolContext } from "../../tools/types";
 import { openDraft, openDraftWithId, type Draft } from "../drafts/draftStore";
 import { CALL_LIMIT_CHARS, DRAFT_LIMIT_CHARS, DRAFT_LIMIT_KB, PART_PLAN_KB, partsFor, sizeSentence } from "../sizes";
@@ -82,7 +83,12 @@ export async function checkAppend(args: ToolArguments, ctx: ToolContext): Promis
   const target = appendTarget(args);
   const path = pathRefusal(target.path);
   if (path) return path;
-  return target.draftId ? draftRefusal(target, ctx) : plainRefusal(target, ctx);
+  try {
+    return await (target.draftId ? draftRefusal(target, ctx) : plainRefusal(target, ctx));
+  } catch (e) {
+    // A file that cannot be read is refused here, so no card offers to change it.
+    return errorText(e);
+  }
 }
 
 /** Auto-approval: a draft's part that is not the last, of an open draft. */

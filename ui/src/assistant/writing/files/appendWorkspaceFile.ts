@@ -123,8 +123,14 @@ function addPart(draft: Draft, target: AppendTarget): ToolResult {
 
 async function writeDraft(args: ToolArguments, draft: Draft, target: AppendTarget, ctx: ToolContext): Promise<ToolResult> {
   if (!sealMatches(draft, args.card, target.content)) return toolFailure(NAME, EARLIER_CARD);
-  const size = draftPartSizeRefusal(draft, target.path, target.content);
-  const refusal = size ?? draftOverwriteRefusal(draft, target.path, await readExisting(target.path, ctx.orgId));
+  let refusal = draftPartSizeRefusal(draft, target.path, target.content);
+  if (!refusal) {
+    try {
+      refusal = draftOverwriteRefusal(draft, target.path, await readExisting(target.path, ctx.orgId));
+    } catch (e) {
+      refusal = errorText(e);
+    }
+  }
   if (refusal) {
     unsealDraft(draft);
     return toolFailure(NAME, refusal);

@@ -1,6 +1,7 @@
 // The checks of write_workspace_file, in order, run before its card and again
 // when it runs. A call that passes them is a plan: what is written where, and
 // what the file holds now.
+import { errorText } from "../../../foundation/native";
 import type { ToolArguments, ToolContext } from "../../tools/types";
 import { CALL_LIMIT_CHARS, partsFor, sizeSentence } from "../sizes";
 import { hasPageTags, ZELT_DOCUMENT } from "../template/zeltDocument";
@@ -44,7 +45,13 @@ export async function planWrite(args: ToolArguments, ctx: ToolContext): Promise<
   if (refusal) return { refusal };
   const path = pathArgument(args);
   const reason = textArgument(args.full_rewrite_reason) || null;
-  const existing = await readExisting(path, ctx.orgId);
+  let existing: string | null;
+  try {
+    existing = await readExisting(path, ctx.orgId);
+  } catch (e) {
+    // Refused here, so the card never offers a write that cannot be shown.
+    return { refusal: errorText(e) };
+  }
   if (existing !== null && existing.length > CALL_LIMIT_CHARS && !reason) {
     return { refusal: overwriteRefusal(path, existing.length) };
   }

@@ -3,11 +3,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { signIn } from "../../../test/fixtures";
+import { ME, signIn } from "../../../test/fixtures";
 import { dropDraftOfCancelledCard, dropDraftsTouchedSince, openDraft } from "../drafts/draftStore";
 import { textHash } from "../drafts/textHash";
-import { SESSION, numberedText, writingBench, type WritingBench } from "../testing/writingBench";
-import { ME } from "../../../test/fixtures";
+import { BINARY, SESSION, numberedText, writingBench, type WritingBench } from "../testing/writingBench";
 import { isTemplatePage, zeltDocumentPage } from "../template/zeltDocument";
 
 let bench: WritingBench;
@@ -50,6 +49,18 @@ describe("the write checks", () => {
     expect(answer.error).toContain(text);
     expect(answer.confirmation).toBeUndefined();
     expect(bench.writes).toEqual([]);
+  });
+
+  it("refuse a file that is not text before any card, for a write, an append and an edit", async () => {
+    bench.files.set("data/scan.bin", `${BINARY}...`);
+    const text = '"data/scan.bin" is not a text file; the writing tools change only text files.';
+    for (const [name, args] of [
+      ["write_workspace_file", { path: "data/scan.bin", content: "a" }],
+      ["append_workspace_file", { path: "data/scan.bin", content: "a" }],
+      ["edit_workspace_file", { path: "data/scan.bin", old_string: "a", new_string: "b" }],
+    ] as const) {
+      expect(await bench.call(name, args), name).toMatchObject({ success: false, error: text });
+    }
   });
 
   it("let header, a doctype past 600 characters and a template-free page through", async () => {
