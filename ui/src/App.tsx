@@ -1,9 +1,10 @@
 // The window's content: the query cache, the start gate with the frame, the
-// settings window, and the toasts.
+// settings window, quick ask, and the toasts.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerChatTurns } from "./assistant/chat";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
@@ -14,7 +15,9 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerCases } from "./views/cases";
 import { registerGraph } from "./views/graph/registerGraph";
+import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerSpaces } from "./views/spaces";
@@ -29,13 +32,15 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerSync();
+registerGraph();
 registerCaseTools();
+registerCases();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerReadingTools();
+registerChatTurns();
 registerWritingTools();
 registerSpaces();
-registerReadingTools();
-registerGraph();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
@@ -49,6 +54,7 @@ export function App() {
     <QueryClientProvider client={queryClient}>
       <AppGate />
       <SettingsWindow />
+      <QuickAsk />
       <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
     </QueryClientProvider>
   );
