@@ -3,6 +3,7 @@
 // that answers the workspace, document and hash commands from a table of
 // files, the way the native side does.
 import { clearWorkspaceTexts } from "../../../foundation/data";
+import { forgetFileHashes } from "../../../knowledge/intake";
 import type { Database } from "better-sqlite3";
 
 import { installFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
@@ -13,7 +14,6 @@ import { executeToolCall } from "../../tools/calls/executeToolCall";
 import { clearToolRegistry } from "../../tools/registry";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
 import { installReadingTools } from "../registerReadingTools";
-import { forgetFileHashes } from "../workspace/fileHashes";
 import { forgetReadViews } from "../workspace/readViews";
 
 export const SESSION = "chat-1";

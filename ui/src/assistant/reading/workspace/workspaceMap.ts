@@ -3,14 +3,13 @@
 // the knowledge base, were read on another machine, or are not read at all,
 // judged by their content hash, not their name.
 import { mapLimited } from "../../../foundation/async/mapLimited";
-import { bridgeDb, inSpace } from "../../../foundation/data";
-import { errorText, syncFindDocumentByHash } from "../../../foundation/native";
+import { errorText } from "../../../foundation/native";
 import { wsRead, wsSearch, type WorkspaceEntry } from "../../../foundation/workspace";
+import { readElsewhere, spaceDocumentHashes, workspaceFileHash } from "../../../knowledge/intake";
 import { countArg } from "../../caseSearch/tools/arguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
 import { extensionOf, textArgument } from "../toolArguments";
-import { workspaceFileHash } from "./fileHashes";
 import { SUMMARY_EXTENSIONS, SUMMARY_MAX_BYTES, summaryOf } from "./summaryOf";
 
 const NAME = "workspace_map";
@@ -37,37 +36,10 @@ export function mapSize(bytes: number): string {
 const inFolder = (folder: string) => (entry: WorkspaceEntry) =>
   folder === "" || entry.path === folder || entry.path.startsWith(`${folder}/`);
 
-/** The space's documents by content hash, to their names. */
-async function knownHashes(space: string): Promise<Map<string, string>> {
-  const rows = await bridgeDb
-    .selectFrom("kb_documents")
-    .select(["file_hash", "original_name", "filename"])
-    .where((eb) => inSpace(eb, "org_id", space))
-    .where("file_hash", "is not", null)
-    .execute();
-  const known = new Map<string, string>();
-  for (const r of rows) if (r.file_hash && !known.has(r.file_hash)) known.set(r.file_hash, r.original_name || r.filename || "");
-  return known;
-}
-
-interface RemoteDocument {
-  original_name?: string | null;
-  machine_name?: string | null;
-}
-
 /** The tag of a document file that is not in this machine's knowledge base. */
 async function elsewhereTag(space: string, hash: string | null): Promise<string> {
-  if (hash) {
-    try {
-      const found = (await syncFindDocumentByHash(hash, space)) as { remote?: RemoteDocument[] } | null;
-      const remote = found?.remote?.[0];
-      if (remote) {
-        return `[read on ${remote.machine_name || "another machine"} as "${remote.original_name ?? ""}": pull to bring it here, do not read it again]`;
-      }
-    } catch (e) {
-      console.warn("[tools] the look-up of a document by its hash failed", errorText(e));
-    }
-  }
+  const remote = hash ? await readElsewhere(hash, space) : null;
+  if (remote) return `[read on ${remote.machine || "another machine"} as "${remote.name}": pull to bring it here, do not read it again]`;
   return "[not in the knowledge base]";
 }
 
@@ -91,7 +63,7 @@ export async function workspaceMap(space: string, folderGiven: string, limit: nu
 
   const documents = files.filter((e) => KNOWLEDGE_EXTENSIONS.includes(extensionOf(e.path)));
   const [known, hashes] = await Promise.all([
-    knownHashes(space),
+    spaceDocumentHashes(space),
     mapLimited(documents, AT_ONCE, (e) =>
       workspaceFileHash(space, e).catch((err: unknown) => {
         console.warn("[tools] a workspace file could not be hashed", e.path, errorText(err));

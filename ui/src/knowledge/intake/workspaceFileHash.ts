@@ -1,8 +1,9 @@
-// The SHA-256 of workspace files, kept for the application run by path, size
-// and modification time, so a map of an unchanged workspace hashes nothing
-// again. The absolute path comes only from the workspace client.
-import { fileHash } from "../../../foundation/native";
-import { workspaceAbsolutePath, type WorkspaceEntry } from "../../../foundation/workspace";
+// The SHA-256 of workspace files, kept for the application run by space,
+// path, size and modification time, so a workspace map or the explorer's
+// strip of unread documents hashes an unchanged file only once. The absolute
+// path comes only from the workspace client, which checks the path first.
+import { fileHash } from "../../foundation/native";
+import { workspaceAbsolutePath, type WorkspaceEntry } from "../../foundation/workspace";
 
 const hashes = new Map<string, Promise<string>>();
 
