@@ -1,6 +1,6 @@
 // A relative link in rendered text names a workspace file: it opens as that
 // file's tab, a Markdown file in the note editor and any other in the page view.
-import { useTabStore } from "../../foundation/stores/tabStore";
+import { useTabStore, type TabRequest } from "../../foundation/stores/tabStore";
 
 const MARKDOWN_NAME = /\.(?:md|markdown)$/i;
 
@@ -30,12 +30,12 @@ export function workspacePathOf(target: string): string | null {
   return segments.length ? segments.join("/") : null;
 }
 
-export function openWorkspaceTab(path: string): void {
+/** The tab of a workspace file: id "ws-" and the path, titled with the file's name. */
+export function workspaceTab(path: string): TabRequest {
   const name = path.slice(path.lastIndexOf("/") + 1);
-  useTabStore.getState().openTab({
-    id: `ws-${path}`,
-    type: MARKDOWN_NAME.test(name) ? "workspace-file" : "workspace-view",
-    entityId: path,
-    title: name,
-  });
+  return { id: `ws-${path}`, type: MARKDOWN_NAME.test(name) ? "workspace-file" : "workspace-view", entityId: path, title: name };
+}
+
+export function openWorkspaceTab(path: string): void {
+  useTabStore.getState().openTab(workspaceTab(path));
 }
