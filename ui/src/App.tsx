@@ -14,6 +14,7 @@ import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -30,6 +31,7 @@ registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
 registerSpaces();
+registerInvitations();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

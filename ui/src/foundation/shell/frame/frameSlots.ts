@@ -1,9 +1,10 @@
 // What later features fill into the frame: the reading state behind a tab's
 // reading dot (the reading pipeline), the footer's sync chip and the sync
 // bridge beside the frame (the sync views), and the space switcher at the top
-// of the sidebar with the team news on the start page (the space views). Each
-// is set once before the frame is drawn; until then the dot never shows and
-// the places stay empty.
+// of the sidebar with the team news on the start page (the space views), and
+// the dialogs any view may open over the frame (the hand-over and share
+// dialogs). Each is set once before the frame is drawn; until then the dot
+// never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 /** A React hook: whether the document with this id is being read right now. */
@@ -56,4 +57,15 @@ export function setStartPageNews(news: ComponentType | null): void {
 
 export function mountedStartPageNews(): ComponentType | null {
   return startPageNews;
+}
+
+const overlays: ComponentType[] = [];
+
+/** A view drawn over the frame while it is shown (it renders nothing until it opens a dialog). */
+export function addFrameOverlay(view: ComponentType): void {
+  if (!overlays.includes(view)) overlays.push(view);
+}
+
+export function mountedFrameOverlays(): readonly ComponentType[] {
+  return overlays;
 }
