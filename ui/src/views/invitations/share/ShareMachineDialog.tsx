@@ -90,7 +90,12 @@ export function ShareMachineDialog({ machine, onClose }: ShareMachineDialogProps
 
   const toSpace = choice === NEW_SPACE ? null : choice;
   const { preview, failure: previewFailure } = useSharePreview(machine.equipmentKey, toSpace, choice !== null && !shared);
-  const subject = shareSubject(machine.name, preview);
+  // The family does not depend on the team space: the last preview names it while the next one is counted.
+  const [named, setNamed] = useState<SharePreview | null>(null);
+  useEffect(() => {
+    if (preview) setNamed(preview);
+  }, [preview]);
+  const subject = shareSubject(machine.name, preview ?? named);
   const title = SHARE_TEXTS.title(subject);
   const canShare = !sharing && preview !== null && !preview.refusal && (choice !== NEW_SPACE || name.trim() !== "");
 
