@@ -109,6 +109,7 @@ describe("the warnings", () => {
   it.each([
     ["a GitLab address with a Cyrillic letter in its host", "https://gіtlab.example.com/team/p.git", JOIN_TEXTS.lookAlike],
     ["an address whose host has an xn-- label", "https://xn--gtlab-2ve.example.com/team/p.git", JOIN_TEXTS.lookAlike],
+    ["an address whose host hides the letter behind percent escapes", "https://g%D1%96tlab.example.com/team/p.git", JOIN_TEXTS.lookAlike],
     ["an invitation whose address has look-alike letters", invitationLink("https://gіtlab.example.com/t.git", null, true)!, JOIN_TEXTS.lookAlike],
     ["an http address", "http://gitlab.example.com/team/p.git", JOIN_TEXTS.http],
     ["a link missing its address", "zelt://join#c=" + CASE, JOIN_TEXTS.missing],
