@@ -1,17 +1,23 @@
 // The window's content: the query cache, the start gate with the frame, the
-// settings window, and the toasts.
+// settings window, quick ask, and the toasts.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerChatTurns } from "./assistant/chat";
+import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerCases } from "./views/cases";
+import { registerGraph } from "./views/graph/registerGraph";
+import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerInvitations } from "./views/invitations";
@@ -27,9 +33,14 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerSync();
+registerGraph();
 registerCaseTools();
+registerCases();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerReadingTools();
+registerChatTurns();
+registerWritingTools();
 registerSpaces();
 registerInvitations();
 
@@ -45,6 +56,7 @@ export function App() {
     <QueryClientProvider client={queryClient}>
       <AppGate />
       <SettingsWindow />
+      <QuickAsk />
       <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
     </QueryClientProvider>
   );
