@@ -115,13 +115,13 @@ export const HAND_OVER_TEXTS = {
   close: "Close",
   cancel: "Cancel",
   copy: "Copy the message",
+  /** The System Index's machine row names the dialog so. */
   tooltip: "Hand this machine over to a colleague. Their invitation opens it, with its manuals, knowledge and cases.",
-  askColleague: "Ask a colleague",
-  solvedPrompt: "Solved. A colleague who works on this machine would want to see how.",
 };
 
 export const SHARE_TEXTS = {
   title: (subject: string) => `Share ${subject} with a team`,
+  /** The System Index's machine row names the dialog so. */
   tooltip: "Share this machine with a team. It moves into the team space, with its documents, knowledge and cases.",
   teamSpace: "Team space",
   newSpace: "A new team space",

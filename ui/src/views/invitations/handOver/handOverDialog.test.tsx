@@ -17,6 +17,7 @@ import { addMember, addTeam } from "../../spaces/testing/spaceFixtures";
 import { configOf, renderWithQueries } from "../../sync/testing";
 import { BLOCKED_TEXTS, HAND_OVER_TEXTS } from "../invitationTexts";
 import type { SharedMachine } from "../share/ShareMachineDialog";
+import { CaseHandOverDialog } from "./CaseHandOverDialog";
 import { HandOffDialogs, openHandOver, openShareMachine } from "./HandOffDialogs";
 import { HandOverDialog } from "./HandOverDialog";
 
@@ -175,5 +176,21 @@ describe("opened from another view", () => {
     expect(screen.queryByRole("dialog")).toBeNull();
     act(() => openShareMachine({ equipmentKey: "LITHO-9", name: "Litho 9" }));
     expect(await screen.findByRole("dialog", { name: "Share Litho 9 with a team" })).toBeTruthy();
+  });
+});
+
+describe("from the case tab", () => {
+  it("goes on to the share dialog over the frame when the case's machine is in the personal space", async () => {
+    bridge.on("space_share_preview", () => new Promise(() => {})).on("git_sync_status", () => ({ config: null, has_token: false, machine: null, machines: [] }));
+    insertRow(db, "equipment_registry", { id: "e1", org_id: ME, equipment_key: "etch-200", display_name: "Etch 200" });
+    renderWithQueries(
+      <>
+        <HandOffDialogs />
+        <CaseHandOverDialog moment={{ kind: "stuck_case", caseId: CASE, title: "RF drift", equipmentKey: "ETCH-200" }} onClose={() => (closed += 1)} />
+      </>,
+    );
+    fireEvent.click(await screen.findByRole("button", { name: "Share Etch 200" }));
+    expect(closed).toBe(1);
+    expect(await screen.findByRole("dialog", { name: "Share Etch 200 with a team" })).toBeTruthy();
   });
 });
