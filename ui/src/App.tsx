@@ -20,6 +20,7 @@ import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -41,6 +42,7 @@ registerReadingTools();
 registerChatTurns();
 registerWritingTools();
 registerSpaces();
+registerInvitations();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
