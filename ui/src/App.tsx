@@ -13,6 +13,7 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
@@ -34,6 +35,7 @@ registerKnowledgeTools();
 registerSpaces();
 registerReadingTools();
 registerGraph();
+registerDocuments();
 
 const TOAST_STYLE = {
   background: "var(--popover)",
