@@ -16,10 +16,12 @@ import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
+import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -33,6 +35,7 @@ registerTeaching();
 registerWorkflow();
 registerSync();
 registerGraph();
+registerDocuments();
 registerCaseTools();
 registerCases();
 registerRetrievalTools();
@@ -41,6 +44,7 @@ registerReadingTools();
 registerChatTurns();
 registerWritingTools();
 registerSpaces();
+registerInvitations();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -13,3 +13,6 @@ export function openModalLayer(): () => void {
 }
 
 export const hasModalLayer = (): boolean => open > 0;
+
+/** How many are open: a dialog that opened as the n-th leaves Escape to any opened above it. */
+export const modalLayerCount = (): number => open;

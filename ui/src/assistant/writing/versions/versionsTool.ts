@@ -1,12 +1,9 @@
 // versions: the earlier versions of a workspace file or a record, and putting
 // one back as a new edit behind a card (the native side keeps the current one
 // first, so a restore can itself be undone).
-import { versionsList, versionsRestore } from "../../../foundation/native";
-import { PAGE_EVENTS, sendPageEvent } from "../../../foundation/shell/page/pageEvents";
 import { workspacePathProblem } from "../../../foundation/workspace";
 import { withoutLeadingSlashes } from "../../../foundation/workspace/paths";
-import { formatDateTime } from "../../../views/spaces/shared/ago";
-import { indexWorkspaceNotes } from "../../caseSearch";
+import { describeVersion, listVersions, restoreVersion, type VersionEntry, type VersionTarget } from "../../../versions";
 import { textArgument } from "../../reading/toolArguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolPreview, ToolResult } from "../../tools/types";
@@ -18,14 +15,6 @@ export const RESTORED_NOTE =
   "The earlier version is back as a new edit; the version it replaced is kept in Versions. Open views may need a moment to refresh.";
 export const RESTORE_BODY =
   "The version chosen from the list comes back as a new edit. The current version is kept, so this can be undone from Versions.";
-
-interface VersionEntry {
-  source: string;
-  id: string;
-  time: string;
-  who: string;
-  size: number;
-}
 
 interface Target {
   kind: "file" | "record";
@@ -51,13 +40,8 @@ function targetOf(args: ToolArguments): Target | { refusal: string } {
   return target;
 }
 
-const nativeTarget = (space: string, t: Target) => ({
-  org_id: space,
-  kind: t.kind,
-  table: t.kind === "record" ? t.table : null,
-  record_id: t.kind === "record" ? t.recordId : null,
-  path: t.kind === "file" ? t.path : null,
-});
+const versionTarget = (t: Target): VersionTarget =>
+  t.kind === "record" ? { kind: "record", table: t.table, record_id: t.recordId } : { kind: "file", path: t.path };
 
 const countOf = (n: number) => `${n} ${n === 1 ? "version" : "versions"}`;
 
@@ -77,13 +61,9 @@ async function restore(space: string, target: Target, entries: readonly VersionE
   const source = textArgument(args.source);
   const version = entries.find((v) => v.id === id && (source === "" || v.source === source));
   if (!version) return toolFailure(NAME, "No such version; list first and use a version_id from the list.");
-  await versionsRestore({ ...nativeTarget(space, target), source: version.source, id: version.id });
-  if (target.kind === "file") {
-    dropDraft({ space, session: ctx.sessionId, path: target.path });
-    await indexWorkspaceNotes(space);
-    sendPageEvent(PAGE_EVENTS.workspaceFileRestored, { path: target.path });
-  }
-  const described = `${version.who}, ${formatDateTime(version.time)}`;
+  await restoreVersion(space, versionTarget(target), version);
+  if (target.kind === "file") dropDraft({ space, session: ctx.sessionId, path: target.path });
+  const described = describeVersion(version);
   return toolSuccess(NAME, { restored: described, note: RESTORED_NOTE, status_line: `Restored ${described}` });
 }
 
@@ -94,7 +74,7 @@ export async function versionsTool(args: ToolArguments, ctx: ToolContext): Promi
   if ("refusal" in target) return toolFailure(NAME, target.refusal);
   const action = textArgument(args.action);
   if (action !== "list" && action !== "restore") return toolFailure(NAME, `Unknown action "${action}". Use list or restore.`);
-  const entries = ((await versionsList(nativeTarget(space, target))) ?? []) as VersionEntry[];
+  const entries = await listVersions(space, versionTarget(target));
   return action === "list" ? listAnswer(entries) : restore(space, target, entries, args, ctx);
 }
 
