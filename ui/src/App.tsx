@@ -25,6 +25,7 @@ import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
+import { registerWorkspace } from "./views/workspace";
 
 registerUpdateCheck();
 registerConsolidationResume();
@@ -38,6 +39,7 @@ registerGraph();
 registerDocuments();
 registerCaseTools();
 registerCases();
+registerWorkspace();
 registerRetrievalTools();
 registerKnowledgeTools();
 registerReadingTools();

@@ -1,31 +1,31 @@
 // A workspace document handed to the knowledge base through the intake: at
 // most one attempt per file at a time, an outcome that arrives after the user
 // switched spaces is dropped, and the strip of unread documents is refreshed.
+// A file the knowledge base now holds carries the tree's "KB" badge.
 import { toast } from "sonner";
 
 import { failureMessage, queryClient, queryKeys } from "../foundation/data";
 import { useSpaceStore } from "../foundation/stores/spaceStore";
-import { useTabStore } from "../foundation/stores/tabStore";
+import { useWorkspaceTreeStore } from "../foundation/stores/workspaceTreeStore";
 import { intakeWorkspaceFile, type IntakeOutcome } from "../knowledge/intake";
+import { openDocumentTab } from "../views/documents/shared/documentTabs";
 import { lastSegment } from "./entries";
 import { EXPLORER_TEXTS } from "./explorerTexts";
 import { NOT_IN_KNOWLEDGE_FAMILY } from "./notInKnowledge";
 
 const underWay = new Set<string>();
 
-const openDocument = (documentId: string, title: string) =>
-  useTabStore.getState().openTab({ id: `doc-${documentId}`, type: "kb-document", entityId: documentId, title });
-
-function tell(outcome: IntakeOutcome, fileName: string): void {
+function tell(outcome: IntakeOutcome, path: string, fileName: string): void {
+  if (outcome.kind !== "elsewhere") useWorkspaceTreeStore.getState().markPublished(path);
   switch (outcome.kind) {
     case "added":
-      openDocument(outcome.documentId, fileName);
+      openDocumentTab(outcome.documentId, fileName);
       // The document lists show the new document too.
       void queryClient.invalidateQueries({ queryKey: queryKeys.kbDocuments.all });
       return;
     case "known":
       toast(EXPLORER_TEXTS.alreadyKnown(outcome.name), {
-        action: { label: EXPLORER_TEXTS.open, onClick: () => openDocument(outcome.documentId, outcome.name) },
+        action: { label: EXPLORER_TEXTS.open, onClick: () => openDocumentTab(outcome.documentId, outcome.name) },
       });
       return;
     case "elsewhere":
@@ -42,7 +42,7 @@ export async function addWorkspaceFileToKnowledge(file: { path: string; size: nu
   const fileName = lastSegment(file.path);
   try {
     const outcome = await intakeWorkspaceFile({ orgId: space, userId: currentUserId || null, path: file.path, size: file.size });
-    if (useSpaceStore.getState().orgId === space) tell(outcome, fileName);
+    if (useSpaceStore.getState().orgId === space) tell(outcome, file.path, fileName);
   } catch (e) {
     if (useSpaceStore.getState().orgId === space) toast.error(EXPLORER_TEXTS.addFailed(fileName, failureMessage(e)));
   } finally {

@@ -1,7 +1,10 @@
 // Moving an entry into another folder by drag, renaming it in place, and
 // deleting it, through the window's mutations (which report their own
-// failures); on success the open tabs follow or close.
+// failures); on success the open tabs follow or close, and so do the tree's
+// open folders: they are closed while the change runs, so the refresh after it
+// never asks for a folder that is gone.
 import { useSpaceStore } from "../foundation/stores/spaceStore";
+import { useWorkspaceTreeStore } from "../foundation/stores/workspaceTreeStore";
 import { parentFolder, type PathChange, type RenameChange } from "../foundation/workspace";
 import { childPath, isSameOrInside, lastSegment } from "./entries";
 import { closeTabsUnder, followMovedTabs } from "./fileTabs";
@@ -23,14 +26,34 @@ export function renamedPath(path: string, name: string): string | null {
   return childPath(parentFolder(path), trimmed);
 }
 
+/** Closes the open folders at and under the path; answers them. */
+function closeFoldersUnder(path: string): string[] {
+  const expanded = useWorkspaceTreeStore.getState().expandedPaths;
+  const closed = [...expanded].filter((folder) => isSameOrInside(folder, path));
+  if (closed.length > 0) useWorkspaceTreeStore.setState({ expandedPaths: new Set([...expanded].filter((f) => !closed.includes(f))) });
+  return closed;
+}
+
+function openFolders(folders: readonly string[]): void {
+  if (folders.length === 0) return;
+  useWorkspaceTreeStore.setState({ expandedPaths: new Set([...useWorkspaceTreeStore.getState().expandedPaths, ...folders]) });
+}
+
+// The tabs and folders are another space's once the user has switched meanwhile.
+const stillIn = (space: string) => useSpaceStore.getState().orgId === space;
+
 async function renameAndFollow(from: string, to: string, space: string, rename: RenameEntry): Promise<boolean> {
+  const closed = closeFoldersUnder(from);
   try {
     await rename({ from, to, space });
   } catch {
+    if (stillIn(space)) openFolders(closed);
     return false;
   }
-  // The tabs are another space's once the user has switched meanwhile.
-  if (useSpaceStore.getState().orgId === space) followMovedTabs(from, to);
+  if (stillIn(space)) {
+    openFolders(closed.map((folder) => to + folder.slice(from.length)));
+    followMovedTabs(from, to);
+  }
   return true;
 }
 
@@ -48,11 +71,13 @@ export function renameWorkspaceEntry(path: string, name: string, space: string, 
 
 /** Answers whether the entry was deleted. */
 export async function deleteWorkspaceEntry(path: string, space: string, remove: DeleteEntry): Promise<boolean> {
+  const closed = closeFoldersUnder(path);
   try {
     await remove({ path, space });
   } catch {
+    if (stillIn(space)) openFolders(closed);
     return false;
   }
-  if (useSpaceStore.getState().orgId === space) closeTabsUnder(path);
+  if (stillIn(space)) closeTabsUnder(path);
   return true;
 }

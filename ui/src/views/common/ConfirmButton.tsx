@@ -22,6 +22,8 @@ export interface ConfirmButtonProps {
   team?: boolean;
   className?: string;
   title?: string;
+  /** The button's name for assistive technology, when its content does not say it. */
+  label?: string;
   disabled?: boolean;
   /** Whether to ask at all; false acts at once (a change that reaches nobody else). */
   ask?: boolean;
@@ -83,6 +85,7 @@ export function ConfirmButton({
   team = false,
   className,
   title,
+  label,
   disabled,
   ask = true,
 }: ConfirmButtonProps) {
@@ -91,7 +94,7 @@ export function ConfirmButton({
   const cancel = useRef(() => setAsking(false)).current;
   return (
     <>
-      <button className={className ?? "button"} title={title} disabled={disabled} onClick={() => (ask ? setAsking(true) : void onConfirm())}>
+      <button className={className ?? "button"} title={title} aria-label={label} disabled={disabled} onClick={() => (ask ? setAsking(true) : void onConfirm())}>
         {children}
       </button>
       {asking && (

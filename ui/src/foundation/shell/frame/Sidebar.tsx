@@ -2,7 +2,7 @@
 // panel. The panels come with the features they show, which mount them
 // (frameSlots); until then each shows only its heading.
 import { useUIStore } from "../../stores/uiStore";
-import { mountedSpaceSwitcher, sectionPanel } from "./frameSlots";
+import { mountedSpaceSwitcher, panelOwnsHeading, sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";
 
 export function Sidebar() {
@@ -27,7 +27,7 @@ export function Sidebar() {
         ))}
       </nav>
       <section className="section-panel" data-section={current.id} aria-label={current.label}>
-        <h2 className="panel-heading">{current.label}</h2>
+        {!(Panel && panelOwnsHeading(current.id)) && <h2 className="panel-heading">{current.label}</h2>}
         {Panel && <Panel />}
       </section>
     </aside>

@@ -67,6 +67,8 @@ export function mountedStartPageNews(): ComponentType | null {
 // tab shows its title, a section its heading and the property panel "No selection".
 const tabViews = new Map<string, ComponentType<{ tab: Tab }>>();
 const sectionPanels = new Map<SidebarSection, ComponentType>();
+// Panels that draw the section's heading themselves (with their buttons beside it).
+const headedPanels = new Set<SidebarSection>();
 const propertyPanels = new Map<string, ComponentType>();
 
 export function mountTabView(type: TabType, view: ComponentType<{ tab: Tab }> | null): void {
@@ -76,12 +78,17 @@ export function mountTabView(type: TabType, view: ComponentType<{ tab: Tab }> | 
 
 export const mountedTabView = (type: string): ComponentType<{ tab: Tab }> | null => tabViews.get(type) ?? null;
 
-export function mountSectionPanel(section: SidebarSection, panel: ComponentType | null): void {
+export function mountSectionPanel(section: SidebarSection, panel: ComponentType | null, options: { ownHeading?: boolean } = {}): void {
   if (panel) sectionPanels.set(section, panel);
   else sectionPanels.delete(section);
+  if (panel && options.ownHeading) headedPanels.add(section);
+  else headedPanels.delete(section);
 }
 
 export const sectionPanel = (section: SidebarSection): ComponentType | null => sectionPanels.get(section) ?? null;
+
+/** Whether the section's panel draws its heading itself. */
+export const panelOwnsHeading = (section: SidebarSection): boolean => headedPanels.has(section);
 
 /** The panel the property panel shows while a tab of this kind is active. */
 export function mountPropertyPanel(type: TabType, panel: ComponentType | null): void {

@@ -6,14 +6,15 @@ export interface ShownToast {
   text: string;
   description?: string;
   id?: string | number;
+  action?: { label: string; onClick: () => void };
 }
 
 export const shown: ShownToast[] = [];
 
 const record =
   (kind: string) =>
-  (text: string, options: { description?: string; id?: string | number } = {}) => {
-    shown.push({ kind, text, description: options.description, id: options.id });
+  (text: string, options: { description?: string; id?: string | number; action?: ShownToast["action"] } = {}) => {
+    shown.push({ kind, text, description: options.description, id: options.id, action: options.action });
     return options.id ?? shown.length;
   };
 
