@@ -20,6 +20,7 @@ import {
 import { WORKSPACE_PATH_DRAG_TYPE } from "../../explorer/entries";
 import { deleteWorkspaceEntry, moveWorkspaceEntry, renameWorkspaceEntry } from "../../explorer/entryChanges";
 import { createWorkspaceFile, createWorkspaceFolder } from "../../explorer/newEntries";
+import { NOT_IN_KNOWLEDGE_FAMILY } from "../../explorer/notInKnowledge";
 import { uploadFiles } from "../../explorer/upload";
 
 /** The one name field of the section: a new file or folder in a folder ("" for the top), or a rename. */
@@ -81,8 +82,10 @@ export function ExplorerProvider({ children }: { children: ReactNode }) {
   const { mutateAsync: writeIt } = writeBytes;
 
   const explorer = useMemo<Explorer>(() => {
+    // New, moved and deleted files change what the strip of unread documents lists.
+    const refreshStrip = () => void client.invalidateQueries({ queryKey: NOT_IN_KNOWLEDGE_FAMILY });
     const upload = async (files: readonly File[], folder: string) => {
-      await uploadFiles(files, folder, space, writeIt);
+      if ((await uploadFiles(files, folder, space, writeIt)) > 0) refreshStrip();
     };
     return {
       space,
@@ -99,17 +102,17 @@ export function ExplorerProvider({ children }: { children: ReactNode }) {
         await createWorkspaceFolder(folder, typed, space, make);
       },
       rename: async (path, name) => {
-        await renameWorkspaceEntry(path, name, space, renameIt);
+        if (await renameWorkspaceEntry(path, name, space, renameIt)) refreshStrip();
       },
       remove: async (path) => {
-        await deleteWorkspaceEntry(path, space, deleteIt);
+        if (await deleteWorkspaceEntry(path, space, deleteIt)) refreshStrip();
       },
       upload,
       dropInto: async (folder, data) => {
         const files = Array.from(data.files ?? []);
         if (files.length > 0) return upload(files, folder);
         const path = draggedEntryPath(data, space, client);
-        if (path !== null) await moveWorkspaceEntry(path, folder, space, renameIt);
+        if (path !== null && (await moveWorkspaceEntry(path, folder, space, renameIt))) refreshStrip();
       },
     };
   }, [space, field, client, write, make, renameIt, deleteIt, writeIt]);

@@ -1,7 +1,7 @@
 // The strip of documents not in the knowledge base, judged by content: hidden
 // when every document file has its document, the computer that read one
 // elsewhere with its pull, and the hand-over of the others.
-import { act, screen, within } from "@testing-library/react";
+import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
@@ -10,6 +10,7 @@ import { useWorkspaceTreeStore } from "../../foundation/stores/workspaceTreeStor
 import { insertDocument, TEAM } from "../../test/fixtures";
 import { contentHash } from "../../test/scriptedWorkspace";
 import { shown } from "../spaces/testing/recordedToasts";
+import { DragData } from "./testing/dragData";
 import { closeExplorerBench, openExplorerBench, openTabs, settle, showSection, type ExplorerBench } from "./testing/explorerBench";
 
 vi.mock("sonner", () => import("../spaces/testing/recordedToasts"));
@@ -105,6 +106,24 @@ describe("the strip", () => {
     expect(bench.toasts).toEqual([]);
     expect(openTabs()).toEqual([]);
     expect(useWorkspaceTreeStore.getState().publishedPaths.size).toBe(0);
+  });
+});
+
+describe("the strip after changes", () => {
+  it("reads again after an upload or a delete", async () => {
+    bench = openExplorerBench({ "notes/a.md": "" });
+    await showSection();
+    expect(strip()).toBeNull();
+    const list = screen.getByRole("button", { name: "notes" }).closest("[data-virtuoso-scroller]")!.parentElement!;
+    const data = new DragData([new File(["%PDF"], "scan.pdf")]);
+    fireEvent.drop(list, { dataTransfer: data });
+    await settle();
+    expect(screen.getByRole("button", { name: "1 document here is not in the knowledge base" })).toBeTruthy();
+    const row = screen.getByRole("button", { name: "scan.pdf" }).closest("[data-path]") as HTMLElement;
+    await bench.user.click(within(row).getByRole("button", { name: "Delete scan.pdf" }));
+    await bench.user.click(screen.getByRole("button", { name: "Delete" }));
+    await settle();
+    expect(strip()).toBeNull();
   });
 });
 
