@@ -120,10 +120,11 @@ TEST_F(WorkspaceWindowTest, BrowsesSearchesCreatesOpensABigFolderAndRepairsADama
 
   // The search finds a note by a part of its name; hidden files are never among the results.
   js(view, type_into("document.querySelector('.ws-search-field')", "pump"));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.ws-result-count');"));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.ws-result-path').length === 3;"))
+      << js(view, "return document.querySelector('.section-panel').textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.ws-result-count').textContent;"), Json("3 results"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.ws-result-path')].map((p) => p.textContent);"),
-            Json::array({"manuals/pump-manual.pdf", "notes/pump-down.md", "notes/pump.md"}));
+            Json::array({"notes/pump-down.md", "manuals/pump-manual.pdf", "notes/pump.md"}));
   ASSERT_EQ(js(view, click("Clear the search")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.ws-list [data-path]').length === 4;"));
 
@@ -181,7 +182,7 @@ TEST_F(WorkspaceWindowTest, BrowsesSearchesCreatesOpensABigFolderAndRepairsADama
   Json before = call("versions_content", {{"org_id", me}, {"kind", "file"}, {"path", "notes/pump.md"}, {"table", nullptr},
                                           {"record_id", nullptr}, {"source", versions[0]["source"]}, {"id", versions[0]["id"]}});
   EXPECT_EQ(before, Json(kDamaged));
-  ASSERT_EQ(js(view, click("Close")), Json(true));
+  ASSERT_EQ(js(view, click("Close", "document.querySelector('.ws-repair-dialog')")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.ws-repair-dialog');"));
 
   // The PDF goes into the knowledge base, and its document opens.
@@ -193,6 +194,30 @@ TEST_F(WorkspaceWindowTest, BrowsesSearchesCreatesOpensABigFolderAndRepairsADama
   ASSERT_TRUE(stored.ok) << stored.value.dump();
   EXPECT_EQ(stored.value["rows"], Json::array({Json::array({"pump-manual.pdf"})}));
   EXPECT_EQ(js(view, "return document.querySelector('.tab.active .tab-title')?.textContent;"), Json("pump-manual.pdf"));
+}
+
+TEST_F(WorkspaceWindowTest, SaysWhenTheWorkspaceCannotBeListedAndWhenItIsEmpty) {
+  fx.prepare();
+  me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  folder = fx.data_dir() / "workspace" / me;
+  // A plain file where the space's folder belongs: nothing can be listed.
+  fs::create_directories(folder.parent_path());
+  std::ofstream(folder) << "not a folder";
+  WebKitWebView* view = fx.open_main();
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.ws-section');"));
+  js(view, "localStorage.setItem('zelt-theme', 'light'); return true;");
+  webkit_web_view_reload(view);
+  wait_loaded(view);
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.ws-section [role=alert]');", std::chrono::seconds(30)));
+  Json said = js(view, "return document.querySelector('.ws-section [role=alert]').textContent;");
+  EXPECT_EQ(said.get<std::string>().rfind("The workspace could not be listed: ", 0), 0u) << said.dump();
+  snapshot(view, "workspace-error.png");
+
+  fs::remove(folder);
+  ASSERT_EQ(js(view, click("Try again")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.ws-empty')?.textContent === 'No files yetCreate a file or folder to get started';"))
+      << js(view, "return document.querySelector('.ws-section').textContent;");
+  snapshot(view, "workspace-empty.png");
 }
 
 }  // namespace

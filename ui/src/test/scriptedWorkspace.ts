@@ -2,7 +2,7 @@
 // tree of folders and files in memory answering the workspace commands (with
 // the space id in front of every path), file hashes by content, and the
 // versions of files. Tests make any command fail, or hold the reads of the
-// files they name until they let them go.
+// files (or the listings of the folders) they name until they let them go.
 import { createHash } from "node:crypto";
 
 import type { FakeBridge } from "../foundation/native/fakeBridge";
@@ -34,7 +34,7 @@ export class ScriptedWorkspace {
   /** How many `ws_read`s are under way (held ones included), and the most at once. */
   readingNow = 0;
   mostAtOnce = 0;
-  private holding: ((path: string) => boolean) | null = null;
+  private holding = new Map<"ws_read" | "ws_list", (path: string) => boolean>();
   private held: Held[] = [];
 
   constructor(
@@ -56,12 +56,21 @@ export class ScriptedWorkspace {
 
   /** Holds every `ws_read` whose path passes, until `releaseAll`. */
   holdReads(which: (path: string) => boolean = () => true): void {
-    this.holding = which;
+    this.holding.set("ws_read", which);
+  }
+
+  /** Holds every `ws_list` whose folder passes ("" for the top), until `releaseAll`. */
+  holdListings(which: (folder: string) => boolean = () => true): void {
+    this.holding.set("ws_list", which);
   }
 
   releaseAll(): void {
-    this.holding = null;
+    this.holding.clear();
     for (const h of this.held.splice(0)) h.release();
+  }
+
+  private async waitIfHeld(cmd: "ws_read" | "ws_list", path: string): Promise<void> {
+    if (this.holding.get(cmd)?.(path)) await new Promise<void>((release) => this.held.push({ release }));
   }
 
   get heldCount(): number {
@@ -123,7 +132,7 @@ export class ScriptedWorkspace {
     this.readingNow += 1;
     this.mostAtOnce = Math.max(this.mostAtOnce, this.readingNow);
     try {
-      if (this.holding?.(path)) await new Promise<void>((release) => this.held.push({ release }));
+      await this.waitIfHeld("ws_read", path);
       const content = this.files.get(path);
       if (content === undefined) throw `File not found: ${native}`;
       if (typeof content !== "string") throw "Failed to read file: stream did not contain valid UTF-8";
@@ -142,9 +151,10 @@ export class ScriptedWorkspace {
         if (path !== "") this.addFolder(path);
         return null;
       })
-      .on("ws_list", ({ args }: Args<{ path: string }>) => {
+      .on("ws_list", async ({ args }: Args<{ path: string }>) => {
         this.check("ws_list");
         const folder = this.relative(args.path);
+        await this.waitIfHeld("ws_list", folder);
         if (folder !== "" && !this.folders.has(folder)) throw `Not a folder: ${args.path}`;
         return { root: WORKSPACE_ROOT, entries: this.sorted(this.children(folder)) };
       })

@@ -61,6 +61,23 @@ describe("the tree", () => {
     expect(entryNames()).toEqual(["a.md"]);
   });
 
+  it("shows three placeholder bars while the top folder loads, and one in a folder whose listing is on its way", async () => {
+    bench = openExplorerBench({ "notes/a.md": "" });
+    bench.ws.holdListings();
+    await showSection();
+    expect(within(screen.getByRole("list", { name: "Loading" })).getAllByRole("listitem")).toHaveLength(3);
+    bench.ws.releaseAll();
+    await settle();
+    bench.ws.holdListings();
+    await bench.user.click(screen.getByRole("button", { name: "notes" }));
+    await settle();
+    expect(screen.getByLabelText("Loading")).toBeTruthy();
+    bench.ws.releaseAll();
+    await settle();
+    expect(screen.queryByLabelText("Loading")).toBeNull();
+    expect(entryNames()).toEqual(["notes", "a.md"]);
+  });
+
   it("refreshes when a tool changed the workspace", async () => {
     bench = openExplorerBench({ "a.md": "" });
     await showSection();
