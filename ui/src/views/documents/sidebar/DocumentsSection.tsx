@@ -55,15 +55,19 @@ function DocumentRow({ doc }: { doc: DocumentRecord }) {
             <FileIcon />
           </span>
         )}
-        <span className="document-row-name" title={doc.name}>
-          {doc.name}
-        </span>
-        {open > 0 && (
-          <span className="count-chip" title={DOCUMENTS_TEXTS.openTip}>
-            {DOCUMENTS_TEXTS.open(open)}
+        <span className="document-row-text">
+          <span className="document-row-name" title={doc.name}>
+            {doc.name}
           </span>
-        )}
-        <span className="document-row-date">{monthDay(doc.createdAt)}</span>
+          <span className="document-row-meta">
+            <span className="document-row-date">{monthDay(doc.createdAt)}</span>
+            {open > 0 && (
+              <span className="count-chip" title={DOCUMENTS_TEXTS.openTip}>
+                {DOCUMENTS_TEXTS.open(open)}
+              </span>
+            )}
+          </span>
+        </span>
       </button>
       <ConfirmButton className="row-action" question={DOCUMENT_TEXTS.deleteQuestion(doc.name)} team onConfirm={deleteIt} title={DOCUMENTS_TEXTS.delete}>
         {DOCUMENTS_TEXTS.delete}
