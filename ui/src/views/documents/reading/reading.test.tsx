@@ -2,20 +2,26 @@
 // job and the document; the pages read in depth; the ways to go on; and the
 // reading log's lines.
 import { fireEvent, screen, waitFor } from "@testing-library/react";
+import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+
+import { useUIStore } from "../../../foundation/stores/uiStore";
 
 import { extractionManager } from "../../../knowledge/reading/pipeline/extractionManager";
 import { toastTexts } from "../../spaces/testing/recordedToasts";
+import { readDocumentRecord } from "../shared/documentReads";
 import type { DocumentRecord, ReadingJob } from "../shared/documentReads";
-import { closeDocumentsBench, draw, openDocumentsBench } from "../testing/documentsBench";
+import { addMachine, closeDocumentsBench, draw, insertDocument, openDocumentsBench } from "../testing/documentsBench";
 import { groupReadingSteps } from "./groupReadingSteps";
 import { ReadingStatusCard } from "./ReadingStatusCard";
 import { readingStatus, type ReadingInputs } from "./readingStatus";
 
 vi.mock("sonner", () => import("../../spaces/testing/recordedToasts"));
 
+let db: Database;
+
 beforeEach(() => {
-  openDocumentsBench();
+  ({ db } = openDocumentsBench());
 });
 afterEach(closeDocumentsBench);
 
@@ -138,5 +144,52 @@ describe("the reading log", () => {
     expect(screen.queryByText("Reading document locally")).toBeNull();
     fireEvent.click(screen.getByText("Reading log (1 steps)"));
     expect(screen.getByText("Reading document locally")).toBeTruthy();
+  });
+});
+
+describe("once the reading rests", () => {
+  it("tells what was learned and opens the machine's teaching thread in the chat", async () => {
+    addMachine(db, "acme-bw300", "Line 3 etcher");
+    insertDocument(db, {
+      id: "d1", original_name: "Manual.pdf", equipment_key: "acme-bw300", status: "active", page_count: 12, deep_read_ranges: [[1, 6]],
+      skim_summary: "The etcher's service manual.",
+      structure_map: {
+        sections: [{ title: "Vacuum", page_start: 1, page_end: 4, kind: "procedure" }, { title: "Stage", page_start: 5, page_end: 8, kind: "procedure" }, { title: "Software", page_start: 9, page_end: 12, kind: "procedure" }],
+        clarify_questions: [{ id: "q", question: "Which oil?" }],
+      },
+    });
+    draw(<ReadingStatusCard doc={(await readDocumentRecord("d1"))!} job={job("completed")} />);
+    expect(screen.getByRole("heading", { name: "What I learned from Manual.pdf" })).toBeTruthy();
+    expect(screen.getByText("The etcher's service manual.")).toBeTruthy();
+    expect(screen.getByText("Read in depth:").parentElement!.textContent).toBe("Read in depth: Vacuum, Stage");
+    fireEvent.click(screen.getByRole("button", { name: /Teach Zelt about this machine/ }));
+    await waitFor(() => expect(useUIStore.getState().pendingSessionId).toBeTruthy());
+    const session = db.prepare("SELECT id, title, equipment_key FROM chat_sessions").get() as Record<string, unknown>;
+    expect(session).toMatchObject({ id: useUIStore.getState().pendingSessionId, title: "Teaching: Line 3 etcher", equipment_key: "acme-bw300" });
+    expect(useUIStore.getState().chatPanelOpen).toBe(true);
+  });
+
+  it("asks whether a possible twin is the same machine, and links the two when it is", async () => {
+    addMachine(db, "acme-bw300", "Line 3 etcher");
+    addMachine(db, "acme-bw-300", "Acme BW 300", { possible_duplicate_of: "acme-bw300" }, "2026-02-01T00:00:00.000Z");
+    insertDocument(db, { id: "d1", equipment_key: "acme-bw-300", status: "active" });
+    draw(<ReadingStatusCard doc={(await readDocumentRecord("d1"))!} job={job("completed")} />);
+    const question = "Is this the same machine as Line 3 etcher? The document identifies itself slightly differently.";
+    await screen.findByText(question);
+    fireEvent.click(screen.getByRole("button", { name: "Yes, same machine" }));
+    await waitFor(() => expect(toastTexts("success")).toEqual(["Linked to Line 3 etcher"]));
+    expect(screen.queryByText(question)).toBeNull();
+    expect(db.prepare("SELECT equipment_key FROM kb_documents WHERE id = 'd1'").pluck().get()).toBe("acme-bw300");
+    expect(db.prepare("SELECT aliases FROM equipment_registry WHERE equipment_key = 'acme-bw300'").pluck().get()).toBe('["acme-bw-300"]');
+  });
+
+  it("forgets the twin when the user says the machines differ", async () => {
+    addMachine(db, "acme-bw300", "Line 3 etcher");
+    addMachine(db, "acme-bw-300", "Acme BW 300", { possible_duplicate_of: "acme-bw300" }, "2026-02-01T00:00:00.000Z");
+    insertDocument(db, { id: "d1", equipment_key: "acme-bw-300", status: "active" });
+    draw(<ReadingStatusCard doc={(await readDocumentRecord("d1"))!} job={job("completed")} />);
+    fireEvent.click(await screen.findByRole("button", { name: "No, different" }));
+    await waitFor(() => expect(db.prepare("SELECT possible_duplicate_of FROM equipment_registry WHERE equipment_key = 'acme-bw-300'").pluck().get()).toBeNull());
+    expect(screen.queryByRole("button", { name: "No, different" })).toBeNull();
   });
 });

@@ -11,6 +11,7 @@ import { queryClient } from "../../../foundation/data";
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import { resetDataDirCache } from "../../../foundation/shell/start/dataDir";
 import { useTabStore } from "../../../foundation/stores/tabStore";
+import { useUIStore } from "../../../foundation/stores/uiStore";
 import { resetExtractionManagerForTests } from "../../../knowledge/reading/pipeline/extractionManager";
 import { addMe, insertDocument, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
@@ -66,6 +67,7 @@ export function closeDocumentsBench(): void {
   signOut();
   queryClient.clear();
   useTabStore.setState({ tabs: [], activeTabId: null });
+  useUIStore.setState({ pendingSessionId: null, activeSection: "workspace" });
   vi.useRealTimers();
   vi.restoreAllMocks();
 }
