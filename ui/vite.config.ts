@@ -1,3 +1,5 @@
+import { fileURLToPath } from "node:url";
+
 import { defineConfig } from "vitest/config";
 
 // Deployment values of the render check's page policy (README): the public
@@ -19,6 +21,11 @@ export default defineConfig({
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
     // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
+  },
+  // The graph library's renderer package imports three.js's WebGPU build,
+  // which it uses only when asked to; the graph always draws with WebGL.
+  resolve: {
+    alias: [{ find: /^three\/webgpu$/, replacement: fileURLToPath(new URL("src/views/graph/scene/noWebGpu.ts", import.meta.url)) }],
   },
   server: { port: 1420, strictPort: true },
   build: {

@@ -4,6 +4,7 @@ import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { queryClient } from "./foundation/data";
@@ -12,12 +13,14 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerGraph } from "./views/graph/registerGraph";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
+registerReadingTools();
 registerUpdateCheck();
 registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
@@ -26,6 +29,7 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerSync();
+registerGraph();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();

@@ -2,6 +2,9 @@
 
 #include <cairo.h>
 
+#include <memory>
+#include <utility>
+
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
@@ -36,14 +39,18 @@ void pump_for(std::chrono::milliseconds time) {
 }
 
 JsResult run_js(WebKitWebView* view, const std::string& body, const char* world) {
+  // Shared with the callback: a script still running when the wait gives up
+  // answers later into this state, not into a returned stack frame.
   struct State {
     bool done = false;
     JsResult result;
-  } state;
+  };
+  auto state = std::make_shared<State>();
   webkit_web_view_call_async_javascript_function(
       view, body.c_str(), static_cast<gssize>(body.size()), nullptr, world, nullptr, nullptr,
       [](GObject* object, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<State*>(data);
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        State* s = held->get();
         GError* error = nullptr;
         JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(object), res, &error);
         if (error) {
@@ -60,9 +67,13 @@ JsResult run_js(WebKitWebView* view, const std::string& body, const char* world)
         if (value) g_object_unref(value);
         s->done = true;
       },
-      &state);
-  if (!pump_until([&] { return state.done; })) state.result.error = "the script did not finish in time";
-  return state.result;
+      new std::shared_ptr<State>(state));
+  if (!pump_until([&] { return state->done; })) {
+    JsResult late;
+    late.error = "the script did not finish in time";
+    return late;
+  }
+  return state->result;
 }
 
 bool wait_for_script(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds limit) {
@@ -85,17 +96,21 @@ cairo_surface_t* view_snapshot(WebKitWebView* view) {
   struct State {
     bool done = false;
     cairo_surface_t* surface = nullptr;
-  } state;
+    ~State() {
+      if (surface) cairo_surface_destroy(surface);
+    }
+  };
+  auto state = std::make_shared<State>();
   webkit_web_view_get_snapshot(
       view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
       [](GObject* object, GAsyncResult* res, gpointer data) {
-        auto* s = static_cast<State*>(data);
-        s->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), res, nullptr);
-        s->done = true;
+        std::unique_ptr<std::shared_ptr<State>> held(static_cast<std::shared_ptr<State>*>(data));
+        (*held)->surface = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(object), res, nullptr);
+        (*held)->done = true;
       },
-      &state);
-  if (!pump_until([&] { return state.done; })) return nullptr;
-  return state.surface;
+      new std::shared_ptr<State>(state));
+  if (!pump_until([&] { return state->done; })) return nullptr;
+  return std::exchange(state->surface, nullptr);
 }
 
 }  // namespace

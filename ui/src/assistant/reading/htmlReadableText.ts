@@ -1,7 +1,8 @@
 // An HTML page as the text a reader sees: the title, headings with "#" marks,
-// list items, table rows, image alt texts and preformatted lines, with styles,
-// scripts and the head left out. Parsed by the web view's own parser, which
-// runs nothing it reads.
+// list items, table rows, image alt texts and preformatted lines, with
+// styles, scripts and the head left out and white space collapsed. Its lines
+// are not the file's lines.
+import { attribute, childrenOf, findElement, headingLevel, headingText, isElement, isText, parseHtml, type HtmlNode } from "./htmlTree";
 
 const LEFT_OUT = new Set(["script", "style", "noscript", "template", "svg", "head", "meta", "link"]);
 const BLOCKS = new Set([
@@ -11,6 +12,7 @@ const BLOCKS = new Set([
 
 const collapsed = (text: string) => text.replace(/\s+/g, " ");
 
+/** The lines being written: a line ends at a block's edges and at line breaks; empty lines are not kept. */
 class Lines {
   readonly lines: string[] = [];
   private current = "";
@@ -25,27 +27,37 @@ class Lines {
     this.current = "";
   }
 
-  /** Lines kept as they are (preformatted text). */
+  /** Preformatted text, its lines kept as they are (trailing blanks dropped). */
   verbatim(text: string): void {
     this.end();
-    for (const line of text.replace(/\r\n?/g, "\n").split("\n")) this.lines.push(line.trimEnd());
+    const lines = text.replace(/\r\n?/g, "\n").split("\n");
+    while (lines.length > 0 && lines[lines.length - 1].trim() === "") lines.pop();
+    for (const line of lines) this.lines.push(line.trimEnd());
   }
 }
 
-function walk(node: Node, out: Lines): void {
-  if (node.nodeType === Node.TEXT_NODE) {
-    out.add(node.textContent ?? "");
+/** The text of a node as written, tags removed (for preformatted text and table cells). */
+function plainText(node: HtmlNode): string {
+  if (isText(node)) return node.value;
+  if (!isElement(node)) return "";
+  if (LEFT_OUT.has(node.tagName)) return "";
+  if (node.tagName === "br") return "\n";
+  if (node.tagName === "img") return `[image: ${attribute(node, "alt") ?? ""}]`;
+  return childrenOf(node).map(plainText).join("");
+}
+
+function walk(node: HtmlNode, out: Lines): void {
+  if (isText(node)) {
+    out.add(node.value);
     return;
   }
-  if (node.nodeType !== Node.ELEMENT_NODE) return;
-  const el = node as Element;
-  const tag = el.tagName.toLowerCase();
+  if (!isElement(node)) return;
+  const tag = node.tagName;
   if (LEFT_OUT.has(tag)) return;
-  const heading = /^h([1-6])$/.exec(tag);
-  if (heading) {
+  const level = headingLevel(node);
+  if (level !== null) {
     out.end();
-    out.add(`${"#".repeat(Number(heading[1]))} `);
-    el.childNodes.forEach((c) => walk(c, out));
+    out.add(`${"#".repeat(level)} ${headingText(node)}`);
     out.end();
     return;
   }
@@ -54,28 +66,28 @@ function walk(node: Node, out: Lines): void {
       out.end();
       return;
     case "img":
-      out.add(`[image: ${el.getAttribute("alt") ?? ""}]`);
+      out.add(`[image: ${attribute(node, "alt") ?? ""}]`);
       return;
     case "pre":
-      out.verbatim(el.textContent ?? "");
+      out.verbatim(plainText(node));
       return;
     case "li":
       out.end();
       out.add("- ");
-      el.childNodes.forEach((c) => walk(c, out));
+      childrenOf(node).forEach((c) => walk(c, out));
       out.end();
       return;
     case "tr": {
       out.end();
-      const cells = [...el.children].filter((c) => /^t[dh]$/i.test(c.tagName)).map((c) => collapsed(c.textContent ?? "").trim());
-      out.add(`| ${cells.join(" | ")} |`);
+      const cells = childrenOf(node).filter((c) => isElement(c) && (c.tagName === "td" || c.tagName === "th"));
+      out.add(`| ${cells.map((c) => collapsed(plainText(c)).trim()).join(" | ")} |`);
       out.end();
       return;
     }
   }
   const block = BLOCKS.has(tag);
   if (block) out.end();
-  el.childNodes.forEach((c) => walk(c, out));
+  childrenOf(node).forEach((c) => walk(c, out));
   if (block) out.end();
 }
 
@@ -85,11 +97,13 @@ export interface ReadableHtml {
 }
 
 export function htmlReadableText(html: string): ReadableHtml {
-  const doc = new DOMParser().parseFromString(html, "text/html");
-  const title = collapsed(doc.title ?? "").trim();
+  const document = parseHtml(html);
+  const titleElement = findElement(document, (e) => e.tagName === "title");
+  const title = titleElement ? collapsed(plainText(titleElement)).trim() : "";
   const out = new Lines();
   if (title) out.lines.push(`Title: ${title}`);
-  if (doc.body) walk(doc.body, out);
+  const body = findElement(document, (e) => e.tagName === "body");
+  if (body) walk(body, out);
   out.end();
   return { title, text: out.lines.join("\n") };
 }

@@ -1,5 +1,6 @@
 // The front end's one way to the native side.
 export * from "./assets";
+export * from "./base64";
 export * from "./channel";
 export * from "./commands";
 export * from "./errors";

@@ -10,6 +10,13 @@ import { SPAN_TOP, SPAN_WANTED } from "../../cases/tools/proposeHypotheses";
 import { CHAIN_DEPTH } from "../../machineModel/causalWalk";
 import { RELATED_DEPTH } from "../../machineModel/findRelated";
 import { CAUSAL_DEPTH } from "../../machineModel/traverseCausal";
+import { MAX_PIN_CHARS, MAX_PINS } from "../../pins";
+import { KB_RESULTS } from "../../reading/knowledge/searchKb";
+import { MAX_FIGURES, MAX_PYTHON_FILES, PYTHON_SECONDS } from "../../reading/python/runPython";
+import { RENDER_WIDTH } from "../../reading/renderCheckTool";
+import { inWords, LINE_COUNT } from "../../reading/workspace/fileLines";
+import { MAP_FILES } from "../../reading/workspace/workspaceMap";
+import { CONTENT_MATCHES } from "../../reading/workspace/searchWorkspace";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -76,21 +83,21 @@ const DECLARATIONS: Row[] = [
 const LIMITS = {
   partKb: 24,
   partLines: 300,
-  pins: 8,
-  pinChars: "4,000",
-  readLines: { default: 300, max: 1000 },
-  pythonFiles: 20,
-  pythonFigures: "four",
-  pythonSeconds: { default: 30, max: 120 },
+  pins: MAX_PINS,
+  pinChars: MAX_PIN_CHARS.toLocaleString("en-US"),
+  readLines: LINE_COUNT,
+  pythonFiles: MAX_PYTHON_FILES,
+  pythonFigures: inWords(MAX_FIGURES),
+  pythonSeconds: PYTHON_SECONDS,
   commandSeconds: { default: 120, max: 600 },
   commandOutputKb: 20,
   materials: MATERIALS_LIMIT,
-  nodes: { default: 10 },
+  nodes: { default: KB_RESULTS.default },
   cases: CASES_LIMIT,
   similarCases: SIMILAR_LIMIT,
-  mapFiles: { default: 200, max: 500 },
-  contentMatches: { default: 30, max: 100 },
-  renderWidth: { default: 960, phone: 390 },
+  mapFiles: MAP_FILES,
+  contentMatches: CONTENT_MATCHES,
+  renderWidth: { default: RENDER_WIDTH.default, phone: 390 },
   relatedDepth: RELATED_DEPTH,
   causalDepth: CAUSAL_DEPTH,
   chainDepth: CHAIN_DEPTH,

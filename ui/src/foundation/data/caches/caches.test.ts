@@ -116,4 +116,14 @@ describe("extracted workspace texts", () => {
     await cachedWorkspaceText(ME, "a.md", extract);
     expect(extract).toHaveBeenCalledTimes(5);
   });
+
+  it("hold six at most, dropping the oldest first", async () => {
+    const extract = vi.fn(async () => "text");
+    for (const name of ["1", "2", "3", "4", "5", "6", "7"]) await cachedWorkspaceText(ME, `${name}.pdf`, extract);
+    await cachedWorkspaceText(ME, "7.pdf", extract);
+    await cachedWorkspaceText(ME, "2.pdf", extract);
+    expect(extract).toHaveBeenCalledTimes(7);
+    await cachedWorkspaceText(ME, "1.pdf", extract);
+    expect(extract).toHaveBeenCalledTimes(8);
+  });
 });

@@ -62,8 +62,13 @@ export async function vectorHits(text: string, limit: number, space: string): Pr
   }));
 }
 
-export async function searchKnowledge(text: string, limit = 20, types?: readonly string[]): Promise<KnowledgeHit[]> {
-  const space = currentSpace();
+/** The hybrid search in the given space, else the current one. */
+export async function searchKnowledge(
+  text: string,
+  limit = 20,
+  types?: readonly string[],
+  space: string = currentSpace(),
+): Promise<KnowledgeHit[]> {
   const [fts, vector] = await Promise.all([
     fullTextHits(text, limit, space).catch((e: unknown) => {
       console.warn("[Zelt Search] FTS search failed:", e);

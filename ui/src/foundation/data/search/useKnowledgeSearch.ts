@@ -14,8 +14,8 @@ const SEARCH_LIMIT = 100;
 
 export const looksLikeCode = (text: string): boolean => CODE.test(text.trim());
 
-/** Nodes naming the code in their content or title: title matches first, then shorter titles. */
-export async function lookupCode(code: string, space: string): Promise<KnowledgeHit[]> {
+/** Nodes naming the code in their content or title: title matches first, then shorter titles, at most 100. */
+export async function lookupCode(code: string, space: string, limit: number = SEARCH_LIMIT): Promise<KnowledgeHit[]> {
   const pattern = `%${code.trim().toUpperCase()}%`;
   const rows = await bridgeDb
     .selectFrom("kb_nodes")
@@ -25,7 +25,7 @@ export async function lookupCode(code: string, space: string): Promise<Knowledge
     .where((eb) => eb.or([eb("content", "like", pattern), eb("title", "like", pattern)]))
     .orderBy(sql`CASE WHEN title LIKE ${pattern} THEN 0 ELSE 1 END`)
     .orderBy(sql`length(title)`)
-    .limit(SEARCH_LIMIT)
+    .limit(Math.max(1, Math.min(SEARCH_LIMIT, Math.floor(limit))))
     .execute();
   return rows.map((r) => ({
     ...r,

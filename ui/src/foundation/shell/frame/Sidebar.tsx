@@ -1,7 +1,8 @@
 // The sidebar: the space switcher, the section bar and the chosen section's
-// panel. The panels come with the features they show; until then each is empty.
+// panel. The switcher and the panels come with the features they show, which
+// mount them (frameSlots); until then each section shows only its heading.
 import { useUIStore } from "../../stores/uiStore";
-import { mountedSpaceSwitcher } from "./frameSlots";
+import { mountedSpaceSwitcher, sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";
 
 export function Sidebar() {
@@ -9,6 +10,7 @@ export function Sidebar() {
   const setActive = useUIStore((s) => s.setActiveSection);
   const current = SIDEBAR_SECTIONS.find((s) => s.id === active) ?? SIDEBAR_SECTIONS[0];
   const SpaceSwitcher = mountedSpaceSwitcher();
+  const Panel = sectionPanel(current.id);
   return (
     <aside className="sidebar">
       {SpaceSwitcher && <SpaceSwitcher />}
@@ -26,6 +28,7 @@ export function Sidebar() {
       </nav>
       <section className="section-panel" data-section={current.id} aria-label={current.label}>
         <h2 className="panel-heading">{current.label}</h2>
+        {Panel && <Panel />}
       </section>
     </aside>
   );

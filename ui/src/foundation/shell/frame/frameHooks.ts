@@ -16,8 +16,7 @@ export function useGraphLoadAfterSpaceChange(): void {
   useEffect(() => {
     if (!space) return;
     const timer = setTimeout(() => {
-      const graph = useGraphStore.getState();
-      if (!graph.isLoading && !graph.rawData) void graph.loadGraph();
+      void useGraphStore.getState().loadGraph();
     }, GRAPH_LOAD_DELAY_MS);
     return () => clearTimeout(timer);
   }, [space]);

@@ -1,10 +1,13 @@
 // What later features fill into the frame: the reading state behind a tab's
 // reading dot (the reading pipeline), the footer's sync chip and the sync
-// bridge beside the frame (the sync views), and the space switcher at the top
-// of the sidebar with the team news on the start page (the space views). Each
-// is set once before the frame is drawn; until then the dot never shows and
-// the places stay empty.
+// bridge beside the frame (the sync views), the space switcher at the top of
+// the sidebar with the team news on the start page (the space views), and the
+// views of tabs, sidebar sections and property panels. Each is set once before
+// the frame is drawn; until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
+
+import type { Tab, TabType } from "../../stores/tabStore";
+import type { SidebarSection } from "../../stores/uiStore";
 
 /** A React hook: whether the document with this id is being read right now. */
 export type DocumentReadingHook = (documentId: string | undefined) => boolean;
@@ -57,3 +60,33 @@ export function setStartPageNews(news: ComponentType | null): void {
 export function mountedStartPageNews(): ComponentType | null {
   return startPageNews;
 }
+
+// The views of the tab kinds, the sidebar sections' panels and the property
+// panels per tab kind, mounted by the features that own them; until then a
+// tab shows its title, a section its heading and the property panel "No selection".
+const tabViews = new Map<string, ComponentType<{ tab: Tab }>>();
+const sectionPanels = new Map<SidebarSection, ComponentType>();
+const propertyPanels = new Map<string, ComponentType>();
+
+export function mountTabView(type: TabType, view: ComponentType<{ tab: Tab }> | null): void {
+  if (view) tabViews.set(type, view);
+  else tabViews.delete(type);
+}
+
+export const mountedTabView = (type: string): ComponentType<{ tab: Tab }> | null => tabViews.get(type) ?? null;
+
+export function mountSectionPanel(section: SidebarSection, panel: ComponentType | null): void {
+  if (panel) sectionPanels.set(section, panel);
+  else sectionPanels.delete(section);
+}
+
+export const sectionPanel = (section: SidebarSection): ComponentType | null => sectionPanels.get(section) ?? null;
+
+/** The panel the property panel shows while a tab of this kind is active. */
+export function mountPropertyPanel(type: TabType, panel: ComponentType | null): void {
+  if (panel) propertyPanels.set(type, panel);
+  else propertyPanels.delete(type);
+}
+
+export const propertyPanelOf = (type: string | undefined): ComponentType | null =>
+  (type !== undefined ? propertyPanels.get(type) : undefined) ?? null;

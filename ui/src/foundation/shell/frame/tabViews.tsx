@@ -1,8 +1,10 @@
 // Which view shows which kind of tab. The views come with the features they
-// belong to; until then a tab of that kind shows its title.
+// belong to, which mount them (frameSlots); until then a tab of that kind
+// shows its title.
 import type { ComponentType } from "react";
 
 import type { Tab, TabType } from "../../stores/tabStore";
+import { mountedTabView } from "./frameSlots";
 import { WelcomeView } from "./WelcomeView";
 
 export interface TabViewProps {
@@ -31,6 +33,8 @@ export const TAB_VIEWS: Readonly<Record<TabType, ComponentType<TabViewProps>>> =
   "workspace-view": PendingView,
 };
 
+/** The view a feature mounted for the kind, else the placeholder; null for an unknown kind. */
 export function viewOf(type: string): ComponentType<TabViewProps> | null {
-  return Object.prototype.hasOwnProperty.call(TAB_VIEWS, type) ? TAB_VIEWS[type as TabType] : null;
+  if (!Object.prototype.hasOwnProperty.call(TAB_VIEWS, type)) return null;
+  return mountedTabView(type) ?? TAB_VIEWS[type as TabType];
 }

@@ -37,7 +37,7 @@ export function boot(root: HTMLElement): void {
   void runReadingStart();
   startUpdateChecks();
   forwardConsoleToLog();
-  connectGraphRefresh(() => void useGraphStore.getState().refresh());
+  connectGraphRefresh(() => void useGraphStore.getState().refreshAfterMutation());
   setReadingSettleHook(invalidateAfterReading);
   applyTheme(useUIStore.getState().theme);
   createRoot(root).render(

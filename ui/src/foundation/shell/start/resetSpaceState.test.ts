@@ -23,7 +23,8 @@ const KNOWLEDGE = { nodes: 1, documents: 1, cases: 0, machines: 1, shared_docume
 function fillEverything() {
   queryClient.setQueryData(["kb-nodes", "list", {}], [{ id: "n1" }]);
   useTabStore.setState({ tabs: [{ id: "doc-1", type: "kb-document", title: "Manual", isPreview: false, isDirty: false }], activeTabId: "doc-1" });
-  useGraphStore.setState({ rawData: { nodes: [1], links: [] }, filteredData: { nodes: [1], links: [] }, selectedNodeId: "n1", searchQuery: "rf", mode: "search" });
+  const graph = { nodes: [], edges: [] };
+  useGraphStore.setState({ rawData: graph, filteredData: graph, selectedNodeId: "n1", searchQuery: "rf", mode: "search", colorMode: "document" });
   useInvestigationStore.setState({ activeInvestigationId: "case-1", activationSource: "chat" });
   useCaseReviewStore.setState({ byCase: { "case-1": { text: "…", running: true } } });
   useUIStore.setState({ pendingSessionId: "s-1", sidebarOpen: false });
@@ -54,7 +55,10 @@ describe("resetting a space's state", () => {
     resetSpaceState();
     expect(queryClient.getQueryCache().getAll()).toHaveLength(0);
     expect(useTabStore.getState()).toMatchObject({ tabs: [], activeTabId: null });
-    expect(useGraphStore.getState()).toMatchObject(GRAPH_DEFAULTS);
+    // The colour mode is the user's choice and stays; a pending search answer no longer counts.
+    const { searchGeneration, ...graphFields } = GRAPH_DEFAULTS;
+    expect(useGraphStore.getState()).toMatchObject({ ...graphFields, colorMode: "document" });
+    expect(useGraphStore.getState().searchGeneration).toBeGreaterThan(searchGeneration);
     expect(useInvestigationStore.getState()).toMatchObject({ activeInvestigationId: null, activationSource: "ui" });
     expect(useCaseReviewStore.getState().byCase).toEqual({});
     expect(useUIStore.getState().pendingSessionId).toBeNull();

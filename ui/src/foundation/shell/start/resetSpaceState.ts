@@ -18,7 +18,7 @@ export interface ResetOptions {
 export function resetSpaceState(options: ResetOptions = {}): void {
   clearQueryCache();
   useTabStore.setState({ tabs: [], activeTabId: null });
-  useGraphStore.getState().reset();
+  useGraphStore.getState().resetForSpace();
   useInvestigationStore.setState({ activeInvestigationId: null, activationSource: "ui" });
   useCaseReviewStore.setState({ byCase: {} });
   useUIStore.setState({ pendingSessionId: null });

@@ -2,7 +2,7 @@
 // directory and a "figure" node pointing at it, with pending "references"
 // links to what it shows. A file whose node cannot be written is removed.
 import { bridgeDb, currentActor, newId } from "../../../foundation/data";
-import { appDataDir, fileDelete, joinPath, mkdir, writeFile } from "../../../foundation/native";
+import { appDataDir, base64ToBytes, fileDelete, joinPath, mkdir, writeFile } from "../../../foundation/native";
 import { cut, textOf } from "../../text";
 import type { ReadingImage } from "../calls";
 
@@ -20,13 +20,6 @@ export interface FigureContext {
 
 /** Whether a document id can name a folder: ids from other computers could climb out of it. */
 export const isPlainId = (id: string): boolean => id !== "" && !/[/\\\0]/.test(id) && !id.includes("..");
-
-function bytesOf(base64: string): Uint8Array {
-  const raw = atob(base64);
-  const out = new Uint8Array(raw.length);
-  for (let i = 0; i < raw.length; i++) out[i] = raw.charCodeAt(i);
-  return out;
-}
 
 const texts = (v: unknown): string[] => (Array.isArray(v) ? v.map(textOf).filter((t) => t.trim() !== "") : []);
 
@@ -49,7 +42,7 @@ export async function saveFigure(ctx: FigureContext, figure: Record<string, unkn
     const root = await appDataDir();
     await mkdir(await joinPath(root, "figures", ctx.documentId));
     const file = await joinPath(root, relative);
-    await writeFile(file, bytesOf(image.png_base64));
+    await writeFile(file, base64ToBytes(image.png_base64));
     const caption = textOf(figure.caption);
     const whatItShows = textOf(figure.what_it_shows);
     const keyValues = texts(figure.key_values).slice(0, 12);
