@@ -7,6 +7,7 @@ import { registerCaseTools } from "./assistant/cases";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
@@ -28,11 +29,12 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
-registerSync();
 registerGraph();
 registerCaseTools();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerWritingTools();
+registerSync();
 registerSpaces();
 
 const TOAST_STYLE = {
