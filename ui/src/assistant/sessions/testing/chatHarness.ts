@@ -145,7 +145,8 @@ export function openChatHarness(): ChatHarness {
   useInvestigationStore.setState({ activeInvestigationId: null, activationSource: "ui" });
   useSettingsStore.setState({ useOwnModel: true, runCommands: true, preferredModel: "claude-sonnet-5" });
   useTabStore.setState({ tabs: [], activeTabId: null });
-  const model = fakeOwnModel(bridge);
+  // A window large enough that the own route passes the answer limits asked for.
+  const model = fakeOwnModel(bridge, { config: { context_window: 65_536 } });
   const files = new Map<string, Uint8Array>();
   const folderOf = (a: { session_id: string; id: string }) => `${DATA_DIR}/chat-attachments/${a.session_id}/${a.id}`;
   const base64 = (bytes: Uint8Array) => Buffer.from(bytes).toString("base64");
