@@ -111,7 +111,7 @@ describe("shortening", () => {
 
   it("asks for 3,000 answer tokens on the hosted route", async () => {
     bench.storeSession("s", exchange(14));
-    const stream = vi.spyOn(modelProviderFor("zelt_cloud"), "stream").mockImplementation(async (request, onEvent) => {
+    const stream = vi.spyOn(modelProviderFor("zelt_cloud"), "stream").mockImplementation(async (_request, onEvent) => {
       onEvent({ type: "text_delta", text: "Hosted summary." });
     });
     expect((await condenseSession("s", "zelt_cloud")).outcome).toBe("shortened");

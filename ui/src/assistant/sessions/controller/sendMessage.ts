@@ -167,6 +167,8 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
       plan.spaceId,
       (message) => {
         record.put(message);
+        // Text still waiting for its frame comes first, so the conversation keeps its order.
+        frames.flush();
         c.showMessages(sessionId, message);
         if (message.role !== "tool_result" || message.isInProgress || message.isThinking) return;
         const first = !storedTools.has(message.id);

@@ -176,12 +176,15 @@ export function openChatHarness(): ChatHarness {
     });
 
   const queue: ReturnType<typeof scriptedTurn>[] = [];
-  vi.mocked(runChatTurn).mockReset();
-  vi.mocked(runChatTurn).mockImplementation(((...args: TurnArguments) => {
-    const next = queue.shift();
-    if (!next) throw new Error("No scripted turn is left");
-    return next(...args);
-  }) as typeof runChatTurn);
+  // Only a test file that put the stub in place plays scripted turns; the others run the real one.
+  if (vi.isMockFunction(runChatTurn)) {
+    vi.mocked(runChatTurn).mockReset();
+    vi.mocked(runChatTurn).mockImplementation(((...args: TurnArguments) => {
+      const next = queue.shift();
+      if (!next) throw new Error("No scripted turn is left");
+      return next(...args);
+    }) as typeof runChatTurn);
+  }
 
   const rows = <T>(sql: string, ...params: unknown[]) => db.prepare(sql).all(...params) as T[];
   return {
