@@ -10,6 +10,7 @@ import { addSpace, ME, signOut, TEAM } from "../../test/fixtures";
 import { sqlExecute, type SqlStatement } from "../../test/nativeDb/sqliteBridge";
 import { activeTurnCount } from "../chat/turns";
 import { ContextFullError } from "../chat/turnTypes";
+import { CONDENSE_SYSTEM } from "./condense/summaryRequest";
 import { TITLE_SYSTEM } from "./titles/sessionTitle";
 import { CONTEXT_FULL_OUTCOMES, CONTEXT_FULL_SHORTENING } from "./controller/chatTexts";
 import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
@@ -194,13 +195,32 @@ describe("a send", () => {
     ]);
   });
 
-  it("whose context is full shortens the conversation and says how that went", async () => {
+  it.each([
+    ["too short to shorten", 2, null, CONTEXT_FULL_OUTCOMES.nothing],
+    ["shortened", 16, "Earlier: the leak.", CONTEXT_FULL_OUTCOMES.shortened],
+    ["not shortened this time", 16, "  ", CONTEXT_FULL_OUTCOMES.failed],
+  ])("whose context is full shortens the conversation and says how that went: %s", async (_case, stored, summary, notice) => {
+    bench.storeSession("s", Array.from({ length: stored }, (_, i) => ({ role: i % 2 ? "assistant" : "user", content: `m${i}` })));
+    if (summary !== null) bench.model.answer({ when: CONDENSE_SYSTEM, text: [summary], finishReason: "stop", hold: false });
     bench.turns(scriptedTurn({ fail: new ContextFullError("context_full") }));
     const { result } = bench.mount();
     await settle();
+    await act(() => result.current.loadSession("s"));
     await act(() => result.current.sendMessage("Summarise the whole manual"));
-    expect([CONTEXT_FULL_SHORTENING, CONTEXT_FULL_OUTCOMES.nothing]).toContain(result.current.notice);
-    await vi.waitFor(() => expect(result.current.notice).toBe(CONTEXT_FULL_OUTCOMES.nothing));
+    expect([CONTEXT_FULL_SHORTENING, notice]).toContain(result.current.notice);
+    await vi.waitFor(() => expect(result.current.notice).toBe(notice));
     expect(result.current.error).toBeNull();
+    const requests = bench.model.requests.filter((r) => r.body.messages[0].content === CONDENSE_SYSTEM);
+    expect(requests.length).toBe(summary === null ? 0 : 1);
+  });
+
+  it("without a signed-in user is refused before anything is stored", async () => {
+    const { result } = bench.mount();
+    await settle();
+    signOut();
+    await act(() => result.current.sendMessage("Anyone there?"));
+    expect(result.current.error).toBe("Sign in first.");
+    expect(bench.rows("SELECT id FROM chat_sessions")).toEqual([]);
+    expect(bench.turnCalls()).toHaveLength(0);
   });
 });

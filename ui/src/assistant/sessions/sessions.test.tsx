@@ -12,7 +12,7 @@ import { addSpace, insertRow, ME, signOut, TEAM } from "../../test/fixtures";
 import { notifyIngestSettled } from "../tools";
 import { openDraft, startDraft } from "../writing/drafts/draftStore";
 import { PREVIOUS_STILL_STOPPING, STILL_FINALIZING, STILL_STOPPING } from "./controller/chatTexts";
-import { RECAP_SYSTEM } from "./recap/recap";
+import { generateRecap, RECAP_SYSTEM } from "./recap/recap";
 import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
@@ -45,6 +45,8 @@ describe("editing a message and sending it again", () => {
     bench.turns(scriptedTurn({ steps: [{ text: "Check the encoder." }] }), scriptedTurn({ steps: [{ message: toolMessage("search_kb", []) }, { text: "Recalibrate." }] }));
     const { result } = await mounted();
     await act(() => result.current.sendMessage("Why does the stage drift?"));
+    const picture = { name: "stage.png", type: "image/png", size: 3, arrayBuffer: async () => new Uint8Array([1, 2, 3]).buffer };
+    await act(() => result.current.attachFile(picture));
     await act(() => result.current.sendMessage("How do I fix it?"));
     const session = result.current.currentSessionId;
     const second = result.current.messages[2]!;
@@ -79,6 +81,9 @@ describe("editing a message and sending it again", () => {
     expect(row!.frame).toBe("");
     expect(bench.rows("SELECT * FROM chat_session_summaries")).toEqual([]);
     expect(openDraft(draftKey)).toBeNull();
+    expect(bench.rows("SELECT count(*) AS n FROM chat_attachments")).toEqual([{ n: 0 }]);
+    expect(bench.bridge.callsOf("attachment_delete")).toHaveLength(1);
+    expect(bench.files.size).toBe(0);
     const [text, , history, , , , mentions] = bench.turnCalls()[2]!;
     expect([text, mentions]).toEqual(["How do I fix it without venting?", []]);
     expect(history.map((m) => m.content)).toEqual(["Why does the stage drift?", "Check the encoder.", "How do I fix it without venting?"]);
@@ -119,9 +124,11 @@ describe("the recap", () => {
     const request = bench.model.requests.find((r) => r.body.messages[0].content === RECAP_SYSTEM)!;
     expect(request.body.max_tokens).toBe(512);
     expect(request.body.messages[1].content).toBe("[user] The chiller alarms\n\n[assistant] Replace the filter.");
-    // A session only looked at gets none.
+    // A session only looked at gets none, and one of a single message none either.
     await act(() => result.current.loadSession(session));
     await act(() => result.current.clearChat());
+    bench.storeSession("single", [{ role: "user", content: "Hello" }]);
+    expect(await generateRecap("single")).toBeNull();
     expect(bench.model.requests.filter((r) => r.body.messages[0].content === RECAP_SYSTEM)).toHaveLength(1);
   });
 });

@@ -5,6 +5,7 @@ import { newId } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
 import { zeltDataDir } from "../../../foundation/shell/start/dataDir";
 import { chatLog } from "../../chat/chatLog";
+import { SIGN_IN_FIRST } from "../../tools";
 import { deleteAttachmentFiles, extractAttachmentFile, storeAttachmentFile } from "../attachments/attachmentFiles";
 import { attachmentKind } from "../attachments/attachmentKinds";
 import { attachmentFileName, INVALID_FILENAME } from "../attachments/attachmentName";
@@ -34,6 +35,10 @@ export async function attachFile(c: ChatController, file: AttachedFile): Promise
   const filename = attachmentFileName(file.name);
   if (filename === null) {
     c.set({ error: INVALID_FILENAME });
+    return null;
+  }
+  if (!c.who().userId || !c.who().spaceId) {
+    c.set({ error: SIGN_IN_FIRST });
     return null;
   }
   const sessionId = c.getState().currentSessionId;

@@ -11,6 +11,7 @@ import { chatLog } from "../../chat/chatLog";
 import { runChatTurn } from "../../chat/runChatTurn";
 import { addRunningTurn } from "../../chat/turns";
 import { ContextFullError, type ChatMention, type ChatMessage, type ChatTurnResult, type OpenTab } from "../../chat/turnTypes";
+import { SIGN_IN_FIRST } from "../../tools";
 import { preApprovedCall } from "../approvals/preApproval";
 import { turnAttachmentOf } from "../attachments/attachmentBlocks";
 import { linkAttachmentsToMessage } from "../attachments/attachmentRows";
@@ -59,6 +60,8 @@ export async function sendMessage(c: ChatController, text: string, mentions: rea
   if (pendingAttachments.some((a) => a.status === "extracting")) return c.set({ error: WAIT_FOR_ATTACHMENT });
   const failed = pendingAttachments.find((a) => a.status === "failed");
   if (failed) return c.set({ error: attachmentFailedText(failed.error) });
+  // Without a user and a space the session would be stored for nobody.
+  if (!c.who().userId || !c.who().spaceId) return c.set({ error: SIGN_IN_FIRST });
 
   c.busy = true;
   const generation = ++c.sendGeneration;
