@@ -36,14 +36,6 @@ class KnowledgeGraphWindowTest : public ::testing::Test {
  protected:
   ShellFixture fx;
 
-  bool wait_for(WebKitWebView* view, const std::string& condition, std::chrono::milliseconds limit = std::chrono::seconds(30)) {
-    return pump_until(
-        [&] {
-          auto r = run_js(view, condition);
-          return r.ok && r.value == Json(true);
-        },
-        limit);
-  }
   Json js(WebKitWebView* view, const std::string& body) {
     auto r = run_js(view, body);
     EXPECT_TRUE(r.ok) << r.error;
@@ -133,11 +125,14 @@ class KnowledgeGraphWindowTest : public ::testing::Test {
 
   WebKitWebView* open_graph_from_the_sidebar() {
     WebKitWebView* view = fx.open_main();
-    EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.section-bar');"));
+    EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.section-bar');"));
     js(view, "[...document.querySelectorAll('.section-bar .section')].find((b) => b.textContent === 'Knowledge').click(); return true;");
-    EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.machine-model-header button');"));
+    EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.machine-model-header button');"));
     EXPECT_EQ(js(view, "return document.querySelector('.machine-model-header h3').textContent;"), Json("Machine model"));
+    // The 3-D library runs under the page's content-security policy: anything it is refused is noted.
     js(view,
+       "window.__refused = [];"
+       "document.addEventListener('securitypolicyviolation', (e) => window.__refused.push(e.violatedDirective + ' ' + e.blockedURI));"
        "window.__graphAsked = performance.now();"
        "[...document.querySelectorAll('button')].find((b) => b.textContent.trim() === 'Open Knowledge Graph').click();"
        "return true;");
@@ -161,17 +156,18 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
   const Seeded seeded = seed_space(200, 200);
   WebKitWebView* view = open_graph_from_the_sidebar();
   const std::string counts = std::to_string(seeded.nodes) + " nodes · " + std::to_string(seeded.edges);
-  ASSERT_TRUE(wait_for(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts + " connections").dump() + ";"))
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts + " connections").dump() + ";"))
       << js(view, "return document.querySelector('.main-view').textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.tab.active .tab-title').textContent;"), Json("Knowledge Graph"));
   EXPECT_EQ(js(view, "return document.querySelector('.graph-status').textContent;"), Json(counts + " edges"));
-  EXPECT_TRUE(wait_for(view, "return !document.querySelector('.graph-cover');", std::chrono::seconds(5)));
+  EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.graph-cover');", std::chrono::seconds(5)));
   const std::string drawn = drawing(view);
   std::printf("[ knowledge graph ] drawing under this display: %s\n", drawn.c_str());
+  EXPECT_EQ(js(view, "return window.__refused;"), Json::array());
 
   // A search lights its matches: the text matches at once, the knowledge search's hits after.
   js(view, with_store("store.getState().setSearchQuery('stage overrun'); return true;"));
-  ASSERT_TRUE(wait_for(view, "return /^\"stage overrun\" — \\d+ matches$/.test(document.querySelector('.graph-search-line')?.textContent ?? '');"))
+  ASSERT_TRUE(wait_for_script(view, "return /^\"stage overrun\" — \\d+ matches$/.test(document.querySelector('.graph-search-line')?.textContent ?? '');"))
       << js(view, with_store("return [shared.length, typeof store, document.querySelector('.graph-top-bar')?.textContent];"));
   Json matched = js(view, with_store(
                               "const data = store.getState().filteredData;"
@@ -187,12 +183,12 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
 
   // A selected node shows in the properties panel, and "Open in Tab" opens it.
   js(view, "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Clear').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.graph-counts');"));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.graph-counts');"));
   js(view, with_store("store.getState().selectNode('k1'); return true;"));
   js(view, "if (!document.querySelector('.property-panel')) document.querySelector('.inspector-toggle').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return document.querySelector('.graph-node-title')?.textContent === 'Stage overrun ERR-1042';"))
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.graph-node-title')?.textContent === 'Stage overrun ERR-1042';"))
       << js(view, "return document.querySelector('.property-panel')?.textContent ?? 'no panel';");
-  EXPECT_TRUE(wait_for(view, "return document.querySelector('.property-panel').textContent.includes('Connections (');"));
+  EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.property-panel').textContent.includes('Connections (');"));
   pump_for(std::chrono::milliseconds(600));
   EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph.png"));
 
@@ -201,19 +197,19 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
      "document.documentElement.classList.add('dark');"
      "const button = (text) => [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(text));"
      "button('By Equipment').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.graph-legend button')?.textContent.includes('By Equipment');"));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.graph-legend button')?.textContent.includes('By Equipment');"));
   js(view,
      "document.querySelector('.graph-legend button').click();"
      "document.querySelector('.graph-bottom-bar button').click(); return true;");
-  EXPECT_TRUE(wait_for(view, "const items = [...document.querySelectorAll('.graph-legend li')].map((l) => l.textContent);"
+  EXPECT_TRUE(wait_for_script(view, "const items = [...document.querySelectorAll('.graph-legend li')].map((l) => l.textContent);"
                              "return items.includes('Kiyo F series') && items.includes('TWINSCAN NXT:2000i') && items.includes('uncategorized');"))
       << js(view, "return document.querySelector('.graph-legend').textContent;");
-  EXPECT_TRUE(wait_for(view, "return document.querySelector('.graph-link-colors')?.textContent.startsWith('hierarchycauses');"));
+  EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.graph-link-colors')?.textContent.startsWith('hierarchycauses');"));
   pump_for(std::chrono::milliseconds(700));
   EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph-dark.png"));
 
   js(view, "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Open in Tab').click(); return true;");
-  EXPECT_TRUE(wait_for(view, "return document.querySelector('.tab.active .tab-title')?.textContent === 'Stage overrun ERR-1042';"));
+  EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.tab.active .tab-title')?.textContent === 'Stage overrun ERR-1042';"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.tab .tab-title')].map((t) => t.textContent);"),
             Json::array({"Knowledge Graph", "Stage overrun ERR-1042"}));
 }
@@ -222,15 +218,17 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
   const Seeded seeded = seed_space(5000, 7400);
   WebKitWebView* view = open_graph_from_the_sidebar();
   const std::string counts = std::to_string(seeded.nodes) + " nodes · " + std::to_string(seeded.edges) + " connections";
-  ASSERT_TRUE(wait_for(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts).dump() + ";",
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts).dump() + ";",
                        std::chrono::seconds(240)))
       << js(view, "return document.querySelector('.main-view').textContent;");
   // The first picture of this size keeps the page busy for a while.
-  ASSERT_TRUE(wait_for(view, "return !document.querySelector('.graph-cover');", std::chrono::seconds(240)));
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.graph-cover');", std::chrono::seconds(240)));
   std::printf("[ knowledge graph ] drawing under this display: %s\n", drawing(view).c_str());
 
   // From a forced load to the frame after the new data was handed over: build, layout, first
-  // draw. Both measures run in the page on their own; the test collects their figures.
+  // draw, once the picture has stopped drawing. Both measures run in the page on their own;
+  // the test collects their figures.
+  pump_for(std::chrono::seconds(4));
   js(view, with_store(
                "const frame = () => new Promise((r) => requestAnimationFrame(r));"
                "const t0 = performance.now();"
@@ -242,9 +240,10 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
                "  window.__figures = { load: loaded - t0, picture: performance.now() - t0 };"
                "});"
                "return true;"));
-  ASSERT_TRUE(wait_for(view, "return !!window.__figures;", std::chrono::seconds(240)));
+  ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
   Json first = js(view, "return window.__figures;");
-  // Turning the camera: a drag across the picture, one step of the pointer per frame.
+  // Turning the camera: a drag across the picture, one step of the pointer per frame. The
+  // events go to the canvas, so they keep the scene drawing as a person's drag does.
   js(view,
      "window.__turning = null;"
      "(async () => {"
@@ -258,14 +257,14 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "  const times = [];"
      "  for (let i = 0; i < 30; i++) {"
      "    times.push(await new Promise((done) => requestAnimationFrame(done)));"
-     "    at('pointermove', r.width / 3 + i * 6, document);"
+     "    at('pointermove', r.width / 3 + i * 6, canvas);"
      "  }"
-     "  at('pointerup', r.width / 3 + 180, document);"
+     "  at('pointerup', r.width / 3 + 180, canvas);"
      "  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);"
      "  window.__turning = { frames: gaps.length, median: gaps[Math.floor(gaps.length / 2)], worst: gaps[gaps.length - 1] };"
      "})();"
      "return true;");
-  ASSERT_TRUE(wait_for(view, "return !!window.__turning;", std::chrono::seconds(240)));
+  ASSERT_TRUE(wait_for_script(view, "return !!window.__turning;", std::chrono::seconds(240)));
   Json turning = js(view, "return window.__turning;");
   std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms, loadGraph to first picture %.0f ms; "
               "turning: median frame %.1f ms, worst %.1f ms over %d frames\n",

@@ -1,9 +1,10 @@
 // The window's content: the query cache, the start gate with the frame, the
-// settings window, and the toasts.
+// settings window, quick ask, and the toasts.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerChatTurns } from "./assistant/chat";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
@@ -14,14 +15,15 @@ import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerCases } from "./views/cases";
 import { registerGraph } from "./views/graph/registerGraph";
+import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
 
-registerReadingTools();
 registerUpdateCheck();
 registerConsolidationResume();
 // Interrupted readings are marked before the index upkeep reads them.
@@ -29,12 +31,15 @@ registerReading();
 registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
+registerSync();
 registerGraph();
 registerCaseTools();
+registerCases();
 registerRetrievalTools();
 registerKnowledgeTools();
+registerReadingTools();
+registerChatTurns();
 registerWritingTools();
-registerSync();
 registerSpaces();
 
 const TOAST_STYLE = {
@@ -49,6 +54,7 @@ export function App() {
     <QueryClientProvider client={queryClient}>
       <AppGate />
       <SettingsWindow />
+      <QuickAsk />
       <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
     </QueryClientProvider>
   );

@@ -23,6 +23,7 @@ import { frameBlock, readFrame } from "../frames";
 import { listPins, pinsBlock } from "../pins";
 import { SIGN_IN_FIRST, toolSchemasForModel } from "../tools";
 import { toolFailure } from "../tools/results";
+import { openDraftsOf } from "../writing";
 import type { ToolContext } from "../tools/types";
 import { chatLog } from "./chatLog";
 import { turnCost } from "./closing/cost";
@@ -51,6 +52,7 @@ import {
   PLACEHOLDER_ENDS,
   STOP_SUFFIX,
   TOO_LONG_TO_SEND,
+  unfinishedDraftsNotice,
   WRAP_UP_TEXT,
 } from "./rounds/turnTexts";
 import { registerTurn } from "./turns";
@@ -112,6 +114,8 @@ class Turn {
   private readonly reasoning: string[] = [];
   /** The placeholders of the round's calls, by call id. */
   readonly placeholders = new Map<string, ChatMessage>();
+  /** When the turn began, for the drafts it touched. */
+  readonly startedAt = Date.now();
   readonly tokens = { inputTokens: 0, outputTokens: 0, cacheReadTokens: 0, cacheCreationTokens: 0 };
   contextTokens = 0;
 
@@ -256,7 +260,7 @@ export async function runChatTurn(
 
     const wrapUp = await runRounds(turn, messages, context, (sent) => streamRound(model.provider, request("chat", sent), handlers), () => stopRequested);
     if (wrapUp && !turn.stopped) await runWrapUp(turn, messages, (sent) => streamRound(model.provider, request("wrap", sent), { ...handlers, onToolStart: () => {}, onReplaced: () => {} }));
-    if (!turn.pending) closeTurn(turn);
+    if (!turn.pending) closeTurn(turn, context);
 
     const message: ChatMessage = {
       id: turn.firstBubble,
@@ -329,7 +333,8 @@ async function runRounds(turn: Turn, messages: ModelMessage[], context: ToolCont
       }
       turn.continuations++;
       messages.push({ role: "assistant", content: result.text || TOO_LONG_TO_SEND });
-      messages.push({ role: "user", content: cutOffText([...new Set(cutOff.map((c) => c.name))], []) });
+      const drafts = openDraftsOf(context.orgId, context.sessionId).map((d) => ({ id: d.id, path: d.path, parts: d.parts, sealed: d.sealed !== null }));
+      messages.push({ role: "user", content: cutOffText([...new Set(cutOff.map((c) => c.name))], drafts) });
       continue;
     }
     if (result.completed.length === 0) {
@@ -397,7 +402,9 @@ async function runWrapUp(turn: Turn, messages: ModelMessage[], stream: Streamer)
   turn.append(result.text);
 }
 
-function closeTurn(turn: Turn): void {
+function closeTurn(turn: Turn, context: ToolContext): void {
+  const unfinished = openDraftsOf(context.orgId, context.sessionId).filter((d) => d.sealed === null && d.touchedAt >= turn.startedAt);
+  if (unfinished.length > 0) turn.addLine(unfinishedDraftsNotice(unfinished));
   if (turn.finalText !== "") {
     const line = answerSafetyCheck(turn.finalText, turn.procedures);
     if (line) turn.addLine(line);

@@ -8,6 +8,7 @@ export {
   dropDraftOfCancelledCard,
   dropDraftsTouchedSince,
   openDraft,
+  openDraftsOf,
   type Draft,
   type DraftKey,
 } from "./drafts/draftStore";

@@ -52,3 +52,9 @@ export function draftAdvice(drafts: readonly DraftAdvised[]): string {
 export function cutOffText(tools: readonly string[], drafts: readonly DraftAdvised[]): string {
   return `[System: your ${tools.join(" and ")} call was cut off before it finished sending; its input was too long, and nothing was applied. Do NOT repeat the same call. ${draftAdvice(drafts)} For a change to an existing file: use edit_workspace_file on just the region that changes. Continue now.]`;
 }
+
+/** The drafts of this turn whose last part never came, as the answer's last paragraph. */
+export function unfinishedDraftsNotice(drafts: readonly { path: string; parts: number }[]): string {
+  const listed = drafts.map((d) => `${d.path} (${d.parts} part${d.parts === 1 ? "" : "s"} drafted)`);
+  return `Not written yet: ${listed.join(", ")}. The last part never came. Ask me to finish it within the hour, or the draft is dropped.`;
+}

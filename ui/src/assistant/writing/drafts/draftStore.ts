@@ -153,6 +153,18 @@ export function dropDraftsTouchedSince(space: string, session: string | undefine
   return dropped;
 }
 
+/** The session's open drafts in the space, sealed ones included, oldest first; expired ones are removed. */
+export function openDraftsOf(space: string, session: string | undefined): Draft[] {
+  const now = Date.now();
+  const open: Draft[] = [];
+  for (const [k, draft] of drafts) {
+    if (draft.space !== space || draft.session !== (session ?? "")) continue;
+    if (expired(draft, now)) drafts.delete(k);
+    else open.push(draft);
+  }
+  return open;
+}
+
 /** Forgets every draft (tests start from nothing). */
 export function forgetDrafts(): void {
   drafts.clear();

@@ -1,6 +1,6 @@
 // The sidebar: the space switcher, the section bar and the chosen section's
-// panel. The switcher and the panels come with the features they show, which
-// mount them (frameSlots); until then each section shows only its heading.
+// panel. The panels come with the features they show, which mount them
+// (frameSlots); until then each shows only its heading.
 import { useUIStore } from "../../stores/uiStore";
 import { mountedSpaceSwitcher, sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";

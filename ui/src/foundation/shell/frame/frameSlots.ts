@@ -60,7 +60,6 @@ export function setStartPageNews(news: ComponentType | null): void {
 export function mountedStartPageNews(): ComponentType | null {
   return startPageNews;
 }
-
 // The views of the tab kinds, the sidebar sections' panels and the property
 // panels per tab kind, mounted by the features that own them; until then a
 // tab shows its title, a section its heading and the property panel "No selection".
