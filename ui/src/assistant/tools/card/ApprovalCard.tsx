@@ -99,8 +99,11 @@ export function ApprovalCard({ toolName, confirmation, onConfirm, onCancel, busy
   const title = approvalTitle(toolName, preview);
   const counted = preview?.kind === "diff" && (preview.added !== undefined || preview.removed !== undefined);
   const details = preview?.details?.filter((d) => d.trim() !== "") ?? [];
+  // A command the chat may not allow again is one that can do harm: its card
+  // stands out, its warning last among the details.
+  const warned = preview?.kind === "command" && !preview.allowLabel;
   return (
-    <section className="approval-card" aria-label={title}>
+    <section className={warned ? "approval-card warned" : "approval-card"} aria-label={title}>
       <header className="approval-card-head">
         <span className="approval-card-title">{title}</span>
         {counted && (

@@ -92,6 +92,8 @@ describe("an edit resolves", () => {
     ["a range outside the file", { start_line: 4, end_line: 12 }, "Line range 4-12 is outside the file (1-10)."],
     ["a range the wrong way round", { start_line: 5, end_line: 4 }, "Line range 5-4 is outside the file (1-10)."],
     ["half a range", { start_line: 5 }, "start_line and end_line are both required for a line range."],
+    ["a path out of the space", { path: "../x.py", old_string: "a", new_string: "b" }, "The path ../x.py leads out of the space's workspace folder."],
+    ["a file that does not exist", { path: "notes/none.py", old_string: "a", new_string: "b" }, '"notes/none.py" does not exist. Create it with write_workspace_file.'],
     ["an empty list of edits", { edits: [] }, "No edits given"],
     ["an entry without old_string", { edits: [{ old_string: "wait", new_string: "x" }, { new_string: "y" }] }, "edits[1].old_string is required"],
     [

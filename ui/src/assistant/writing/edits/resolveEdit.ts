@@ -1,11 +1,13 @@
 // An edit_workspace_file call resolved against the file: which of the three
 // forms it is, the new text, and the lines it changes. The check, the card and
 // the handler all resolve it, so each sees the file as it is at that moment.
+import { isNotFound, isNotText } from "../../../foundation/native";
 import { wsRead } from "../../../foundation/workspace";
 import { lastReadView } from "../../reading";
 import { isHtmlPath } from "../../reading/toolArguments";
 import type { ToolArguments } from "../../tools/types";
-import { pathArgument } from "../files/fileArgs";
+import { notTextFile } from "../files/existingFile";
+import { pathArgument, pathRefusal } from "../files/fileArgs";
 import { applyAnchorEdit, EditError, type AnchorEdit, type AppliedEdit, type LineSpan } from "./anchorEdit";
 import { fromLines, inFileEnding, sentLines, toLines } from "./textLines";
 
@@ -65,10 +67,22 @@ function editsInOrder(text: string, entries: readonly AnchorEdit[]): AppliedEdit
   return applied;
 }
 
+/** The file's text; a missing file is named by its workspace path, not the native one. */
+async function currentText(path: string, space: string): Promise<string> {
+  try {
+    return (await wsRead(path, space)).content ?? "";
+  } catch (e) {
+    if (isNotFound(e)) throw new EditError(`"${path}" does not exist. Create it with write_workspace_file.`);
+    if (isNotText(e)) throw new EditError(notTextFile(path));
+    throw e;
+  }
+}
+
 /** Throws an `EditError` (or the read's failure) when the edit cannot be made. */
 export async function resolveEdit(args: ToolArguments, space: string): Promise<ResolvedEdit> {
   const path = pathArgument(args);
-  if (path === "") throw new EditError("path is required");
+  const refused = pathRefusal(path);
+  if (refused) throw new EditError(refused);
   const forms = [
     given(args, "old_string", "new_string") && "anchor",
     given(args, "edits") && "edits",
@@ -83,7 +97,7 @@ export async function resolveEdit(args: ToolArguments, space: string): Promise<R
     );
   }
   const entries = form === "edits" ? entriesOf(args) : [];
-  const oldText = (await wsRead(path, space)).content ?? "";
+  const oldText = await currentText(path, space);
 
   let applied: AppliedEdit[];
   if (form === "range") applied = [rangeEdit(oldText, args)];

@@ -1,11 +1,12 @@
 // The checks of append_workspace_file, in order, for a draft's part (with a
 // draft id) and for a plain append to an existing file (without one). They run
 // before its card and again when it runs.
+import { errorText } from "../../../foundation/native";
 import type { ToolArguments, ToolContext } from "../../tools/types";
 import { openDraft, openDraftWithId, type Draft } from "../drafts/draftStore";
 import { CALL_LIMIT_CHARS, DRAFT_LIMIT_CHARS, DRAFT_LIMIT_KB, PART_PLAN_KB, partsFor, sizeSentence } from "../sizes";
 import { readExisting } from "./existingFile";
-import { draftKeyOf, pathArgument, rawText, textArgument } from "./fileArgs";
+import { draftKeyOf, pathArgument, pathRefusal, rawText, textArgument } from "./fileArgs";
 import { overwriteRefusal } from "./writeTexts";
 
 export const noOpenDraft = (id: string, path: string): string =>
@@ -80,8 +81,14 @@ async function plainRefusal(target: AppendTarget, ctx: ToolContext): Promise<str
 
 export async function checkAppend(args: ToolArguments, ctx: ToolContext): Promise<string | null> {
   const target = appendTarget(args);
-  if (target.path === "") return "path is required";
-  return target.draftId ? draftRefusal(target, ctx) : plainRefusal(target, ctx);
+  const path = pathRefusal(target.path);
+  if (path) return path;
+  try {
+    return await (target.draftId ? draftRefusal(target, ctx) : plainRefusal(target, ctx));
+  } catch (e) {
+    // A file that cannot be read is refused here, so no card offers to change it.
+    return errorText(e);
+  }
 }
 
 /** Auto-approval: a draft's part that is not the last, of an open draft. */

@@ -18,7 +18,7 @@ import {
   type AppendTarget,
 } from "./appendChecks";
 import { readExisting } from "./existingFile";
-import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, splitLines } from "./fileArgs";
+import { byteSize, draftKeyOf, fileArtifact, fileNameOf, lineCount, pathRefusal, splitLines } from "./fileArgs";
 import { pageText } from "./writeWorkspaceFile";
 import { ALLOW_FILE_CHANGES, TEMPLATE_APPLIED } from "./writeTexts";
 
@@ -123,8 +123,14 @@ function addPart(draft: Draft, target: AppendTarget): ToolResult {
 
 async function writeDraft(args: ToolArguments, draft: Draft, target: AppendTarget, ctx: ToolContext): Promise<ToolResult> {
   if (!sealMatches(draft, args.card, target.content)) return toolFailure(NAME, EARLIER_CARD);
-  const size = draftPartSizeRefusal(draft, target.path, target.content);
-  const refusal = size ?? draftOverwriteRefusal(draft, target.path, await readExisting(target.path, ctx.orgId));
+  let refusal = draftPartSizeRefusal(draft, target.path, target.content);
+  if (!refusal) {
+    try {
+      refusal = draftOverwriteRefusal(draft, target.path, await readExisting(target.path, ctx.orgId));
+    } catch (e) {
+      refusal = errorText(e);
+    }
+  }
   if (refusal) {
     unsealDraft(draft);
     return toolFailure(NAME, refusal);
@@ -167,7 +173,8 @@ async function appendToFile(target: AppendTarget, ctx: ToolContext): Promise<Too
 
 export async function appendWorkspaceFile(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {
   const target = appendTarget(args);
-  if (target.path === "") return toolFailure(NAME, "path is required");
+  const path = pathRefusal(target.path);
+  if (path) return toolFailure(NAME, path);
   if (target.draftId) {
     const draft = openDraftWithId(draftKeyOf(ctx, target.path), target.draftId);
     if (!draft) {

@@ -1,11 +1,12 @@
 // The checks of write_workspace_file, in order, run before its card and again
 // when it runs. A call that passes them is a plan: what is written where, and
 // what the file holds now.
+import { errorText } from "../../../foundation/native";
 import type { ToolArguments, ToolContext } from "../../tools/types";
 import { CALL_LIMIT_CHARS, partsFor, sizeSentence } from "../sizes";
 import { hasPageTags, ZELT_DOCUMENT } from "../template/zeltDocument";
 import { readExisting } from "./existingFile";
-import { pathArgument, rawText, textArgument } from "./fileArgs";
+import { pathArgument, pathRefusal, rawText, textArgument } from "./fileArgs";
 import { overwriteRefusal } from "./writeTexts";
 
 export const PAGE_TAGS_REFUSAL =
@@ -27,8 +28,8 @@ export interface WritePlan {
 
 /** The refusals that need no read of the file. */
 function refusalOfArguments(args: ToolArguments): string | null {
-  const path = pathArgument(args);
-  if (path === "") return "path is required";
+  const path = pathRefusal(pathArgument(args));
+  if (path) return path;
   const template = textArgument(args.template);
   if (template !== "" && template !== ZELT_DOCUMENT) {
     return `Unknown template "${template}"; the only template is ${ZELT_DOCUMENT}.`;
@@ -44,7 +45,13 @@ export async function planWrite(args: ToolArguments, ctx: ToolContext): Promise<
   if (refusal) return { refusal };
   const path = pathArgument(args);
   const reason = textArgument(args.full_rewrite_reason) || null;
-  const existing = await readExisting(path, ctx.orgId);
+  let existing: string | null;
+  try {
+    existing = await readExisting(path, ctx.orgId);
+  } catch (e) {
+    // Refused here, so the card never offers a write that cannot be shown.
+    return { refusal: errorText(e) };
+  }
   if (existing !== null && existing.length > CALL_LIMIT_CHARS && !reason) {
     return { refusal: overwriteRefusal(path, existing.length) };
   }

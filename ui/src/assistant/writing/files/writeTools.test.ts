@@ -3,11 +3,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { signIn } from "../../../test/fixtures";
+import { ME, signIn } from "../../../test/fixtures";
 import { dropDraftOfCancelledCard, dropDraftsTouchedSince, openDraft } from "../drafts/draftStore";
 import { textHash } from "../drafts/textHash";
-import { SESSION, numberedText, writingBench, type WritingBench } from "../testing/writingBench";
-import { ME } from "../../../test/fixtures";
+import { BINARY, SESSION, numberedText, writingBench, type WritingBench } from "../testing/writingBench";
 import { isTemplatePage, zeltDocumentPage } from "../template/zeltDocument";
 
 let bench: WritingBench;
@@ -26,6 +25,7 @@ const kb = (n: number) => "y".repeat(Math.round(n * 1024));
 describe("the write checks", () => {
   it.each([
     ["a blank path", { path: "  ", content: "a" }, "Missing required parameter: path"],
+    ["a path out of the space", { path: "../other-space/a.md", content: "a" }, "The path ../other-space/a.md leads out of the space's workspace folder."],
     ["an unknown template", { path: "p.html", content: "a", template: "fancy" }, 'Parameter template must be one of: zelt-document (got "fancy")'],
     [
       "a doctype with the template",
@@ -49,6 +49,18 @@ describe("the write checks", () => {
     expect(answer.error).toContain(text);
     expect(answer.confirmation).toBeUndefined();
     expect(bench.writes).toEqual([]);
+  });
+
+  it("refuse a file that is not text before any card, for a write, an append and an edit", async () => {
+    bench.files.set("data/scan.bin", `${BINARY}...`);
+    const text = '"data/scan.bin" is not a text file; the writing tools change only text files.';
+    for (const [name, args] of [
+      ["write_workspace_file", { path: "data/scan.bin", content: "a" }],
+      ["append_workspace_file", { path: "data/scan.bin", content: "a" }],
+      ["edit_workspace_file", { path: "data/scan.bin", old_string: "a", new_string: "b" }],
+    ] as const) {
+      expect(await bench.call(name, args), name).toMatchObject({ success: false, error: text });
+    }
   });
 
   it("let header, a doctype past 600 characters and a template-free page through", async () => {
@@ -295,6 +307,7 @@ describe("an append without draft", () => {
     ],
     ["with last: true", { path: "notes/small.md", content: "x", last: true }, "last: true ends a drafted file and needs its draft id (draft). To add to an existing file, leave last out."],
     ["with nothing", { path: "notes/small.md" }, "content is required and cannot be empty"],
+    ["out of the space", { path: "notes/../../x.md", content: "x" }, "The path notes/../../x.md leads out of the space's workspace folder."],
     [
       "over 24 KB",
       { path: "notes/small.md", content: kb(50) },

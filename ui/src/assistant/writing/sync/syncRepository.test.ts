@@ -6,7 +6,7 @@ import type { ChangeRow, SyncRunReport } from "../../../foundation/native";
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
 import { SYNC_SPACE_DEFAULTS, useSyncStore } from "../../../foundation/stores/syncStore";
 import { ME, signIn } from "../../../test/fixtures";
-import { describeChanges, modePast } from "../../../sync";
+import { describeChanges, formatWhen, modePast } from "../../../sync";
 import { writingBench, type WritingBench } from "../testing/writingBench";
 
 const CONFIG = {
@@ -89,12 +89,15 @@ describe("sync_repository", () => {
       branch: "main",
       machine: "Lab laptop",
       other_machines: ["Fab PC (last sent never)"],
+      last_run: formatWhen("2025-03-04T09:00:00Z"),
       started_over_by: null,
       status_line: "github.com/ana/zelt-space, 2 machines",
     });
     status.config = { ...CONFIG, reset_by: "Fab PC" };
+    status.last = null;
     expect((await bench.call("sync_repository", { action: "status" }, unasked)).data).toMatchObject({
       started_over_by: "Fab PC",
+      last_run: "never",
       note: "Fab PC started the repository over. Sync waits until the user chooses, in the sync card at the bottom bar, whether this laptop becomes a copy of it or adds its own work.",
       status_line: "github.com/ana/zelt-space, started over from Fab PC: the user must choose",
     });

@@ -34,12 +34,9 @@ export const RELOAD_NOTE = "Views already open may still show the old data until
 const actionOf = (args: ToolArguments): string => textArgument(args.action) || "sync";
 const isCurrent = (space: string) => useSpaceStore.getState().orgId === space;
 
-/** The last run's time and who started the repository over live in the answer beside the typed fields. */
-type StatusAnswer = RepositoryStatus & { last?: { created_at?: string } | null };
-
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
-function statusAnswer(status: StatusAnswer, repository: string): ToolResult {
+function statusAnswer(status: RepositoryStatus, repository: string): ToolResult {
   const config = status.config!;
   const machine = status.machine;
   const others = (status.machines ?? []).filter((m) => m.id !== machine?.id);
@@ -129,7 +126,7 @@ export async function syncRepository(args: ToolArguments, ctx: ToolContext): Pro
   }
   const space = ctx.orgId;
   if (!space) return toolFailure(NAME, "No one is signed in.");
-  const status = (await getGitStatus(space)) as StatusAnswer;
+  const status = await getGitStatus(space);
   if (!status?.config) {
     return toolSuccess(NAME, { connected: false, note: NOT_CONNECTED_NOTE, status_line: "No repository connected" });
   }

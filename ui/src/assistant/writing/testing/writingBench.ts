@@ -34,6 +34,9 @@ export interface WritingBench {
   failNextWrite: (text: string) => void;
 }
 
+/** A file whose text begins so is not UTF-8 for ws_read. */
+export const BINARY = "\u0000binary";
+
 const relative = (path: string) => (path.startsWith(`${ME}/`) ? path.slice(ME.length + 1) : path);
 
 export function writingBench(files: Record<string, string> = {}): WritingBench {
@@ -49,6 +52,7 @@ export function writingBench(files: Record<string, string> = {}): WritingBench {
     .on("ws_read", ({ args }: { args: { path: string } }) => {
       const found = table.get(relative(args.path));
       if (found === undefined) throw `File not found: ${args.path}`;
+      if (found.startsWith(BINARY)) throw "Failed to read file: stream did not contain valid UTF-8";
       return { content: found, size: new TextEncoder().encode(found).length, modified_at: "2025-03-04T10:00:00Z" };
     })
     .on("ws_write", ({ args }: { args: { path: string; content: string; reason: string | null } }) => {
