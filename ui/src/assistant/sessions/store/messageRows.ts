@@ -134,3 +134,19 @@ export async function loadSessionMessages(sessionId: string): Promise<StoredMess
     };
   });
 }
+
+/** The turn's cost, tokens and model put on an answer stored before the turn ended. */
+export async function updateMessageCosts(messageId: string, costs: MessageCosts): Promise<void> {
+  await bridgeDb
+    .updateTable("chat_messages")
+    .set({
+      cost: costs.cost ?? 0,
+      input_tokens: costs.inputTokens ?? null,
+      output_tokens: costs.outputTokens ?? null,
+      cache_read_tokens: costs.cacheReadTokens ?? null,
+      cache_creation_tokens: costs.cacheCreationTokens ?? null,
+      model: costs.model ?? null,
+    })
+    .where("id", "=", messageId)
+    .execute();
+}
