@@ -2,31 +2,19 @@
 // and registered, extracted in the background when they are documents, sent
 // to the model as blocks, and removed again.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
-import { signOut } from "../../test/fixtures";
 import type { ContentBlock } from "../../model";
 import { attachmentBlocks } from "./attachments/attachmentBlocks";
 import { MIB } from "./attachments/attachmentKinds";
 import { WAIT_FOR_ATTACHMENT } from "./controller/chatTexts";
 import type { AttachedFile } from "./controller/attachmentOps";
-import { DATA_DIR, openChatHarness, scriptedTurn, settle, type ChatHarness } from "./testing/chatHarness";
+import { DATA_DIR, chatHarnessPerTest, scriptedTurn, settle } from "./testing/chatHarness";
 import type { ChatAttachment } from "./types";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 const PPTX = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
 const bytes = (text: string) => new TextEncoder().encode(text);

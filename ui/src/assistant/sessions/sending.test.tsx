@@ -1,9 +1,8 @@
 // Sending messages through the chat controller: what is shown and stored,
 // with a scripted turn in place of the assistant's.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { addSpace, ME, signOut, TEAM } from "../../test/fixtures";
@@ -13,22 +12,11 @@ import { ContextFullError } from "../chat/turnTypes";
 import { CONDENSE_SYSTEM } from "./condense/summaryRequest";
 import { TITLE_SYSTEM } from "./titles/sessionTitle";
 import { CONTEXT_FULL_OUTCOMES, CONTEXT_FULL_SHORTENING } from "./controller/chatTexts";
-import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, scriptedTurn, settle, toolMessage } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  vi.useRealTimers();
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 describe("a scripted conversation", () => {
   it("is stored with its messages, tokens and costs, titled after its first exchange", async () => {
