@@ -6,6 +6,7 @@ import { describe, expect, it, vi } from "vitest";
 
 import type { ContentBlock } from "../../model";
 import { attachmentBlocks } from "./attachments/attachmentBlocks";
+import { attachmentsOf } from "./attachments/attachmentsOf";
 import { MIB } from "./attachments/attachmentKinds";
 import { WAIT_FOR_ATTACHMENT } from "./controller/chatTexts";
 import type { AttachedFile } from "./controller/attachmentOps";
@@ -60,7 +61,7 @@ describe("a picture", () => {
     ]);
     const user = result.current.messages[0]!;
     expect(bench.rows("SELECT message_id FROM chat_attachments")).toEqual([{ message_id: user.id }]);
-    expect((user.attachments as ChatAttachment[]).map((a) => a.filename)).toEqual(["scope.png"]);
+    expect(attachmentsOf(user).map((a) => a.filename)).toEqual(["scope.png"]);
     expect(result.current.pendingAttachments).toEqual([]);
     expect(bench.rows("SELECT title FROM chat_sessions")).toEqual([{ title: "What does this trace show?" }]);
   });
@@ -195,7 +196,7 @@ describe("attaching", () => {
     await act(() => result.current.clearChat());
     await act(() => result.current.loadSession(session));
     const [user, answer] = result.current.messages;
-    expect((user!.attachments as ChatAttachment[]).map((a) => [a.filename, a.format, a.status])).toEqual([["a.png", "image", "ready"]]);
+    expect(attachmentsOf(user!).map((a) => [a.filename, a.format, a.status])).toEqual([["a.png", "image", "ready"]]);
     expect(answer!.attachments).toBeUndefined();
   });
 });
