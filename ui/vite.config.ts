@@ -1,3 +1,5 @@
+import { createHash } from "node:crypto";
+import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
 
 import { defineConfig } from "vitest/config";
@@ -5,6 +7,21 @@ import { defineConfig } from "vitest/config";
 // Deployment values of the render check's page policy (README): the public
 // script CDNs and the web-font service its pages may load from.
 const checkSetting = (name: string, fallback: string) => JSON.stringify(process.env[name] ?? fallback);
+
+// The pages the assistant writes on the house template load MathJax from a
+// public CDN (the deployment value ZELT_PAGE_MATHJAX_URL). The default names
+// the installed MathJax's own file by its version on a CDN that serves npm
+// packages unchanged, so its SHA-384 is taken from that file here and the page
+// pins it; another address is written without a digest.
+const PAGE_MATHJAX_FILE = "es5/tex-mml-chtml.js";
+const mathJaxFolder = new URL("node_modules/mathjax/", import.meta.url);
+const mathJaxVersion: string = JSON.parse(readFileSync(new URL("package.json", mathJaxFolder), "utf8")).version;
+const defaultPageMathJax = `https://cdn.jsdelivr.net/npm/mathjax@${mathJaxVersion}/${PAGE_MATHJAX_FILE}`;
+const pageMathJax = process.env.ZELT_PAGE_MATHJAX_URL?.trim() || defaultPageMathJax;
+const pageMathJaxIntegrity =
+  pageMathJax === defaultPageMathJax
+    ? `sha384-${createHash("sha384").update(readFileSync(new URL(PAGE_MATHJAX_FILE, mathJaxFolder))).digest("base64")}`
+    : "";
 
 // The build output is embedded into the executable; the development server
 // serves the same page at the development address.
@@ -21,6 +38,10 @@ export default defineConfig({
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
     // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
+    // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
+    __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
+    __ZELT_PAGE_MATHJAX_URL__: JSON.stringify(pageMathJax),
+    __ZELT_PAGE_MATHJAX_INTEGRITY__: JSON.stringify(pageMathJaxIntegrity),
   },
   // The graph library's renderer package imports three.js's WebGPU build,
   // which it uses only when asked to; the graph always draws with WebGL.

@@ -226,7 +226,9 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
   std::printf("[ knowledge graph ] drawing under this display: %s\n", drawing(view).c_str());
 
   // From a forced load to the frame after the new data was handed over: build, layout, first
-  // draw. Both measures run in the page on their own; the test collects their figures.
+  // draw, once the picture has stopped drawing. Both measures run in the page on their own;
+  // the test collects their figures.
+  pump_for(std::chrono::seconds(4));
   js(view, with_store(
                "const frame = () => new Promise((r) => requestAnimationFrame(r));"
                "const t0 = performance.now();"
@@ -240,7 +242,8 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
                "return true;"));
   ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
   Json first = js(view, "return window.__figures;");
-  // Turning the camera: a drag across the picture, one step of the pointer per frame.
+  // Turning the camera: a drag across the picture, one step of the pointer per frame. The
+  // events go to the canvas, so they keep the scene drawing as a person's drag does.
   js(view,
      "window.__turning = null;"
      "(async () => {"
@@ -254,9 +257,9 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "  const times = [];"
      "  for (let i = 0; i < 30; i++) {"
      "    times.push(await new Promise((done) => requestAnimationFrame(done)));"
-     "    at('pointermove', r.width / 3 + i * 6, document);"
+     "    at('pointermove', r.width / 3 + i * 6, canvas);"
      "  }"
-     "  at('pointerup', r.width / 3 + 180, document);"
+     "  at('pointerup', r.width / 3 + 180, canvas);"
      "  const gaps = times.slice(1).map((t, i) => t - times[i]).sort((a, b) => a - b);"
      "  window.__turning = { frames: gaps.length, median: gaps[Math.floor(gaps.length / 2)], worst: gaps[gaps.length - 1] };"
      "})();"

@@ -73,6 +73,12 @@ std::string streamed(const Json& message, const std::string& finish, const Json&
   return out + "data: [DONE]\n\n";
 }
 
+std::string system_text(const Json& request) {
+  for (const auto& m : request.value("messages", Json::array()))
+    if (m.is_object() && m.value("role", "") == "system") return text_of(m.value("content", Json()));
+  return "";
+}
+
 }  // namespace
 
 Json FakeModelServer::reply_to(const Json& request) {
@@ -88,10 +94,17 @@ Json FakeModelServer::reply_to(const Json& request) {
 
 FakeModelServer::FakeModelServer() {
   server_.serve("/v1/models", Json{{"object", "list"}, {"data", Json::array({Json{{"id", kModel}, {"object", "model"}}})}}.dump());
-  server_.handle(kChatPath, [](const RecordedRequest& r) {
+  server_.handle(kChatPath, [chosen = chosen_](const RecordedRequest& r) {
     Json request = Json::parse(r.body, nullptr, false);
     if (request.is_discarded()) return TestHttpAnswer{400, R"({"error":{"message":"not JSON"}})"};
     Json message = reply_to(request);
+    {
+      const std::string system = system_text(request);
+      std::lock_guard<std::mutex> hold(chosen->lock);
+      if (!system.empty()) chosen->last_system = system;
+      for (const auto& [phrase, text] : chosen->answers)
+        if (system.find(phrase) != std::string::npos) message = Json{{"role", "assistant"}, {"content", text}};
+    }
     const std::string finish = message.contains("tool_calls") ? "tool_calls" : "stop";
     // About four characters a token, as servers count English text.
     const auto prompt = static_cast<std::int64_t>(r.body.size() / 4);
@@ -109,6 +122,16 @@ FakeModelServer::FakeModelServer() {
     }
     return answer;
   });
+}
+
+void FakeModelServer::answer_when_system_contains(std::string phrase, std::string text) {
+  std::lock_guard<std::mutex> hold(chosen_->lock);
+  chosen_->answers.emplace_back(std::move(phrase), std::move(text));
+}
+
+std::string FakeModelServer::last_system() const {
+  std::lock_guard<std::mutex> hold(chosen_->lock);
+  return chosen_->last_system;
 }
 
 std::string FakeModelServer::base_url() const { return server_.origin() + "/v1"; }

@@ -5,8 +5,14 @@
 // fake_reading_answers.h), a call of any other
 // offered tool, the codes of the form "AB-1234" it finds in the last user
 // message, or a short text. "/v1/models" lists one model. Answers stream as
-// server-sent events when the request asks for a stream, with the usage.
+// server-sent events when the request asks for a stream, with the usage. A
+// test may choose the text answer of requests whose system message holds a
+// given phrase.
+#include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/json.h"
 #include "support/http_server.h"
@@ -27,9 +33,20 @@ class FakeModelServer {
   // The answer's message for one request body (exposed for its own tests).
   static Json reply_to(const Json& request);
 
+  // Requests whose system message contains `phrase` are answered with `text`.
+  void answer_when_system_contains(std::string phrase, std::string text);
+  // The system message of the last request that had one.
+  std::string last_system() const;
+
   TestHttpServer& server() { return server_; }
 
  private:
+  struct Chosen {
+    std::mutex lock;
+    std::vector<std::pair<std::string, std::string>> answers;
+    std::string last_system;
+  };
+  std::shared_ptr<Chosen> chosen_ = std::make_shared<Chosen>();
   TestHttpServer server_;
 };
 

@@ -1,22 +1,27 @@
 // The window's content: the query cache, the start gate with the frame, the
-// settings window, and the toasts.
+// settings window, quick ask, and the toasts.
 import { QueryClientProvider } from "@tanstack/react-query";
 import { Toaster } from "sonner";
 
 import { registerCaseTools } from "./assistant/cases";
+import { registerChatTurns } from "./assistant/chat";
 import { registerReadingTools } from "./assistant/reading";
 import { registerRetrievalTools } from "./assistant/retrieval/registerRetrievalTools";
 import { registerKnowledgeTools } from "./assistant/tools/knowledge";
+import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
 import { registerConsolidationResume } from "./knowledge/consolidation";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
+import { registerCases } from "./views/cases";
 import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
+import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -29,12 +34,16 @@ registerIndexUpkeep();
 registerTeaching();
 registerWorkflow();
 registerSync();
+registerGraph();
 registerCaseTools();
+registerCases();
 registerRetrievalTools();
 registerKnowledgeTools();
-registerSpaces();
 registerReadingTools();
-registerGraph();
+registerChatTurns();
+registerWritingTools();
+registerSpaces();
+registerInvitations();
 registerDocuments();
 
 const TOAST_STYLE = {
@@ -49,6 +58,7 @@ export function App() {
     <QueryClientProvider client={queryClient}>
       <AppGate />
       <SettingsWindow />
+      <QuickAsk />
       <Toaster position="bottom-right" toastOptions={{ style: TOAST_STYLE }} />
     </QueryClientProvider>
   );

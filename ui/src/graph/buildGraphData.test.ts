@@ -8,7 +8,7 @@ import { uninstallFakeBridge } from "../foundation/native/fakeBridge";
 import { addMe, addSpace, ME, signIn, signOut, TEAM } from "../test/fixtures";
 import { installSqlBridge } from "../test/nativeDb";
 import { buildGraphData } from "./buildGraphData";
-import { isLaidOut, layOutGraph, layoutTicks } from "./layout";
+import { isLaidOut, layOutGraph, layOutGraphInSlices, layoutTicks } from "./layout";
 import { LONG_CONTENT, seedGraphSpace } from "./testing/graphFixture";
 
 let db: Database;
@@ -120,5 +120,10 @@ describe("the layout", () => {
     expect(isLaidOut(data.nodes)).toBe(false);
     expect(laidOut.edges).toEqual(data.edges);
     expect(laidOut.edges.every((e) => typeof e.source === "string" && typeof e.target === "string")).toBe(true);
+  });
+
+  it("comes out the same when laid out in slices with the window answering in between", async () => {
+    const data = await buildGraphData(ME);
+    expect(await layOutGraphInSlices(data)).toEqual(layOutGraph(data));
   });
 });

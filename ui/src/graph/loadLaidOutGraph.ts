@@ -1,6 +1,7 @@
-// What the graph's store loads: the space's graph, built and laid out.
+// What the graph's store loads: the space's graph, built and laid out (in
+// slices, so the window keeps answering while a large space is arranged).
 import type { GraphData } from "../foundation/stores/graphStore";
 import { buildGraphData } from "./buildGraphData";
-import { layOutGraph } from "./layout";
+import { layOutGraphInSlices } from "./layout";
 
-export const loadLaidOutGraph = async (space: string): Promise<GraphData> => layOutGraph(await buildGraphData(space));
+export const loadLaidOutGraph = async (space: string): Promise<GraphData> => layOutGraphInSlices(await buildGraphData(space));

@@ -10,3 +10,4 @@ export { DEFAULT_GIT_CONFIG } from "./gitConfig";
 export { formatCount, countOf } from "./numbers";
 export { afterIncoming } from "./afterIncoming";
 export { getGitStatus, runSync, getChanges, describeCycle, formatWhen } from "./syncFunctions";
+export { modePast, describeChanges, changeCount } from "./changeTexts";

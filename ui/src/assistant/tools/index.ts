@@ -32,7 +32,8 @@ export { digestToolResult } from "./digests/digestToolResult";
 export { compactToolResult } from "./digests/compactToolResult";
 export { DIGEST_LIMIT } from "./digests/digestText";
 export * from "./nodeNames";
-export { ToolCard, type ToolCardMessage } from "./card/ToolCard";
+export { ToolCard, type ToolCardMessage, type ToolCardProps } from "./card/ToolCard";
+export { ApprovalCard, approvalTitle, argumentLines, APPROVAL_TITLES, type ApprovalCardProps } from "./card/ApprovalCard";
 export {
   notifyIngestSettled,
   setIngestSettledReceiver,

@@ -49,6 +49,11 @@ export function isNotText(error: unknown): boolean {
   return ["utf-8", "utf8", "invalid", "binary"].some((p) => text.includes(p));
 }
 
+/** The workspace file does not exist (a rejection of `ws_read`). */
+export function isNotFound(error: unknown): boolean {
+  return errorText(error).startsWith("File not found");
+}
+
 /** The invitation was already used (a rejection of `git_sync_github_accept_invitation`). */
 export function isInvitationClosed(error: unknown): boolean {
   return errorText(error).toLowerCase().includes("no longer open");

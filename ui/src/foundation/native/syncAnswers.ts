@@ -38,6 +38,8 @@ export interface RepositoryStatus {
   has_token: boolean;
   machine: SyncMachine | null;
   machines: RepositoryMachine[];
+  /** The newest "sync" row of the space's sync log; null before the first run. */
+  last?: SyncLogRow | null;
   repo_bytes?: number;
   head?: string | null;
 }

@@ -4,6 +4,8 @@ import { create } from "zustand";
 export interface CaseReview {
   text: string;
   running: boolean;
+  /** Why the last run gave no critique; null when it did, or while it runs. */
+  error?: string | null;
 }
 
 export interface CaseReviewState {

@@ -8,6 +8,7 @@ export { splitMdSections, joinMdSections, isSubIndexHeading, type MdSection } fr
 export { planRootOverflow, trimToAreaCap, type RootOverflow } from "./overflow";
 export { ensureReferenceLine, repairReferences, nearestArea, type RepairResult, type RepairOptions } from "./references";
 export { overlapTokens, rankAreasByOverlap, type RankableArea, type RankedArea } from "./overlap";
+export { relevantIndexAreas, RELEVANT_AREA_CHARS, type RelevantArea } from "./relevantAreas";
 export { appendPendingAdditions } from "./pending";
 export { buildAdditionsMd, type DocumentAdditions, type DocumentIdentity, type AdditionSection, type EntityStub } from "./additions";
 export { machineNameFromIdentity, machineNameForMerge, documentSubject } from "./machineNames";

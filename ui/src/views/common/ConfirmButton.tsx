@@ -1,6 +1,7 @@
 // A button that asks before it acts: a modal with "Cancel" and a red confirm
 // button. Escape or a click outside cancels. Marked as affecting the team, it
-// says so in a team space, where the change reaches everyone.
+// says so in a team space, where the change reaches everyone. Told not to ask,
+// it acts at once.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
@@ -22,6 +23,8 @@ export interface ConfirmButtonProps {
   className?: string;
   title?: string;
   disabled?: boolean;
+  /** Whether to ask at all; false acts at once (a change that reaches nobody else). */
+  ask?: boolean;
 }
 
 function ConfirmDialog({
@@ -72,13 +75,23 @@ function ConfirmDialog({
   );
 }
 
-export function ConfirmButton({ children, question, onConfirm, confirmLabel = "Delete", team = false, className, title, disabled }: ConfirmButtonProps) {
+export function ConfirmButton({
+  children,
+  question,
+  onConfirm,
+  confirmLabel = "Delete",
+  team = false,
+  className,
+  title,
+  disabled,
+  ask = true,
+}: ConfirmButtonProps) {
   const [asking, setAsking] = useState(false);
   const inTeamSpace = useSpaceStore((s) => s.spaceKind === "team");
   const cancel = useRef(() => setAsking(false)).current;
   return (
     <>
-      <button className={className ?? "button"} title={title} disabled={disabled} onClick={() => setAsking(true)}>
+      <button className={className ?? "button"} title={title} disabled={disabled} onClick={() => (ask ? setAsking(true) : void onConfirm())}>
         {children}
       </button>
       {asking && (

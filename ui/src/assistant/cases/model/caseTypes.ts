@@ -1,6 +1,7 @@
 // The case record as the tools and views use it: the row's JSON members read
 // into these shapes (tolerantly, since rows arrive from other computers), and
 // written back in the same shapes.
+import type { GateLogEntry } from "../../retrieval/gateLog";
 
 export const CASE_STATUSES = ["active", "concluded", "confirmed", "refuted"] as const;
 export type CaseStatus = (typeof CASE_STATUSES)[number];
@@ -170,6 +171,8 @@ export interface Investigation {
   mechanismMap: MechanismMap | null;
   classHistory: ClassHistoryEntry[];
   customSections: CustomSections;
+  /** The searches the retrieval gate let through before the case had a mechanism map. */
+  gateLog: GateLogEntry[];
   calibration: Calibration | null;
   parentId: string | null;
   createdBy: string | null;
@@ -178,3 +181,12 @@ export interface Investigation {
   concludedAt: string | null;
   updatedAt: string | null;
 }
+
+/** What a list shows of a case. */
+export type CaseSummary = Pick<
+  Investigation,
+  "id" | "orgId" | "title" | "status" | "outcome" | "header" | "parentId" | "createdAt" | "concludedAt" | "updatedAt"
+> & {
+  /** The leading hypothesis's claim, or null. */
+  leadingHypothesis: string | null;
+};

@@ -4,7 +4,9 @@
 import { wsRead } from "../../../foundation/workspace";
 import { completeText, type ModelProvider } from "../../../model";
 import { htmlReadableText } from "../../reading/htmlReadableText";
+import type { WorkflowProfile } from "../../../workflow/profile";
 import type { Investigation } from "../model/caseTypes";
+import { CASE_GONE, getInvestigation, listInvestigations } from "../records/caseRows";
 import { caseContentLines, caseSummaryLines, type CaseBlockInput } from "./caseBlock";
 
 export const CRITIQUE_INSTRUCTION = [
@@ -69,6 +71,18 @@ export async function draftForReview(path: string, space: string): Promise<Revie
   const title = (readable ? readable.title : markdownTitle(content)) || fileName(path);
   const cutText = text.length > DRAFT_CHARACTER_LIMIT ? `${text.slice(0, DRAFT_CHARACTER_LIMIT)}\n[cut at ${DRAFT_CHARACTER_LIMIT} characters]` : text;
   return { kind: "Draft", title, text: cutText };
+}
+
+/**
+ * The material of a stored case, or why it cannot be critiqued: the case is
+ * gone, or holds nothing to read yet.
+ */
+export async function caseMaterial(id: string, profile: WorkflowProfile): Promise<ReviewMaterial | string> {
+  const c = await getInvestigation(id);
+  if (!c) return CASE_GONE;
+  const notReady = caseNotReady(c);
+  if (notReady) return notReady;
+  return caseForReview({ case: c, subCases: await listInvestigations(c.orgId, c.id), profile });
 }
 
 /** Asks the model for the critique; rejects with the model's failure. */

@@ -4,7 +4,9 @@ import { sql } from "kysely";
 
 import { authorStamp, bridgeDb, changeStamp, inSpace, isPersonalSpace, newId, nowIso } from "../../../foundation/data";
 import { cut } from "../../../knowledge/text";
-import type { Investigation } from "../model/caseTypes";
+import type { CaseSummary, Investigation } from "../model/caseTypes";
+import { readHeader } from "../model/header";
+import { listIn, returningRows } from "./memberSql";
 import { readCase, type StoredCase } from "./readCase";
 
 export const TITLE_LIMIT = 200;
@@ -45,16 +47,63 @@ export async function requireInvestigation(id: string): Promise<Investigation> {
   return found;
 }
 
+/** The space's cases: every case (`parent` undefined), the top-level ones (`parent` null), or the children of a case. */
+function casesOf(space: string, parent?: string | null) {
+  let query = bridgeDb.selectFrom("investigations").where((eb) => inSpace(eb, "org_id", space));
+  if (parent === null) query = query.where("parent_id", "is", null);
+  else if (parent !== undefined) query = query.where("parent_id", "=", parent);
+  return query.orderBy("updated_at", "desc").orderBy("id");
+}
+
 /**
  * The space's cases, newest updated first: every case (`parent` undefined),
  * the top-level ones (`parent` null), or the children of a case.
  */
 export async function listInvestigations(space: string, parent?: string | null): Promise<Investigation[]> {
-  let query = bridgeDb.selectFrom("investigations").selectAll().where((eb) => inSpace(eb, "org_id", space));
-  if (parent === null) query = query.where("parent_id", "is", null);
-  else if (parent !== undefined) query = query.where("parent_id", "=", parent);
-  const rows = await query.orderBy("updated_at", "desc").orderBy("id").execute();
+  const rows = await casesOf(space, parent).selectAll().execute();
   return rows.map((r) => readCase(r as StoredCase));
+}
+
+/**
+ * The same cases with only what a list shows of them, for the lists that are
+ * read again every few seconds: the findings, hypotheses and logs stay in the
+ * database. The leading hypothesis is the row's, else the first stored one.
+ */
+export async function listCaseSummaries(space: string, parent?: string | null): Promise<CaseSummary[]> {
+  const rows = await casesOf(space, parent)
+    .select([
+      "id",
+      "org_id",
+      "title",
+      "status",
+      "outcome",
+      "header",
+      "parent_id",
+      "created_at",
+      "concluded_at",
+      "updated_at",
+      sql<string | null>`COALESCE(NULLIF(hypothesis, ''), json_extract(${listIn("reasoning_chain")}, '$[0].claim'))`.as("leading"),
+    ])
+    .execute();
+  return rows.map((r) => ({
+    id: r.id,
+    orgId: r.org_id ?? "",
+    title: r.title ?? "",
+    status: r.status ?? "active",
+    outcome: r.outcome ?? null,
+    leadingHypothesis: typeof r.leading === "string" && r.leading.trim() !== "" ? r.leading : null,
+    header: readHeader(r.header),
+    parentId: r.parent_id ?? null,
+    createdAt: r.created_at ?? null,
+    concludedAt: r.concluded_at ?? null,
+    updatedAt: r.updated_at ?? null,
+  }));
+}
+
+/** Stamps the case changed now, touching nothing else: carried forward, it is no longer stale. */
+export async function touchInvestigation(id: string): Promise<void> {
+  const rows = await returningRows(bridgeDb.updateTable("investigations").set(changeStamp()).where("id", "=", id).returning("id"));
+  if (rows.length === 0) throw new Error(CASE_GONE);
 }
 
 /** The space's `limit` most relevant cases: the active ones first, then the newest updated. */

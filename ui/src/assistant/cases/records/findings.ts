@@ -8,10 +8,10 @@ import { bridgeDb, changeStamp, entryStamp, nowIso } from "../../../foundation/d
 import type { Finding, Hypothesis } from "../model/caseTypes";
 import { readFindings, readHypotheses } from "../model/readMembers";
 import { CASE_GONE, notFound } from "./caseRows";
-import { appended, listIn, returningRows } from "./memberSql";
+import { appended, listIn, returningRows, rewriteMember } from "./memberSql";
+import { entryAt, type ShownEntry } from "./shownEntry";
 
 export const FINDING_CHANGED = "That finding changed meanwhile; look again.";
-const REWRITE_TRIES = 8;
 
 /** The links' `hypothesis_uid` filled from the hypotheses' uids. */
 export function withHypothesisUids(findings: readonly Finding[], hypotheses: readonly Hypothesis[]): Finding[] {
@@ -63,42 +63,13 @@ export async function appendFinding(id: string, finding: NewFinding, user?: stri
  * to refuse.
  */
 export async function rewriteFindings(id: string, change: (findings: Finding[]) => Finding[]): Promise<Finding[]> {
-  for (let attempt = 0; attempt < REWRITE_TRIES; attempt++) {
-    const row = await bridgeDb.selectFrom("investigations").select(["evidence"]).where("id", "=", id).executeTakeFirst();
-    if (!row) throw new Error(CASE_GONE);
-    const next = change(readFindings(row.evidence));
-    const stored = row.evidence;
-    const written = await returningRows(
-      bridgeDb
-        .updateTable("investigations")
-        .set({ evidence: JSON.stringify(next), ...changeStamp() })
-        .where("id", "=", id)
-        .where(sql<boolean>`evidence IS ${stored}`)
-        .returning("id"),
-    );
-    if (written.length > 0) return next;
-  }
-  throw new Error(FINDING_CHANGED);
-}
-
-/** The position of the entry the view shows: by uid, else by time and text, else by time. */
-function findingAt(findings: readonly Finding[], shown: Partial<Pick<Finding, "uid" | "at" | "text">>): number {
-  if (shown.uid) {
-    const byUid = findings.findIndex((f) => f.uid === shown.uid);
-    if (byUid >= 0) return byUid;
-  }
-  if (shown.at) {
-    const byTimeAndText = findings.findIndex((f) => f.at === shown.at && f.text === shown.text);
-    if (byTimeAndText >= 0) return byTimeAndText;
-    return findings.findIndex((f) => f.at === shown.at);
-  }
-  return -1;
+  return (await rewriteMember(id, "evidence", (stored) => change(readFindings(stored)), { gone: CASE_GONE, changed: FINDING_CHANGED })) as Finding[];
 }
 
 /** Replaces the finding's text (with `updated_at`), or deletes it when `text` is null. */
-export async function editFinding(id: string, shown: Partial<Pick<Finding, "uid" | "at" | "text">>, text: string | null): Promise<void> {
+export async function editFinding(id: string, shown: ShownEntry, text: string | null): Promise<void> {
   await rewriteFindings(id, (findings) => {
-    const at = findingAt(findings, shown);
+    const at = entryAt(findings, shown);
     if (at < 0) throw new Error(FINDING_CHANGED);
     if (text === null) return findings.filter((_, i) => i !== at);
     return findings.map((f, i) => (i === at ? { ...f, text, updated_at: nowIso() } : f));

@@ -3,7 +3,7 @@
 // member is never lost. Column names are constants of the case modules.
 import { sql, type Compilable, type RawBuilder } from "kysely";
 
-import { rawQuery } from "../../../foundation/data";
+import { bridgeDb, changeStamp, rawQuery } from "../../../foundation/data";
 
 export type ListColumn = "evidence" | "reasoning_chain" | "suggested_steps" | "gate_log" | "hypothesis_class_history";
 export type ObjectColumn = "custom_sections" | "header" | "mechanism_map";
@@ -33,4 +33,39 @@ export function memberPath(key: string): string {
 export async function returningRows(query: Compilable): Promise<unknown[][]> {
   const compiled = query.compile();
   return rawQuery(compiled.sql, compiled.parameters);
+}
+
+export type RewrittenColumn = "evidence" | "suggested_steps" | "custom_sections";
+const REWRITE_TRIES = 8;
+
+/**
+ * Rewrites one member through `change`, written only if the stored text is
+ * still the one read; otherwise read again and changed again, and after eight
+ * tries refused with `changedText`. `change` throws to refuse; a case that
+ * is gone is refused with `goneText`.
+ */
+export async function rewriteMember(
+  id: string,
+  column: RewrittenColumn,
+  change: (stored: unknown) => unknown,
+  texts: { gone: string; changed: string },
+): Promise<unknown> {
+  for (let attempt = 0; attempt < REWRITE_TRIES; attempt++) {
+    const row = (await bridgeDb.selectFrom("investigations").select([column]).where("id", "=", id).executeTakeFirst()) as
+      | Record<RewrittenColumn, unknown>
+      | undefined;
+    if (!row) throw new Error(texts.gone);
+    const stored = row[column];
+    const next = change(stored);
+    const written = await returningRows(
+      bridgeDb
+        .updateTable("investigations")
+        .set({ [column]: JSON.stringify(next), ...changeStamp() })
+        .where("id", "=", id)
+        .where(sql<boolean>`${sql.ref(column)} IS ${stored}`)
+        .returning("id"),
+    );
+    if (written.length > 0) return next;
+  }
+  throw new Error(texts.changed);
 }

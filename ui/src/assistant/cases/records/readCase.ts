@@ -1,4 +1,5 @@
 // A stored case row read into the record the tools and views use.
+import { parseGateLog } from "../../retrieval/gateLog";
 import { readHeader } from "../model/header";
 import type { Investigation } from "../model/caseTypes";
 import {
@@ -25,6 +26,7 @@ export interface StoredCase {
   mechanism_map: unknown;
   hypothesis_class_history: unknown;
   custom_sections: unknown;
+  gate_log: unknown;
   header: unknown;
   calibration: unknown;
   parent_id: string | null;
@@ -53,6 +55,7 @@ export function readCase(row: StoredCase): Investigation {
     mechanismMap: readMechanismMap(row.mechanism_map),
     classHistory: readClassHistory(row.hypothesis_class_history),
     customSections: parseCustomSections(row.custom_sections),
+    gateLog: parseGateLog(row.gate_log),
     calibration: readCalibration(row.calibration),
     parentId: row.parent_id ?? null,
     createdBy: row.created_by ?? null,

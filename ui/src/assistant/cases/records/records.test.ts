@@ -9,8 +9,7 @@ import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native
 import { PAGE_EVENTS } from "../../../foundation/shell/page/pageEvents";
 import { addMe, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
-import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
-import { member, registerMachine } from "../testing/caseBench";
+import { interleave, member, registerMachine } from "../testing/caseBench";
 import { createInvestigation, deleteInvestigation, getInvestigation, linkSessionToInvestigation, listInvestigations, notFound } from "./caseRows";
 import { reopenInvestigation, setInvestigationOutcome } from "./conclusion";
 import { appendFinding, editFinding, FINDING_CHANGED } from "./findings";
@@ -33,18 +32,6 @@ afterEach(() => {
   vi.useRealTimers();
 });
 
-/** Runs `during` right after the first statement that `matches` has read, before its caller goes on. */
-function interleave(matches: RegExp, during: () => Promise<unknown>): void {
-  let done = false;
-  bridge.on("db_execute", async ({ args }: { args: SqlStatement }) => {
-    const answer = sqlExecute(db, args);
-    if (!done && matches.test(args.sql)) {
-      done = true;
-      await during();
-    }
-    return answer;
-  });
-}
 
 describe("findings", () => {
   it("an append made while the case view rewrites another finding keeps both", async () => {
@@ -52,7 +39,7 @@ describe("findings", () => {
     await appendFinding(id, { text: "first", citation: "log" });
     const [shown] = (await getInvestigation(id))!.findings;
 
-    interleave(/^select "evidence" from "investigations"/, () => appendFinding(id, { text: "from the assistant", citation: "manual p.3" }, ME));
+    interleave(bridge, db, /^select "evidence" from "investigations"/, () => appendFinding(id, { text: "from the assistant", citation: "manual p.3" }, ME));
     await editFinding(id, shown!, "first, corrected");
 
     expect(member(db, id, "evidence").map((f: { text: string }) => f.text)).toEqual(["first, corrected", "from the assistant"]);

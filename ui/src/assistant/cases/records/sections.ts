@@ -5,8 +5,10 @@ import { sql } from "kysely";
 
 import { bridgeDb, changeStamp, nowIso } from "../../../foundation/data";
 import type { SectionEntry } from "../model/caseTypes";
-import { notFound } from "./caseRows";
-import { appended, memberPath, objectIn, returningRows } from "./memberSql";
+import { parseCustomSections } from "../model/readMembers";
+import { CASE_GONE, notFound } from "./caseRows";
+import { entryAt, type ShownEntry } from "./shownEntry";
+import { appended, memberPath, objectIn, returningRows, rewriteMember } from "./memberSql";
 
 /** Adds the entry with `at` now; answers the section's new count. */
 export async function appendSectionEntry(id: string, key: string, entry: Omit<SectionEntry, "at">): Promise<number> {
@@ -37,4 +39,29 @@ export async function setSectionEntries(id: string, key: string, entries: readon
       .returning("id"),
   );
   if (rows.length === 0) throw new Error(notFound(id));
+}
+
+export const ENTRY_CHANGED = "That entry changed meanwhile; look again.";
+
+/**
+ * Replaces one entry's text, or deletes it when `text` is null (a section
+ * left empty loses its key). Written over the sections it was made on, so an
+ * entry the assistant adds meanwhile is kept.
+ */
+export async function editSectionEntry(id: string, key: string, shown: ShownEntry, text: string | null): Promise<void> {
+  await rewriteMember(
+    id,
+    "custom_sections",
+    (stored) => {
+      const sections = parseCustomSections(stored);
+      const entries = sections[key] ?? [];
+      const at = entryAt(entries, shown);
+      if (at < 0) throw new Error(ENTRY_CHANGED);
+      const next = text === null ? entries.filter((_, i) => i !== at) : entries.map((e, i) => (i === at ? { ...e, text } : e));
+      const rest = { ...sections };
+      delete rest[key];
+      return next.length === 0 ? rest : { ...sections, [key]: next };
+    },
+    { gone: CASE_GONE, changed: ENTRY_CHANGED },
+  );
 }

@@ -9,6 +9,7 @@ import { useInvestigationStore } from "../../../foundation/stores/investigationS
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { addMe, insertRow, ME, signIn } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
+import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
 import { resetWorkspaceClient, WORKSPACE_ROOT } from "../../../test/workspace";
 import { useCurrentProfile } from "../../../workflow/currentProfile";
 import { DEFAULT_PROFILE, emptyProfile, type WorkflowProfile } from "../../../workflow/profile";
@@ -92,4 +93,21 @@ export function registerMachine(db: Database, key: string, displayName: string, 
 export function member(db: Database, id: string, column: string): any {
   const text = db.prepare(`SELECT ${column} FROM investigations WHERE id = ?`).pluck().get(id) as string | null;
   return text === null ? null : JSON.parse(text);
+}
+
+/**
+ * Runs `during` right after the first statement that `matches` has read,
+ * before its caller goes on: another writer in the gap between a read and
+ * the write made from it.
+ */
+export function interleave(bridge: FakeBridge, db: Database, matches: RegExp, during: () => unknown): void {
+  let done = false;
+  bridge.on("db_execute", async ({ args }: { args: SqlStatement }) => {
+    const answer = sqlExecute(db, args);
+    if (!done && matches.test(args.sql)) {
+      done = true;
+      await during();
+    }
+    return answer;
+  });
 }

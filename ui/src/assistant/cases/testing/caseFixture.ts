@@ -17,6 +17,7 @@ export function caseOf(parts: Partial<Investigation> = {}): Investigation {
     mechanismMap: null,
     classHistory: [],
     customSections: {},
+    gateLog: [],
     calibration: null,
     parentId: null,
     createdBy: "u",

@@ -1,7 +1,6 @@
 // What the case tools share: the bound case or the refusal without one, the
 // workflow profile in force, JSON arguments read as the model sends them, and
 // the case lists told of a change.
-import { queryClient } from "../../../foundation/data";
 import { useCurrentProfile } from "../../../workflow/currentProfile";
 import type { WorkflowProfile } from "../../../workflow/profile";
 import { toolFailure } from "../../tools/results";
@@ -41,10 +40,7 @@ export const isPlainObject = (v: unknown): v is Record<string, unknown> => v !==
 /** The argument as trimmed text ("" when absent or not text). */
 export const textArgument = (value: unknown): string => (typeof value === "string" ? value.trim() : typeof value === "number" ? String(value) : "");
 
-/** The case lists and tabs read the cases again. */
-export function caseChanged(): void {
-  void queryClient.invalidateQueries({ queryKey: ["investigations"] });
-}
+export { caseChanged } from "../binding/caseTab";
 
 /** Reads the case again after a write, for the answer's case state. */
 export async function reread(id: string): Promise<Investigation> {

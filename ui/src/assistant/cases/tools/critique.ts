@@ -7,8 +7,8 @@ import { currentModelProvider } from "../../../model";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolPreview, ToolResult } from "../../tools/types";
 import { resolveGateCase } from "../binding/gateCase";
-import { caseForReview, caseNotReady, draftForReview, isDraftFile, runCritique, type ReviewMaterial } from "../prompt/critique";
-import { CASE_GONE, getInvestigation, listInvestigations } from "../records/caseRows";
+import { caseMaterial, caseNotReady, draftForReview, isDraftFile, runCritique, type ReviewMaterial } from "../prompt/critique";
+import { CASE_GONE, getInvestigation } from "../records/caseRows";
 import { profileInForce, textArgument } from "./caseTool";
 
 const NAME = "critique";
@@ -71,11 +71,7 @@ async function materialOf(target: Target, ctx: ToolContext): Promise<ReviewMater
     const refusal = await checkCritique({ path: target.path }, ctx);
     return refusal ?? draftForReview(target.path, ctx.orgId);
   }
-  const c = await getInvestigation(target.id);
-  if (!c) return CASE_GONE;
-  const notReady = caseNotReady(c);
-  if (notReady) return notReady;
-  return caseForReview({ case: c, subCases: await listInvestigations(c.orgId, c.id), profile: profileInForce() });
+  return caseMaterial(target.id, profileInForce());
 }
 
 export async function critique(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {

@@ -1,10 +1,10 @@
 // open_investigation: binds the conversation to a case, reusing one of the
 // space's cases whose title says the same (an active one is continued, a
 // concluded one reopened) rather than opening a duplicate.
-import { useTabStore } from "../../../foundation/stores/tabStore";
 import { machineComparable } from "../../../knowledge/machines";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolResult } from "../../tools/types";
+import { caseChanged, openCaseTab } from "../binding/caseTab";
 import { activateCase } from "../binding/gateCase";
 import { clearFrame, troubleshootingHooks } from "../binding/troubleshootingHooks";
 import type { Investigation } from "../model/caseTypes";
@@ -12,13 +12,12 @@ import { isMapped } from "../model/readMembers";
 import { cut } from "../../../knowledge/text";
 import { createInvestigation, relevantInvestigations, TITLE_LIMIT } from "../records/caseRows";
 import { reopenInvestigation } from "../records/conclusion";
-import { caseChanged, textArgument, withModeNote } from "./caseTool";
+import { textArgument, withModeNote } from "./caseTool";
 
 const NAME = "open_investigation";
 export const TITLE_REQUIRED = "title is required";
 export const REUSE_WINDOW = 40;
 export const PRE_CASE_SEARCH_WINDOW_MS = 5 * 60_000;
-const TAB_TITLE_LIMIT = 40;
 
 const REOPENED_NOTE =
   "A previously CONCLUDED case with this title was REOPENED and bound; continue the investigation here (its prior conclusion is kept as history).";
@@ -38,11 +37,6 @@ function sameProblem(cases: readonly Investigation[], key: string): Investigatio
     // A title without letters or digits would be contained in every title.
     return other !== "" && (other === key || other.includes(key) || key.includes(other));
   });
-}
-
-export function openCaseTab(id: string, title: string): void {
-  const shown = title.length > TAB_TITLE_LIMIT ? `${title.slice(0, TAB_TITLE_LIMIT)}...` : title;
-  useTabStore.getState().openTab({ id: `investigation-${id}`, type: "investigation", entityId: id, title: shown });
 }
 
 export async function openInvestigation(args: ToolArguments, ctx: ToolContext): Promise<ToolResult> {

@@ -1,10 +1,11 @@
 // A tool message in the chat as one compact card: the running line while the
 // call runs, then the finished line with what it opened, its figures and, for
 // a critique, the report in a fold. A recording to the knowledge base shows
-// its own card. (A message waiting for approval shows its approval card,
-// which the chat panel draws in place of this one.)
+// its own card. A message waiting for approval shows its approval card, whose
+// decision goes to the chat through the card's two callbacks.
 import type { ToolArtifact, ToolResult } from "../types";
 import { toolFinishedLine } from "../calls/statusLine";
+import { ApprovalCard } from "./ApprovalCard";
 import { ArtifactChips } from "./ArtifactChips";
 import { CritiqueFold } from "./CritiqueFold";
 import { FigureThumbnails } from "./FigureThumbnails";
@@ -19,6 +20,17 @@ export interface ToolCardMessage {
   toolResults?: readonly ToolResult[];
   isInProgress?: boolean;
   isQueued?: boolean;
+  /** The answer that waits for the user's approval. */
+  pendingConfirmation?: ToolResult | null;
+}
+
+export interface ToolCardProps {
+  message: ToolCardMessage;
+  /** The approval of a waiting call; `allow` for its allow button. */
+  onConfirm?: (allow: boolean) => void;
+  onCancel?: () => void;
+  /** While an approval is being carried out. */
+  deciding?: boolean;
 }
 
 function artifactsOf(data: unknown): ToolArtifact[] {
@@ -37,9 +49,23 @@ function recordingAnswerOf(toolName: string, result: ToolResult): RecordingAnswe
     : null;
 }
 
-export function ToolCard({ message }: { message: ToolCardMessage }) {
+export function ToolCard({ message, onConfirm, onCancel, deciding }: ToolCardProps) {
   const result = message.toolResults?.[0];
   const toolName = result?.toolName ?? message.toolCalls?.[0]?.name ?? "";
+  const waiting = message.pendingConfirmation;
+  if (waiting?.confirmation) {
+    return (
+      <div className="tool-card">
+        <ApprovalCard
+          toolName={waiting.toolName || toolName}
+          confirmation={waiting.confirmation}
+          onConfirm={onConfirm}
+          onCancel={onCancel}
+          busy={deciding}
+        />
+      </div>
+    );
+  }
   if (message.isInProgress || !result) {
     return (
       <div className="tool-card">

@@ -17,6 +17,8 @@ import { RENDER_WIDTH } from "../../reading/renderCheckTool";
 import { inWords, LINE_COUNT } from "../../reading/workspace/fileLines";
 import { MAP_FILES } from "../../reading/workspace/workspaceMap";
 import { CONTENT_MATCHES } from "../../reading/workspace/searchWorkspace";
+import { COMMAND_SECONDS } from "../../writing/commands/runCommandTool";
+import { CALL_LIMIT_KB, CALL_LIMIT_LINES } from "../../writing/sizes";
 import { toolSchemasForModel } from "../calls/toolSchemas";
 import { validateToolCall } from "../calls/validateToolCall";
 import { TOOL_DEFINITIONS } from "./toolDefinitions";
@@ -81,15 +83,15 @@ const DECLARATIONS: Row[] = [
 // The figures the handlers apply. As each handler lands, its exported constant
 // replaces the figure here, so that a text and its handler cannot drift apart.
 const LIMITS = {
-  partKb: 24,
-  partLines: 300,
+  partKb: CALL_LIMIT_KB,
+  partLines: CALL_LIMIT_LINES,
   pins: MAX_PINS,
   pinChars: MAX_PIN_CHARS.toLocaleString("en-US"),
   readLines: LINE_COUNT,
   pythonFiles: MAX_PYTHON_FILES,
   pythonFigures: inWords(MAX_FIGURES),
   pythonSeconds: PYTHON_SECONDS,
-  commandSeconds: { default: 120, max: 600 },
+  commandSeconds: COMMAND_SECONDS,
   commandOutputKb: 20,
   materials: MATERIALS_LIMIT,
   nodes: { default: KB_RESULTS.default },
