@@ -26,12 +26,6 @@ std::string last_user_text(const Json& request) {
   return last;
 }
 
-std::string system_text(const Json& request) {
-  for (const auto& m : request.value("messages", Json::array()))
-    if (m.is_object() && m.value("role", "") == "system") return text_of(m.value("content", Json()));
-  return "";
-}
-
 std::vector<std::string> offered_tools(const Json& request) {
   std::vector<std::string> names;
   for (const auto& t : request.value("tools", Json::array()))
