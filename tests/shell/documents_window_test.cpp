@@ -151,6 +151,18 @@ TEST_F(DocumentsWindowTest, ADroppedDocumentIsReadToItsKnowledgeAndShowsInTheSid
   js(view, "document.querySelector('.document-view .clarify')?.scrollIntoView({ block: 'center' }); return true;");
   snapshot(view, "document-questions.png");
 
+  // An answer to the first question is kept as verified knowledge.
+  ASSERT_EQ(js(view, click_text(".clarify-question .doc-chip", "Water")), Json(true));
+  ASSERT_EQ(js(view, "document.querySelector('.clarify-question .button.primary').click(); return true;"), Json(true));
+  ASSERT_TRUE(wait_for(view, "return [...document.querySelectorAll('.clarify-settled')].some((l) => l.textContent.includes('Which cooling does your TP-400 use?'));", seconds(30)));
+  EXPECT_EQ(rows("SELECT json_extract(structure_map, '$.clarify_questions[0].answer') FROM kb_documents"), Json::array({Json::array({"Water"})}));
+  EXPECT_EQ(rows("SELECT count(*) FROM kb_nodes WHERE verified_by_user = 1"), Json::array({Json::array({1})}));
+
+  // The card opens the machine's teaching thread.
+  ASSERT_EQ(js(view, "[...document.querySelectorAll('.digest-card button')].find((b) => b.textContent.startsWith('Teach Zelt')).click(); return true;"), Json(true));
+  ASSERT_TRUE(wait_for(view, "return ![...document.querySelectorAll('.digest-card button')].some((b) => b.textContent === 'Opening...');", seconds(20)));
+  EXPECT_EQ(rows("SELECT title, equipment_key FROM chat_sessions"), Json::array({Json::array({"Teaching: Acme Turbo pump station TP-400", "acme-tp-400"})}));
+
   // The preview draws the file's pages natively.
   ASSERT_EQ(js(view, click_text(".document-actions button", "Preview Document")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.page-viewer .page-sheet').length === 2;"));
@@ -169,6 +181,14 @@ TEST_F(DocumentsWindowTest, ADroppedDocumentIsReadToItsKnowledgeAndShowsInTheSid
       << js(view, "return document.querySelector('.sidebar-knowledge').textContent;");
   js(view, "document.querySelector('.machine-tree .tree-fold')?.click(); return true;");
   snapshot(view, "knowledge-sidebar.png");
+
+  // A part of the model renamed by hand.
+  js(view, "document.querySelector('.machine-tree .tree-slot .tree-action').click(); return true;");
+  ASSERT_EQ(js(view, click_text(".slot-editor .doc-chip", "Rename")), Json(true));
+  js(view, type_into(".slot-editor input", "Controller and electronics"));
+  ASSERT_EQ(js(view, click_text(".slot-editor button", "Save")), Json(true));
+  EXPECT_TRUE(wait_for(view, "return [...document.querySelectorAll('.tree-slot-title')].some((t) => t.textContent === 'Controller and electronics');", seconds(15)));
+  EXPECT_EQ(rows("SELECT count(*) FROM spine_slots WHERE title = 'Controller and electronics'"), Json::array({Json::array({1})}));
 
   // A knowledge search from the sidebar.
   js(view, type_into(".sidebar-knowledge input", "pump-down"));
