@@ -36,7 +36,6 @@ registerTeaching();
 registerWorkflow();
 registerSync();
 registerGraph();
-registerDocuments();
 registerCaseTools();
 registerCases();
 registerWorkspace();
@@ -47,6 +46,7 @@ registerChatTurns();
 registerWritingTools();
 registerSpaces();
 registerInvitations();
+registerDocuments();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

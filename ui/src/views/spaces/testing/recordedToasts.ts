@@ -6,6 +6,14 @@ export interface ShownToast {
   text: string;
   description?: string;
   id?: string | number;
+  duration?: number;
+  action?: { label: string; onClick: () => void };
+}
+
+interface ToastOptions {
+  description?: string;
+  id?: string | number;
+  duration?: number;
   action?: { label: string; onClick: () => void };
 }
 
@@ -13,8 +21,8 @@ export const shown: ShownToast[] = [];
 
 const record =
   (kind: string) =>
-  (text: string, options: { description?: string; id?: string | number; action?: ShownToast["action"] } = {}) => {
-    shown.push({ kind, text, description: options.description, id: options.id, action: options.action });
+  (text: string, options: ToastOptions = {}) => {
+    shown.push({ kind, text, description: options.description, id: options.id, duration: options.duration, action: options.action });
     return options.id ?? shown.length;
   };
 
