@@ -1,6 +1,7 @@
 // The sidebar: the space switcher, the section bar and the chosen section's
 // panel. The panels come with the features they show, which mount them
-// (frameSlots); until then each shows only its heading.
+// (frameSlots); until then each shows only its heading. A panel may draw the
+// heading itself, with its own buttons beside it.
 import { useUIStore } from "../../stores/uiStore";
 import { mountedSpaceSwitcher, panelOwnsHeading, sectionPanel } from "./frameSlots";
 import { SIDEBAR_SECTIONS } from "./sections";
