@@ -39,7 +39,7 @@ beforeEach(() => {
       return { content, size: content.length, modified_at: "" };
     })
     .on("ws_write", ({ args }: { args: { path: string; content: string } }) => (files.set(args.path.slice(ME.length + 1), args.content), null))
-    .on("workspace_search", () => ({ results: [] }))
+    .on("workspace_search", () => [])
     .on("versions_snapshot_record", () => true);
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });

@@ -8,3 +8,5 @@ export { OntologyNodeView } from "./legacy/OntologyNodeView";
 export { InferredFileView } from "./legacy/InferredFileView";
 export { NodePropertiesPanel } from "./properties/NodePropertiesPanel";
 export { FilePropertiesPanel } from "./properties/FilePropertiesPanel";
+export { KnowledgeQualityPage } from "./quality/KnowledgeQualityPage";
+export { ExpertConflictsSection } from "./quality/ExpertConflictsSection";

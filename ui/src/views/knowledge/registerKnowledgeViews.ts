@@ -2,11 +2,13 @@
 // ontology-node and inferred-file tabs, the node and file panels at the right
 // of the window, and the settings window's Knowledge quality page.
 import { mountPropertyPanel, mountTabView } from "../../foundation/shell/frame/frameSlots";
+import { setSettingsPageView } from "../settings/settingsPages";
 import { InferredFileView } from "./legacy/InferredFileView";
 import { OntologyNodeView } from "./legacy/OntologyNodeView";
 import { KnowledgeNodeView } from "./node/KnowledgeNodeView";
 import { FilePropertiesPanel } from "./properties/FilePropertiesPanel";
 import { NodePropertiesPanel } from "./properties/NodePropertiesPanel";
+import { KnowledgeQualityPage } from "./quality/KnowledgeQualityPage";
 import { SystemIndexView } from "./systemIndex/SystemIndexView";
 
 export function registerKnowledgeViews(): void {
@@ -18,4 +20,5 @@ export function registerKnowledgeViews(): void {
   mountPropertyPanel("ontology-node", NodePropertiesPanel);
   mountPropertyPanel("workspace-file", FilePropertiesPanel);
   mountPropertyPanel("workspace-view", FilePropertiesPanel);
+  setSettingsPageView("knowledge-quality", KnowledgeQualityPage);
 }
