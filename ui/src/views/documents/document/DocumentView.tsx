@@ -2,21 +2,17 @@
 // file itself (PDF pages or a note's text), its questions and what was read
 // from it. The row, the job and the knowledge follow the reading live.
 import { useState } from "react";
-import { toast } from "sonner";
-
-import { useDeleteDocument } from "../../../foundation/data";
 import { errorText, fileOpenNative } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import type { Tab } from "../../../foundation/stores/tabStore";
 import { useLiveExtraction } from "../../../knowledge/reading/pipeline/extractionHooks";
-import { extractionManager } from "../../../knowledge/reading/pipeline/extractionManager";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { readingStatus } from "../reading/readingStatus";
 import { ReadingStatusCard } from "../reading/ReadingStatusCard";
 import { inThisSpace, type DocumentRecord } from "../shared/documentReads";
-import { closeDocumentTab } from "../shared/documentTabs";
 import { jobIsActive, useDocumentNodes, useDocumentRecord, useLatestJob } from "../shared/queries";
 import { DOCUMENT_TEXTS } from "../shared/texts";
+import { useDocumentDelete } from "../shared/useDocumentDelete";
 import { ClarifyQuestions } from "./ClarifyQuestions";
 import { DocumentKnowledgeList } from "./DocumentKnowledgeList";
 import { NoteView } from "./NoteView";
@@ -60,23 +56,13 @@ function DocumentBody({ tab, doc }: { tab: Tab; doc: DocumentRecord }) {
   const status = readingStatus({ doc, live, job });
   const resting = !status.running && !status.waiting;
   const nodes = useDocumentNodes(doc.id, resting);
-  const remove = useDeleteDocument();
+  const deletion = useDocumentDelete();
   const page = askedPage(tab, doc);
   const pdf = isPdfDocument(doc);
   const note = isNoteDocument(doc);
   const [preview, setPreview] = useState(pdf && page !== undefined);
   const [noteShown, setNoteShown] = useState(false);
   const asked = tab.metadata?.highlightSection || (tab.metadata?.scrollToPage ? DOCUMENT_TEXTS.page(tab.metadata.scrollToPage) : "");
-
-  async function deleteDocument() {
-    try {
-      await remove.mutateAsync(doc.id);
-      extractionManager.clear(doc.id);
-      closeDocumentTab(doc.id);
-    } catch (e) {
-      toast.error(DOCUMENT_TEXTS.deleteFailed(errorText(e)));
-    }
-  }
 
   const openNative = () => void fileOpenNative(doc.filePath).catch((e: unknown) => console.warn("[documents] the file could not be opened", e));
 
@@ -108,7 +94,7 @@ function DocumentBody({ tab, doc }: { tab: Tab; doc: DocumentRecord }) {
         <button type="button" className="button" onClick={openNative}>
           {DOCUMENT_TEXTS.openNative}
         </button>
-        <ConfirmButton className="button danger-outline" question={DOCUMENT_TEXTS.deleteQuestion(doc.name)} team onConfirm={deleteDocument} disabled={remove.isPending}>
+        <ConfirmButton className="button danger-outline" question={DOCUMENT_TEXTS.deleteQuestion(doc.name)} team onConfirm={() => deletion.remove(doc.id)} disabled={deletion.pending}>
           {DOCUMENT_TEXTS.delete}
         </ConfirmButton>
       </div>

@@ -75,35 +75,46 @@ export interface SlotChoice {
   label: string;
 }
 
-const choicesOf = (list: readonly SpineSlot[], byId: ReadonlyMap<string, SpineSlot>): SlotChoice[] =>
-  list.map((s) => ({ id: s.id, label: slotPath(s, byId) }));
+/** The slots as the tree shows them: each domain, then what lies under it, depth first; slots outside every domain last. */
+export function inTreeOrder(slots: readonly SpineSlot[]): SpineSlot[] {
+  const out: SpineSlot[] = [];
+  const seen = new Set<string>();
+  const visit = (s: SpineSlot) => {
+    if (seen.has(s.id)) return;
+    seen.add(s.id);
+    out.push(s);
+    for (const child of slots) if (child.parentId === s.id && !isDomain(child)) visit(child);
+  };
+  slots.filter(isDomain).forEach(visit);
+  slots.forEach(visit);
+  return out;
+}
+
+/** The slots that `keep` keeps, in tree order, each by its path. */
+function choicesOf(slots: readonly SpineSlot[], keep: (s: SpineSlot) => boolean): SlotChoice[] {
+  const byId = new Map(slots.map((s) => [s.id, s]));
+  return inTreeOrder(slots)
+    .filter(keep)
+    .map((s) => ({ id: s.id, label: slotPath(s, byId) }));
+}
 
 /** Where a slot may move: under a domain or subsystem that is neither it, below it, nor its parent now. Domains stay. */
 export function moveChoices(slot: SpineSlot, slots: readonly SpineSlot[]): SlotChoice[] {
   if (isDomain(slot)) return [];
   const below = descendantsOf(slot.id, slots);
-  const byId = new Map(slots.map((s) => [s.id, s]));
-  return choicesOf(
-    slots.filter((s) => s.id !== slot.id && !below.has(s.id) && (s.kind === "domain" || s.kind === "subsystem") && s.id !== slot.parentId),
-    byId,
-  );
+  return choicesOf(slots, (s) => s.id !== slot.id && !below.has(s.id) && (s.kind === "domain" || s.kind === "subsystem") && s.id !== slot.parentId);
 }
 
 /** Into which slot it may merge: any that is neither it nor below it, and not a domain. Domains never merge. */
 export function mergeChoices(slot: SpineSlot, slots: readonly SpineSlot[]): SlotChoice[] {
   if (isDomain(slot)) return [];
   const below = descendantsOf(slot.id, slots);
-  const byId = new Map(slots.map((s) => [s.id, s]));
-  return choicesOf(
-    slots.filter((s) => s.id !== slot.id && !below.has(s.id) && !isDomain(s)),
-    byId,
-  );
+  return choicesOf(slots, (s) => s.id !== slot.id && !below.has(s.id) && !isDomain(s));
 }
 
 /** Where a node may go: every other slot by its path, and out to Unfiled when it has one. */
 export function nodeMoveChoices(node: ModelNode, slots: readonly SpineSlot[]): { slots: SlotChoice[]; unfiled: boolean } {
-  const byId = new Map(slots.map((s) => [s.id, s]));
-  return { slots: choicesOf(slots.filter((s) => s.id !== node.slotId), byId), unfiled: node.slotId !== null };
+  return { slots: choicesOf(slots, (s) => s.id !== node.slotId), unfiled: node.slotId !== null };
 }
 
 export const renameOp = (slot: SpineSlot, typed: string): SpineOp | null => {

@@ -7,6 +7,7 @@ import { toast } from "sonner";
 import { convertFileSrc, errorText, openDialog } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { turnIntoDocumentTab } from "../shared/documentTabs";
+import { refreshDocumentLists } from "../shared/queries";
 import { PHOTO_TEXTS } from "../shared/texts";
 import { createPhotoDocument } from "./createPhotoDocument";
 import { PhotoGrid } from "./PhotoGrid";
@@ -74,6 +75,7 @@ export function PhotoDocumentBuilder({ tabId, onBack }: { tabId: string; onBack:
       const made = await createPhotoDocument({ orgId, userId: currentUserId || null, typedName: name, pages });
       created.current = true;
       if (staging.current) await removeStagingFolder(staging.current);
+      refreshDocumentLists();
       if (useSpaceStore.getState().orgId === orgId) turnIntoDocumentTab(tabId, made.documentId, made.title);
     } catch (e) {
       toast.error(PHOTO_TEXTS.createFailed(errorText(e)));

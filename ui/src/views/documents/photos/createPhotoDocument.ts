@@ -1,9 +1,9 @@
 // The staged pages become one PDF among the documents, and its row: the file
 // is written by the native side in page order with each page's turn, and a
 // file whose row cannot be written is removed again.
-import { bridgeDb, newDocumentId } from "../../../foundation/data";
+import { newDocumentId } from "../../../foundation/data";
 import { photoAssemble } from "../../../foundation/native";
-import { documentsPath, orRemoveCopy, safeDocumentName } from "../../../knowledge/intake";
+import { documentsPath, insertDocumentRow, orRemoveCopy, safeDocumentName } from "../../../knowledge/intake";
 import { PHOTO_TEXTS } from "../shared/texts";
 import type { PhotoPage } from "./photoPages";
 
@@ -35,22 +35,16 @@ export async function createPhotoDocument(r: PhotoDocumentRequest): Promise<Phot
   )) as { page_count?: number; file_size?: number } | null;
   const title = `${name}.pdf`;
   await orRemoveCopy(filePath, () =>
-    bridgeDb
-      .insertInto("kb_documents")
-      .values({
-        id: documentId,
-        org_id: r.orgId,
-        filename: `${safe}.pdf`,
-        original_name: title,
-        mime_type: "application/pdf",
-        file_path: filePath,
-        file_size: made?.file_size ?? 0,
-        status: "uploaded",
-        uploaded_by: r.userId,
-        added_by: r.userId,
-        changed_by: r.userId,
-      })
-      .execute(),
+    insertDocumentRow({
+      id: documentId,
+      orgId: r.orgId,
+      userId: r.userId,
+      filename: `${safe}.pdf`,
+      originalName: title,
+      mimeType: "application/pdf",
+      filePath,
+      fileSize: made?.file_size ?? 0,
+    }),
   );
   return { documentId, title };
 }

@@ -2,7 +2,7 @@
 // settled reading, a delete or a change of space refreshes.
 import { useQuery } from "@tanstack/react-query";
 
-import { queryKeys } from "../../../foundation/data";
+import { queryClient, queryKeys } from "../../../foundation/data";
 import { JOB_POLL_MS } from "../../../knowledge/reading/pipeline/stepGroups";
 import { registeredMachines } from "../../../knowledge/machines";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
@@ -67,4 +67,9 @@ export function useMachines() {
 
 export function useUserName(userId: string | null) {
   return useQuery({ queryKey: documentKeys.user(userId ?? ""), queryFn: () => userName(userId ?? ""), enabled: Boolean(userId), staleTime: 60_000 });
+}
+
+/** A document was added: the lists that show documents read again now, not at their next turn. */
+export function refreshDocumentLists(): void {
+  void queryClient.invalidateQueries({ queryKey: queryKeys.kbDocuments.all });
 }

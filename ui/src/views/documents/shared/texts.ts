@@ -284,8 +284,4 @@ export const START_TEXTS = {
   quickAsk: "Quick ask",
   chat: "Chat",
   sidebar: "Sidebar",
-  installation: "Installation",
-  signedInAs: "Signed in as",
-  dataDirectory: "Data directory",
-  reading: "Reading…",
 };

@@ -3,9 +3,6 @@
 // 10 s; each row shows how its reading stands and opens the document.
 import { useQuery } from "@tanstack/react-query";
 import { useState } from "react";
-import { toast } from "sonner";
-
-import { useDeleteDocument } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useExtractionVersion } from "../../../knowledge/reading/pipeline/extractionHooks";
@@ -14,11 +11,12 @@ import { countOpenQuestions } from "../../../knowledge/reading/pipeline/readingS
 import { registeredMachines } from "../../../knowledge/machines";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { listSpaceDocuments, type DocumentRecord } from "../shared/documentReads";
-import { closeDocumentTab, openDocumentTab, openUploadTab } from "../shared/documentTabs";
+import { openDocumentTab, openUploadTab } from "../shared/documentTabs";
 import { monthDay } from "../shared/dates";
 import { documentKeys } from "../shared/queries";
 import { DOCUMENT_TEXTS, DOCUMENTS_TEXTS } from "../shared/texts";
 import { useDebouncedValue } from "../shared/useDebouncedValue";
+import { useDocumentDelete } from "../shared/useDocumentDelete";
 import { documentDot, groupDocuments, type DocumentDot } from "./documentGroups";
 import { FileIcon, PlusIcon } from "./sidebarIcons";
 
@@ -33,18 +31,9 @@ const DOT_TIPS: Record<Exclude<DocumentDot, null>, string> = {
 
 function DocumentRow({ doc }: { doc: DocumentRecord }) {
   useExtractionVersion();
-  const remove = useDeleteDocument();
+  const deletion = useDocumentDelete();
   const dot = documentDot(doc.status, extractionManager.isRunning(doc.id));
   const open = countOpenQuestions(doc.structureMap?.clarify_questions);
-  async function deleteIt() {
-    try {
-      await remove.mutateAsync(doc.id);
-      extractionManager.clear(doc.id);
-      closeDocumentTab(doc.id);
-    } catch (e) {
-      toast.error(DOCUMENT_TEXTS.deleteFailed(errorText(e)));
-    }
-  }
   return (
     <li className="document-row">
       <button type="button" className="document-row-open" onClick={() => openDocumentTab(doc.id, doc.name)}>
@@ -55,17 +44,21 @@ function DocumentRow({ doc }: { doc: DocumentRecord }) {
             <FileIcon />
           </span>
         )}
-        <span className="document-row-name" title={doc.name}>
-          {doc.name}
-        </span>
-        {open > 0 && (
-          <span className="count-chip" title={DOCUMENTS_TEXTS.openTip}>
-            {DOCUMENTS_TEXTS.open(open)}
+        <span className="document-row-text">
+          <span className="document-row-name" title={doc.name}>
+            {doc.name}
           </span>
-        )}
-        <span className="document-row-date">{monthDay(doc.createdAt)}</span>
+          <span className="document-row-meta">
+            <span className="document-row-date">{monthDay(doc.createdAt)}</span>
+            {open > 0 && (
+              <span className="count-chip" title={DOCUMENTS_TEXTS.openTip}>
+                {DOCUMENTS_TEXTS.open(open)}
+              </span>
+            )}
+          </span>
+        </span>
       </button>
-      <ConfirmButton className="row-action" question={DOCUMENT_TEXTS.deleteQuestion(doc.name)} team onConfirm={deleteIt} title={DOCUMENTS_TEXTS.delete}>
+      <ConfirmButton className="row-action" question={DOCUMENT_TEXTS.deleteQuestion(doc.name)} team onConfirm={() => deletion.remove(doc.id)} title={DOCUMENTS_TEXTS.delete}>
         {DOCUMENTS_TEXTS.delete}
       </ConfirmButton>
     </li>

@@ -6,13 +6,13 @@ import { useQuery } from "@tanstack/react-query";
 
 import { errorText } from "../../../foundation/native";
 import { mountedStartPageNews } from "../../../foundation/shell/frame/frameSlots";
+import { InstallationFacts } from "../../../foundation/shell/frame/InstallationFacts";
 import { ZeltLogo } from "../../../foundation/shell/frame/ZeltLogo";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
 import { openDocumentTab, openUploadTab } from "../shared/documentTabs";
 import { documentKeys } from "../shared/queries";
 import { START_TEXTS, UPLOAD_TEXTS } from "../shared/texts";
-import { InstallationFacts } from "./InstallationFacts";
 import { ShortcutStrip } from "./ShortcutStrip";
 import { nextStepOf, readStartFacts, type StartFacts } from "./startFacts";
 
@@ -91,7 +91,7 @@ export function StartPane() {
           <Welcome />
         )}
         <ShortcutStrip />
-        <InstallationFacts />
+        <InstallationFacts className="installation-facts" />
       </div>
     </div>
   );

@@ -10,6 +10,7 @@ import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useSyncStore } from "../../../foundation/stores/syncStore";
 import type { IntakeOutcome } from "../../../knowledge/intake";
 import { turnIntoDocumentTab } from "../shared/documentTabs";
+import { refreshDocumentLists } from "../shared/queries";
 import { UPLOAD_TEXTS } from "../shared/texts";
 import { ACCEPT_ATTRIBUTE, isAcceptedName } from "./acceptedFiles";
 import { GapsCard } from "./GapsCard";
@@ -30,6 +31,7 @@ function showOutcome(outcome: IntakeOutcome, tabId: string, space: string): void
       });
       return;
     case "added":
+      refreshDocumentLists();
       turnIntoDocumentTab(tabId, outcome.documentId, outcome.name);
   }
 }

@@ -1,15 +1,16 @@
 // Who and where this installation is: the identity's id, the signed-in name
-// and the data directory, in small print at the foot of the start pane.
+// and the data directory, as the start page shows them.
 import { useEffect, useState } from "react";
 
-import { errorText } from "../../../foundation/native";
-import { zeltDataDir } from "../../../foundation/shell/start/dataDir";
-import { useSpaceStore } from "../../../foundation/stores/spaceStore";
-import { START_TEXTS } from "../shared/texts";
+import { errorText } from "../../native";
+import { useSpaceStore } from "../../stores/spaceStore";
+import { zeltDataDir } from "../start/dataDir";
 
 type Folder = { state: "loading" } | { state: "ok"; path: string } | { state: "failed"; text: string };
 
-export function InstallationFacts() {
+const TEXTS = { installation: "Installation", signedInAs: "Signed in as", dataDirectory: "Data directory", reading: "Reading…" };
+
+export function InstallationFacts({ className }: { className?: string }) {
   const id = useSpaceStore((s) => s.currentUserId);
   const login = useSpaceStore((s) => s.localLogin);
   const [folder, setFolder] = useState<Folder>({ state: "loading" });
@@ -24,14 +25,14 @@ export function InstallationFacts() {
     };
   }, []);
   return (
-    <dl className="installation-facts">
-      <dt>{START_TEXTS.installation}</dt>
+    <dl className={className}>
+      <dt>{TEXTS.installation}</dt>
       <dd id="identity-id">{id}</dd>
-      <dt>{START_TEXTS.signedInAs}</dt>
+      <dt>{TEXTS.signedInAs}</dt>
       <dd id="identity-login">{login ?? ""}</dd>
-      <dt>{START_TEXTS.dataDirectory}</dt>
+      <dt>{TEXTS.dataDirectory}</dt>
       <dd id="data-dir">
-        {folder.state === "loading" && <span className="muted">{START_TEXTS.reading}</span>}
+        {folder.state === "loading" && <span className="muted">{TEXTS.reading}</span>}
         {folder.state === "failed" && <span className="failed">{folder.text}</span>}
         {folder.state === "ok" && folder.path}
       </dd>
