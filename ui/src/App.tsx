@@ -18,6 +18,7 @@ import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
 import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
+import { registerKnowledgeViews } from "./views/knowledge";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
@@ -36,6 +37,8 @@ registerTeaching();
 registerWorkflow();
 registerSync();
 registerGraph();
+registerDocuments();
+registerKnowledgeViews();
 registerCaseTools();
 registerCases();
 registerWorkspace();
@@ -46,7 +49,6 @@ registerChatTurns();
 registerWritingTools();
 registerSpaces();
 registerInvitations();
-registerDocuments();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -5,6 +5,8 @@ export {
   versionContent,
   restoreVersion,
   snapshotRecord,
+  snapshotBeforeUserEdit,
+  USER_EDIT_VERSION_MS,
   describeVersion,
   type VersionTarget,
   type VersionEntry,

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../foundation/native/fakeBridge";
 import { PAGE_EVENTS } from "../foundation/shell/page/pageEvents";
 import { formatDateTime } from "../views/spaces/shared/ago";
-import { describeVersion, listVersions, restoreVersion, snapshotRecord, versionContent } from "./versionOperations";
+import { describeVersion, listVersions, restoreVersion, snapshotBeforeUserEdit, snapshotRecord, versionContent } from "./versionOperations";
 
 const SPACE = "s1";
 let bridge: FakeBridge;
@@ -57,6 +57,18 @@ describe("version operations", () => {
     expect(await snapshotRecord(SPACE, "kb_nodes", "n1")).toBe(true);
     await snapshotRecord(SPACE, "kb_nodes", "n1", "user");
     expect(bridge.callsOf("versions_snapshot_record").map((c) => (c.args as { args: { reason: string } }).args.reason)).toEqual(["agent", "user"]);
+  });
+
+  it("keeps a record before the user's edits at most once a minute", async () => {
+    await snapshotBeforeUserEdit(SPACE, "kb_nodes", "n9", 1_000);
+    await snapshotBeforeUserEdit(SPACE, "kb_nodes", "n9", 50_000);
+    await snapshotBeforeUserEdit(SPACE, "kb_nodes", "n8", 50_000);
+    await snapshotBeforeUserEdit(SPACE, "kb_nodes", "n9", 61_000);
+    expect(bridge.callsOf("versions_snapshot_record").map((c) => (c.args as { args: { record_id: string; reason: string } }).args)).toEqual([
+      expect.objectContaining({ record_id: "n9", reason: "user" }),
+      expect.objectContaining({ record_id: "n8", reason: "user" }),
+      expect.objectContaining({ record_id: "n9", reason: "user" }),
+    ]);
   });
 
   it("describes a version by who made it and when", () => {

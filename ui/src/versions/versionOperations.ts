@@ -75,6 +75,26 @@ export async function snapshotRecord(space: string, table: string, recordId: str
   return (await versionsSnapshotRecord(space, table, recordId, reason)) === true;
 }
 
+export const USER_EDIT_VERSION_MS = 60_000;
+const keptBeforeUserEdit = new Map<string, number>();
+
+/**
+ * Keeps the record as it was before the user's edit, at most once a minute
+ * per record, so a run of small edits leaves one version and not dozens. A
+ * copy that cannot be kept does not stop the edit.
+ */
+export async function snapshotBeforeUserEdit(space: string, table: string, recordId: string, now = Date.now()): Promise<void> {
+  const key = `${space}\u0000${table}\u0000${recordId}`;
+  const last = keptBeforeUserEdit.get(key);
+  if (last !== undefined && now - last < USER_EDIT_VERSION_MS) return;
+  try {
+    await snapshotRecord(space, table, recordId, "user");
+    keptBeforeUserEdit.set(key, now);
+  } catch (e) {
+    console.warn("[versions] the version before an edit could not be kept", e);
+  }
+}
+
 /** "{who}, {date and time}". */
 export function describeVersion(version: Pick<VersionEntry, "who" | "time">): string {
   return [version.who, formatDateTime(version.time)].filter((part) => part !== "").join(", ");

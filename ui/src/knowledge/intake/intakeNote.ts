@@ -1,8 +1,10 @@
 // A note recorded into the knowledge base (written in a conversation, or a
-// workspace note): stored under the application-data directory by a slug of
-// its title, with its document row; the copy goes when the row cannot be written.
+// workspace note): its pictures copied beside it, stored under the
+// application-data directory by a slug of its title, with its document row;
+// the copy goes when the row cannot be written.
 import { bridgeDb, newNoteId } from "../../foundation/data";
 import { writeTextFile } from "../../foundation/native";
+import { snapshotNoteImages } from "../noteImages";
 import { documentsPath, orRemoveCopy } from "./storedCopy";
 
 const SLUG_MAX = 60;
@@ -25,6 +27,8 @@ export interface NoteIntake {
   /** The text's SHA-256. */
   hash: string;
   equipmentKey: string;
+  /** The workspace folder of the note, which its relative pictures are read from ("" for the top, or a note written in a conversation). */
+  folder?: string;
 }
 
 export interface StoredNote {
@@ -33,11 +37,22 @@ export interface StoredNote {
   fileName: string;
 }
 
+/** A note whose pictures could not be copied is kept as written. */
+async function withCopiedImages(documentId: string, n: NoteIntake): Promise<string> {
+  try {
+    return await snapshotNoteImages(documentId, n.text, n.folder ?? "", n.orgId);
+  } catch (e) {
+    console.warn("[intake] the note's pictures were not copied", e);
+    return n.text;
+  }
+}
+
 export async function intakeNote(n: NoteIntake): Promise<StoredNote> {
   const documentId = newNoteId();
+  const text = await withCopiedImages(documentId, n);
   const fileName = noteFileName(n.title);
   const filePath = await documentsPath(`${documentId}_${fileName}`);
-  await orRemoveCopy(filePath, () => writeTextFile(filePath, n.text));
+  await orRemoveCopy(filePath, () => writeTextFile(filePath, text));
   await orRemoveCopy(filePath, () =>
     bridgeDb
       .insertInto("kb_documents")
@@ -48,7 +63,7 @@ export async function intakeNote(n: NoteIntake): Promise<StoredNote> {
         original_name: n.title,
         mime_type: "text/markdown",
         file_path: filePath,
-        file_size: n.text.length,
+        file_size: text.length,
         file_hash: n.hash,
         status: "uploaded",
         doc_kind: "note",

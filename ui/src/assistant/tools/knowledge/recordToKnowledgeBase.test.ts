@@ -137,6 +137,23 @@ describe("record_to_knowledge_base", () => {
     expect([...texts.values()]).toEqual([NOTE]);
   });
 
+  it("keeps copies of a workspace note's pictures, read from the note's folder, and stores the note pointing at them", async () => {
+    const picture = `${NOTE}\n\n![Valve](img/valve.png) ![Web](https://example.com/v.png)`;
+    bridge
+      .on("ws_read", () => ({ content: picture, size: picture.length, modified_at: "" }))
+      .on("ws_read_binary", ({ args }: { args: { path: string } }) => {
+        if (args.path !== `${ME}/notes/img/valve.png`) throw "File not found";
+        return { data: [137, 80, 78, 71], mime_type: "image/png", size: 4 };
+      })
+      .on("plugin:fs|write_file", () => null);
+    const id = ((await run({ title: "Purge", source_path: "notes/purge.md" })).data as { document_id: string }).document_id;
+    const copy = `/data/figures/${id}/note_img_1.png`;
+    const stored = `${NOTE}\n\n![Valve](zelt-img:${copy}) ![Web](https://example.com/v.png)`;
+    expect([...texts.values()]).toEqual([stored]);
+    expect(bridge.callsOf("plugin:fs|write_file").map((c) => decodeURIComponent((c.options?.headers as Record<string, string>)["Zelt-Path"]))).toEqual([copy]);
+    expect(documents()[0]).toMatchObject({ file_size: stored.length });
+  });
+
   it("takes a workspace document in and starts its reading", async () => {
     const answer = await run({ title: "Pump manual", source_path: "manuals/Pump Manual.pdf" });
     expect(answer).toEqual({

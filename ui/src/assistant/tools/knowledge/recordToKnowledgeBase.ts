@@ -4,7 +4,7 @@
 // space's workspace client, before the card and again when the call runs.
 import { bridgeDb, inSpace } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
-import { workspacePathProblem, wsRead, wsSearch, type WorkspaceEntry } from "../../../foundation/workspace";
+import { parentFolder, workspacePathProblem, wsRead, wsSearch, type WorkspaceEntry } from "../../../foundation/workspace";
 import { DOCUMENT_FILE, fileNameOf, intakeNote, intakeWorkspaceFile, sha256Hex } from "../../../knowledge/intake";
 import { extractionManager } from "../../../knowledge/reading/pipeline/extractionManager";
 import { appendTeachingEvent } from "../../../knowledge/teaching";
@@ -84,7 +84,15 @@ export async function recordToKnowledgeBase(args: ToolArguments, context: ToolCo
   const known = await documentWithHash(context.orgId, hash);
   if (known) return toolSuccess(TOOL, { document_id: known, status: "already_recorded", title, machine: machine.displayName });
 
-  const note = await intakeNote({ orgId: context.orgId, userId: context.userId, title, text, hash, equipmentKey: machine.equipmentKey });
+  const note = await intakeNote({
+    orgId: context.orgId,
+    userId: context.userId,
+    title,
+    text,
+    hash,
+    equipmentKey: machine.equipmentKey,
+    folder: path ? parentFolder(path) : "",
+  });
   await teachAndRead(context, machine.equipmentKey, note.documentId, `Recorded note: ${title}`, () =>
     extractionManager.startFast({ documentId: note.documentId, filePath: note.filePath, fileName: note.fileName, title, equipmentKey: machine.equipmentKey }),
   );

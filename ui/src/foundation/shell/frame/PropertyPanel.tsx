@@ -7,7 +7,7 @@ export function PropertyPanel() {
   const type = useTabStore((s) => s.tabs.find((t) => t.id === s.activeTabId)?.type);
   const Panel = propertyPanelOf(type);
   return (
-    <aside className="property-panel" aria-label="Properties">
+    <aside className="property-panel" aria-label="Properties panel">
       <h2 className="panel-heading">Properties</h2>
       {Panel ? <Panel /> : <p className="muted">No selection</p>}
     </aside>

@@ -1,0 +1,33 @@
+// What the System Index tab says.
+const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
+
+export const INDEX_VIEW_TEXTS = {
+  heading: "System Index",
+  lead: "What Zelt knows about your equipment. This overview rides along in every conversation.",
+  listHeading: "System Index: what Zelt knows about your machines",
+  empty: "No machine has a System Index yet. It is written as the first document of a machine is read.",
+  failed: (message: string) => `Could not read the System Index: ${message}`,
+  rootStale: "may lag latest doc",
+  areasStale: (n: number) => `${n} ${plural(n, "sub-index", "sub-indexes")} may lag`,
+  staleTip: "The last update to this index failed; it will retry on the next document ingest",
+  areaCount: (n: number) => `${n} ${plural(n, "sub-index", "sub-indexes")} · `,
+  version: (version: number, date: string) => `v${version} · ${date}`,
+  rename: "Rename this machine",
+  renameTip: "Rename this machine. New documents never rename it.",
+  renameLabel: "New name of the machine",
+  save: "Save",
+  saving: "Saving...",
+  cancel: "Cancel",
+  share: "Share this machine with a team",
+  shareTip: "Share this machine with a team. It moves into the team space, with its documents, knowledge and cases.",
+  handOver: "Hand this machine over to a colleague",
+  areaStale: "may lag",
+  areaKey: (slug: string) => `index:${slug}`,
+  pin: "Pin:",
+  pinTip: "Pinned sections survive automatic index merges verbatim",
+  pinnedTip: "Pinned: automatic merges reproduce this section verbatim. Click to unpin.",
+  unpinnedTip: "Click to pin: automatic merges will never rewrite this section.",
+  edit: "Edit",
+  editLabel: (title: string) => `The index text of ${title}`,
+  noContent: "(No content yet)",
+} as const;
