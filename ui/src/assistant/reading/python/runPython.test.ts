@@ -85,7 +85,8 @@ describe("run_python", () => {
     });
     const budgets = bench.bridge.callsOf("ws_read_binary").map((c) => (c.args as { args: { max_bytes: number } }).args.max_bytes);
     expect(budgets).toEqual([20_000_000, 5_000_000]);
-  });
+    // 15 MB cross the fake bridge as a number array, which takes seconds on a busy machine.
+  }, 30_000);
 
   it("installs the runtime and asks every second until it is ready", async () => {
     vi.useFakeTimers();
