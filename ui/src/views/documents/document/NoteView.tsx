@@ -1,14 +1,16 @@
-// A note document's text, read by the native side and shown as rich text.
+// A note document's text, read by the native side and shown as rich text,
+// its copied pictures shown from this computer's figures folder.
 import { useQuery } from "@tanstack/react-query";
 
 import { errorText, fileExtractText } from "../../../foundation/native";
+import { resolveNoteImageRefs } from "../../../knowledge/noteImages";
 import { MarkdownContent } from "../../../markdown";
 import { DOCUMENT_TEXTS } from "../shared/texts";
 
 export function NoteView({ documentId, filePath }: { documentId: string; filePath: string }) {
   const note = useQuery({
     queryKey: ["kb-documents", "note-text", documentId, filePath],
-    queryFn: async () => ((await fileExtractText(filePath)) as { text?: string } | null)?.text ?? "",
+    queryFn: async () => resolveNoteImageRefs(((await fileExtractText(filePath)) as { text?: string } | null)?.text ?? ""),
     retry: false,
   });
   return (
