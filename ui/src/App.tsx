@@ -16,6 +16,7 @@ import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
+import { registerChat } from "./views/chat";
 import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
@@ -41,6 +42,7 @@ registerReadingTools();
 registerChatTurns();
 registerWritingTools();
 registerSpaces();
+registerChat();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -1,0 +1,74 @@
+// The chat panel's tests: a `useChat` answer whose operations are spies, the
+// view rendered with the query cache and fixed list measurements, and the
+// page's scrolling as far as the list needs it in jsdom.
+import { QueryClientProvider } from "@tanstack/react-query";
+import { render } from "@testing-library/react";
+import type { ReactElement } from "react";
+import { VirtuosoMockContext } from "react-virtuoso";
+import { vi } from "vitest";
+
+import type { ChatMessage } from "../../../assistant/chat";
+import type { UseChat } from "../../../assistant/sessions";
+import { makeQueryClient } from "../../../foundation/data";
+import { ChatView } from "../ChatView";
+
+export const VIEWPORT = 400;
+export const ROW = 50;
+
+export function fakeChat(overrides: Partial<UseChat> = {}): UseChat {
+  const done = () => vi.fn(async () => undefined);
+  return {
+    messages: [],
+    currentSessionId: "session-1",
+    isLoading: false,
+    error: null,
+    sessionCost: 0,
+    toolCallCount: 0,
+    sessions: [],
+    showHistory: false,
+    sendMessage: done(),
+    stopStreaming: vi.fn(),
+    confirmTool: done(),
+    cancelTool: done(),
+    notifyIngestSettled: done(),
+    clearChat: done(),
+    loadSession: done(),
+    toggleHistory: done(),
+    modelMode: "standard",
+    setModelMode: done(),
+    latestSummary: null,
+    contextFullness: 0,
+    contextWindow: 200_000,
+    notice: null,
+    pendingAttachments: [],
+    pendingAttachmentsBusy: false,
+    attachFile: vi.fn(async () => null),
+    removeAttachment: done(),
+    sessionRecap: null,
+    dismissRecap: done(),
+    editAndResend: done(),
+    deleteSession: done(),
+    renameSession: done(),
+    ...overrides,
+  };
+}
+
+let at = Date.parse("2026-03-02T09:00:00Z");
+export function message(role: ChatMessage["role"], content: string, extra: Partial<ChatMessage> = {}): ChatMessage {
+  at += 1000;
+  return { id: `m-${at}`, role, content, timestamp: new Date(at).toISOString(), ...extra };
+}
+
+/** The view around a chat, with the list measured as `VIEWPORT` px high and `ROW` px a row. */
+export function renderChat(chat: UseChat) {
+  const client = makeQueryClient();
+  const wrap = (c: UseChat): ReactElement => (
+    <QueryClientProvider client={client}>
+      <VirtuosoMockContext.Provider value={{ viewportHeight: VIEWPORT, itemHeight: ROW }}>
+        <ChatView chat={c} />
+      </VirtuosoMockContext.Provider>
+    </QueryClientProvider>
+  );
+  const view = render(wrap(chat));
+  return { ...view, update: (next: UseChat) => view.rerender(wrap(next)) };
+}
