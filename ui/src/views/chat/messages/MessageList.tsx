@@ -82,7 +82,7 @@ export function MessageList(props: MessageListProps) {
         className="chat-list"
         data={rows}
         computeItemKey={(_, row) => row.key}
-        initialTopMostItemIndex={rows.length > 0 ? rows.length - 1 : 0}
+        initialTopMostItemIndex={{ index: "LAST", align: "end" }}
         atBottomThreshold={AT_BOTTOM_PX}
         atBottomStateChange={(atBottom) => atBottom && follow(true)}
         followOutput={() => (followingRef.current ? "auto" : false)}

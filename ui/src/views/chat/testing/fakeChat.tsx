@@ -2,7 +2,7 @@
 // view rendered with the query cache and fixed list measurements, and the
 // page's scrolling as far as the list needs it in jsdom.
 import { QueryClientProvider } from "@tanstack/react-query";
-import { render } from "@testing-library/react";
+import { act, fireEvent, render } from "@testing-library/react";
 import type { ReactElement } from "react";
 import { VirtuosoMockContext } from "react-virtuoso";
 import { vi } from "vitest";
@@ -10,6 +10,7 @@ import { vi } from "vitest";
 import type { ChatMessage } from "../../../assistant/chat";
 import type { UseChat } from "../../../assistant/sessions";
 import { makeQueryClient } from "../../../foundation/data";
+import { installFakeBridge } from "../../../foundation/native/fakeBridge";
 import { ChatView } from "../ChatView";
 
 export const VIEWPORT = 400;
@@ -71,4 +72,44 @@ export function renderChat(chat: UseChat) {
   );
   const view = render(wrap(chat));
   return { ...view, update: (next: UseChat) => view.rerender(wrap(next)) };
+}
+
+/** A fake bridge for views without records: no own model, and empty reads. */
+export function installQuietBridge() {
+  return installFakeBridge()
+    .on("own_model_status", () => ({ config: null, has_key: false }))
+    .on("db_execute", () => ({ rows: [] }));
+}
+
+/**
+ * The list's scroller with the sizes a browser would report for `rows.count`
+ * rows (jsdom lays nothing out); the count may change as the test goes on.
+ */
+export function measuredScroller(container: HTMLElement, rows: { count: number }): HTMLElement {
+  const el = container.querySelector("[data-virtuoso-scroller]") as HTMLElement;
+  Object.defineProperty(el, "scrollHeight", { configurable: true, get: () => rows.count * ROW });
+  Object.defineProperty(el, "clientHeight", { configurable: true, get: () => VIEWPORT });
+  return el;
+}
+
+export async function scrollListTo(el: HTMLElement, top: number): Promise<void> {
+  el.scrollTop = top;
+  fireEvent.scroll(el);
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 30));
+  });
+}
+
+/** Lets the list draw, scrolled to its end as a browser leaves it after the first layout. */
+export async function showList(container: HTMLElement, rowCount: number): Promise<void> {
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 20));
+  });
+  const el = container.querySelector("[data-virtuoso-scroller]") as HTMLElement | null;
+  if (!el) return;
+  await scrollListTo(measuredScroller(container, { count: rowCount }), Math.max(0, rowCount * ROW - VIEWPORT));
+  // The list shows its rows once it settled at the initial item.
+  await act(async () => {
+    await new Promise((r) => setTimeout(r, 150));
+  });
 }
