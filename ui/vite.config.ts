@@ -38,6 +38,8 @@ export default defineConfig({
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
     // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
+    // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
+    __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
     __ZELT_PAGE_MATHJAX_URL__: JSON.stringify(pageMathJax),
     __ZELT_PAGE_MATHJAX_INTEGRITY__: JSON.stringify(pageMathJaxIntegrity),
   },

@@ -21,6 +21,7 @@ import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
 import { registerUpdateCheck } from "./views/settings/updates/registerUpdateCheck";
+import { registerInvitations } from "./views/invitations";
 import { registerSpaces } from "./views/spaces";
 import { registerSync } from "./views/sync/registerSync";
 import { registerWorkflow } from "./views/workflow/registerWorkflow";
@@ -42,7 +43,11 @@ registerReadingTools();
 registerChatTurns();
 registerWritingTools();
 registerSpaces();
+<<<<<<< HEAD
 registerChat();
+=======
+registerInvitations();
+>>>>>>> main
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -42,10 +42,25 @@ function typedHost(address: string): string {
   return authority.slice(authority.lastIndexOf("@") + 1);
 }
 
-/** The address's host is plain ASCII (no international name, also none in its "xn--" form). */
+const hasPunycodeLabel = (host: string): boolean => host.split(".").some((label) => label.toLowerCase().startsWith("xn--"));
+
+/** The host the URL parser makes of the address (percent escapes decoded, international names in "xn--" form), or "". */
+function parsedHost(address: string): string {
+  try {
+    return new URL(address.trim()).hostname;
+  } catch {
+    return "";
+  }
+}
+
+/**
+ * The address's host is plain ASCII: no international name as typed, none in
+ * its "xn--" form, and none hidden behind percent escapes, which the URL
+ * parser would decode into one.
+ */
 export function plainHost(address: string): boolean {
   const host = typedHost(address);
-  return host !== "" && /^[\x21-\x7e]+$/.test(host) && !host.split(".").some((label) => label.toLowerCase().startsWith("xn--"));
+  return host !== "" && /^[\x21-\x7e]+$/.test(host) && !hasPunycodeLabel(host) && !hasPunycodeLabel(parsedHost(address));
 }
 
 /**

@@ -79,6 +79,8 @@ describe("addresses", () => {
     expect(plainHost("https://gitlab.example.com/a.git")).toBe(true);
     expect(plainHost("https://gitläb.example.com/a.git")).toBe(false);
     expect(plainHost("https://xn--gitlb-gra.example.com/a.git")).toBe(false);
+    // Percent escapes in the host decode into the international name it only looks like.
+    expect(plainHost("https://g%D1%96tlab.example.com/a.git")).toBe(false);
     expect(plainHost("https://user@gitlab.example.com/a.git")).toBe(true);
     expect(["ok", "unknown", "none", "refused", "scope"].map(usableSignIn)).toEqual([true, true, false, false, false]);
   });

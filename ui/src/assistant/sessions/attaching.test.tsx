@@ -2,31 +2,20 @@
 // and registered, extracted in the background when they are documents, sent
 // to the model as blocks, and removed again.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
-import { signOut } from "../../test/fixtures";
 import type { ContentBlock } from "../../model";
 import { attachmentBlocks } from "./attachments/attachmentBlocks";
+import { attachmentsOf } from "./attachments/attachmentsOf";
 import { MIB } from "./attachments/attachmentKinds";
 import { WAIT_FOR_ATTACHMENT } from "./controller/chatTexts";
 import type { AttachedFile } from "./controller/attachmentOps";
-import { DATA_DIR, openChatHarness, scriptedTurn, settle, type ChatHarness } from "./testing/chatHarness";
+import { DATA_DIR, chatHarnessPerTest, scriptedTurn, settle } from "./testing/chatHarness";
 import type { ChatAttachment } from "./types";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 const PPTX = "application/vnd.openxmlformats-officedocument.presentationml.presentation";
 const bytes = (text: string) => new TextEncoder().encode(text);
@@ -72,7 +61,7 @@ describe("a picture", () => {
     ]);
     const user = result.current.messages[0]!;
     expect(bench.rows("SELECT message_id FROM chat_attachments")).toEqual([{ message_id: user.id }]);
-    expect((user.attachments as ChatAttachment[]).map((a) => a.filename)).toEqual(["scope.png"]);
+    expect(attachmentsOf(user).map((a) => a.filename)).toEqual(["scope.png"]);
     expect(result.current.pendingAttachments).toEqual([]);
     expect(bench.rows("SELECT title FROM chat_sessions")).toEqual([{ title: "What does this trace show?" }]);
   });
@@ -207,7 +196,7 @@ describe("attaching", () => {
     await act(() => result.current.clearChat());
     await act(() => result.current.loadSession(session));
     const [user, answer] = result.current.messages;
-    expect((user!.attachments as ChatAttachment[]).map((a) => [a.filename, a.format, a.status])).toEqual([["a.png", "image", "ready"]]);
+    expect(attachmentsOf(user!).map((a) => [a.filename, a.format, a.status])).toEqual([["a.png", "image", "ready"]]);
     expect(answer!.attachments).toBeUndefined();
   });
 });

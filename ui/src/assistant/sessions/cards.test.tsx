@@ -1,31 +1,20 @@
 // Approval cards in a stored conversation: confirmed, cancelled, and after a
 // reload, with a scripted turn in place of the assistant's.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { PAGE_EVENTS } from "../../foundation/shell/page/pageEvents";
-import { ME, signOut } from "../../test/fixtures";
+import { ME } from "../../test/fixtures";
 import type { ChatMessage } from "../chat/turnTypes";
 import { DEFERRED_WRITE_TEXT, registerToolHandler, toolFailure, toolStatusLine, toolSuccess, type ToolResult } from "../tools";
 import { openDraft, sealDraft, startDraft } from "../writing/drafts/draftStore";
 import { CANCELLED_WITH_DECLINED, DRAFT_CANCELLED, SUPERSEDED_ERROR } from "./approvals/approvalTexts";
 import { EXPIRED_CARD_ERROR } from "./store/messageRows";
-import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, scriptedTurn, settle, toolMessage } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 const NOTE = "# Leak check\n" + "Step by step, with every reading.\n".repeat(20);
 

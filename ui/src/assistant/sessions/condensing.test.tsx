@@ -3,30 +3,18 @@
 // write that keeps the earlier summary, and the wait before a turn on the
 // user's own server.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { modelProviderFor } from "../../model";
-import { insertRow, signOut } from "../../test/fixtures";
+import { insertRow } from "../../test/fixtures";
 import { condenseSession } from "./condense/condenseSession";
 import { CONDENSE_SYSTEM } from "./condense/summaryRequest";
 import { WAITING_FOR_CONDENSATION } from "./controller/chatTexts";
-import { openChatHarness, scriptedTurn, settle, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, scriptedTurn, settle } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 const exchange = (n: number) =>
   Array.from({ length: n }, (_, i) => ({ role: i % 2 ? "assistant" : "user", content: i % 2 ? `Answer ${i}` : `Question ${i}` }));

@@ -2,6 +2,7 @@
 // texts and rules the panel shows or applies before it calls the hook.
 export { useChat, type UseChat } from "./useChat";
 export type { AttachedFile } from "./controller/attachmentOps";
+export { attachmentsOf } from "./attachments/attachmentsOf";
 export type { ChatAttachment, AttachmentFormat, AttachmentStatus, SessionListEntry, SessionRecap, SessionSummary } from "./types";
 export { attachmentKind, MIB } from "./attachments/attachmentKinds";
 export { estimatedAttachmentTokens } from "./attachments/attachmentTokens";

@@ -2,25 +2,13 @@
 // scripted over the fake bridge: the stream, the loop, the registry and the
 // stored conversation all run.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
-import { signOut } from "../../test/fixtures";
 import { registerToolHandler, toolSuccess } from "../tools";
 import { TITLE_SYSTEM } from "./titles/sessionTitle";
-import { openChatHarness, settle, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, settle } from "./testing/chatHarness";
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 const callOf = (id: string, name: string, args: Record<string, unknown>) => ({ id, name, arguments: JSON.stringify(args) });
 

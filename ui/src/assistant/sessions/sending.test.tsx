@@ -1,9 +1,8 @@
 // Sending messages through the chat controller: what is shown and stored,
 // with a scripted turn in place of the assistant's.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { addSpace, ME, signOut, TEAM } from "../../test/fixtures";
@@ -13,21 +12,11 @@ import { ContextFullError } from "../chat/turnTypes";
 import { CONDENSE_SYSTEM } from "./condense/summaryRequest";
 import { TITLE_SYSTEM } from "./titles/sessionTitle";
 import { CONTEXT_FULL_OUTCOMES, CONTEXT_FULL_SHORTENING } from "./controller/chatTexts";
-import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, scriptedTurn, settle, toolMessage } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 describe("a scripted conversation", () => {
   it("is stored with its messages, tokens and costs, titled after its first exchange", async () => {
@@ -89,6 +78,38 @@ describe("a scripted conversation", () => {
     ]);
     // The title is asked once, after the first exchange only.
     expect(bench.model.requests.filter((r) => r.body.messages[0].content === TITLE_SYSTEM)).toHaveLength(1);
+  });
+
+  it("is read back in the order it was shown, even when everything happened in one instant", async () => {
+    vi.useFakeTimers({ toFake: ["Date"], now: new Date("2026-03-01T08:00:00.000Z") });
+    bench.turns(
+      scriptedTurn({
+        steps: [
+          { text: "Let me look." },
+          { message: toolMessage("search_kb", []) },
+          { text: "Found it.", bubble: "b2" },
+          { message: toolMessage("get_procedure", {}) },
+          // A closing line goes to the bubble last written, stored already.
+          { text: "\n\nSafety check: read the procedure first.", bubble: "b2" },
+        ],
+        result: { sessionCost: 0.1 },
+      }),
+    );
+    const first = bench.mount();
+    await settle();
+    await act(() => first.result.current.sendMessage("Where is the vent procedure?"));
+    const shown = first.result.current.messages.map((m) => m.content);
+    first.unmount();
+    const again = bench.mount();
+    await settle();
+    vi.useRealTimers();
+    expect(again.result.current.messages.map((m) => m.content)).toEqual(shown);
+    const found = "Found it.\n\nSafety check: read the procedure first.";
+    expect(shown).toEqual(["Where is the vent procedure?", "Let me look.", "search_kb · Done", found, "get_procedure · Done"]);
+    expect(bench.rows("SELECT content, cost, model FROM chat_messages WHERE role = 'assistant' ORDER BY rowid")).toEqual([
+      { content: "Let me look.", cost: 0, model: null },
+      { content: found, cost: 0.1, model: "own-model:scripted-model" },
+    ]);
   });
 
   it("starts one turn for two quick sends", async () => {

@@ -3,32 +3,20 @@
 // renaming, the session list, the remembered session per space, the notice of
 // a settled recording and the context window of the route.
 import { act } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 
-import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
-import { addSpace, insertRow, ME, signOut, TEAM } from "../../test/fixtures";
+import { addSpace, insertRow, ME, TEAM } from "../../test/fixtures";
 import { notifyIngestSettled } from "../tools";
 import { openDraft, startDraft } from "../writing/drafts/draftStore";
 import { PREVIOUS_STILL_STOPPING, STILL_FINALIZING, STILL_STOPPING } from "./controller/chatTexts";
 import { generateRecap, RECAP_SYSTEM } from "./recap/recap";
-import { openChatHarness, scriptedTurn, settle, toolMessage, type ChatHarness } from "./testing/chatHarness";
+import { chatHarnessPerTest, scriptedTurn, settle, toolMessage } from "./testing/chatHarness";
 
 vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
 
-let bench: ChatHarness;
-beforeEach(() => {
-  bench = openChatHarness();
-  vi.spyOn(console, "info").mockImplementation(() => {});
-  vi.spyOn(console, "warn").mockImplementation(() => {});
-});
-afterEach(() => {
-  uninstallFakeBridge();
-  signOut();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+const bench = chatHarnessPerTest();
 
 async function mounted() {
   const hook = bench.mount();

@@ -111,19 +111,19 @@ export const gitSyncGithubConnect = (org_id: string, repo_name?: string | null, 
 export const gitSyncGithubRelink = (org_id: string) => withArgs<A.ConfigReply>("git_sync_github_relink", { org_id });
 export const gitSyncGithubAccount = () => call<{ login: string | null }>("git_sync_github_account");
 export const gitSyncJoinSpace = (a: { remote: string; token?: string | null; display_name: string }) =>
-  withArgs("git_sync_join_space", { remote: a.remote, token: orNull(a.token), display_name: a.display_name });
-export const gitSyncGithubKeepSignIn = () => call("git_sync_github_keep_sign_in");
+  withArgs<S.JoinedSpace>("git_sync_join_space", { remote: a.remote, token: orNull(a.token), display_name: a.display_name });
+export const gitSyncGithubKeepSignIn = () => call<null>("git_sync_github_keep_sign_in");
 
 // ---------------------------------------------------------------- team spaces
 
 export type SignInNeed = "sync" | "manage";
 
-export const gitSyncGithubInvite = (org_id: string, login: string) => withArgs("git_sync_github_invite", { org_id, login });
+export const gitSyncGithubInvite = (org_id: string, login: string) => withArgs<S.GithubInviteAnswer>("git_sync_github_invite", { org_id, login });
 export const gitSyncGithubInvitationsSent = (org_id: string) =>
   withArgs<S.SentInvitation[]>("git_sync_github_invitations_sent", { org_id });
 export const gitSyncGithubRemoveAccess = (org_id: string, login: string) =>
   withArgs("git_sync_github_remove_access", { org_id, login });
-export const gitSyncGithubMyInvitations = () => call("git_sync_github_my_invitations");
+export const gitSyncGithubMyInvitations = () => call<S.MyInvitation[]>("git_sync_github_my_invitations");
 export const gitSyncGithubAcceptInvitation = (id: number) => withArgs<null>("git_sync_github_accept_invitation", { id });
 export const gitSyncGitlabSignIn = (a: { host: string; token: string; need?: SignInNeed | null; remote?: string | null }) =>
   withArgs<A.GitlabAccount>("git_sync_gitlab_sign_in", { host: a.host, token: a.token, need: orNull(a.need), remote: orNull(a.remote) });
@@ -131,12 +131,12 @@ export const gitSyncGitlabAccount = (host: string, need?: SignInNeed | null) =>
   withArgs<A.GitlabAccount>("git_sync_gitlab_account", { host, need: orNull(need) });
 export const gitSyncGitlabConnect = (a: { org_id: string; host: string; group?: string | null; join?: string | null }) =>
   withArgs<A.FirstSyncResult>("git_sync_gitlab_connect", { org_id: a.org_id, host: a.host, group: orNull(a.group), join: orNull(a.join) });
-export const gitSyncGitlabInvite = (org_id: string, who: string) => withArgs("git_sync_gitlab_invite", { org_id, who });
-export const gitSyncGitlabInvitationsSent = (org_id: string) => withArgs("git_sync_gitlab_invitations_sent", { org_id });
+export const gitSyncGitlabInvite = (org_id: string, who: string) => withArgs<S.GitlabInviteAnswer>("git_sync_gitlab_invite", { org_id, who });
+export const gitSyncGitlabInvitationsSent = (org_id: string) => withArgs<S.GitlabSentInvitation[]>("git_sync_gitlab_invitations_sent", { org_id });
 export const spaceSharePreview = (equipment_key: string, to_space?: string | null) =>
-  withArgs("space_share_preview", { equipment_key, to_space: orNull(to_space) });
+  withArgs<S.SharePreview>("space_share_preview", { equipment_key, to_space: orNull(to_space) });
 export const spaceShareMachine = (to_space: string, equipment_key: string) =>
-  withArgs("space_share_machine", { to_space, equipment_key });
+  withArgs<S.SharePreview>("space_share_machine", { to_space, equipment_key });
 export const spaceLeave = (org_id: string) => withArgs<S.SpaceLeaveAnswer>("space_leave", { org_id });
 export const spaceFormer = () => call<S.FormerSpace[]>("space_former");
 export const spaceRemoveData = (org_id: string) => withArgs<S.SpaceRemoveDataAnswer>("space_remove_data", { org_id });

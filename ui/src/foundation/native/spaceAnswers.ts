@@ -78,3 +78,58 @@ export interface SentInvitation {
   login: string;
   created_at: string;
 }
+
+/** The answer of `git_sync_join_space`: the joined space; `outcome` is its first sync's. */
+export interface JoinedSpace {
+  space_id: string;
+  name: string;
+  outcome?: unknown;
+}
+
+/** An open invitation to the signed-in GitHub account (`git_sync_github_my_invitations`). */
+export interface MyInvitation {
+  id: number;
+  /** "owner/name". */
+  repository: string;
+  /** The repository's address to join. */
+  remote: string;
+  inviter: string | null;
+}
+
+/** The answer of `git_sync_github_invite`: "invited", or "member" when the account already had access. */
+export interface GithubInviteAnswer {
+  status: string;
+  login: string;
+  repository: string;
+}
+
+/** The answer of `git_sync_gitlab_invite`: added, member, raised, waiting, known or invited. */
+export interface GitlabInviteAnswer {
+  status: string;
+  who: string;
+  project: string;
+}
+
+/** A pending e-mail invitation of `git_sync_gitlab_invitations_sent`. */
+export interface GitlabSentInvitation {
+  email: string;
+  created_at: string;
+}
+
+/** What sharing a machine moves (`space_share_preview`), or moved (`space_share_machine`). */
+export interface SharePreview {
+  documents: number;
+  nodes: number;
+  statements: number;
+  cases: number;
+  subsystems: number;
+  links_removed: number;
+  left_unfiled: number;
+  /** The names of the machines that move together, the family's root first. */
+  machines: string[];
+  family: string | null;
+  /** The machine asked for is the family's root. */
+  family_itself: boolean;
+  /** Why it cannot be shared yet; every count is 0 then. */
+  refusal: string | null;
+}

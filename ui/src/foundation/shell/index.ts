@@ -17,6 +17,7 @@ export { maybeAutoOpenChat } from "./start/autoOpenChat";
 export { AppGate } from "./start/AppGate";
 export { AppShell } from "./frame/AppShell";
 export {
+  addFrameOverlay,
   setDocumentReadingHook,
   setFooterSyncChip,
   setSpaceSwitcher,

@@ -1,13 +1,14 @@
-// The latest link the application was opened with; what it means is read by
-// the joining views.
+// The links the application was opened with, the latest batch in the order
+// the system handed them over; which of them is an invitation is read by the
+// joining views, which empty the list once they took one.
 import { create } from "zustand";
 
 export interface JoinLinkState {
-  link: string | null;
-  setLink: (link: string | null) => void;
+  links: readonly string[];
+  setLinks: (links: readonly string[]) => void;
 }
 
 export const useJoinLinkStore = create<JoinLinkState>()((set) => ({
-  link: null,
-  setLink: (link) => set({ link }),
+  links: [],
+  setLinks: (links) => set({ links }),
 }));

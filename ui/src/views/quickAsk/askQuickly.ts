@@ -4,7 +4,8 @@ import { queryClient } from "../../foundation/data";
 import { useInvestigationStore } from "../../foundation/stores/investigationStore";
 import { useUIStore } from "../../foundation/stores/uiStore";
 import { completeText, currentModelProvider } from "../../model";
-import { createInvestigation, openCaseTab } from "../../assistant/cases";
+import { createInvestigation } from "../../assistant/cases";
+import { openCaseTab } from "../../assistant/cases";
 import { QUICK_ASK_ANSWER_TOKENS, QUICK_ASK_PURPOSE } from "./quickAskTexts";
 import { quickAskSystemText } from "./quickAskSystem";
 

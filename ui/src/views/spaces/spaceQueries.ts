@@ -3,7 +3,7 @@
 import { useQuery } from "@tanstack/react-query";
 
 import { bridgeDb } from "../../foundation/data";
-import { deletedList, gitSyncConfig, gitSyncGithubInvitationsSent, spaceFormer } from "../../foundation/native";
+import { deletedList, gitSyncConfig, gitSyncGithubInvitationsSent, gitSyncGitlabInvitationsSent, spaceFormer } from "../../foundation/native";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { hostListState, listSpaceMembers } from "./members/memberEntries";
 
@@ -13,6 +13,7 @@ export const spaceKeys = {
   hostList: (spaceId: string, userId: string) => ["space-host-lists", spaceId, userId] as const,
   memberNames: (spaceId: string) => ["space-members", spaceId] as const,
   invitations: (spaceId: string) => ["space-invitations", spaceId] as const,
+  gitlabInvitations: (spaceId: string) => ["space-gitlab-invitations", spaceId] as const,
   gitConfig: (spaceId: string) => ["git-config", spaceId] as const,
   deleted: (spaceId: string) => ["recently-deleted", spaceId] as const,
   news: (spaceId: string, userId: string, since: string) => ["since-looked", spaceId, userId, since] as const,
@@ -38,6 +39,11 @@ export function useHostListState(spaceId: string) {
 /** The repository's open GitHub invitations, asked only of an owner of a space on GitHub. */
 export function useSentInvitations(spaceId: string, enabled: boolean) {
   return useQuery({ queryKey: spaceKeys.invitations(spaceId), queryFn: () => gitSyncGithubInvitationsSent(spaceId), enabled });
+}
+
+/** The project's pending e-mail invitations on GitLab, asked only of an owner of a space on GitLab. */
+export function useGitlabInvitations(spaceId: string, enabled: boolean) {
+  return useQuery({ queryKey: spaceKeys.gitlabInvitations(spaceId), queryFn: () => gitSyncGitlabInvitationsSent(spaceId), enabled, retry: false });
 }
 
 export function useGitConfig(spaceId: string) {

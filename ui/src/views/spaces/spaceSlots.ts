@@ -8,6 +8,8 @@ import type { GitConfig } from "../../foundation/native";
 import type { SpaceEntry } from "./shared";
 
 export interface JoinDialogProps {
+  /** An invitation link opened from outside, put into the field. */
+  link?: string;
   /** The joined space; the switcher enters it. */
   onJoined: (space: SpaceEntry) => void;
   /** Back to the space list. */

@@ -22,7 +22,15 @@ export function ErrorLine({ text }: { text: string | null | undefined }) {
 
 const COPIED_FOR_MS = 1600;
 
-export function CopyButton({ text, label = "Copy" }: { text: string; label?: string }) {
+export interface CopyButtonProps {
+  text: string;
+  label?: string;
+  className?: string;
+  /** After each copy that went through. */
+  onCopied?: () => void;
+}
+
+export function CopyButton({ text, label = "Copy", className = "button", onCopied }: CopyButtonProps) {
   const [copied, setCopied] = useState(false);
   useEffect(() => {
     if (!copied) return;
@@ -31,10 +39,13 @@ export function CopyButton({ text, label = "Copy" }: { text: string; label?: str
   }, [copied]);
   return (
     <button
-      className="button"
+      className={className}
       onClick={() =>
         navigator.clipboard?.writeText(text).then(
-          () => setCopied(true),
+          () => {
+            setCopied(true);
+            onCopied?.();
+          },
           () => {},
         )
       }

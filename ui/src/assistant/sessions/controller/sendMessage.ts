@@ -17,7 +17,7 @@ import { turnAttachmentOf } from "../attachments/attachmentBlocks";
 import { linkAttachmentsToMessage } from "../attachments/attachmentRows";
 import { runningCondensation } from "../condense/condenseSession";
 import { historyWithSummary, readSummary } from "../condense/summaryRows";
-import { OWN_MODEL_PREFIX, saveMessageToDB, servedByOf, updateMessageInDB } from "../store/messageRows";
+import { OWN_MODEL_PREFIX, saveMessageToDB, servedByOf } from "../store/messageRows";
 import { addSessionCost, setSessionTitle, touchSession } from "../store/sessionRows";
 import { generateSessionTitle } from "../titles/sessionTitle";
 import { provisionalTitle } from "../titles/provisionalTitle";
@@ -36,6 +36,7 @@ import {
 } from "./chatTexts";
 import { FrameBatcher } from "./frameBatcher";
 import { TurnRecord } from "./turnRecord";
+import { TurnSaver } from "./turnSaver";
 
 export const CONDENSE_AT = 0.95;
 export const CONDENSATION_WAIT_MS = 90_000;
@@ -148,11 +149,8 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
   const release = addRunningTurn(stop);
   const record = new TurnRecord();
   const frames = new FrameBatcher(() => c.showMessages(sessionId, ...record.takeChangedBubbles()));
-  let saves = Promise.resolve();
-  const storedTools = new Set<string>();
-  const queueSave = (save: () => Promise<void>) => {
-    saves = saves.then(save).catch((e) => chatLog.warn("a tool message could not be stored", e));
-  };
+  const saver = new TurnSaver(sessionId, record, (e) => c.setIfCurrent(sessionId, { error: failureText(e, SAVE_REPLY_FAILED) }));
+  const counted = new Set<string>();
 
   try {
     if (currentProviderKind() === "own_server" && !stopped) await awaitCondensation(c, sessionId, () => stopped);
@@ -174,10 +172,9 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
         frames.flush();
         c.showMessages(sessionId, message);
         if (message.role !== "tool_result" || message.isInProgress || message.isThinking) return;
-        const first = !storedTools.has(message.id);
-        storedTools.add(message.id);
-        if (first) c.setIfCurrent(sessionId, (s) => ({ toolCallCount: s.toolCallCount + 1 }));
-        queueSave(() => (first ? saveMessageToDB(sessionId, message) : updateMessageInDB(sessionId, message)));
+        if (!counted.has(message.id)) c.setIfCurrent(sessionId, (s) => ({ toolCallCount: s.toolCallCount + 1 }));
+        counted.add(message.id);
+        saver.tool(message);
       },
       plan.mentions,
       {
@@ -195,13 +192,11 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
       },
     );
     frames.flush();
-    await saves;
     await bindActiveCase(sessionId);
-    await finishTurn(c, plan, record, result);
+    await finishTurn(c, plan, record, saver, result);
   } catch (e) {
     frames.flush();
-    await saves;
-    await saveBubbles(c, sessionId, record.bubbles().filter((b) => b.content.trim() !== ""), null);
+    await saver.finish(record.bubbles(), null);
     if (e instanceof ContextFullError) void recoverFromFullContext(c, sessionId, plan.generation);
     else c.setIfCurrent(sessionId, { error: failureText(e, plan.failure) });
   } finally {
@@ -212,7 +207,7 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
   }
 }
 
-async function finishTurn(c: ChatController, plan: TurnPlan, record: TurnRecord, result: ChatTurnResult): Promise<void> {
+async function finishTurn(c: ChatController, plan: TurnPlan, record: TurnRecord, saver: TurnSaver, result: ChatTurnResult): Promise<void> {
   const { sessionId } = plan;
   c.setIfCurrent(sessionId, (s) => ({ sessionCost: s.sessionCost + result.sessionCost }));
   let fullness: number | null = null;
@@ -235,36 +230,20 @@ async function finishTurn(c: ChatController, plan: TurnPlan, record: TurnRecord,
   }
   c.showMessages(sessionId, ...bubbles);
 
-  await saveBubbles(c, sessionId, bubbles, result);
+  await saver.finish(bubbles, {
+    cost: result.sessionCost,
+    inputTokens: result.inputTokens,
+    outputTokens: result.outputTokens,
+    cacheReadTokens: result.cacheReadTokens,
+    cacheCreationTokens: result.cacheCreationTokens,
+    model: result.answered ? result.modelId : null,
+  });
   await addSessionCost(sessionId, result.sessionCost).catch((e) => chatLog.warn("the session's cost could not be stored", e));
   if (fullness !== null && fullness >= CONDENSE_AT) void c.startCondensation(sessionId, result.providerKind);
   if (plan.firstExchange) {
     void generateSessionTitle(sessionId, plan.text, result.message.content, result.providerKind).then((title) => {
       if (title) void c.refreshSessionsIfShown();
     });
-  }
-}
-
-/** Saves the turn's answer bubbles in order; the last carries the turn's cost, tokens and model. */
-async function saveBubbles(c: ChatController, sessionId: string, bubbles: readonly ChatMessage[], result: ChatTurnResult | null): Promise<void> {
-  for (let i = 0; i < bubbles.length; i++) {
-    const last = i === bubbles.length - 1;
-    const costs =
-      last && result
-        ? {
-            cost: result.sessionCost,
-            inputTokens: result.inputTokens,
-            outputTokens: result.outputTokens,
-            cacheReadTokens: result.cacheReadTokens,
-            cacheCreationTokens: result.cacheCreationTokens,
-            model: result.answered ? result.modelId : null,
-          }
-        : {};
-    try {
-      await saveMessageToDB(sessionId, bubbles[i]!, costs);
-    } catch (e) {
-      c.setIfCurrent(sessionId, { error: failureText(e, SAVE_REPLY_FAILED) });
-    }
   }
 }
 

@@ -33,6 +33,12 @@ export class TurnRecord {
     return this.order.map((id) => this.byId.get(id)!).filter((m) => m.role === "assistant" && !m.isThinking);
   }
 
+  /** The answer bubbles shown before the message with this id. */
+  bubblesBefore(id: string): ChatMessage[] {
+    const at = this.order.indexOf(id);
+    return this.bubbles().filter((b) => this.order.indexOf(b.id) < at);
+  }
+
   forget(id: string): void {
     this.byId.delete(id);
     const at = this.order.indexOf(id);

@@ -37,6 +37,15 @@ export function storedForm(message: ChatMessage): { content: string; toolResults
 
 const jsonOrNull = (value: unknown): string | null => (value === undefined || value === null ? null : JSON.stringify(value));
 
+const costColumns = (costs: MessageCosts) => ({
+  cost: costs.cost ?? 0,
+  input_tokens: costs.inputTokens ?? null,
+  output_tokens: costs.outputTokens ?? null,
+  cache_read_tokens: costs.cacheReadTokens ?? null,
+  cache_creation_tokens: costs.cacheCreationTokens ?? null,
+  model: costs.model ?? null,
+});
+
 function rowOf(sessionId: string, message: ChatMessage, costs: MessageCosts = {}) {
   const { content, toolResults } = storedForm(message);
   return {
@@ -47,12 +56,7 @@ function rowOf(sessionId: string, message: ChatMessage, costs: MessageCosts = {}
     tool_calls: message.toolCalls ?? null,
     tool_results: jsonOrNull(toolResults),
     citations: message.citations ?? null,
-    cost: costs.cost ?? 0,
-    input_tokens: costs.inputTokens ?? null,
-    output_tokens: costs.outputTokens ?? null,
-    cache_read_tokens: costs.cacheReadTokens ?? null,
-    cache_creation_tokens: costs.cacheCreationTokens ?? null,
-    model: costs.model ?? null,
+    ...costColumns(costs),
     created_at: message.timestamp || nowIso(),
   };
 }
@@ -133,4 +137,9 @@ export async function loadSessionMessages(sessionId: string): Promise<StoredMess
       ...(servedBy ? { servedBy } : {}),
     };
   });
+}
+
+/** The turn's cost, tokens and model put on an answer stored before the turn ended. */
+export async function updateMessageCosts(messageId: string, costs: MessageCosts): Promise<void> {
+  await bridgeDb.updateTable("chat_messages").set(costColumns(costs)).where("id", "=", messageId).execute();
 }

@@ -4,13 +4,14 @@
 // attachment commands answered from memory, and a scripted turn to put in
 // place of `runChatTurn`:
 //   vi.mock("../chat/runChatTurn", () => ({ runChatTurn: vi.fn() }));
-//   const bench = openChatHarness(); bench.turns(scriptedTurn({ text: "…" }));
+//   const bench = chatHarnessPerTest();
+//   it("…", () => bench.turns(scriptedTurn({ steps: [{ text: "…" }] })));
 import { act, renderHook } from "@testing-library/react";
 import type { Database } from "better-sqlite3";
-import { vi } from "vitest";
+import { afterEach, beforeEach, vi } from "vitest";
 
 import { clearQueryCache, newId } from "../../../foundation/data";
-import type { FakeBridge, RecordedCall } from "../../../foundation/native/fakeBridge";
+import { uninstallFakeBridge, type FakeBridge, type RecordedCall } from "../../../foundation/native/fakeBridge";
 import { resetDataDirCache } from "../../../foundation/shell/start/dataDir";
 import { useInvestigationStore } from "../../../foundation/stores/investigationStore";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
@@ -18,7 +19,7 @@ import { useTabStore } from "../../../foundation/stores/tabStore";
 import { resetModelRequestsForTests } from "../../../model";
 import { startRequest } from "../../../model/registry";
 import { fakeOwnModel, type FakeOwnModel } from "../../../model/testing/fakeOwnModel";
-import { addMe, insertRow, ME, signIn } from "../../../test/fixtures";
+import { addMe, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
 import { forgetChatCaches } from "../../chat/chatCaches";
 import { runChatTurn } from "../../chat/runChatTurn";
@@ -210,3 +211,30 @@ export function openChatHarness(): ChatHarness {
 
 /** Lets the promises the controller started run out (the bridge answers at once). */
 export const settle = () => act(() => new Promise<void>((resolve) => setTimeout(resolve, 0)));
+
+/**
+ * A fresh bench for every test of the file, with the console's diagnostics
+ * kept quiet and everything put back afterwards; the answer stands for the
+ * running test's bench.
+ */
+export function chatHarnessPerTest(): ChatHarness {
+  let bench: ChatHarness | null = null;
+  beforeEach(() => {
+    bench = openChatHarness();
+    vi.spyOn(console, "info").mockImplementation(() => {});
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+  });
+  afterEach(() => {
+    vi.useRealTimers();
+    uninstallFakeBridge();
+    signOut();
+    vi.restoreAllMocks();
+    bench = null;
+  });
+  return new Proxy({} as ChatHarness, {
+    get: (_target, name) => {
+      if (!bench) throw new Error("The chat bench exists only while a test runs");
+      return bench[name as keyof ChatHarness];
+    },
+  });
+}

@@ -1,10 +1,11 @@
 // What later features fill into the frame: the reading state behind a tab's
 // reading dot (the reading pipeline), the footer's sync chip and the sync
 // bridge beside the frame (the sync views), the chat stage's panel (the chat
-// views), the space switcher at the top of
-// the sidebar with the team news on the start page (the space views), and the
-// views of tabs, sidebar sections and property panels. Each is set once before
-// the frame is drawn; until then the dot never shows and the places stay empty.
+// views), the space switcher at the top of the sidebar with the team news on
+// the start page (the space views), the views of tabs, sidebar sections and
+// property panels, and the dialogs any view may open over the frame (the
+// hand-over and share dialogs). Each is set once before the frame is drawn;
+// until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 import type { Tab, TabType } from "../../stores/tabStore";
@@ -101,3 +102,14 @@ export function mountPropertyPanel(type: TabType, panel: ComponentType | null): 
 
 export const propertyPanelOf = (type: string | undefined): ComponentType | null =>
   (type !== undefined ? propertyPanels.get(type) : undefined) ?? null;
+
+const overlays: ComponentType[] = [];
+
+/** A view drawn over the frame while it is shown (it renders nothing until it opens a dialog). */
+export function addFrameOverlay(view: ComponentType): void {
+  if (!overlays.includes(view)) overlays.push(view);
+}
+
+export function mountedFrameOverlays(): readonly ComponentType[] {
+  return overlays;
+}

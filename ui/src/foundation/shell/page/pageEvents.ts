@@ -13,6 +13,8 @@ export const PAGE_EVENTS = {
   caseHeaderChanged: "case-header-changed",
   workspaceFileRestored: "zelt:workspace-file-restored",
   systemIndexFocus: "system-index-focus",
+  openHandOver: "zelt:open-hand-over",
+  openShareMachine: "zelt:open-share-machine",
 } as const;
 
 export interface TabDiscardedDetail {

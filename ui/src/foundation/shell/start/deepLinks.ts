@@ -3,14 +3,14 @@
 import { deepLinkGetCurrent, EVENTS, subscribe } from "../../native";
 import { useJoinLinkStore } from "../../stores/joinLinkStore";
 
-function keepLatest(links: unknown): void {
+function keepLinks(links: unknown): void {
   if (!Array.isArray(links)) return;
-  const last = links.filter((l): l is string => typeof l === "string").at(-1);
-  if (last) useJoinLinkStore.getState().setLink(last);
+  const kept = links.filter((l): l is string => typeof l === "string");
+  if (kept.length > 0) useJoinLinkStore.getState().setLinks(kept);
 }
 
 /** Reads the current links and listens for new ones; answers the clean-up. */
 export function followDeepLinks(): () => void {
-  deepLinkGetCurrent().then(keepLatest, (e) => console.warn("Could not read the link Zelt was opened with", e));
-  return subscribe<string[]>(EVENTS.deepLink, (e) => keepLatest(e.payload));
+  deepLinkGetCurrent().then(keepLinks, (e) => console.warn("Could not read the link Zelt was opened with", e));
+  return subscribe<string[]>(EVENTS.deepLink, (e) => keepLinks(e.payload));
 }

@@ -2,7 +2,7 @@
 // team's repository. A member writes their own member file, so the login on a
 // row proves nothing: the box starts ticked only when everything this
 // computer knows says the account is that member's.
-import { readJson, STORAGE_KEYS } from "../../../foundation/shell";
+import { readJson, STORAGE_KEYS, writeJson } from "../../../foundation/shell";
 import { REMOVE_MEMBER_TEXTS } from "../spaceTexts";
 
 export interface AccessFacts {
@@ -38,4 +38,11 @@ export function removeAccessWarning(facts: AccessFacts): string {
 export function invitedHere(spaceId: string): string[] {
   const stored = readJson<unknown>(STORAGE_KEYS.invited(spaceId), []);
   return Array.isArray(stored) ? stored.filter((l): l is string => typeof l === "string") : [];
+}
+
+/** Adds a login to the ones this computer invited into the space (once, in any case). */
+export function rememberInvited(spaceId: string, login: string): void {
+  const known = invitedHere(spaceId);
+  if (login === "" || known.some((l) => same(l, login))) return;
+  writeJson(STORAGE_KEYS.invited(spaceId), [...known, login]);
 }

@@ -12,9 +12,11 @@ export interface SpaceDialogProps {
   /** Escape and a click outside; ignored while `busy`. */
   onCancel: () => void;
   busy?: boolean;
+  /** Added to the dialog's own class, for a wider or taller one. */
+  className?: string;
 }
 
-export function SpaceDialog({ label, children, onCancel, busy = false }: SpaceDialogProps) {
+export function SpaceDialog({ label, children, onCancel, busy = false, className }: SpaceDialogProps) {
   const box = useRef<HTMLDivElement>(null);
   const cancel = useRef(onCancel);
   cancel.current = onCancel;
@@ -41,7 +43,7 @@ export function SpaceDialog({ label, children, onCancel, busy = false }: SpaceDi
       className="confirm-backdrop space-dialog-backdrop"
       onMouseDown={(e) => e.target === e.currentTarget && !blocked.current && cancel.current()}
     >
-      <div className="confirm-dialog space-dialog" role="dialog" aria-modal="true" aria-label={label} ref={box}>
+      <div className={className ? `confirm-dialog space-dialog ${className}` : "confirm-dialog space-dialog"} role="dialog" aria-modal="true" aria-label={label} ref={box}>
         {children}
       </div>
     </div>,

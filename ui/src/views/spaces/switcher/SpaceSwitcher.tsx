@@ -211,7 +211,7 @@ export function SpaceSwitcher() {
         return (
           <>
             <ViewHeader title={MENU_TEXTS.join} onBack={toList} />
-            {JoinDialog && <JoinDialog onJoined={choose} onCancel={toList} />}
+            {JoinDialog && <JoinDialog key={v.link ?? ""} link={v.link} onJoined={choose} onCancel={toList} />}
           </>
         );
       case "members":

@@ -9,7 +9,7 @@ export type SwitcherView =
   | { kind: "list" }
   | { kind: "create" }
   | { kind: "rename" }
-  | { kind: "join" }
+  | { kind: "join"; link?: string }
   | { kind: "members" }
   | { kind: "deleted" }
   | { kind: "remove-data"; space: FormerSpace }
