@@ -43,11 +43,8 @@ registerReadingTools();
 registerChatTurns();
 registerWritingTools();
 registerSpaces();
-<<<<<<< HEAD
-registerChat();
-=======
 registerInvitations();
->>>>>>> main
+registerChat();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

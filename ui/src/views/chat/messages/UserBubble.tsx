@@ -3,12 +3,12 @@
 import { useState } from "react";
 
 import type { ChatMessage } from "../../../assistant/chat";
+import { attachmentsOf } from "../../../assistant/sessions";
 import { PencilIcon, FileIcon } from "../chatIcons";
 import { EDIT_MESSAGE, WAIT_FOR_RESPONSE } from "../chatTexts";
 import { sizeText } from "../composer/attachments/sizeText";
 import { withMentionHighlights } from "./mentionHighlights";
 import { MessageEditor } from "./MessageEditor";
-import { shownAttachments } from "./messageParts";
 
 export interface UserBubbleProps {
   message: ChatMessage;
@@ -19,7 +19,7 @@ export interface UserBubbleProps {
 
 export function UserBubble({ message, busy, onEdit }: UserBubbleProps) {
   const [editing, setEditing] = useState(false);
-  const attachments = shownAttachments(message.attachments);
+  const attachments = attachmentsOf(message);
   if (editing)
     return (
       <div className="chat-row user">

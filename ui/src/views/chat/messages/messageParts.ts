@@ -1,12 +1,6 @@
 // What the message views read of a message's loosely typed members: the
-// attachments a user message carries and the citations of an answer, both
-// read tolerantly since they come from storage and other computers.
-
-export interface ShownAttachment {
-  id: string;
-  filename: string;
-  sizeBytes: number;
-}
+// citations of an answer, read tolerantly since they come from storage and
+// other computers; and a message's time.
 
 export interface ShownCitation {
   /** The cited node, when the citation names one. */
@@ -19,14 +13,6 @@ const textOf = (...values: unknown[]): string => {
   for (const v of values) if (typeof v === "string" && v.trim() !== "") return v.trim();
   return "";
 };
-
-export function shownAttachments(attachments: readonly unknown[] | undefined): ShownAttachment[] {
-  return (attachments ?? []).filter(isRecord).map((a, i) => ({
-    id: textOf(a.id) || String(i),
-    filename: textOf(a.filename, a.name) || "attachment",
-    sizeBytes: typeof a.sizeBytes === "number" ? a.sizeBytes : typeof a.size_bytes === "number" ? a.size_bytes : 0,
-  }));
-}
 
 export function shownCitations(citations: readonly unknown[] | undefined): ShownCitation[] {
   const shown: ShownCitation[] = [];
