@@ -163,6 +163,12 @@ class ChatWindowTest : public ::testing::Test {
                     " [...document.querySelectorAll('.chat-panel .chat-answer')].some((a) => a.textContent.includes(" + Json(text).dump() + "));",
                     std::chrono::seconds(60));
   }
+  // Confirms the waiting card once its turn has ended and its buttons take a decision.
+  void confirm_card(WebKitWebView* view) {
+    ASSERT_TRUE(wait_for(view,
+                         "const b = document.querySelector('.chat-panel .approval-card .approval-card-confirm');"
+                         "if (!b || b.disabled || document.querySelector('.chat-send.stop')) return false; b.click(); return true;"));
+  }
   Json tool_lines(WebKitWebView* view) {
     return js(view, "return [...document.querySelectorAll('.chat-panel .tool-card-text')].map((t) => t.textContent);");
   }
@@ -170,6 +176,7 @@ class ChatWindowTest : public ::testing::Test {
 
 TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEditsAndOpensAgain) {
   model_server.answer_with(scripted_turn);
+  model_server.answer_when_system_contains("Write a title of three to six words", "Chamber leak after a door service");
   Json config{{"base_url", model_server.base_url()}, {"model", FakeModelServer::kModel}, {"context_window", 131072}, {"tools", true}};
   Answer configured = call_sync(fx.core(), "own_model_set_config", Json{{"args", {{"config", config}, {"key", nullptr}}}});
   ASSERT_TRUE(configured.ok) << configured.value.dump();
@@ -226,7 +233,7 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
   const std::filesystem::path procedure = fx.data_dir() / "workspace" / me / "notes" / "leak-procedure.md";
   EXPECT_FALSE(std::filesystem::exists(procedure));
   snapshot(view, "chat-approval.png");
-  js(view, "document.querySelector('.chat-panel .approval-card .approval-card-confirm').click(); return true;");
+  confirm_card(view);
   ASSERT_TRUE(answered(view, "The procedure is saved in notes/leak-procedure.md.")) << panel_text(view);
   EXPECT_EQ(read_file(procedure), kProcedure);
 
@@ -236,7 +243,7 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
       << panel_text(view);
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.approval-diff-line.added')].map((l) => l.textContent);"),
             Json::array({"+2. Spray helium around the door seal."}));
-  js(view, "document.querySelector('.chat-panel .approval-card .approval-card-confirm').click(); return true;");
+  confirm_card(view);
   ASSERT_TRUE(answered(view, "the earlier text is kept")) << panel_text(view);
   EXPECT_EQ(read_file(procedure), kEdited);
   Json listed = call("versions_list", Json{{"org_id", me}, {"kind", "file"}, {"table", nullptr}, {"record_id", nullptr}, {"path", "notes/leak-procedure.md"}});
@@ -255,6 +262,7 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.chat-panel .chat-empty');"));
   js(view, "document.querySelector('.chat-panel button[aria-label=\"Chat history\"]').click(); return true;");
   ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.chat-sessions .chat-session').length === 1;")) << panel_text(view);
+  EXPECT_EQ(js(view, "return document.querySelector('.chat-sessions .chat-session-title').textContent;"), Json("Chamber leak after a door service"));
   snapshot(view, "chat-sessions.png");
   js(view, "document.querySelector('.chat-sessions .chat-session-open').click(); return true;");
   ASSERT_TRUE(wait_for(view, "return [...document.querySelectorAll('.chat-panel .chat-answer')].some((a) => a.textContent.includes('earlier text is kept'));"))

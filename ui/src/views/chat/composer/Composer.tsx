@@ -57,7 +57,8 @@ export function Composer({ chat }: { chat: UseChat }) {
   // The text area grows with its text up to half the window (never less than 160 px).
   useLayoutEffect(() => {
     const el = field.current;
-    if (!el) return;
+    // A stage not laid out yet (its layer still hidden) measures nothing: the rows hold.
+    if (!el || el.offsetParent === null) return;
     el.style.height = "auto";
     const limit = Math.max(MIN_HEIGHT_LIMIT, window.innerHeight / 2);
     el.style.height = `${Math.min(el.scrollHeight, limit)}px`;
