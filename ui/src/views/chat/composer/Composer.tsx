@@ -239,8 +239,9 @@ export function Composer({ chat }: { chat: UseChat }) {
             type="button"
             className="chat-send"
             aria-label={SEND}
-            title={extracting ? WAIT_FOR_ATTACHMENT_TIP : SEND}
-            disabled={input.trim() === "" || extracting}
+            title={chat.pendingAttachmentsBusy ? WAIT_FOR_ATTACHMENT_TIP : SEND}
+            // A file still being stored or extracted would miss the message.
+            disabled={input.trim() === "" || chat.pendingAttachmentsBusy}
             onClick={send}
           >
             <SendIcon />
