@@ -269,6 +269,40 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
       << panel_text(view);
   EXPECT_FALSE(js(view, "return !!document.querySelector('.chat-sessions');").get<bool>());
   snapshot(view, "chat-reopened.png");
+
+  // 6. Mentions reach the workspace of this space, the knowledge and the cases.
+  js(view,
+     "const field = document.querySelector('.chat-composer .chat-input');"
+     "field.focus();"
+     "Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(field, 'Compare @leak');"
+     "field.setSelectionRange(13, 13);"
+     "field.dispatchEvent(new Event('input', { bubbles: true }));"
+     "return true;");
+  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.chat-mention-option').length >= 2;")) << panel_text(view);
+  Json options = js(view, "return [...document.querySelectorAll('.chat-mention-option')].map((o) => [...o.children].map((c) => c.textContent).join(' '));");
+  EXPECT_NE(options.dump().find("Workspace leak-check.md notes/leak-check.md\""), std::string::npos) << options.dump();
+  EXPECT_NE(options.dump().find("KB Chamber leak rate parameter\""), std::string::npos) << options.dump();
+  snapshot(view, "chat-mentions.png");
+  js(view, "document.querySelector('.chat-mention-option').dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); return true;");
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.chat-chip.mention');"));
+
+  // 7. A picture dropped on the composer is stored as the next message's attachment.
+  js(view,
+     "const bytes = new Uint8Array(2048).fill(7);"
+     "const file = new File([bytes], 'seal-photo.png', { type: 'image/png' });"
+     "const data = new DataTransfer(); data.items.add(file);"
+     "const composer = document.querySelector('.chat-composer');"
+     "composer.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: data }));"
+     "composer.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: data }));"
+     "return true;");
+  ASSERT_TRUE(wait_for(view, "return document.querySelector('.chat-chips[aria-label=\"Attachments\"]')?.textContent.includes('seal-photo.png2 KB') === true;"))
+      << panel_text(view);
+  Json stored = call("db_execute", Json{{"sql", "SELECT filename, size_bytes, message_id FROM chat_attachments"}, {"params", Json::array()}, {"method", "all"}});
+  EXPECT_EQ(stored["rows"], Json::array({Json::array({"seal-photo.png", 2048, nullptr})}));
+  snapshot(view, "chat-composer.png");
+  js(view, "document.querySelector('.chat-depth-button').click(); return true;");
+  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.chat-depth-item').length === 4;"));
+  snapshot(view, "chat-depth.png");
 }
 
 }  // namespace

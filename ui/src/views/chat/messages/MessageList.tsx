@@ -15,6 +15,9 @@ import { ToolMessage } from "./ToolMessage";
 import { UserBubble } from "./UserBubble";
 
 export const AT_BOTTOM_PX = 80;
+/** How long after a wheel turn, a touch or a key a scroll counts as the user's. */
+const GESTURE_MS = 400;
+const SCROLL_KEYS = new Set(["ArrowUp", "PageUp", "Home", "ArrowDown", "PageDown", "End", " "]);
 
 export interface MessageListProps {
   messages: readonly ChatMessage[];
@@ -54,24 +57,56 @@ export function MessageList(props: MessageListProps) {
     setFollowing(on);
   };
 
+  // Only the user's own scrolling ends following: the list also moves when
+  // rows change size or a card is replaced, and that must not count.
+  const gestureAt = useRef(0);
+  const pointerHeld = useRef(false);
   const onScroll = useCallback(() => {
     const el = scroller.current;
     if (!el) return;
     const top = el.scrollTop;
     const fromBottom = el.scrollHeight - el.clientHeight - top;
-    if (top < lastTop.current - 1 && fromBottom > AT_BOTTOM_PX) follow(false);
+    const byUser = pointerHeld.current || Date.now() - gestureAt.current < GESTURE_MS;
+    if (byUser && top < lastTop.current - 1 && fromBottom > AT_BOTTOM_PX) follow(false);
     lastTop.current = top;
   }, []);
 
+  const detach = useRef<(() => void) | null>(null);
   const setScroller = useCallback(
     (el: HTMLElement | Window | null) => {
-      scroller.current?.removeEventListener("scroll", onScroll);
+      detach.current?.();
+      detach.current = null;
       scroller.current = el instanceof HTMLElement ? el : null;
-      scroller.current?.addEventListener("scroll", onScroll, { passive: true });
+      const now = scroller.current;
+      if (!now) return;
+      const gesture = () => {
+        gestureAt.current = Date.now();
+      };
+      const onKey = (e: KeyboardEvent) => SCROLL_KEYS.has(e.key) && gesture();
+      const press = () => {
+        pointerHeld.current = true;
+      };
+      const release = () => {
+        pointerHeld.current = false;
+      };
+      now.addEventListener("scroll", onScroll, { passive: true });
+      now.addEventListener("wheel", gesture, { passive: true });
+      now.addEventListener("touchmove", gesture, { passive: true });
+      now.addEventListener("keydown", onKey);
+      now.addEventListener("pointerdown", press);
+      window.addEventListener("pointerup", release);
+      detach.current = () => {
+        now.removeEventListener("scroll", onScroll);
+        now.removeEventListener("wheel", gesture);
+        now.removeEventListener("touchmove", gesture);
+        now.removeEventListener("keydown", onKey);
+        now.removeEventListener("pointerdown", press);
+        window.removeEventListener("pointerup", release);
+      };
     },
     [onScroll],
   );
-  useEffect(() => () => scroller.current?.removeEventListener("scroll", onScroll), [onScroll]);
+  useEffect(() => () => setScroller(null), [setScroller]);
 
   const toLatest = () => list.current?.scrollToIndex({ index: "LAST", align: "end", behavior: "auto" });
 

@@ -41,9 +41,14 @@ describe("following the output", () => {
     expect(visible(view.container)).toContain(30);
     expect(screen.queryByRole("button", { name: "Jump to latest" })).toBeNull();
 
-    // Scrolled well up, new output leaves the view where it is.
+    // The list moving by itself (a row changing size) is no reason to stop following.
     await scrollListTo(scroller, rows.count * ROW - VIEWPORT);
     await scrollListTo(scroller, 300);
+    expect(screen.queryByRole("button", { name: "Jump to latest" })).toBeNull();
+
+    // Scrolled well up by the user, new output leaves the view where it is.
+    await scrollListTo(scroller, rows.count * ROW - VIEWPORT);
+    await scrollListTo(scroller, 300, true);
     const before = visible(view.container);
     expect(before).not.toContain(30);
     expect(screen.getByRole("button", { name: "Jump to latest" })).toBeTruthy();

@@ -92,7 +92,9 @@ export function measuredScroller(container: HTMLElement, rows: { count: number }
   return el;
 }
 
-export async function scrollListTo(el: HTMLElement, top: number): Promise<void> {
+/** A scroll of the list; `byUser` turns the wheel first, as a person's scroll does. */
+export async function scrollListTo(el: HTMLElement, top: number, byUser = false): Promise<void> {
+  if (byUser) fireEvent.wheel(el, { deltaY: top < el.scrollTop ? -100 : 100 });
   el.scrollTop = top;
   fireEvent.scroll(el);
   await act(async () => {
