@@ -54,7 +54,6 @@
 #include "commands/workspace/workspace_files.h"
 #include "commands/workspace/workspace_index.h"
 #include "commands/workspace/workspace_search.h"
-#include "dispatch/pending.h"
 #include "dispatch/records.h"
 
 namespace zelt {

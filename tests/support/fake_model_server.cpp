@@ -4,22 +4,13 @@
 #include <chrono>
 #include <regex>
 
+#include "support/fake_reading_answers.h"
+
 namespace zelt::testing {
 
 namespace {
 
 constexpr const char* kChatPath = "/v1/chat/completions";
-
-// A reading of the two sample pages that fills the reading schema.
-Json sample_reading() {
-  return Json{{"sections", Json::array({Json{{"title", "Troubleshooting"},
-                                             {"page_start", 1},
-                                             {"page_end", 2},
-                                             {"kind", "troubleshooting"}}})},
-              {"notable", Json::array()},
-              {"question_candidates", Json::array()},
-              {"stubs", Json::array()}};
-}
 
 std::string text_of(const Json& content) {
   if (content.is_string()) return content.get<std::string>();
@@ -129,7 +120,8 @@ void FakeModelServer::answer_with(Chooser chooser) {
 Json FakeModelServer::reply_to(const Json& request) {
   const auto tools = offered_tools(request);
   for (const auto& name : tools)
-    if (name == "emit") return Json{{"role", "assistant"}, {"tool_calls", Json::array({tool_call(name, sample_reading())})}};
+    if (name == "emit")
+      return Json{{"role", "assistant"}, {"tool_calls", Json::array({tool_call(name, reading_answer_for(system_text(request)))})}};
   if (!tools.empty())
     return Json{{"role", "assistant"}, {"tool_calls", Json::array({tool_call(tools.front(), Json{{"status", "ok"}})})}};
   const std::string codes = codes_in(last_user_text(request));

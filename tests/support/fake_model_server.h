@@ -1,7 +1,8 @@
 #pragma once
 // A fake OpenAI-compatible model server on 127.0.0.1 that answers each
 // chat-completions request by what it asks, as a capable model would: a call
-// of the sample read's "emit" tool with a valid reading, a call of any other
+// of the "emit" tool with the reading its system text asks for (see
+// fake_reading_answers.h), a call of any other
 // offered tool, the codes of the form "AB-1234" it finds in the last user
 // message, or a short text. "/v1/models" lists one model. Answers stream as
 // server-sent events when the request asks for a stream, a text in several

@@ -17,6 +17,7 @@ import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
 import { registerChat } from "./views/chat";
+import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
 import { QuickAsk } from "./views/quickAsk/QuickAsk";
 import { SettingsWindow } from "./views/settings/SettingsWindow";
@@ -44,6 +45,7 @@ registerChatTurns();
 registerWritingTools();
 registerSpaces();
 registerInvitations();
+registerDocuments();
 registerChat();
 
 const TOAST_STYLE = {

@@ -40,5 +40,19 @@ TEST(FakeModelServerTest, AnswersEachProbeByWhatItAsks) {
   EXPECT_EQ(reading["sections"][0]["kind"], "troubleshooting");
 }
 
+// Each reading call gets the emit result its system text asks for.
+TEST(FakeModelServerTest, AnswersEachReadingCallByItsSystemText) {
+  auto emitted = [](const std::string& system) {
+    Json request{{"messages", Json::array({Json{{"role", "system"}, {"content", system}}, Json{{"role", "user"}, {"content", "{}"}}})},
+                 {"tools", Json::array({tool("emit")})}};
+    return Json::parse(FakeModelServer::reply_to(request)["tool_calls"][0]["function"]["arguments"].get<std::string>());
+  };
+  EXPECT_EQ(emitted("You are Zelt's document skimmer for hardware-engineering documentation (doc kind: manual")["sections"].size(), 1u);
+  EXPECT_EQ(emitted("You are Zelt, finalizing what you learned from skimming a hardware-engineering document.")["equipment_key"], "acme-tp-400");
+  EXPECT_EQ(emitted("You are Zelt's deep extractor for hardware-engineering documentation. Context: section \"A\"")["nodes"].size(), 2u);
+  EXPECT_TRUE(emitted("You maintain a machine knowledge index. It is hierarchical")["index_md"].is_string());
+  EXPECT_EQ(emitted("You maintain a machine skeleton (spine): domains at the root"), (Json{{"ops", Json::array()}, {"summaries", Json::array()}}));
+}
+
 }  // namespace
 }  // namespace zelt::testing

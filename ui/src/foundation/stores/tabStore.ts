@@ -17,6 +17,12 @@ export type TabType =
   | "workspace-file"
   | "workspace-view";
 
+/** Where a document tab opens: a page of the file, a section of its structure map. */
+export interface TabMetadata {
+  scrollToPage?: number;
+  highlightSection?: string;
+}
+
 export interface Tab {
   id: string;
   type: TabType;
@@ -26,6 +32,7 @@ export interface Tab {
   isPreview: boolean;
   isDirty: boolean;
   monoId?: string;
+  metadata?: TabMetadata;
 }
 
 export type TabRequest = Omit<Tab, "isPreview" | "isDirty"> & { isPreview?: boolean };

@@ -5,4 +5,5 @@ export { intakeWorkspaceFile, type WorkspaceIntake } from "./intakeWorkspaceFile
 export { safeDocumentName, DOCUMENT_FILE, mimeOf, fileNameOf } from "./names";
 export { sha256Hex } from "./sha256Hex";
 export { documentsPath, orRemoveCopy, removeCopy } from "./storedCopy";
+export { insertDocumentRow, type StoredDocument } from "./documentRow";
 export { intakeNote, noteFileName, type NoteIntake, type StoredNote } from "./intakeNote";

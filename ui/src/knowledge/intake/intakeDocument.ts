@@ -1,8 +1,9 @@
 // Taking a file into the knowledge base: content already known here or on
 // another computer of the space is not stored again; otherwise a copy is
 // stored under the application-data directory and its document row written.
-import { bridgeDb, newDocumentId } from "../../foundation/data";
+import { newDocumentId } from "../../foundation/data";
 import { fileHash, syncFindDocumentByHash } from "../../foundation/native";
+import { insertDocumentRow } from "./documentRow";
 import { mimeOf, safeDocumentName } from "./names";
 import { documentsPath, orRemoveCopy, removeCopy } from "./storedCopy";
 
@@ -76,24 +77,18 @@ export async function intakeDocument(r: IntakeRequest): Promise<IntakeOutcome> {
   }
 
   await orRemoveCopy(filePath, () =>
-    bridgeDb
-      .insertInto("kb_documents")
-      .values({
-        id: documentId,
-        org_id: r.orgId,
-        filename,
-        original_name: r.name,
-        mime_type: r.mime || mimeOf(r.name),
-        file_path: filePath,
-        file_size: r.size,
-        file_hash: hash,
-        status: "uploaded",
-        uploaded_by: r.userId,
-        added_by: r.userId,
-        changed_by: r.userId,
-        ...(r.equipmentKey ? { equipment_key: r.equipmentKey } : {}),
-      })
-      .execute(),
+    insertDocumentRow({
+      id: documentId,
+      orgId: r.orgId,
+      userId: r.userId,
+      filename,
+      originalName: r.name,
+      mimeType: r.mime || mimeOf(r.name),
+      filePath,
+      fileSize: r.size,
+      fileHash: hash,
+      equipmentKey: r.equipmentKey,
+    }),
   );
   return { kind: "added", documentId, filePath, name: r.name };
 }

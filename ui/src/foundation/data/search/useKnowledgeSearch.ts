@@ -10,7 +10,8 @@ import type { KnowledgeHit } from "./fusion";
 import { searchKnowledge } from "./searchKnowledge";
 
 const CODE = /^[A-Za-z]{2,4}-\d{3,}$/;
-const SEARCH_LIMIT = 100;
+/** The most hits the sidebar's searches ask for. */
+export const SEARCH_LIMIT = 100;
 
 export const looksLikeCode = (text: string): boolean => CODE.test(text.trim());
 

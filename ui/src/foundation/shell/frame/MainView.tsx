@@ -1,14 +1,15 @@
 // The active tab's view, each inside its own error boundary; workspace page
-// tabs shown recently stay mounted, hidden, behind the active one.
+// tabs shown recently stay mounted, hidden, behind the active one. With no
+// tab open the start page shows, as the welcome tab's view.
 import { useRef } from "react";
 
 import { useTabStore, type Tab } from "../../stores/tabStore";
 import { keptAlive, shownNow } from "./keepAlive";
 import { viewOf } from "./tabViews";
 import { ViewErrorBoundary } from "./ViewErrorBoundary";
-import { WelcomeView } from "./WelcomeView";
 
 const KEPT_TYPE = "workspace-view";
+const START_TAB: Tab = { id: "welcome", type: "welcome", title: "Welcome", isPreview: false, isDirty: false };
 
 function TabView({ tab }: { tab: Tab }) {
   const View = viewOf(tab.type);
@@ -31,7 +32,7 @@ export function MainView() {
     <div className="main-view">
       {(!active || active.type === "welcome") && (
         <ViewErrorBoundary key={active?.id ?? "start"}>
-          <WelcomeView />
+          <TabView tab={active ?? START_TAB} />
         </ViewErrorBoundary>
       )}
       {active && active.type !== "welcome" && active.type !== KEPT_TYPE && (

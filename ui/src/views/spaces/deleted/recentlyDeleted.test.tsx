@@ -119,7 +119,7 @@ describe("RecentlyDeletedView", () => {
     await waitFor(() => expect(bridge.callsOf("embeddings_backfill")).toHaveLength(1));
     expect(refreshed).toHaveBeenCalledWith();
     expect(shown.filter((t) => t.kind === "success")).toEqual([
-      { kind: "success", text: "Chamber leak is back, for everyone in Etch.", description: DELETED_TEXTS.firstTeam("Etch"), id: undefined },
+      { kind: "success", text: "Chamber leak is back, for everyone in Etch.", description: DELETED_TEXTS.firstTeam("Etch"), id: undefined, duration: 12_000 },
     ]);
     expect(screen.queryByText(DELETED_TEXTS.restoring)).toBeNull();
   });

@@ -6,14 +6,23 @@ export interface ShownToast {
   text: string;
   description?: string;
   id?: string | number;
+  duration?: number;
+  action?: { label: string; onClick: () => void };
+}
+
+interface ToastOptions {
+  description?: string;
+  id?: string | number;
+  duration?: number;
+  action?: { label: string; onClick: () => void };
 }
 
 export const shown: ShownToast[] = [];
 
 const record =
   (kind: string) =>
-  (text: string, options: { description?: string; id?: string | number } = {}) => {
-    shown.push({ kind, text, description: options.description, id: options.id });
+  (text: string, options: ToastOptions = {}) => {
+    shown.push({ kind, text, description: options.description, id: options.id, duration: options.duration, action: options.action });
     return options.id ?? shown.length;
   };
 
