@@ -107,7 +107,9 @@ TEST_F(FrameTest, TextTypedIntoTheChatSurvivesASwapByDraggingItsHandle) {
   WebKitWebView* view = open_frame();
   auto typed = js(view,
                   "const input = document.querySelector('.chat-input');"
-                  "input.focus(); input.value = 'Why does the RF match drift?'; window.__chatInput = input;"
+                  // Typed as a person types: the chat's field keeps what its input events said.
+                  "input.focus(); Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(input, 'Why does the RF match drift?');"
+                  "input.dispatchEvent(new Event('input', { bubbles: true })); window.__chatInput = input;"
                   "return input.value;");
   ASSERT_EQ(typed, Json("Why does the RF match drift?"));
   auto before = js(view, "return document.querySelector('[data-panel-id=\"stage-left\"] [data-stage-slot]').dataset.stageSlot;");

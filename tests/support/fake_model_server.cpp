@@ -1,5 +1,7 @@
 #include "support/fake_model_server.h"
 
+#include <algorithm>
+#include <chrono>
 #include <regex>
 
 #include "support/fake_reading_answers.h"
@@ -17,13 +19,6 @@ std::string text_of(const Json& content) {
     for (const auto& part : content)
       if (part.is_object() && part.value("type", "") == "text") out += part.value("text", "");
   return out;
-}
-
-std::string last_user_text(const Json& request) {
-  std::string last;
-  for (const auto& m : request.value("messages", Json::array()))
-    if (m.is_object() && m.value("role", "") == "user") last = text_of(m.value("content", Json()));
-  return last;
 }
 
 std::vector<std::string> offered_tools(const Json& request) {
@@ -47,24 +42,39 @@ Json tool_call(const std::string& name, const Json& arguments) {
 
 std::string event(const Json& value) { return "data: " + value.dump() + "\n\n"; }
 
-// The message as a stream of chunks: the text or the tool calls, the finish, the usage.
-std::string streamed(const Json& message, const std::string& finish, const Json& usage) {
-  std::string out;
-  auto chunk = [&](const Json& delta, const Json& finish_reason) {
-    out += event(Json{{"id", "chatcmpl-1"},
+constexpr std::size_t kTextPiece = 80;
+constexpr std::chrono::milliseconds kPieceGap{25};
+
+// The message as a stream of chunks: the text in pieces a little apart (or
+// the tool calls), the finish, the usage.
+std::vector<TestHttpPiece> streamed(const Json& message, const std::string& finish, const Json& usage) {
+  std::vector<TestHttpPiece> out;
+  auto chunk = [](const Json& delta, const Json& finish_reason) {
+    return event(Json{{"id", "chatcmpl-1"},
                       {"object", "chat.completion.chunk"},
                       {"choices", Json::array({Json{{"index", 0}, {"delta", delta}, {"finish_reason", finish_reason}}})}});
   };
   if (message.contains("tool_calls")) {
     Json calls = message["tool_calls"];
     for (std::size_t i = 0; i < calls.size(); ++i) calls[i]["index"] = i;
-    chunk(Json{{"role", "assistant"}, {"tool_calls", calls}}, nullptr);
+    out.push_back(TestHttpPiece{{}, chunk(Json{{"role", "assistant"}, {"tool_calls", calls}}, nullptr)});
   } else {
-    chunk(Json{{"role", "assistant"}, {"content", message.value("content", "")}}, nullptr);
+    const std::string text = message.value("content", "");
+    std::size_t at = 0;
+    do {
+      // Pieces end on a character boundary, as a server's tokens do.
+      std::size_t end = std::min(text.size(), at + kTextPiece);
+      while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80) ++end;
+      Json delta{{"content", text.substr(at, end - at)}};
+      if (at == 0) delta["role"] = "assistant";
+      out.push_back(TestHttpPiece{at == 0 ? std::chrono::milliseconds(0) : kPieceGap, chunk(delta, nullptr)});
+      at = end;
+    } while (at < text.size());
   }
-  chunk(Json::object(), finish);
-  out += event(Json{{"id", "chatcmpl-1"}, {"choices", Json::array()}, {"usage", usage}});
-  return out + "data: [DONE]\n\n";
+  std::string tail = chunk(Json::object(), finish);
+  tail += event(Json{{"id", "chatcmpl-1"}, {"choices", Json::array()}, {"usage", usage}});
+  out.push_back(TestHttpPiece{{}, tail + "data: [DONE]\n\n"});
+  return out;
 }
 
 std::string system_text(const Json& request) {
@@ -74,6 +84,38 @@ std::string system_text(const Json& request) {
 }
 
 }  // namespace
+
+std::string FakeModelServer::last_user_text(const Json& request) {
+  std::string last;
+  for (const auto& m : request.value("messages", Json::array()))
+    if (m.is_object() && m.value("role", "") == "user") last = text_of(m.value("content", Json()));
+  return last;
+}
+
+std::vector<std::string> FakeModelServer::calls_since_last_user(const Json& request) {
+  std::vector<std::string> names;
+  for (const auto& m : request.value("messages", Json::array())) {
+    if (!m.is_object()) continue;
+    if (m.value("role", "") == "user") names.clear();
+    if (m.value("role", "") == "assistant" && m.contains("tool_calls") && m["tool_calls"].is_array())
+      for (const auto& call : m["tool_calls"])
+        if (call.is_object() && call.contains("function")) names.push_back(call["function"].value("name", ""));
+  }
+  return names;
+}
+
+Json FakeModelServer::text_answer(const std::string& text) { return Json{{"role", "assistant"}, {"content", text}}; }
+
+Json FakeModelServer::tool_calls_answer(const std::vector<std::pair<std::string, Json>>& calls) {
+  Json list = Json::array();
+  for (const auto& [name, arguments] : calls) list.push_back(tool_call(name, arguments));
+  return Json{{"role", "assistant"}, {"tool_calls", list}};
+}
+
+void FakeModelServer::answer_with(Chooser chooser) {
+  std::lock_guard<std::mutex> hold(chosen_->lock);
+  chosen_->chooser = std::move(chooser);
+}
 
 Json FakeModelServer::reply_to(const Json& request) {
   const auto tools = offered_tools(request);
@@ -98,6 +140,11 @@ FakeModelServer::FakeModelServer() {
       if (!system.empty()) chosen->last_system = system;
       for (const auto& [phrase, text] : chosen->answers)
         if (system.find(phrase) != std::string::npos) message = Json{{"role", "assistant"}, {"content", text}};
+      if (chosen->chooser)
+        if (auto scripted = chosen->chooser(request)) message = std::move(*scripted);
+      // Each call of the conversation has an id of its own.
+      if (message.contains("tool_calls"))
+        for (auto& call : message["tool_calls"]) call["id"] = "call-" + std::to_string(++chosen->calls);
     }
     const std::string finish = message.contains("tool_calls") ? "tool_calls" : "stop";
     // About four characters a token, as servers count English text.
@@ -106,7 +153,7 @@ FakeModelServer::FakeModelServer() {
     TestHttpAnswer answer;
     if (request.value("stream", false)) {
       answer.content_type = "text/event-stream";
-      answer.pieces.push_back(TestHttpPiece{{}, streamed(message, finish, usage)});
+      answer.pieces = streamed(message, finish, usage);
     } else {
       answer.body = Json{{"id", "chatcmpl-1"},
                          {"object", "chat.completion"},

@@ -5,11 +5,14 @@
 // fake_reading_answers.h), a call of any other
 // offered tool, the codes of the form "AB-1234" it finds in the last user
 // message, or a short text. "/v1/models" lists one model. Answers stream as
-// server-sent events when the request asks for a stream, with the usage. A
-// test may choose the text answer of requests whose system message holds a
-// given phrase.
+// server-sent events when the request asks for a stream, a text in several
+// pieces, with the usage. A test may choose the text answer of requests whose
+// system message holds a given phrase, or the whole answer of any request by
+// what it holds (a scripted conversation).
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +38,17 @@ class FakeModelServer {
 
   // Requests whose system message contains `phrase` are answered with `text`.
   void answer_when_system_contains(std::string phrase, std::string text);
+
+  // The assistant message a request is answered with, or nothing for the
+  // answer above. Asked first, for every chat-completions request.
+  using Chooser = std::function<std::optional<Json>(const Json& request)>;
+  void answer_with(Chooser chooser);
+  // A text answer, and an answer that calls these tools (each with its arguments).
+  static Json text_answer(const std::string& text);
+  static Json tool_calls_answer(const std::vector<std::pair<std::string, Json>>& calls);
+  // The text of the request's last user message, and the tools called after it.
+  static std::string last_user_text(const Json& request);
+  static std::vector<std::string> calls_since_last_user(const Json& request);
   // The system message of the last request that had one.
   std::string last_system() const;
 
@@ -44,7 +58,9 @@ class FakeModelServer {
   struct Chosen {
     std::mutex lock;
     std::vector<std::pair<std::string, std::string>> answers;
+    Chooser chooser;
     std::string last_system;
+    int calls = 0;
   };
   std::shared_ptr<Chosen> chosen_ = std::make_shared<Chosen>();
   TestHttpServer server_;

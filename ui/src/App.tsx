@@ -16,6 +16,7 @@ import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
 import { registerCases } from "./views/cases";
+import { registerChat } from "./views/chat";
 import { registerDocuments } from "./views/documents";
 import { registerGraph } from "./views/graph/registerGraph";
 import { registerKnowledgeViews } from "./views/knowledge";
@@ -49,6 +50,7 @@ registerChatTurns();
 registerWritingTools();
 registerSpaces();
 registerInvitations();
+registerChat();
 
 const TOAST_STYLE = {
   background: "var(--popover)",

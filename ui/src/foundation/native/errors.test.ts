@@ -4,6 +4,7 @@ import {
   errorText,
   isCredentialError,
   isInvitationClosed,
+  isNotFound,
   isNotText,
   isStoppedByUser,
   isTooLarge,
@@ -40,6 +41,10 @@ describe("failure matchers", () => {
     [isNotText, "stream did not contain valid UTF-8", true],
     [isNotText, "The file is Binary", true],
     [isNotText, "not found", false],
+    // As the native side sends it, after the kind's prefix, and as the fakes of the tests did.
+    [isNotFound, "Not found: File not found: space/notes/a.md", true],
+    [isNotFound, "File not found: space/notes/a.md", true],
+    [isNotFound, "Not found: Session not found", false],
     [isInvitationClosed, "The invitation is No Longer Open", true],
     [needsApiScope, "GitLab needs a token with the API scope", true],
     [needsApiScope, "GitLab refused", false],

@@ -49,9 +49,9 @@ export function isNotText(error: unknown): boolean {
   return ["utf-8", "utf8", "invalid", "binary"].some((p) => text.includes(p));
 }
 
-/** The workspace file does not exist (a rejection of `ws_read`). */
+/** The workspace file does not exist (a rejection of `ws_read`, which arrives after the kind's "Not found: "). */
 export function isNotFound(error: unknown): boolean {
-  return errorText(error).startsWith("File not found");
+  return /^(Not found: )?File not found/.test(errorText(error));
 }
 
 /** The invitation was already used (a rejection of `git_sync_github_accept_invitation`). */

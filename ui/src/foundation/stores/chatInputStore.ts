@@ -1,10 +1,15 @@
 // The chat composer's text and mentions, shared with features that fill it.
 import { create } from "zustand";
 
+export type MentionType = "workspace-file" | "kb-node" | "investigation";
+
+/** A workspace file, knowledge node or case tagged in the composer with "@". */
 export interface Mention {
-  kind: string;
+  type: MentionType;
   id: string;
-  label: string;
+  title: string;
+  /** The path, node type or case status. */
+  subtitle: string;
 }
 
 export interface ChatInputState {

@@ -29,19 +29,18 @@ export interface ConfirmButtonProps {
   ask?: boolean;
 }
 
-function ConfirmDialog({
-  question,
-  confirmLabel,
-  teamNote,
-  onCancel,
-  onConfirm,
-}: {
+export interface ConfirmDialogProps {
   question: string;
   confirmLabel: string;
-  teamNote: boolean;
+  teamNote?: boolean;
+  /** The confirm button in red (a removal); a plain question has it in the accent colour. */
+  danger?: boolean;
   onCancel: () => void;
   onConfirm: () => void;
-}) {
+}
+
+/** The question itself, for a view that asks in the middle of its own work. */
+export function ConfirmDialog({ question, confirmLabel, teamNote = false, danger = true, onCancel, onConfirm }: ConfirmDialogProps) {
   const cancelButton = useRef<HTMLButtonElement>(null);
   useEffect(() => {
     const close = openModalLayer();
@@ -67,7 +66,7 @@ function ConfirmDialog({
           <button className="button" ref={cancelButton} onClick={onCancel}>
             Cancel
           </button>
-          <button className="button danger" onClick={onConfirm}>
+          <button className={danger ? "button danger" : "button primary"} onClick={onConfirm}>
             {confirmLabel}
           </button>
         </div>

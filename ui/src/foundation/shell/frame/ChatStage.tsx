@@ -1,8 +1,16 @@
-// The chat stage's content. The chat panel comes with its own feature; until
-// then the stage holds a plain text area, which keeps what was typed.
+// The chat stage's content: the chat panel its feature mounts, or until then
+// a plain text area, which keeps what was typed.
+import { mountedChatPanel } from "./frameSlots";
 import { SwapHandle } from "./SwapHandle";
 
 export function ChatStage() {
+  const Panel = mountedChatPanel();
+  if (Panel)
+    return (
+      <div className="stage chat-stage">
+        <Panel />
+      </div>
+    );
   return (
     <div className="stage chat-stage">
       <header className="stage-header">

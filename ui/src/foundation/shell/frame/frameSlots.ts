@@ -1,11 +1,11 @@
 // What later features fill into the frame: the reading state behind a tab's
 // reading dot (the reading pipeline), the footer's sync chip and the sync
-// bridge beside the frame (the sync views), the space switcher at the top of
-// the sidebar with the team news on the start page (the space views), the
-// views of tabs, sidebar sections and property panels, and the dialogs any
-// view may open over the frame (the hand-over and share dialogs). Each is set
-// once before the frame is drawn; until then the dot never shows and the
-// places stay empty.
+// bridge beside the frame (the sync views), the chat stage's panel (the chat
+// views), the space switcher at the top of the sidebar with the team news on
+// the start page (the space views), the views of tabs, sidebar sections and
+// property panels, and the dialogs any view may open over the frame (the
+// hand-over and share dialogs). Each is set once before the frame is drawn;
+// until then the dot never shows and the places stay empty.
 import type { ComponentType } from "react";
 
 import type { Tab, TabType } from "../../stores/tabStore";
@@ -42,6 +42,17 @@ export function setSyncBridge(bridge: ComponentType | null): void {
 
 export function mountedSyncBridge(): ComponentType | null {
   return syncBridge;
+}
+
+let chatPanel: ComponentType | null = null;
+
+/** The chat stage's content; until it is set the stage holds a plain text area. */
+export function setChatPanel(panel: ComponentType | null): void {
+  chatPanel = panel;
+}
+
+export function mountedChatPanel(): ComponentType | null {
+  return chatPanel;
 }
 
 let spaceSwitcher: ComponentType | null = null;

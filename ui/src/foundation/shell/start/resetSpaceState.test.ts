@@ -28,7 +28,7 @@ function fillEverything() {
   useInvestigationStore.setState({ activeInvestigationId: "case-1", activationSource: "chat" });
   useCaseReviewStore.setState({ byCase: { "case-1": { text: "…", running: true } } });
   useUIStore.setState({ pendingSessionId: "s-1", sidebarOpen: false });
-  useChatInputStore.setState({ input: "half a question", mentions: [{ kind: "kb_node", id: "n1", label: "Pump" }] });
+  useChatInputStore.setState({ input: "half a question", mentions: [{ type: "kb-node", id: "n1", title: "Pump", subtitle: "part" }] });
   useWorkspaceTreeStore.setState({ expandedPaths: new Set(["notes"]) });
   const noChanges = { rows: [], folded: {}, left_out: 0 };
   useSyncStore.setState({
