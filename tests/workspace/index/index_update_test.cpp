@@ -207,19 +207,26 @@ TEST_F(IndexUpdateTest, UpdatesStartedTogetherRunOneAfterTheOtherInArrivalOrderW
   put("org-3/third.md", "third note");
   std::latch held(1);
   std::latch let_go(1);
+  // The order is taken while each update holds the index: a thread's report after it lets go
+  // could overtake an earlier one's and say nothing about the lock.
+  std::mutex order_mutex;
+  std::vector<std::string> embedded;
   embedder->on_call = [&](const std::vector<std::string>& texts) {
+    {
+      std::lock_guard lock(order_mutex);
+      embedded.insert(embedded.end(), texts.begin(), texts.end());
+    }
     if (texts.size() == 1 && texts[0] == "\nfirst note") {
       held.count_down();
       let_go.wait();
     }
   };
-  std::mutex order_mutex;
-  std::vector<std::string> finished;
+  std::vector<std::string> failed;
   auto start = [&](std::string org) {
     return std::thread([&, org] {
       const Answer answer = call("workspace_index_update", Json{{"org_id", org}});
       std::lock_guard lock(order_mutex);
-      finished.push_back(org + (answer.ok ? "" : " failed"));
+      if (!answer.ok) failed.push_back(org);
     });
   };
   auto wait_for_waiters = [&](std::size_t n) {
@@ -238,7 +245,8 @@ TEST_F(IndexUpdateTest, UpdatesStartedTogetherRunOneAfterTheOtherInArrivalOrderW
   first.join();
   second.join();
   third.join();
-  EXPECT_EQ(finished, (std::vector<std::string>{"org-1", "org-2", "org-3"}));
+  EXPECT_TRUE(failed.empty());
+  EXPECT_EQ(embedded, (std::vector<std::string>{"\nfirst note", "\nsecond note", "\nthird note"}));
   EXPECT_EQ(indexed_paths("org-3"), (std::vector<std::string>{"third.md"}));
 }
 
