@@ -22,7 +22,7 @@ describe("validateToolCall refuses a call with the sentence the model acts on", 
       "an undeclared argument",
       "search_workspace",
       { query: "pump", folder: "x", __proto__x: 1 },
-      "Unknown parameters: folder, __proto__x. This tool accepts: query, limit",
+      "Unknown parameter(s): folder, __proto__x. This tool accepts: query, limit",
     ],
     ["a required argument missing", "search_workspace", {}, "Missing required parameter: query"],
     ["a required argument null", "search_workspace", { query: null }, "Missing required parameter: query"],
@@ -59,7 +59,7 @@ describe("validateToolCall refuses a call with the sentence the model acts on", 
   it("a __proto__ argument is refused as undeclared and reaches nothing", () => {
     const args = JSON.parse('{"query":"q","__proto__":{"polluted":true}}') as ToolArguments;
     expect(check("search_workspace", args).error).toBe(
-      "Unknown parameter: __proto__. This tool accepts: query, limit",
+      "Unknown parameter(s): __proto__. This tool accepts: query, limit",
     );
     expect(({} as Record<string, unknown>).polluted).toBeUndefined();
   });

@@ -31,8 +31,7 @@ export function checkArguments(definition: ToolDefinition, args: ToolArguments):
   const unknown = Object.keys(args).filter((key) => !declared.has(key));
   if (unknown.length > 0) {
     const accepted = definition.parameters.map((p) => p.name).join(", ");
-    const noun = unknown.length === 1 ? "parameter" : "parameters";
-    return `Unknown ${noun}: ${unknown.join(", ")}. This tool accepts: ${accepted}`;
+    return `Unknown parameter(s): ${unknown.join(", ")}. This tool accepts: ${accepted}`;
   }
 
   for (const parameter of definition.parameters) {
