@@ -73,5 +73,9 @@ export default defineConfig({
     // The database that the native set-up makes, for the SQL tests.
     globalSetup: ["src/test/nativeDb/globalSetup.ts"],
     setupFiles: ["src/test/nativeDb/sentCalls.ts"],
+    // The suites share the machine with native builds and the window tests:
+    // a view test over the real database can take seconds there, and only
+    // its result counts, never its time.
+    testTimeout: 30_000,
   },
 });
