@@ -214,7 +214,9 @@ TEST_F(IndexUpdateTest, UpdatesStartedTogetherRunOneAfterTheOtherInArrivalOrderW
   embedder->on_call = [&](const std::vector<std::string>& texts) {
     {
       std::lock_guard lock(order_mutex);
-      embedded.insert(embedded.end(), texts.begin(), texts.end());
+      // A search embeds its query too; only the notes' texts (which begin with their heading's line) count.
+      for (const std::string& text : texts)
+        if (text.starts_with('\n')) embedded.push_back(text);
     }
     if (texts.size() == 1 && texts[0] == "\nfirst note") {
       held.count_down();
