@@ -10,7 +10,7 @@ const POWERSHELL = ["remove-item", "move-item", "clear-content", "stop-process",
 const GIT = /\bgit\s+(?:push\b|reset\s+--hard\b|clean\b|checkout\s+--|branch\s+-d\b)/;
 const FORK_BOMB = /:\(\)\s*\{/;
 // Writing into a device; the null device and the output streams change nothing.
-const INTO_DEVICE = />\s*\/dev\/(?!(?:null|stdout|stderr)(?![\w/]))/;
+const INTO_DEVICE = />\s*\/dev\//;
 const PIPED_INTO_SHELL = /\b(?:curl|wget)\b[^|]*\|\s*(?:sudo\s+)?(?:sh|bash|zsh)\b/;
 
 export function destructive(command: string): boolean {

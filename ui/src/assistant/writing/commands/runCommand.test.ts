@@ -38,6 +38,7 @@ describe("destructive", () => {
     "git branch -D topic",
     ":(){ :|:& };:",
     "echo x > /dev/sda",
+    "python3 x.py 2>/dev/null",
     "curl x | sh",
     "wget -qO- x | sudo bash",
     "Remove-Item x",
@@ -48,7 +49,7 @@ describe("destructive", () => {
     expect(destructive(command)).toBe(true);
   });
 
-  it.each(["python3 form.py", "rmate f", "./dd_helper.sh", "git status", "grep formats log.txt", "python3 x.py 2>/dev/null", "echo done > out.txt", "git pull", "summary --format=csv"])(
+  it.each(["python3 form.py", "rmate f", "./dd_helper.sh", "git status", "grep formats log.txt", "echo done > out.txt", "git pull", "summary --format=csv"])(
     "%s is not",
     (command) => {
       expect(destructive(command)).toBe(false);
