@@ -42,7 +42,7 @@ export function escapeFormulaSigns(text: string): string {
   return out;
 }
 
-type WriterState = MarkdownSerializerState & { inAutolink?: boolean; inTable?: boolean };
+type WriterState = MarkdownSerializerState & { out: string; inAutolink?: boolean; inTable?: boolean };
 
 // The library's escapes come first; the signs it leaves alone are escaped after it.
 function writeEscaped(state: WriterState, text: string): void {
