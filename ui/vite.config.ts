@@ -40,6 +40,8 @@ export default defineConfig({
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
     // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
     __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
+    // Whether previewed workspace pages may load from the web (the CMake setting ZELT_PREVIEW_WEB_LOADING, on as built).
+    __ZELT_PREVIEW_WEB_LOADING__: JSON.stringify(!/^(off|0|false|no)$/i.test(process.env.ZELT_PREVIEW_WEB_LOADING?.trim() ?? "")),
     __ZELT_PAGE_MATHJAX_URL__: JSON.stringify(pageMathJax),
     __ZELT_PAGE_MATHJAX_INTEGRITY__: JSON.stringify(pageMathJaxIntegrity),
   },
