@@ -39,11 +39,17 @@ const UNLOADED: NoteState = {
   pendingSwitchLoss: null,
 };
 
+// Only a change of the mark touches the tabs: every write of them redraws the frame.
+function markDirty(tabId: string, dirty: boolean): void {
+  const tab = useTabStore.getState().tabs.find((t) => t.id === tabId);
+  if (tab && tab.isDirty !== dirty) useTabStore.getState().setDirty(tabId, dirty);
+}
+
 export function useNoteDocument(path: string, tabId: string) {
   const space = useSpaceStore((s) => s.orgId);
   const client = useQueryClient();
   const file = useWorkspaceFile(path);
-  const write = useWriteWorkspaceFile();
+  const { mutateAsync: writeFile } = useWriteWorkspaceFile();
   const [state, setState] = useState<NoteState>(UNLOADED);
   // The latest state for the saves and the closing save, which outlive renders.
   const latest = useRef(state);
@@ -75,8 +81,7 @@ export function useNoteDocument(path: string, tabId: string) {
     const s = latest.current;
     if (s.loadedPath === null || s.text === s.savedText) return;
     const { loadedPath, text, crlf } = s;
-    const saving = write
-      .mutateAsync({ path: loadedPath, content: textToWrite(text, crlf), reason: "user" })
+    const saving = writeFile({ path: loadedPath, content: textToWrite(text, crlf), reason: "user" })
       .then(() => {
         written.current = { path: loadedPath, text };
         update((now) => (now.loadedPath === loadedPath ? { ...now, savedText: text } : now));
@@ -87,11 +92,11 @@ export function useNoteDocument(path: string, tabId: string) {
     running.current = saving;
     await saving;
     running.current = null;
-  }, [update, write]);
+  }, [update, writeFile]);
 
   const dirty = state.loadedPath !== null && state.text !== state.savedText;
   useEffect(() => {
-    useTabStore.getState().setDirty(tabId, dirty);
+    markDirty(tabId, dirty);
     if (!dirty) return;
     timer.current = setTimeout(() => void saveNow(), AUTOSAVE_DELAY_MS);
     return cancelTimer;
@@ -153,7 +158,7 @@ export function useNoteDocument(path: string, tabId: string) {
       cancelTimer();
       const s = latest.current;
       if (s.loadedPath === null || s.text === s.savedText) return;
-      useTabStore.getState().setDirty(tabId, false);
+      markDirty(tabId, false);
       if (discarded.current || !openedIn || useSpaceStore.getState().orgId !== openedIn) return;
       const loadedPath = s.loadedPath;
       void (running.current ?? Promise.resolve()).then(() => {
