@@ -167,7 +167,11 @@ export function WorkspacePageView({ tab }: TabViewProps) {
         aria-label={kind === "html" ? T.htmlSource : T.fileContents}
         spellCheck={false}
         value={editing.text}
-        onChange={(e) => editing.change(e.target.value)}
+        onChange={(e) => {
+          // An empty page shows its source; typing into it keeps it there.
+          setViewMode("code");
+          editing.change(e.target.value);
+        }}
       />
     );
   else if (kind === "html") body = <HtmlPreview path={path} text={editing.text} />;

@@ -60,10 +60,12 @@ describe("the preview", () => {
     expect(screen.getByRole("button", { name: "Save" })).toBeTruthy();
   });
 
-  it("opens an empty page as its source", async () => {
+  it("opens an empty page as its source, which stays while it is typed into", async () => {
     await showPage("");
-    expect(screen.getByRole("textbox", { name: "HTML source" })).toBeTruthy();
     expect(frame()).toBeNull();
+    await bench.user.type(screen.getByRole("textbox", { name: "HTML source" }), "<h1>New</h1>");
+    expect((screen.getByRole("textbox", { name: "HTML source" }) as HTMLTextAreaElement).value).toBe("<h1>New</h1>");
+    expect(screen.getByRole("button", { name: "Code" }).getAttribute("aria-pressed")).toBe("true");
   });
 
   it("tells the frame the window's theme when it changes", async () => {
