@@ -29,6 +29,18 @@ if (!(Text.prototype as unknown as Element).getClientRects) {
   (Text.prototype as unknown as Element).getClientRects = Range.prototype.getClientRects;
 }
 
+// jsdom's files have no arrayBuffer(); the web view's do.
+if (!File.prototype.arrayBuffer) {
+  File.prototype.arrayBuffer = function (this: File) {
+    return new Promise<ArrayBuffer>((resolve, reject) => {
+      const reader = new FileReader();
+      reader.onload = () => resolve(reader.result as ArrayBuffer);
+      reader.onerror = () => reject(reader.error);
+      reader.readAsArrayBuffer(this);
+    });
+  };
+}
+
 export interface NoteBench {
   bridge: FakeBridge;
   ws: ScriptedWorkspace;
