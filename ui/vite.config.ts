@@ -75,5 +75,8 @@ export default defineConfig({
     // The database that the native set-up makes, for the SQL tests.
     globalSetup: ["src/test/nativeDb/globalSetup.ts"],
     setupFiles: ["src/test/nativeDb/sentCalls.ts"],
+    // Style sheets are empty in tests, except KaTeX's read as text, which an
+    // exported note carries.
+    css: { include: [/katex\.min\.css\?raw$/] },
   },
 });
