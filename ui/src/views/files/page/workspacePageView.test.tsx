@@ -51,7 +51,8 @@ describe("what a file shows", () => {
     expect(within(body[rows - 1]).getAllByRole("cell").map((c) => c.textContent)).toEqual([`r${rows}`, String(rows * 2)]);
     if (note) expect(screen.getByText(note)).toBeTruthy();
     else expect(screen.queryByText(/Showing first/)).toBeNull();
-  });
+    // Finding 200 rows by their role takes jsdom a few seconds.
+  }, 20_000);
 
   it("shows the header with the path and the size, text in a plain text area, and a picture whole", async () => {
     await show({ "notes/run.txt": "pressure 4 mTorr\n", "img/chamber.png": new Uint8Array(1536) }, "notes/run.txt");
@@ -98,8 +99,9 @@ describe("what a file shows", () => {
   it("says when the file cannot be read", async () => {
     await show({}, "notes/gone.txt");
     expect(screen.getByText("Loading...")).toBeTruthy();
-    expect(await screen.findByText(`Failed to load file: File not found: ${ME}/notes/gone.txt`, {}, { timeout: 4000 })).toBeTruthy();
-  });
+    // The cache tries a failed read once more after a second.
+    expect(await screen.findByText(`Failed to load file: File not found: ${ME}/notes/gone.txt`, {}, { timeout: 8000 })).toBeTruthy();
+  }, 15_000);
 });
 
 describe("editing a source", () => {
