@@ -142,6 +142,13 @@ describe("the exported document", () => {
     expect(written()).toEqual([]);
   });
 
+  it("leaves the note's front matter out", async () => {
+    const html = await exportedHtml("---\r\ntitle: Pump\r\ntags: [vacuum]\r\n---\r\n# Pump\r\n\r\nText.\r\n");
+    expect(parsed(html).body.textContent).toBe("PumpText.");
+    expect(await exportNote("txt", { path: "notes/pump.md", markdown: "---\ntitle: Pump\n---\nText.\n" })).toBe("exported");
+    expect(written()[1].contents).toBe("Text.\n");
+  });
+
   it("a citation of a node stays as written, and rendering the note looks nothing up", async () => {
     insertNode(db, { id: "n-door", title: "Chamber door interlock", content: "Interlock." });
     const before = bridge.callsOf("db_execute").length;

@@ -1,5 +1,6 @@
 // The actions at the right of the note editor's bar, in both modes: the mode
 // switch, the versions of the file and the note's export menu.
+import { NoteExportMenu } from "../../exports";
 import { VersionsButton } from "../../versions";
 import { NOTE_TEXTS as T } from "./noteTexts";
 import type { NoteMode } from "./noteOpening";
@@ -28,7 +29,7 @@ export function NoteActions({ path, text, mode, onText, onRichText }: NoteAction
         </button>
       )}
       <VersionsButton className="button note-action" target={{ kind: "file", path }} title={nameOf(path)} currentText={text} />
-      {/* The note's export menu (NoteExportMenu) goes here, after Versions; it is given `path` and `text`. */}
+      <NoteExportMenu className="button note-action" path={path} markdown={text} />
     </>
   );
 }

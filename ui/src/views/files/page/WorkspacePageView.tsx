@@ -20,6 +20,7 @@ import {
   type WorkspaceBytes,
 } from "../../../foundation/workspace";
 import { PageViewer } from "../../documents/document/PageViewer";
+import { PageExportButtons } from "../../exports";
 import { HtmlPreview } from "../preview/HtmlPreview";
 import { ConflictBanner } from "./ConflictBanner";
 import { CsvTable } from "./CsvTable";
@@ -117,8 +118,8 @@ export function WorkspacePageView({ tab }: TabViewProps) {
   };
 
   const size = isPdf ? listedSize : (bytes.data?.size ?? null);
-  // The page exports ("Export PDF", "Save a copy") sit beside Preview / Code and
-  // export `editing.text`: the buffer while editing, else the file's text.
+  // The page exports sit beside Preview / Code and export `editing.text`: the
+  // buffer while editing, else the file's text.
   const actions = (
     <>
       {editing.changed && (
@@ -141,6 +142,7 @@ export function WorkspacePageView({ tab }: TabViewProps) {
           </button>
         </span>
       )}
+      {kind === "html" && <PageExportButtons className="page-button" path={path} text={editing.text} />}
       <button className="page-button" onClick={() => void open()}>
         {T.openInApp}
       </button>
