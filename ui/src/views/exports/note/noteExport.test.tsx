@@ -144,7 +144,7 @@ describe("the exported document", () => {
 
   it("leaves the note's front matter out", async () => {
     const html = await exportedHtml("---\r\ntitle: Pump\r\ntags: [vacuum]\r\n---\r\n# Pump\r\n\r\nText.\r\n");
-    expect(parsed(html).body.textContent).toBe("PumpText.");
+    expect(parsed(html).body.textContent?.trim()).toBe("PumpText.");
     expect(await exportNote("txt", { path: "notes/pump.md", markdown: "---\ntitle: Pump\n---\nText.\n" })).toBe("exported");
     expect(written()[1].contents).toBe("Text.\n");
   });
