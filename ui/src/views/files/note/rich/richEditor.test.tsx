@@ -115,6 +115,36 @@ describe("the slash menu", () => {
   });
 });
 
+describe("the slash menu in the editor", () => {
+  let bench: NoteBench;
+  afterEach(closeNoteBench);
+
+  it("opens on a typed slash, filters as the person types, moves round its ends and applies with Enter", async () => {
+    bench = openNoteBench({ "n.md": "Intro\n" });
+    await openNote("n.md");
+    const editor = richEditor();
+    act(() => void editor.chain().focus("end").splitBlock().run());
+    act(() => void editor.commands.insertContent("/"));
+    await settle();
+    expect(screen.getAllByRole("option")).toHaveLength(9);
+    act(() => void editor.commands.insertContent("head"));
+    await settle();
+    const options = () => screen.getAllByRole("option").map((o) => `${o.getAttribute("aria-selected") === "true" ? "> " : ""}${o.textContent}`);
+    expect(options()).toEqual(["> Heading 1H1", "Heading 2H2", "Heading 3H3"]);
+    const key = (k: string) => act(() => void editor.view.dom.dispatchEvent(new KeyboardEvent("keydown", { key: k, bubbles: true })));
+    key("ArrowUp");
+    expect(options()).toEqual(["Heading 1H1", "Heading 2H2", "> Heading 3H3"]);
+    key("ArrowDown");
+    key("ArrowDown");
+    expect(options()[1]).toBe("> Heading 2H2");
+    key("Enter");
+    await settle();
+    expect(screen.queryAllByRole("option")).toEqual([]);
+    act(() => void editor.commands.insertContent("Seals"));
+    expect(markdownOf(editor)).toBe("Intro\n\n## Seals\n");
+  });
+});
+
 describe("attachmentFileName", () => {
   const at = new Date("2026-05-04T10:00:00Z").getTime();
   const suffix = at.toString(36).slice(-5);

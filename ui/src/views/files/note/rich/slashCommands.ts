@@ -49,11 +49,14 @@ export const SlashCommands = Extension.create<SlashCommandOptions>({
         render: () => ({
           onStart: (props) => {
             run = props.command;
-            show({ items: props.items, chosen: 0, caret: caretOf(props.clientRect), choose: (item) => run?.(item) });
+            show({ items: slashItemsFor(props.query), chosen: 0, caret: caretOf(props.clientRect), choose: (item) => run?.(item) });
           },
+          // The plugin fetches its items after a turn; the list is known at once, so it never flickers empty.
           onUpdate: (props) => {
             run = props.command;
-            show({ items: props.items, chosen: 0, caret: caretOf(props.clientRect), choose: (item) => run?.(item) });
+            const items = slashItemsFor(props.query);
+            const same = menu !== null && menu.items.length === items.length && menu.items.every((item, i) => item === items[i]);
+            show({ items, chosen: same ? menu!.chosen : 0, caret: caretOf(props.clientRect), choose: (item) => run?.(item) });
           },
           onExit: () => {
             run = null;
