@@ -77,7 +77,8 @@ export function useNoteDocument(path: string, tabId: string) {
   };
   const saveNow = useCallback(async (): Promise<void> => {
     cancelTimer();
-    if (running.current) await running.current;
+    // One save at a time; the one that follows writes the newest text.
+    while (running.current) await running.current;
     const s = latest.current;
     if (s.loadedPath === null || s.text === s.savedText) return;
     const { loadedPath, text, crlf } = s;
@@ -91,7 +92,7 @@ export function useNoteDocument(path: string, tabId: string) {
       });
     running.current = saving;
     await saving;
-    running.current = null;
+    if (running.current === saving) running.current = null;
   }, [update, writeFile]);
 
   const dirty = state.loadedPath !== null && state.text !== state.savedText;
