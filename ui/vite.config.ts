@@ -40,6 +40,8 @@ export default defineConfig({
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
     // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
     __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
+    // Whether previewed workspace pages may load from the web (the CMake setting ZELT_PREVIEW_WEB_LOADING, on as built).
+    __ZELT_PREVIEW_WEB_LOADING__: JSON.stringify(!/^(off|0|false|no)$/i.test(process.env.ZELT_PREVIEW_WEB_LOADING?.trim() ?? "")),
     __ZELT_PAGE_MATHJAX_URL__: JSON.stringify(pageMathJax),
     __ZELT_PAGE_MATHJAX_INTEGRITY__: JSON.stringify(pageMathJaxIntegrity),
   },
@@ -77,5 +79,8 @@ export default defineConfig({
     // a view test over the real database can take seconds there, and only
     // its result counts, never its time.
     testTimeout: 30_000,
+    // Style sheets are empty in tests, except KaTeX's read as text, which an
+    // exported note carries.
+    css: { include: [/katex\.min\.css\?raw$/] },
   },
 });

@@ -6,7 +6,7 @@ import { forgetEnsuredFolder } from "../foundation/workspace/client";
 import { checkFileName } from "./checkFileName";
 import { CHECK_PAGE_POLICY } from "./policy";
 import { checkPageText, renderCheck } from "./renderCheck";
-import { forgetStagedMathJax, STAGED_MATHJAX_NAME } from "./stageMathJax";
+import { forgetStagedMathJax, STAGED_MATHJAX_NAME } from "../foundation/mathjax/stageMathJax";
 
 const ROOT = "/data/workspace";
 const BUNDLE = "window.MathJax = window.MathJax || {}; /* é */";

@@ -5,7 +5,7 @@ import { serializeByKey } from "../foundation/async/serializeByKey";
 import { asyncBundleScript, loadsWebMathJax, replaceWebMathJax } from "../foundation/mathjax/localMathJax";
 import {
   appDataDir,
-  convertFileSrc,
+  convertFolderSrc,
   errorText,
   joinPath,
   mkdir,
@@ -18,23 +18,13 @@ import { collector } from "./collector";
 import { insertAfterDoctype } from "./insertAfterDoctype";
 import { CHECK_PAGE_POLICY } from "./policy";
 import { emptyReport, readReport, type CheckReport } from "./report";
-import { PREVIEW_FOLDER, stageMathJax } from "./stageMathJax";
+import { PREVIEW_FOLDER, stageMathJax } from "../foundation/mathjax/stageMathJax";
 
 export const DEFAULT_CHECK_WIDTH = 960;
 export const CHECK_TIMEOUT_MS = 20_000;
 const WINDOW_KEY = "render-check-window";
 
 const escapeAttribute = (text: string) => text.replace(/&/g, "&amp;").replace(/"/g, "&quot;");
-
-/**
- * The asset address of a folder, with its "/" kept between encoded segments:
- * relative addresses of the page (its images, scripts, styles) resolve against
- * it to files beside the page.
- */
-export function folderAddress(folder: string, separator: string): string {
-  if (separator !== "/") return convertFileSrc(folder);
-  return "asset://localhost" + folder.split("/").map(encodeURIComponent).join("/");
-}
 
 export interface PageToCheck {
   text: string;
@@ -49,15 +39,13 @@ export interface PageToCheck {
 export async function checkPageText(page: PageToCheck): Promise<CheckReport> {
   const width = page.width ?? DEFAULT_CHECK_WIDTH;
   const { absolute } = page;
-  // The workspace paths hold no backslash, so one here comes from the root.
-  const separator = absolute.includes("\\") ? "\\" : "/";
   const folder = absolute.slice(0, Math.max(absolute.lastIndexOf("/"), absolute.lastIndexOf("\\")) + 1);
-  const base = folderAddress(folder, separator);
+  const base = convertFolderSrc(folder);
 
   let text = page.text;
   if (loadsWebMathJax(text)) {
     try {
-      const bundle = await stageMathJax();
+      const { bundle } = await stageMathJax();
       text = replaceWebMathJax(text, asyncBundleScript(bundle));
     } catch (e) {
       console.warn("[render-check] local MathJax unavailable; the page keeps its web address", errorText(e));

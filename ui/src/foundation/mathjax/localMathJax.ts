@@ -85,5 +85,9 @@ export function replaceWebMathJax(html: string, ending: string, loaderPath: stri
 /** The ending that loads the bundle from an address, without blocking the page. */
 export const asyncBundleScript = (address: string) => `<script async src="${address.replace(/"/g, "&quot;")}"></script>`;
 
-/** The ending that carries the bundle itself; "</script" inside it cannot close the element. */
-export const inlineBundleScript = (bundle: string) => `<script>${bundle.replace(/<\/script/gi, "<\\/script")}</script>`;
+/**
+ * The ending that carries the bundle itself; "</script" inside it (any case)
+ * cannot close the element. "<\/" reads as "</" in the script's strings and
+ * patterns, so each keeps its own case.
+ */
+export const inlineBundleScript = (bundle: string) => `<script>${bundle.replace(/<\/(script)/gi, "<\\/$1")}</script>`;

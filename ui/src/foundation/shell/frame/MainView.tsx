@@ -1,5 +1,6 @@
 // The active tab's view, each inside its own error boundary; workspace page
-// tabs shown recently stay mounted, hidden, behind the active one. With no
+// tabs shown recently (and those with unsaved edits) stay mounted, hidden,
+// behind the active one. With no
 // tab open the start page shows, as the welcome tab's view.
 import { useRef } from "react";
 
@@ -25,7 +26,8 @@ export function MainView() {
 
   if (active?.type === KEPT_TYPE) history.current = shownNow(history.current, active.id);
   const pages = tabs.filter((t) => t.type === KEPT_TYPE);
-  const kept = keptAlive(history.current, new Set(pages.map((t) => t.id)), active?.type === KEPT_TYPE ? active.id : null);
+  const unsaved = new Set(pages.filter((t) => t.isDirty).map((t) => t.id));
+  const kept = keptAlive(history.current, new Set(pages.map((t) => t.id)), active?.type === KEPT_TYPE ? active.id : null, unsaved);
   history.current = history.current.filter((id) => pages.some((t) => t.id === id));
 
   return (

@@ -11,6 +11,10 @@ describe("workspace pages kept alive", () => {
     expect(keptAlive(history, new Set(["a", "b", "c", "d", "e"]), active)).toEqual(kept);
   });
 
+  it("keeps a page with unsaved edits however long ago it was shown", () => {
+    expect(keptAlive(["f", "e", "d", "c", "b", "a"], new Set(["a", "b", "c", "d", "e", "f"]), "f", new Set(["a", "f"]))).toEqual(["f", "e", "d", "c", "a"]);
+  });
+
   it("showing a tab moves it to the front", () => {
     expect(shownNow(["c", "b", "a"], "a")).toEqual(["a", "c", "b"]);
   });

@@ -1,6 +1,7 @@
 // The embedded viewer of a stored PDF: its pages as pictures the native reader
 // draws ("page:{n}" of render_doc_image), each drawn once it scrolls into
-// view, one at a time, in a box 70 % of the window high and at least 400 px.
+// view, one at a time, in a box 70 % of the window high and at least 400 px
+// (or filling its container, where a view gives it the whole space).
 // No PDF is parsed in the page, so nothing in a PDF runs here.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 
@@ -41,7 +42,7 @@ function usePageCount(filePath: string, known: number): number | null {
   return count;
 }
 
-export function PageViewer({ filePath, pageCount, startPage }: { filePath: string; pageCount: number; startPage?: number }) {
+export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath: string; pageCount: number; startPage?: number; fill?: boolean }) {
   const count = usePageCount(filePath, pageCount);
   const box = useRef<HTMLDivElement>(null);
   const [height, setHeight] = useState(() => viewerHeight(window.innerHeight));
@@ -107,7 +108,7 @@ export function PageViewer({ filePath, pageCount, startPage }: { filePath: strin
   }, [count, startPage]);
 
   return (
-    <div className="page-viewer" ref={box} style={{ height }} aria-label="Document preview">
+    <div className={fill ? "page-viewer fill" : "page-viewer"} ref={box} style={fill ? undefined : { height }} aria-label="Document preview">
       {count === null && <p className="page-viewer-note">{DOCUMENT_TEXTS.pageLoading(1)}</p>}
       {count === 0 && <p className="page-viewer-note">{DOCUMENT_TEXTS.noPages}</p>}
       {count !== null &&

@@ -16,3 +16,11 @@ export function localDate(time: string | null | undefined): string {
   const at = time ? parseTimestamp(time) : null;
   return at ? at.toLocaleDateString() : "";
 }
+
+/** "{day} {Mon} {year}, {HH}:{MM}" in the local day, or "" for a time that cannot be read. */
+export function dateAndTime(time: string | null | undefined): string {
+  const at = time ? parseTimestamp(time) : null;
+  if (!at) return "";
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${at.getDate()} ${MONTHS[at.getMonth()]} ${at.getFullYear()}, ${two(at.getHours())}:${two(at.getMinutes())}`;
+}

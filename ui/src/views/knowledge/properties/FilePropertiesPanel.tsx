@@ -2,7 +2,7 @@
 // last change and, for a note, the outline of its headings.
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { parentFolder, useWorkspaceFile, useWorkspaceListing } from "../../../foundation/workspace";
-import { localDate } from "../../documents/shared/dates";
+import { dateAndTime } from "../../documents/shared/dates";
 import { fileSize, markdownOutline, PROPERTIES_TEXTS as T } from "./propertiesTexts";
 import "./properties.css";
 
@@ -22,7 +22,7 @@ function Outline({ path }: { path: string }) {
       ) : (
         <ul className="prop-outline">
           {headings.map((h, i) => (
-            <li key={i} style={{ paddingLeft: (h.level - top) * OUTLINE_INDENT_PX }}>
+            <li key={i} style={{ paddingLeft: (h.level - top) * OUTLINE_INDENT_PX }} title={h.text}>
               {h.text}
             </li>
           ))}
@@ -44,14 +44,10 @@ export function FilePropertiesPanel() {
         <dl className="prop-facts">
           <dt>{T.path}</dt>
           <dd className="prop-path">{path}</dd>
-          {entry && (
-            <>
-              <dt>{T.size}</dt>
-              <dd>{fileSize(entry.size)}</dd>
-              <dt>{T.modified}</dt>
-              <dd>{localDate(entry.modified_at)}</dd>
-            </>
-          )}
+          <dt>{T.size}</dt>
+          <dd>{entry ? fileSize(entry.size) : T.unknown}</dd>
+          <dt>{T.modified}</dt>
+          <dd>{dateAndTime(entry?.modified_at) || T.unknown}</dd>
         </dl>
       </section>
       {isNote(path) && <Outline path={path} />}

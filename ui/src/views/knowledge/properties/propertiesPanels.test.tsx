@@ -46,11 +46,24 @@ describe("the properties panel", () => {
     await settle();
     expect(screen.getByText("notes/pump.md")).toBeTruthy();
     expect(screen.getByText("2.1 KB")).toBeTruthy();
-    expect(screen.getAllByRole("listitem").map((l) => [l.textContent, l.style.paddingLeft])).toEqual([
-      ["Pump", "0px"],
-      ["Start", "10px"],
-      ["Spin-up", "20px"],
+    const at = new Date("2026-03-04T10:00:00Z");
+    const two = (n: number) => String(n).padStart(2, "0");
+    expect(screen.getByText(`${at.getDate()} Mar 2026, ${two(at.getHours())}:${two(at.getMinutes())}`)).toBeTruthy();
+    expect(screen.getAllByRole("listitem").map((l) => [l.textContent, l.style.paddingLeft, l.title])).toEqual([
+      ["Pump", "0px", "Pump"],
+      ["Start", "10px", "Start"],
+      ["Spin-up", "20px", "Spin-up"],
     ]);
+  });
+
+  it("writes -- for the size and the last change of a file its folder does not list, and has no outline but for notes", async () => {
+    bench.bridge.on("ws_mkdir", () => null).on("ws_list", () => ({ root: "/data/workspace", entries: [] }));
+    openedTab({ id: "ws-logs/run.csv", type: "workspace-view", entityId: "logs/run.csv", title: "run.csv" });
+    renderView(<PropertyPanel />);
+    await settle();
+    expect(screen.getByText("logs/run.csv")).toBeTruthy();
+    expect(screen.getAllByText("--")).toHaveLength(2);
+    expect(screen.queryByText("Outline")).toBeNull();
   });
 
   it("says No selection for a tab whose kind has no panel", async () => {

@@ -14,6 +14,7 @@ export const PROPERTIES_TEXTS = {
   path: "Path",
   size: "Size",
   modified: "Modified",
+  unknown: "--",
   outline: "Outline",
   noOutline: "No headings.",
 } as const;

@@ -1,14 +1,21 @@
-// The local MathJax bundle is copied next to the check pages once per run of
-// the window, so their frames can load it by its asset address. A copy of the
-// right length already there is kept; a failed attempt is forgotten and the
-// next check tries again.
-import { LOCAL_MATHJAX_BUNDLE_URL, MATHJAX_VERSION } from "../foundation/mathjax/localMathJax";
-import { appDataDir, convertFileSrc, joinPath, mkdir, readTextFile, writeTextFile } from "../foundation/native";
+// The local MathJax bundle is copied into "html-preview" once per run of the
+// window, so that framed pages (checked, previewed, exported) load it by its
+// asset address. A copy of the right length already there is kept; a failed
+// attempt is forgotten and the next one tries again.
+import { appDataDir, convertFileSrc, convertFolderSrc, joinPath, mkdir, readTextFile, writeTextFile } from "../native";
+import { LOCAL_MATHJAX_BUNDLE_URL, MATHJAX_VERSION } from "./localMathJax";
 
 export const STAGED_MATHJAX_NAME = `mathjax-${MATHJAX_VERSION}-tex-svg-full.js`;
 export const PREVIEW_FOLDER = "html-preview";
 
-let staged: Promise<string> | null = null;
+export interface StagedMathJax {
+  /** The staged bundle's asset address. */
+  bundle: string;
+  /** The asset address of its folder, without a closing "/": MathJax's loader path. */
+  folder: string;
+}
+
+let staged: Promise<StagedMathJax> | null = null;
 
 const utf8Length = (text: string) => new TextEncoder().encode(text).length;
 
@@ -20,7 +27,7 @@ async function readIfThere(path: string): Promise<string | null> {
   }
 }
 
-async function stage(): Promise<string> {
+async function stage(): Promise<StagedMathJax> {
   const folder = await joinPath(await appDataDir(), PREVIEW_FOLDER);
   const file = await joinPath(folder, STAGED_MATHJAX_NAME);
   const response = await fetch(LOCAL_MATHJAX_BUNDLE_URL);
@@ -31,11 +38,11 @@ async function stage(): Promise<string> {
     await mkdir(folder);
     await writeTextFile(file, bundle);
   }
-  return convertFileSrc(file);
+  return { bundle: convertFileSrc(file), folder: convertFolderSrc(folder).replace(/\/+$/, "") };
 }
 
-/** The staged bundle's asset address. */
-export function stageMathJax(): Promise<string> {
+/** The staged bundle's addresses. */
+export function stageMathJax(): Promise<StagedMathJax> {
   if (!staged) {
     const attempt = stage();
     staged = attempt;

@@ -1,0 +1,2 @@
+// The workspace file views.
+export { registerFileViews } from "./registerFileViews";
