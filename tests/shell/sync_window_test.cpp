@@ -3,10 +3,12 @@
 // connection; the Sync page renames this laptop; the space connects to a bare
 // repository that git's own backend serves over HTTPS on 127.0.0.1 ("Somewhere
 // else": Test, then "Connect and sync"), "Sync now" syncs it again, and a
-// conflict is settled from its card. The panel and the page are saved as
-// pictures in the build folder.
+// conflict is settled from its card; a bundle is exported where the user
+// chooses in the file dialog and imported again. The panel and the page are
+// saved as pictures in the build folder.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 
 #include "commands/identity.h"
@@ -51,6 +53,40 @@ std::string click_button(const std::string& text, const std::string& scope = "bo
          "const b = root && [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim().startsWith(" +
          Json(text).dump() + "));"
          "if (!b) return false; b.click(); return true;";
+}
+
+// Answers the file dialog the page opened as a person does: for a save, the
+// folder and the name typed; for an open, the file selected once its folder
+// has been read. False when no dialog showed.
+bool choose_in_file_dialog(const std::filesystem::path& path) {
+  GtkFileChooserDialog* dialog = nullptr;
+  const bool shown = pump_until([&] {
+    GList* windows = gtk_window_list_toplevels();
+    for (GList* w = windows; w; w = w->next)
+      if (GTK_IS_FILE_CHOOSER_DIALOG(w->data) && gtk_widget_get_visible(GTK_WIDGET(w->data))) dialog = GTK_FILE_CHOOSER_DIALOG(w->data);
+    g_list_free(windows);
+    return dialog != nullptr;
+  });
+  if (!shown) return false;
+  GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
+  if (gtk_file_chooser_get_action(chooser) == GTK_FILE_CHOOSER_ACTION_SAVE) {
+    gtk_file_chooser_set_current_folder(chooser, path.parent_path().c_str());
+    gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
+  } else {
+    gtk_file_chooser_set_filename(chooser, path.c_str());
+    const bool selected = pump_until([&] {
+      char* chosen = gtk_file_chooser_get_filename(chooser);
+      const bool same = chosen && path == chosen;
+      g_free(chosen);
+      return same;
+    });
+    if (!selected) return false;
+  }
+  // The dialog's own button: the chooser checks the name before it answers, as it does for a click.
+  GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+  if (!accept) return false;
+  gtk_button_clicked(GTK_BUTTON(accept));
+  return pump_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(dialog)); }, std::chrono::seconds(10));
 }
 
 class SyncWindowTest : public ::testing::Test {
@@ -183,6 +219,58 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
                                      {"method", "all"}}}});
   ASSERT_TRUE(resolved.ok) << resolved.value.dump();
   EXPECT_EQ(resolved.value["rows"], Json::array({Json::array({1})}));
+}
+
+TEST_F(SyncWindowTest, ABundleIsExportedWhereTheUserChoosesAndImportedAgain) {
+  // The page makes the personal space when it starts; two cases go into it.
+  WebKitWebView* view = fx.open_main();
+  const std::string me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Sync is off';"))
+      << text_of(view, ".footer");
+  Answer seeded = call_sync(fx.core(), "db_execute",
+                            Json{{"args",
+                                  {{"sql", "INSERT INTO investigations (id, org_id, title, created_by) VALUES "
+                                           "('case-b1', ?1, 'Chamber leak after PM', ?1), ('case-b2', ?1, 'Stage overrun', ?1)"},
+                                   {"params", Json::array({me})},
+                                   {"method", "run"}}}});
+  ASSERT_TRUE(seeded.ok) << seeded.value.dump();
+  js(view, "document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel-head');"));
+  ASSERT_EQ(js(view, click_button("Settings", ".sync-panel-head")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
+  ASSERT_EQ(js(view, click_button("Show", "section[aria-label=\"Advanced\"]")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Bundle\"]');"));
+
+  TempDir out;
+  const std::filesystem::path bundle = out.path() / "field-laptop.zip";
+  ASSERT_EQ(js(view, click_button("Export bundle", "section[aria-label=\"Bundle\"]")), Json(true));
+  ASSERT_TRUE(choose_in_file_dialog(bundle));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Bundle\"] .sync-outcome');",
+                              std::chrono::seconds(60)))
+      << text_of(view, "section[aria-label=\"Bundle\"]");
+  const std::string written = text_of(view, "section[aria-label=\"Bundle\"] .sync-outcome");
+  EXPECT_EQ(written.rfind("Bundle written" + bundle.string(), 0), 0u) << written;
+  EXPECT_NE(written.find("Records"), std::string::npos) << written;
+  EXPECT_NE(written.find("Size"), std::string::npos) << written;
+  EXPECT_TRUE(std::filesystem::is_regular_file(bundle));
+  js(view, "document.querySelector('section[aria-label=\"Bundle\"]').scrollIntoView({ block: 'start' }); return true;");
+  snapshot(view, "sync-bundle-exported.png");
+
+  ASSERT_EQ(js(view, click_button("Import bundle", "section[aria-label=\"Bundle\"]")), Json(true));
+  ASSERT_TRUE(choose_in_file_dialog(bundle));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"Bundle\"] .sync-outcome .settings-value')"
+                                    "?.textContent.startsWith('Imported from ') ?? false;",
+                              std::chrono::seconds(60)))
+      << text_of(view, "section[aria-label=\"Bundle\"]");
+  const std::string imported = text_of(view, "section[aria-label=\"Bundle\"] .sync-outcome");
+  EXPECT_EQ(imported.rfind("Imported from " + machine_name() + " (exported ", 0), 0u) << imported;
+  EXPECT_NE(imported.find("Records added"), std::string::npos) << imported;
+  EXPECT_NE(imported.find("Already up to date"), std::string::npos) << imported;
+  // The Recent list names both.
+  ASSERT_TRUE(wait_for_script(view, "const recent = document.querySelector('section[aria-label=\"Recent\"]')?.textContent ?? '';"
+                                    "return recent.includes('bundle exported: ') && recent.includes('bundle imported from ');"))
+      << text_of(view, "section[aria-label=\"Recent\"]");
+  snapshot(view, "sync-bundle-imported.png");
 }
 
 }  // namespace
