@@ -116,11 +116,10 @@ describe("the slash menu", () => {
 });
 
 describe("the slash menu in the editor", () => {
-  let bench: NoteBench;
   afterEach(closeNoteBench);
 
   it("opens on a typed slash, filters as the person types, moves round its ends and applies with Enter", async () => {
-    bench = openNoteBench({ "n.md": "Intro\n" });
+    openNoteBench({ "n.md": "Intro\n" });
     await openNote("n.md");
     const editor = richEditor();
     act(() => void editor.chain().focus("end").splitBlock().run());
