@@ -3,7 +3,8 @@
 // text typed into it through the page's input events is saved with its
 // "\r\n" kept, and Versions lists the text it had before. A note of 120,000
 // characters, the largest the rich editor takes, opens rich too (the time to
-// its rich view and that of one typed character are printed). The editor is saved as a picture in the build
+// its rich view, again with its loss check remembered, and that of one typed
+// character are printed). The editor is saved as a picture in the build
 // folder.
 #include <gtest/gtest.h>
 
@@ -160,6 +161,16 @@ TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAn
                         "return performance.now() - start;");
   ASSERT_TRUE(open_ms.is_number()) << open_ms.dump();
   std::printf("[ note editor ] a 120,000-character note: from the click to its rich view %.1f ms\n", open_ms.get<double>());
+  // Opened again, its loss check is remembered: the rest is the editor's own reading and drawing.
+  ASSERT_EQ(js(view, click("chamber-log.md")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.note-editor .ProseMirror table');"));
+  Json again_ms = js(view,
+                     "const start = performance.now();" + button("big.md") +
+                         ".click();"
+                         "while (!document.querySelector('.note-editor .ProseMirror h2')) await new Promise((r) => setTimeout(r, 5));"
+                         "return performance.now() - start;");
+  ASSERT_TRUE(again_ms.is_number()) << again_ms.dump();
+  std::printf("[ note editor ] the same note opened again, its loss check remembered: %.1f ms\n", again_ms.get<double>());
   // One typed character in it: the editor's own update and the note's Markdown written out.
   Json key_ms = js(view,
                    "const p = document.querySelector('.ProseMirror p'); document.querySelector('.ProseMirror').focus();"
