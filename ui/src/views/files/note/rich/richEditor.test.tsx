@@ -71,6 +71,26 @@ describe("formulas", () => {
   });
 });
 
+describe("a formula in the editor", () => {
+  afterEach(closeNoteBench);
+
+  it("is drawn by the TeX renderer, opens its field when pressed and keeps the new source on Enter", async () => {
+    openNoteBench({ "n.md": "Area $\\pi r^2$ here.\n" });
+    await openNote("n.md");
+    const formula = document.querySelector(".note-math") as HTMLElement;
+    expect(formula.querySelector(".katex")).not.toBeNull();
+    act(() => void formula.dispatchEvent(new MouseEvent("mousedown", { bubbles: true, cancelable: true })));
+    const field = screen.getByRole("textbox", { name: "LaTeX, e.g. \\frac{a}{b}" }) as HTMLInputElement;
+    expect(field.value).toBe("\\pi r^2");
+    act(() => {
+      field.value = " \\pi d^2/4 ";
+      field.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+    });
+    expect(markdownOf(richEditor())).toBe("Area $\\pi d^2/4$ here.\n");
+    expect(document.querySelector(".note-math .katex")).not.toBeNull();
+  });
+});
+
 describe("links", () => {
   it.each([
     ["javascript:alert(1)", false],

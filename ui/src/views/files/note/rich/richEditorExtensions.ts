@@ -6,13 +6,12 @@
 import type { AnyExtension } from "@tiptap/core";
 import { Table, TableCell, TableHeader, TableRow } from "@tiptap/extension-table";
 import Placeholder from "@tiptap/extension-placeholder";
-import { ReactNodeViewRenderer } from "@tiptap/react";
 import StarterKit from "@tiptap/starter-kit";
 import { Markdown } from "tiptap-markdown";
 
 import { RICH_TEXTS } from "../noteTexts";
 import { MathInline } from "./mathInline";
-import { MathInlineView } from "./MathInlineView";
+import { mathNodeView } from "./mathNodeView";
 import { NoteImage, NoteImageWithView } from "./noteImage";
 import { NoteLink } from "./noteLink";
 import { NoteTaskItem, NoteTaskList } from "./noteTaskList";
@@ -52,7 +51,7 @@ export function richEditorExtensions(headless: boolean, parts?: InteractiveParts
   if (headless || !parts) return [...base(), MathInline, NoteImage];
   return [
     ...base(),
-    MathInline.extend({ addNodeView: () => ReactNodeViewRenderer(MathInlineView) }),
+    MathInline.extend({ addNodeView: () => mathNodeView }),
     NoteImageWithView({ notePath: parts.notePath }),
     Placeholder.configure({ placeholder: RICH_TEXTS.placeholder }),
     SlashCommands.configure({ onMenu: parts.onSlashMenu }),

@@ -1,0 +1,186 @@
+// The note editor in the real window, over notes put on disk before the
+// window opens: a note written with "\r\n" line breaks opens as rich text,
+// text typed into it through the page's input events is saved with its
+// "\r\n" kept, and Versions lists the text it had before. A note of 120,000
+// characters, the largest the rich editor takes, opens rich too (the time to
+// its rich view, again with its loss check remembered, and that of one typed
+// character are printed). The editor is saved as a picture in the build
+// folder.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "commands/identity.h"
+#include "core/json.h"
+#include "dispatch/calls.h"
+#include "shell/support/shell_fixture.h"
+
+namespace zelt::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kLog =
+    "# Chamber log\r\n"
+    "\r\n"
+    "Base pressure after the June PM, measured at the turbo inlet.\r\n"
+    "\r\n"
+    "| Step | Pressure | Time |\r\n"
+    "| --- | --- | --- |\r\n"
+    "| Vent | 1 bar | 0 min |\r\n"
+    "| Roughing | 5e-2 mbar | 6 min |\r\n"
+    "| Turbo | 4e-7 mbar | 14 min |\r\n"
+    "\r\n"
+    "The leak rate is $Q = V \\frac{\\Delta p}{\\Delta t}$, well below the limit.\r\n"
+    "\r\n"
+    "- [x] replace the bonnet seal\r\n"
+    "- [ ] check the gate valve\r\n"
+    "\r\n"
+    "> Vent slowly: the chamber window is rated for 1 bar.\r\n";
+
+constexpr const char* kTyped = " Logged by the night shift.";
+
+class NoteEditorWindowTest : public ::testing::Test {
+ protected:
+  ShellFixture fx;
+  std::string me;
+  fs::path folder;
+
+  Json js(WebKitWebView* view, const std::string& body) {
+    auto r = run_js(view, body);
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.value;
+  }
+  Json call(const std::string& name, const Json& args) {
+    Answer answer = call_sync(fx.core(), name, Json{{"args", args}});
+    EXPECT_TRUE(answer.ok) << name << ": " << answer.value.dump();
+    return answer.value;
+  }
+  void put(const std::string& path, const std::string& content) {
+    fs::create_directories((folder / path).parent_path());
+    std::ofstream(folder / path, std::ios::binary) << content;
+  }
+  std::string on_disk(const std::string& path) {
+    std::ifstream in(folder / path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+};
+
+// The button whose accessible name (its label, else its text) is exactly `name`.
+std::string button(const std::string& name, const std::string& within = "document") {
+  return "[..." + within + ".querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
+         Json(name).dump() + ")";
+}
+
+std::string click(const std::string& name, const std::string& within = "document") {
+  return "const b = " + button(name, within) + "; if (!b) return false; b.click(); return true;";
+}
+
+// Puts the caret at the end of the paragraph that begins with `start` and types
+// `text` there as the keyboard does (the page's own input events).
+std::string type_after(const std::string& start, const std::string& text) {
+  return "const p = [...document.querySelectorAll('.ProseMirror p')].find((e) => e.textContent.startsWith(" + Json(start).dump() +
+         "));"
+         "if (!p) return false;"
+         "document.querySelector('.ProseMirror').focus();"
+         "const range = document.createRange(); range.selectNodeContents(p); range.collapse(false);"
+         "const selection = window.getSelection(); selection.removeAllRanges(); selection.addRange(range);"
+         "await new Promise((r) => requestAnimationFrame(r));"
+         "return document.execCommand('insertText', false, " + Json(text).dump() + ");";
+}
+
+// A note of exactly `length` characters with headings, tables, formulas and links.
+std::string long_note(std::size_t length) {
+  std::string text;
+  for (int i = 0; text.size() < length; ++i) {
+    text += "## Chamber " + std::to_string(i) + "\n\nSee [the manual](../manuals/pump.pdf) and the rate $Q = V \\frac{\\Delta p}{\\Delta t}$.\n\n";
+    text += "| Part | Torque |\n| --- | --- |\n| Flange bolt | 12 Nm |\n\n";
+  }
+  text.resize(length - 1);
+  return text + "\n";
+}
+
+TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAndListsTheEarlierText) {
+  fx.prepare();
+  me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  folder = fx.data_dir() / "workspace" / me;
+  put("notes/chamber-log.md", kLog);
+  put("notes/big.md", long_note(120'000));
+
+  WebKitWebView* view = fx.open_main();
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.ws-section');"));
+  // Other windows of this user may have left another theme: the picture is taken in light.
+  js(view, "localStorage.setItem('zelt-theme', 'light'); return true;");
+  webkit_web_view_reload(view);
+  wait_loaded(view);
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-path=\"notes\"]');"));
+  ASSERT_EQ(js(view, click("notes")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-path=\"notes/chamber-log.md\"]');"));
+
+  // The "\r\n" note opens as rich text, with its table, formula and task list.
+  ASSERT_EQ(js(view, click("chamber-log.md")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.note-editor .ProseMirror');"))
+      << js(view, "return document.querySelector('.main-view')?.textContent;");
+  EXPECT_EQ(js(view, "return document.querySelectorAll('.ProseMirror table tr').length;"), Json(4));
+  EXPECT_EQ(js(view, "return document.querySelectorAll('.ProseMirror .note-math .katex').length;"), Json(1));
+  EXPECT_EQ(js(view, "return document.querySelectorAll('.ProseMirror ul[data-type=\"taskList\"] > li').length;"), Json(2));
+
+  // Typed text is saved 700 ms later, with every line break "\r\n" as before.
+  ASSERT_EQ(js(view, type_after("Base pressure", kTyped)), Json(true));
+  std::string expected = kLog;
+  const std::string after = "the turbo inlet.";
+  expected.insert(expected.find(after) + after.size(), kTyped);
+  ASSERT_TRUE(pump_until([&] { return on_disk("notes/chamber-log.md") == expected; }, std::chrono::seconds(10)))
+      << on_disk("notes/chamber-log.md");
+
+  // Versions lists the text before the edit.
+  Json versions = call("versions_list", {{"org_id", me}, {"kind", "file"}, {"path", "notes/chamber-log.md"}, {"table", nullptr}, {"record_id", nullptr}});
+  ASSERT_GE(versions.size(), 1u) << versions.dump();
+  EXPECT_EQ(call("versions_content", {{"org_id", me}, {"kind", "file"}, {"path", "notes/chamber-log.md"}, {"table", nullptr},
+                                      {"record_id", nullptr}, {"source", versions[0]["source"]}, {"id", versions[0]["id"]}}),
+            Json(kLog));
+  js(view, "document.querySelector('.ProseMirror').blur(); window.getSelection().removeAllRanges(); return true;");
+  pump_for(std::chrono::milliseconds(400));
+  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/note-editor.png"));
+
+  ASSERT_EQ(js(view, click("Versions", "document.querySelector('.note-editor')")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.versions-entry').length > 0;"))
+      << js(view, "return document.querySelector('.versions-dialog')?.textContent;");
+  ASSERT_EQ(js(view, "document.querySelector('.versions-entry').click(); return true;"), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return [...document.querySelectorAll('.versions-line')].some((l) => l.textContent.includes('measured at the turbo inlet.') && !l.textContent.includes('night shift'));"))
+      << js(view, "return document.querySelector('.versions-preview')?.textContent;");
+  ASSERT_EQ(js(view, click("Close", "document.querySelector('.versions-dialog')")), Json(true));
+
+  // The largest note that still opens rich.
+  Json open_ms = js(view,
+                    "const start = performance.now();" + button("big.md") +
+                        ".click();"
+                        "while (!document.querySelector('.note-editor .ProseMirror h2')) await new Promise((r) => setTimeout(r, 5));"
+                        "return performance.now() - start;");
+  ASSERT_TRUE(open_ms.is_number()) << open_ms.dump();
+  std::printf("[ note editor ] a 120,000-character note: from the click to its rich view %.1f ms\n", open_ms.get<double>());
+  // Opened again, its loss check is remembered: the rest is the editor's own reading and drawing.
+  ASSERT_EQ(js(view, click("chamber-log.md")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.note-editor .ProseMirror table');"));
+  Json again_ms = js(view,
+                     "const start = performance.now();" + button("big.md") +
+                         ".click();"
+                         "while (!document.querySelector('.note-editor .ProseMirror h2')) await new Promise((r) => setTimeout(r, 5));"
+                         "return performance.now() - start;");
+  ASSERT_TRUE(again_ms.is_number()) << again_ms.dump();
+  std::printf("[ note editor ] the same note opened again, its loss check remembered: %.1f ms\n", again_ms.get<double>());
+  // One typed character in it: the editor's own update and the note's Markdown written out.
+  Json key_ms = js(view,
+                   "const p = document.querySelector('.ProseMirror p'); document.querySelector('.ProseMirror').focus();"
+                   "const range = document.createRange(); range.selectNodeContents(p); range.collapse(false);"
+                   "window.getSelection().removeAllRanges(); window.getSelection().addRange(range);"
+                   "await new Promise((r) => requestAnimationFrame(r));"
+                   "const start = performance.now(); document.execCommand('insertText', false, 'x'); return performance.now() - start;");
+  ASSERT_TRUE(key_ms.is_number()) << key_ms.dump();
+  std::printf("[ note editor ] a 120,000-character note: one typed character %.1f ms\n", key_ms.get<double>());
+}
+
+}  // namespace
+}  // namespace zelt::testing
