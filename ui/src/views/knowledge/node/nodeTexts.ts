@@ -1,4 +1,6 @@
 // What the knowledge-node tab says.
+import { kb_nodes } from "../../../foundation/data/schema/tables/knowledge";
+
 export const NODE_TEXTS = {
   heading: "KB Node",
   editing: "Editing Node",
@@ -48,13 +50,11 @@ export const NODE_TEXTS = {
   figure: (title: string) => `Figure: ${title}`,
 } as const;
 
-/** The node types offered when editing, besides the node's own. */
-export const EDITABLE_NODE_TYPES = [
-  "section", "subsection", "chapter", "component_description", "schematic", "cable_routing", "part", "assembly",
-  "layout", "specification", "procedure", "error_code", "troubleshooting", "resolution", "root_cause", "prevention",
-  "fact", "note", "table", "custom", "calibration", "maintenance", "principle", "warning", "reference_data",
-  "component", "parameter", "process_condition",
-] as const;
+/**
+ * The node types offered when editing, besides the node's own: the first 28
+ * of the stored types, which are the ones a person files by hand.
+ */
+export const EDITABLE_NODE_TYPES: readonly string[] = kb_nodes.columns.node_type.values!.slice(0, 28);
 
 /**
  * The choices of the type field: the node's own type first when it is not
