@@ -1,8 +1,11 @@
 // The command bridge in the real window, under Xvfb: calls made by a loop in
 // the page against the same calls through call_sync, in one run, with the
-// main loop run as the application runs it. The page's clock moves in
-// milliseconds, so each page call is timed natively: from its arrival at the
-// shell to the arrival of the next one.
+// main loop run as the application runs it, and beside them each way back
+// from this process to the page that the web view has, with the same answer
+// and nothing else done (the limit of any bridge over it). The page's clock
+// moves in milliseconds, so each page call is timed natively: from its
+// arrival at the shell to the arrival of the next one. An argument runs only
+// the cases whose title holds it (each alone in a fresh process is steadier).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -13,6 +16,7 @@
 
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/script_call.h"
 #include "shell/support/shell_fixture.h"
 
 namespace zelt {
@@ -42,14 +46,14 @@ double ms_between(Clock::time_point a, Clock::time_point b) {
 }
 
 // Runs the body of an async function in the page and the main loop until it ends.
-Json run_page(WebKitWebView* view, const std::string& body) {
+Json run_page(WebKitWebView* view, const std::string& body, const char* world = nullptr) {
   struct State {
     GMainLoop* loop;
     Json value;
     std::string error;
   } state{g_main_loop_new(nullptr, FALSE), {}, {}};
   webkit_web_view_call_async_javascript_function(
-      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
+      view, body.c_str(), static_cast<gssize>(body.size()), nullptr, world, nullptr, nullptr,
       [](GObject* object, GAsyncResult* res, gpointer data) {
         auto* s = static_cast<State*>(data);
         GError* error = nullptr;
@@ -81,6 +85,7 @@ std::vector<double> cycles(const std::vector<Clock::time_point>& arrivals) {
 
 std::vector<Clock::time_point> arrivals;
 std::string echo_text;
+bool echo_as_value = false;  // the answer sent as the value it stands for, not as its text
 
 // The fastest way from the page to this process and back that the web view has:
 // a script message answered at once, with nothing or with `echo_text` (the
@@ -91,7 +96,9 @@ std::vector<double> script_round_trips(WebKitWebView* view, int calls, const cha
   auto echo = +[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) -> gboolean {
     arrivals.push_back(Clock::now());
     JSCContext* js = jsc_value_get_context(message);
-    JSCValue* value = echo_text.empty() ? jsc_value_new_null(js) : jsc_value_new_string(js, echo_text.c_str());
+    JSCValue* value = echo_text.empty() ? jsc_value_new_null(js)
+                      : echo_as_value   ? jsc_value_new_from_json(js, echo_text.c_str())
+                                        : jsc_value_new_string(js, echo_text.c_str());
     webkit_script_message_reply_return_value(reply, value);
     g_object_unref(value);
     return TRUE;
@@ -106,6 +113,74 @@ std::vector<double> script_round_trips(WebKitWebView* view, int calls, const cha
   return cycles(arrivals);
 }
 
+// The other way back that the web view has: a script message with no reply,
+// answered by running `__zeltBenchAnswer(<answer>)` in the page, which the
+// engine reads as JSON (the answer arrives parsed). `ascii` escapes every
+// character outside ASCII, as the events' scripts do.
+// `as_text` sends the answer's JSON as one string that the page parses, as
+// the reply does.
+std::vector<double> script_answers(WebKitWebView* view, int calls, bool ascii, bool as_text = false) {
+  static std::string script;
+  Json parsed = Json::parse(echo_text.empty() ? std::string("null") : echo_text);
+  if (as_text) parsed = Json(dump_compact(parsed));
+  script = "__zeltBenchAnswer(" + (ascii ? parsed.dump(-1, ' ', true) : dump_compact(parsed)) + ")";
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler(content, "zeltBenchScript");
+  auto answer = +[](WebKitUserContentManager*, JSCValue*, gpointer data) {
+    arrivals.push_back(Clock::now());
+    webkit_web_view_evaluate_javascript(static_cast<WebKitWebView*>(data), script.c_str(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  };
+  gulong id = g_signal_connect(content, "script-message-received::zeltBenchScript", G_CALLBACK(answer), view);
+  arrivals.clear();
+  run_page(view, fmt::format("window.__zeltBenchAnswer = (v) => window.__zeltBenchResolve({});"
+                             "for (let i = 0; i <= {}; i++) {{ const t = await new Promise((r) => {{"
+                             " window.__zeltBenchResolve = r;"
+                             " window.webkit.messageHandlers.zeltBenchScript.postMessage(null); }}); }}"
+                             " return true;",
+                             as_text ? "JSON.parse(v)" : "v", calls));
+  g_signal_handler_disconnect(content, id);
+  webkit_user_content_manager_unregister_script_message_handler(content, "zeltBenchScript");
+  return cycles(arrivals);
+}
+
+// The bridge's own way with nothing behind it: the page hands a call as an
+// event to a relay in another script world, which posts it (token and text)
+// and hands the reply back as an event, answered at once with `echo_text`.
+std::vector<double> relay_round_trips(WebKitWebView* view, int calls) {
+  static const char* kWorld = "zelt-bench-relay";
+  WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zeltBenchRelay", kWorld);
+  auto echo = +[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) -> gboolean {
+    arrivals.push_back(Clock::now());
+    JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), echo_text.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+    return TRUE;
+  };
+  gulong id = g_signal_connect(content, "script-message-with-reply-received::zeltBenchRelay", G_CALLBACK(echo), nullptr);
+  run_page(view,
+           "if (!window.__zeltBenchRelay) { window.__zeltBenchRelay = true;"
+           " const h = window.webkit.messageHandlers.zeltBenchRelay;"
+           " window.addEventListener('zelt-bench-call', (e) => {"
+           "  h.postMessage({ token: 'a'.repeat(64), call: e.detail }).then((text) =>"
+           "   window.dispatchEvent(new CustomEvent('zelt-bench-answer', { detail: text }))); }); }"
+           " return true;",
+           kWorld);
+  arrivals.clear();
+  run_page(view, fmt::format("let resolve = null;"
+                             "window.addEventListener('zelt-bench-answer', (e) => resolve(JSON.parse(e.detail)));"
+                             "for (let i = 0; i <= {}; i++) await new Promise((r) => {{ resolve = r;"
+                             " const head = JSON.stringify({{ id: i, cmd: 'db_execute', headers: {{}}, raw: false }});"
+                             " window.dispatchEvent(new CustomEvent('zelt-bench-call', {{ detail: head + '\\n{{}}' }})); }});"
+                             "return true;",
+                             calls));
+  g_signal_handler_disconnect(content, id);
+  webkit_user_content_manager_unregister_script_message_handler_in_world(content, "zeltBenchRelay", kWorld);
+  return cycles(arrivals);
+}
+
 std::vector<double> page_calls(testing::ShellFixture& fx, WebKitWebView* view, const Case& c) {
   std::string call = fmt::format("window.__ZELT_IPC__.invoke({}, {})", Json(c.command).dump(), c.args.dump());
   // A few calls first, as a view makes them before the ones that count.
@@ -115,6 +190,18 @@ std::vector<double> page_calls(testing::ShellFixture& fx, WebKitWebView* view, c
   run_page(view, fmt::format("for (let i = 0; i <= {}; i++) await {}; return true;", c.calls, call));
   fx.shell().set_call_observer(nullptr);
   return cycles(arrivals);
+}
+
+// The native call and the writing of its answer as the shell writes it for the page.
+std::vector<double> native_texts(Core& core, const Case& c) {
+  std::vector<double> out;
+  for (int i = 0; i < c.calls; ++i) {
+    auto start = Clock::now();
+    Answer a = call_sync(core, c.command, c.args);
+    std::string text = shell::answer_text(Json(1), std::move(a));
+    out.push_back(ms_between(start, Clock::now()));
+  }
+  return out;
 }
 
 std::vector<double> native_calls(Core& core, const Case& c, std::size_t& bytes) {
@@ -153,11 +240,12 @@ Json select_rows(int limit) {
 }
 
 void print_row(const char* who, const Figures& f, std::size_t bytes) {
-  std::printf("  %-7s p50 %8.3f ms  p90 %8.3f ms  p99 %8.3f ms  %8.1f MB/s\n", who, f.p50, f.p90, f.p99,
+  std::printf("  %-12s p50 %8.3f ms  p90 %8.3f ms  p99 %8.3f ms  %8.1f MB/s\n", who, f.p50, f.p90, f.p99,
               f.p50 > 0 ? static_cast<double>(bytes) / (f.p50 / 1000.0) / 1e6 : 0.0);
 }
 
-int run() {
+// `only`: the cases whose title holds it (all when empty).
+int run(std::string_view only) {
   testing::ShellFixture fx;
   WebKitWebView* view = fx.open_main();
   prepare_rows(fx.core());
@@ -166,6 +254,7 @@ int run() {
       {"data_dir (no work)", "data_dir", Json::object(), 1000},
       {"one row (SELECT 1)", "db_execute",
        Json{{"args", {{"sql", "SELECT 1 AS one"}, {"params", Json::array()}, {"method", "all"}}}}, 1000},
+      {"about 16 KB", "db_execute", select_rows(32), 500},
       {"about 64 KB", "db_execute", select_rows(100), 200},
       {"about 4 MB", "db_execute", select_rows(6300), 20},
   };
@@ -175,18 +264,38 @@ int run() {
               empty.p99);
   bool met = true;
   for (const Case& c : cases) {
+    if (std::string_view(c.title).find(only) == std::string_view::npos) continue;
     std::size_t bytes = 0;
     Figures native = figures_of(native_calls(fx.core(), c, bytes));
     Figures page = figures_of(page_calls(fx, view, c));
     std::printf("%s, %d calls, answer %zu bytes\n", c.title, c.calls, bytes);
     print_row("native", native, bytes);
+    Figures text = figures_of(native_texts(fx.core(), c));
+    print_row("native+text", text, bytes);
     print_row("page", page, bytes);
+    // The ways back the web view has, each with this answer, nothing else done.
     echo_text = dump_compact(call_sync(fx.core(), c.command, c.args).value);
     print_row("echo", figures_of(script_round_trips(view, c.calls)), bytes);
-    Figures limit = figures_of(script_round_trips(view, c.calls, "JSON.parse(t);"));
-    print_row("echo+parse", limit, bytes);
+    print_row("echo+parse", figures_of(script_round_trips(view, c.calls, "JSON.parse(t);")), bytes);
+    const std::string utf8 = echo_text;
+    echo_text = Json::parse(utf8).dump(-1, ' ', true);
+    Figures by_reply = figures_of(script_round_trips(view, c.calls, "JSON.parse(t);"));
+    print_row("echo ascii", by_reply, bytes);
+    echo_text = utf8;
+    echo_as_value = true;
+    print_row("echo value", figures_of(script_round_trips(view, c.calls)), bytes);
+    echo_text = dump_ascii(Json::array({1, true, Json::parse(utf8)}));
+    print_row("relay", figures_of(relay_round_trips(view, c.calls)), bytes);
+    echo_text = utf8;
+    echo_as_value = false;
+    print_row("script", figures_of(script_answers(view, c.calls, false)), bytes);
+    Figures by_script = figures_of(script_answers(view, c.calls, true));
+    print_row("script ascii", by_script, bytes);
+    print_row("script text", figures_of(script_answers(view, c.calls, true, true)), bytes);
     echo_text.clear();
-    std::printf("  page / (native + echo+parse) = %.2f\n", page.p50 / (native.p50 + limit.p50));
+    // The bridge answers by reply below 16 KB and by script from there.
+    const Figures& floor = bytes < 16 * 1024 ? by_reply : by_script;
+    std::printf("  page / (native+text + its way back) = %.2f\n", page.p50 / (text.p50 + floor.p50));
     if (bytes < 10000) {
       double bound = 5 * native.p50 + empty.p50;
       std::printf("  page / (5 x native + empty round trip) = %.2f (goal <= 1)\n", page.p50 / bound);
@@ -203,9 +312,9 @@ int run() {
 }  // namespace
 }  // namespace zelt
 
-int main() {
+int main(int argc, char** argv) {
   try {
-    return zelt::run();
+    return zelt::run(argc > 1 ? argv[1] : "");
   } catch (const std::exception& e) {
     std::fprintf(stderr, "bridge bench failed: %s\n", e.what());
     return 1;

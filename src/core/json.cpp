@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 
 #include "core/utf8_text.h"
@@ -15,9 +17,45 @@ constexpr char kHex[] = "0123456789abcdef";
 
 bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
 
-// Quotation mark, backslash and control characters escaped; everything else
-// as it is, ill-formed UTF-8 replaced by U+FFFD.
-void append_string(std::string& out, std::string_view raw) {
+constexpr std::uint64_t kOnes = 0x0101010101010101ULL;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+// Whether any byte of the word is below `n` (n at most 128).
+constexpr bool has_byte_below(std::uint64_t w, std::uint64_t n) { return ((w - kOnes * n) & ~w & kHighBits) != 0; }
+constexpr bool has_byte(std::uint64_t w, std::uint64_t b) { return has_byte_below(w ^ (kOnes * b), 1); }
+
+// Whether the eight bytes from `p` are all written as they are.
+bool plain_word(const char* p, bool ascii) {
+  std::uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if (ascii && (w & kHighBits) != 0) return false;
+  return !has_byte_below(w, 0x20) && !has_byte(w, '"') && !has_byte(w, '\\');
+}
+
+void append_unit_escape(std::string& out, unsigned unit) {
+  out += "\\u";
+  for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(unit >> shift) & 0xF];
+}
+
+// The UTF-8 sequence (well-formed) at `i` as \uXXXX escapes; gives its length.
+std::size_t append_code_point_escape(std::string& out, std::string_view s, std::size_t i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t c = lead & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
+  if (c > 0xFFFF) {
+    append_unit_escape(out, 0xD800 + ((c - 0x10000) >> 10));
+    append_unit_escape(out, 0xDC00 + ((c - 0x10000) & 0x3FF));
+  } else {
+    append_unit_escape(out, c);
+  }
+  return length;
+}
+
+// Quotation mark, backslash and control characters escaped (and with `ascii`
+// every character outside ASCII); everything else as it is, ill-formed UTF-8
+// replaced by U+FFFD. Runs of plain bytes are skipped eight at a time.
+void append_string(std::string& out, std::string_view raw, bool ascii) {
   std::string repaired;
   std::string_view s = raw;
   if (!is_valid_utf8(raw)) {
@@ -26,11 +64,24 @@ void append_string(std::string& out, std::string_view raw) {
   }
   out += '"';
   std::size_t plain = 0;  // start of the run not yet copied
-  for (std::size_t i = 0; i < s.size(); ++i) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (i + 8 <= s.size() && plain_word(s.data() + i, ascii)) {
+      i += 8;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
-    if (!needs_escape(c)) continue;
+    if (c >= 0x80 && ascii) {
+      out.append(s.data() + plain, i - plain);
+      i += append_code_point_escape(out, s, i);
+      plain = i;
+      continue;
+    }
+    if (!needs_escape(c)) {
+      ++i;
+      continue;
+    }
     out.append(s.data() + plain, i - plain);
-    plain = i + 1;
+    plain = ++i;
     switch (c) {
       case '"': out += "\\\""; break;
       case '\\': out += "\\\\"; break;
@@ -122,7 +173,7 @@ void append_byte_array(std::string& out, const Json::binary_t& bytes) {
   out += ']';
 }
 
-void write_value(std::string& out, const Json& value, int indent, int depth) {
+void write_value(std::string& out, const Json& value, int indent, int depth, bool ascii) {
   const auto line_break = [&](int level) {
     out += '\n';
     out.append(static_cast<std::size_t>(indent * level), ' ');
@@ -139,9 +190,9 @@ void write_value(std::string& out, const Json& value, int indent, int depth) {
         if (!first) out += ',';
         first = false;
         if (indent > 0) line_break(depth + 1);
-        append_string(out, it.key());
+        append_string(out, it.key(), ascii);
         out += indent > 0 ? ": " : ":";
-        write_value(out, it.value(), indent, depth + 1);
+        write_value(out, it.value(), indent, depth + 1, ascii);
       }
       if (indent > 0) line_break(depth);
       out += '}';
@@ -158,20 +209,20 @@ void write_value(std::string& out, const Json& value, int indent, int depth) {
         if (!first) out += ',';
         first = false;
         if (indent > 0) line_break(depth + 1);
-        write_value(out, item, indent, depth + 1);
+        write_value(out, item, indent, depth + 1, ascii);
       }
       if (indent > 0) line_break(depth);
       out += ']';
       return;
     }
-    case Json::value_t::string: append_string(out, value.get_ref<const std::string&>()); return;
+    case Json::value_t::string: append_string(out, value.get_ref<const std::string&>(), ascii); return;
     case Json::value_t::number_float: append_float(out, value.get<double>()); return;
     case Json::value_t::number_integer: append_integer(out, value.get<std::int64_t>()); return;
     case Json::value_t::number_unsigned: append_integer(out, value.get<std::uint64_t>()); return;
     case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; return;
     case Json::value_t::null: out += "null"; return;
     case Json::value_t::binary: append_byte_array(out, value.get_binary()); return;
-    default: out += value.dump(-1, ' ', false, Json::error_handler_t::replace); return;
+    default: out += value.dump(-1, ' ', ascii, Json::error_handler_t::replace); return;
   }
 }
 
@@ -185,13 +236,19 @@ std::string json_float_text(double value) {
 
 std::string dump_compact(const Json& value) {
   std::string out;
-  write_value(out, value, 0, 0);
+  write_value(out, value, 0, 0, false);
+  return out;
+}
+
+std::string dump_ascii(const Json& value) {
+  std::string out;
+  write_value(out, value, 0, 0, true);
   return out;
 }
 
 std::string dump_pretty(const Json& value) {
   std::string out;
-  write_value(out, value, 2, 0);
+  write_value(out, value, 2, 0, false);
   return out;
 }
 

@@ -14,6 +14,10 @@ using Json = nlohmann::ordered_json;
 // Strings escape only the quotation mark, the backslash and control characters;
 // floats are written as json_float_text.
 std::string dump_compact(const Json& value);
+// As dump_compact, with every character outside ASCII written as \uXXXX (a
+// surrogate pair above U+FFFF): the same value, in the one-byte strings a
+// script engine keeps without widening them.
+std::string dump_ascii(const Json& value);
 // Two-blank indentation, ": " after a name, no final newline; otherwise as
 // dump_compact.
 std::string dump_pretty(const Json& value);

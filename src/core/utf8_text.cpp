@@ -1,6 +1,7 @@
 #include "core/utf8_text.h"
 
 #include <cstdint>
+#include <cstring>
 #include <locale.h>
 #include <wctype.h>
 
@@ -170,6 +171,15 @@ std::string_view trim_end_white_space(std::string_view text) {
 
 bool is_valid_utf8(std::string_view bytes) {
   for (std::size_t i = 0; i < bytes.size();) {
+    // Runs of ASCII, eight bytes at a time.
+    std::uint64_t word;
+    if (i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, bytes.data() + i, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     std::size_t n = sequence_length(bytes, i);
     if (n == 0) return false;
     i += n;

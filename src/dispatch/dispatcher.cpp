@@ -21,10 +21,10 @@ Answer run_body(Core& core, const CommandEntry& entry, const Payload& payload) {
 
 }  // namespace
 
-bool dispatch_command(Core& core, Call call) {
+bool dispatch_command(Core& core, Call call, bool already_on_a_task) {
   const CommandEntry* entry = find_command(call.name);
   if (!entry) return false;
-  if (entry->mode == RunMode::InDispatcher) {
+  if (entry->mode == RunMode::InDispatcher || already_on_a_task) {
     Answer answer = run_body(core, *entry, call.payload);
     if (call.respond) call.respond(std::move(answer));
     return true;

@@ -29,14 +29,18 @@ constexpr std::string_view kScript = R"JS((() => {
     for (let i = 0; i < bytes.length; i += 0x8000) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return out;
   };
-  window.addEventListener(ANSWER, (e) => {
-    if (typeof e.detail !== "string") return;
-    const [id, ok, value] = parse(e.detail);
+  // An answer [id, ok, value]: run by the shell as a script in this world, or
+  // as a text through the relay when it can only travel that way.
+  function answer(reply) {
+    const [id, ok, value] = reply;
     const call = pending.get(id);
     if (!call) return;
     pending.delete(id);
     if (ok) call.resolve(value);
     else call.reject(value);
+  }
+  window.addEventListener(ANSWER, (e) => {
+    if (typeof e.detail === "string") answer(parse(e.detail));
   });
   function invoke(cmd, args, options) {
     const id = nextCall++;
@@ -75,7 +79,7 @@ constexpr std::string_view kScript = R"JS((() => {
     if (onMessage) onMessage(index, message);
   }
   Object.defineProperty(window, "__ZELT_IPC__", {
-    value: Object.freeze({ invoke, listen, registerChannel, unregisterChannel, emit, channel }),
+    value: Object.freeze({ invoke, listen, registerChannel, unregisterChannel, emit, channel, answer }),
     writable: false, configurable: false, enumerable: false,
   });
 })();
@@ -91,7 +95,8 @@ constexpr std::string_view kRelay = R"JS((() => {
   window.addEventListener(CALL, (e) => {
     const call = e.detail;
     if (typeof call !== "string") return;
-    handler.postMessage({ token: TOKEN, call }).then(answer, (error) => {
+    // A reply without text: the answer was run in the page's world instead.
+    handler.postMessage({ token: TOKEN, call }).then((text) => { if (typeof text === "string") answer(text); }, (error) => {
       const { id, cmd } = JSON.parse(call.slice(0, call.indexOf("\n")));
       answer(JSON.stringify([id, false, "The native side did not answer " + cmd + ": " + error]));
     });
@@ -114,9 +119,22 @@ std::string with_names(std::string_view script) {
 
 // JSON text that is also safe inside a script: everything outside ASCII escaped
 // (U+2028 and U+2029 end a line in older engines).
-std::string script_json(const Json& value) { return value.dump(-1, ' ', true, Json::error_handler_t::replace); }
+std::string script_json(const Json& value) { return dump_ascii(value); }
 
 }  // namespace
+
+std::optional<std::string> answer_script(std::string_view text) {
+  // As a script, a member named __proto__ would set the prototype where
+  // JSON.parse makes a member: such answers go as text. Only a name is
+  // followed by a colon, and this one is always written so.
+  if (text.find("\"__proto__\":") != std::string_view::npos) return std::nullopt;
+  std::string out;
+  out.reserve(text.size() + 32);
+  out += "window.__ZELT_IPC__.answer(";
+  out += text;
+  out += ");";
+  return out;
+}
 
 std::string bridge_script() { return with_names(kScript); }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,11 @@ std::string bridge_script();
 // Its relay, run in the relay's world of the same frame: the only script that
 // can post command calls, and the only one that learns the per-process token.
 std::string relay_script(std::string_view token);
+
+// The script that hands the answer text [id, ok, value] (ASCII JSON) to the
+// page: the engine reads it as the value JSON.parse would make of the text.
+// Nothing when the two could differ: that answer goes as the text itself.
+std::optional<std::string> answer_script(std::string_view text);
 
 // The script that hands one event, or one channel message, to the page.
 std::string event_script(std::string_view event, const Json& payload);

@@ -242,9 +242,16 @@ void DesktopShell::serve_script_call(WebKitUserContentManager* content, JSCValue
   desktop::Caller caller;
   caller.label = from_main ? windows_.label_of(view) : std::string();
   caller.local = from_main && shows_app_origin(view) && same_secret(call->token, token_);
-  start_call(std::move(call->call), caller, [pending, id = std::move(call->id)](Answer answer) {
-    reply_later(pending, answer_text(id, std::move(answer)));
-  });
+  if (!caller.local) {
+    start_call(std::move(call->call), caller, [pending, id = std::move(call->id)](Answer answer) {
+      reply_later(pending, answer_text(id, std::move(answer)));
+    });
+    return;
+  }
+  start_call(std::move(call->call), caller,
+             [pending, id = std::move(call->id), page = events_, load = events_->page_loads()](Answer answer) {
+               answer_in_page_later(pending, answer_text(id, std::move(answer)), page, load);
+             });
 }
 
 void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std::function<void(Answer)> reply) {
@@ -275,7 +282,9 @@ void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std:
   }
 
   Core& core = core_;
-  auto deliver = [&core, name, body = std::move(call.body), raw = call.raw, reply] {
+  const CommandEntry* entry = find_command(name);
+  const bool on_a_task = !(entry && entry->mode == RunMode::InDispatcher);
+  auto deliver = [&core, name, body = std::move(call.body), raw = call.raw, reply, on_a_task] {
     Payload payload = Payload::from_bytes(body);
     if (!raw) {
       try {
@@ -285,15 +294,14 @@ void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std:
         return;
       }
     }
-    if (!dispatch_command(core, Call{name, std::move(payload), reply}))
+    if (!dispatch_command(core, Call{name, std::move(payload), reply}, on_a_task))
       reply(Answer{false, Json("Command " + name + " not found")});
   };
   // The short commands answered inside the dispatcher run one after another on
   // this thread (two first calls of local_identity must not both create the
   // identity); every other call is decoded and started off the main thread.
-  const CommandEntry* entry = find_command(name);
-  if (entry && entry->mode == RunMode::InDispatcher) deliver();
-  else core.tasks().spawn(std::move(deliver));
+  if (on_a_task) core.tasks().spawn(std::move(deliver));
+  else deliver();
 }
 
 void DesktopShell::serve_asset_file(WebKitURISchemeRequest* request) {

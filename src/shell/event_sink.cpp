@@ -95,12 +95,15 @@ gboolean WindowEventSink::on_state(GtkWidget*, GdkEventWindowState* event, gpoin
 }
 
 void WindowEventSink::run_script(std::string script, std::optional<std::uint64_t> page_load) {
-  on_main([this, script = std::move(script), page_load] {
-    if (!view_ || !shows_app_origin(view_)) return;
-    if (page_load && *page_load != page_loads_.load()) return;
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
-  });
+  on_main([this, script = std::move(script), page_load] { run_in_page(script, page_load); });
+}
+
+bool WindowEventSink::run_in_page(const std::string& script, std::optional<std::uint64_t> page_load) {
+  if (!view_ || !shows_app_origin(view_)) return false;
+  if (page_load && *page_load != page_loads_.load()) return false;
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                      nullptr, nullptr, nullptr);
+  return true;
 }
 
 }  // namespace zelt::shell

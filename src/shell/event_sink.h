@@ -32,6 +32,10 @@ class WindowEventSink : public platform::EventSink {
   bool send_channel(std::uint64_t channel_id, std::uint64_t page_load, const Json& message) override;
   std::uint64_t page_loads() const override { return page_loads_.load(); }
 
+  // On the main thread: runs the script in the page now, if the view still
+  // shows that load of the front end; false when it does not.
+  bool run_in_page(const std::string& script, std::optional<std::uint64_t> page_load);
+
   // On the main thread: the view that receives (none while "main" is not open).
   void attach(WebKitWebView* view);
   void detach();

@@ -1,5 +1,6 @@
 #include "shell/message_reply.h"
 
+#include "shell/bridge_script.h"
 #include "shell/main_queue.h"
 
 namespace zelt::shell {
@@ -27,6 +28,31 @@ void PendingReply::answer(std::string text) {
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply_, value);
   g_object_unref(value);
+}
+
+void PendingReply::answer_elsewhere() {
+  if (answered_) return;
+  answered_ = true;
+  JSCValue* value = jsc_value_new_null(context_);
+  webkit_script_message_reply_return_value(reply_, value);
+  g_object_unref(value);
+}
+
+void answer_in_page_later(std::shared_ptr<PendingReply> reply, std::string text,
+                          std::shared_ptr<WindowEventSink> page, std::uint64_t page_load) {
+  // A short answer is quicker as the one reply message than as a script and a reply.
+  constexpr std::size_t kScriptFromBytes = 16 * 1024;
+  if (text.size() < kScriptFromBytes) {
+    reply_later(std::move(reply), std::move(text));
+    return;
+  }
+  // Made here, off the main thread, as the text is.
+  auto script = std::make_shared<std::optional<std::string>>(answer_script(text));
+  auto shared = std::make_shared<std::string>(std::move(text));
+  on_main([reply, shared, script, page, page_load] {
+    if (*script && page->run_in_page(**script, page_load)) reply->answer_elsewhere();
+    else reply->answer(std::move(*shared));
+  });
 }
 
 void reply_later(std::shared_ptr<PendingReply> reply, std::string text) {

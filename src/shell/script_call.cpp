@@ -67,7 +67,9 @@ std::string answer_text(const Json& id, Answer answer) {
   out.push_back(id);
   out.push_back(answer.ok);
   out.push_back(std::move(answer.value));
-  return dump_compact(out);
+  // One-byte characters only: the engine then keeps the text, and its copies
+  // on the way to the page, at half the size of the two-byte form.
+  return dump_ascii(out);
 }
 
 }  // namespace zelt::shell

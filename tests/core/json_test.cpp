@@ -160,6 +160,40 @@ TEST(JsonLayoutTest, StringsEscapeOnlyWhatJsonRequires) {
   }
 }
 
+TEST(JsonLayoutTest, TheAsciiFormEscapesEveryCharacterOutsideAscii) {
+  struct Case {
+    std::string text;
+    std::string json;
+  };
+  const Case cases[] = {
+      {"plain \"q\" \\ \n\x7f", "\"plain \\\"q\\\" \\\\ \\n\x7f\""},  // DEL is ASCII: as it is
+      {"caf\xc3\xa9 \xe4\xb8\xad", R"("caf\u00e9 \u4e2d")"},
+      {"\xf0\x9f\x98\x80!", R"("\ud83d\ude00!")"},
+      {"\xe2\x80\xa8\xe2\x80\xa9", R"("\u2028\u2029")"},
+      {"a\xff", R"("a\ufffd")"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dump_ascii(Json(c.text)), c.json) << c.json;
+    EXPECT_EQ(dump_ascii(Json{{c.text, {1.5, c.text}}}), "{" + c.json + ":[1.5," + c.json + "]}") << c.json;
+  }
+}
+
+// Plain bytes are skipped eight at a time: a character that needs escaping
+// at any place of a long string, or a run of them, is still found.
+TEST(JsonLayoutTest, EveryPlaceOfALongStringIsEscapedAlike) {
+  const std::string specials[] = {"\"", "\\", "\n", std::string(1, '\0'), "\x1f", "\xc3\xa9", "\xf0\x9f\x98\x80"};
+  std::mt19937 random(7);
+  for (int round = 0; round < 400; ++round) {
+    std::string text;
+    const int length = static_cast<int>(random() % 40);
+    for (int i = 0; i < length; ++i)
+      text += random() % 4 == 0 ? specials[random() % std::size(specials)] : std::string(1, static_cast<char>('a' + random() % 26));
+    // The library's own writer escapes the same characters (valid UTF-8, no DEL here).
+    EXPECT_EQ(dump_compact(Json(text)), Json(text).dump()) << Json(text).dump();
+    EXPECT_EQ(dump_ascii(Json(text)), Json(text).dump(-1, ' ', true)) << Json(text).dump();
+  }
+}
+
 TEST(JsonLayoutTest, CompactAndPrettyForms) {
   Json j = Json::object();
   j["n"] = nullptr;

@@ -37,6 +37,11 @@ TEST(Utf8TextTest, LossyReplacesIllFormedParts) {
     EXPECT_TRUE(is_valid_utf8(utf8_lossy(c.in)));
   }
   EXPECT_FALSE(is_valid_utf8("\xc3"));
+  // Runs of ASCII are passed over eight bytes at a time: what follows one is still read.
+  EXPECT_FALSE(is_valid_utf8("abcdefgh\xff"));
+  EXPECT_FALSE(is_valid_utf8("abcdefghijklmnop\xe2\x82"));
+  EXPECT_FALSE(is_valid_utf8("abcdefg\xc3"));
+  EXPECT_TRUE(is_valid_utf8("abcdefg\xc3\xa9" "abcdefgh\xf0\x9f\x98\x80"));
 }
 
 TEST(Utf8TextTest, CodePointsCollapsingAndLowerCase) {

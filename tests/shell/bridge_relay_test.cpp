@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "core/files.h"
 #include "core/json.h"
@@ -56,6 +57,32 @@ TEST_F(BridgeRelayTest, OnlyTheFrontEndOfMainReachesTheRelay) {
     ASSERT_TRUE(r.ok) << r.error;
     EXPECT_EQ(r.value, c.expected);
   }
+}
+
+// A large answer to an accepted call is run as a script in the page's world,
+// which the engine reads as JSON.parse reads the text: quotes, escapes and
+// characters outside ASCII arrive as they were.
+TEST_F(BridgeRelayTest, LargeAnswersRunInThePageReadAsTheirText) {
+  WebKitWebView* view = fx.open_main();
+  const Json args = {{"args",
+                      {{"sql", "SELECT 'x\"__proto__\":' AS b, 'caf\u00e9 \\ \U0001F600' AS e, hex(zeroblob(12000)) AS pad"},
+                       {"params", Json::array()},
+                       {"method", "all"}}}};
+  Answer native = call_sync(fx.core(), "db_execute", args);
+  ASSERT_TRUE(native.ok);
+  ASSERT_GT(dump_compact(native.value).size(), 16u * 1024);
+  auto r = run_js(view, "return JSON.stringify(await window.__ZELT_IPC__.invoke('db_execute', " + args.dump() + "));");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, Json(dump_compact(native.value)));
+}
+
+// As a script, a member named __proto__ would set the prototype where
+// JSON.parse makes a member: only answers without one go as a script.
+TEST(AnswerScriptTest, AMemberNamedProtoKeepsTheAnswerAText) {
+  EXPECT_EQ(shell::answer_script(R"([1,true,{"a":"\"__proto__\":"}])"),
+            std::optional<std::string>(R"(window.__ZELT_IPC__.answer([1,true,{"a":"\"__proto__\":"}]);)"));
+  EXPECT_EQ(shell::answer_script(R"([1,true,{"__proto__":{"x":1}}])"), std::nullopt);
+  EXPECT_EQ(shell::answer_script(R"([1,true,[{"b":2,"__proto__":3}]])"), std::nullopt);
 }
 
 TEST_F(BridgeRelayTest, ASecondWebViewHasNoRelayEvenInItsWorld) {
