@@ -1,5 +1,7 @@
 #include "shell/event_sink.h"
 
+#include <memory>
+
 #include "desktop/window_labels.h"
 #include "shell/bridge_script.h"
 #include "shell/desktop_shell.h"
@@ -98,11 +100,25 @@ void WindowEventSink::run_script(std::string script, std::optional<std::uint64_t
   on_main([this, script = std::move(script), page_load] { run_in_page(script, page_load); });
 }
 
-bool WindowEventSink::run_in_page(const std::string& script, std::optional<std::uint64_t> page_load) {
+bool WindowEventSink::run_in_page(const std::string& script, std::optional<std::uint64_t> page_load,
+                                  std::function<void(bool)> ran) {
   if (!view_ || !shows_app_origin(view_)) return false;
   if (page_load && *page_load != page_loads_.load()) return false;
+  GAsyncReadyCallback finished = nullptr;
+  gpointer data = nullptr;
+  if (ran) {
+    finished = [](GObject* view, GAsyncResult* result, gpointer heard) {
+      std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(heard));
+      GError* error = nullptr;
+      JSCValue* value = webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+      if (value) g_object_unref(value);
+      (*done)(error == nullptr);
+      if (error) g_error_free(error);
+    };
+    data = new std::function<void(bool)>(std::move(ran));
+  }
   webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                      nullptr, nullptr, nullptr);
+                                      nullptr, finished, data);
   return true;
 }
 

@@ -7,6 +7,7 @@
 // make the channel.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -33,8 +34,10 @@ class WindowEventSink : public platform::EventSink {
   std::uint64_t page_loads() const override { return page_loads_.load(); }
 
   // On the main thread: runs the script in the page now, if the view still
-  // shows that load of the front end; false when it does not.
-  bool run_in_page(const std::string& script, std::optional<std::uint64_t> page_load);
+  // shows that load of the front end; false when it does not. `ran`, when
+  // given, hears later whether the script ran to its end.
+  bool run_in_page(const std::string& script, std::optional<std::uint64_t> page_load,
+                   std::function<void(bool)> ran = nullptr);
 
   // On the main thread: the view that receives (none while "main" is not open).
   void attach(WebKitWebView* view);

@@ -50,8 +50,13 @@ void answer_in_page_later(std::shared_ptr<PendingReply> reply, std::string text,
   auto script = std::make_shared<std::optional<std::string>>(answer_script(text));
   auto shared = std::make_shared<std::string>(std::move(text));
   on_main([reply, shared, script, page, page_load] {
-    if (*script && page->run_in_page(**script, page_load)) reply->answer_elsewhere();
-    else reply->answer(std::move(*shared));
+    // The reply goes without text only once the page has run the answer; a
+    // script that did not run leaves the text to the reply.
+    auto ran = [reply, shared](bool whole) {
+      if (whole) reply->answer_elsewhere();
+      else reply->answer(std::move(*shared));
+    };
+    if (!*script || !page->run_in_page(**script, page_load, ran)) reply->answer(std::move(*shared));
   });
 }
 
