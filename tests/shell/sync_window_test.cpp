@@ -74,19 +74,24 @@ bool choose_in_file_dialog(const std::filesystem::path& path) {
     gtk_file_chooser_set_current_name(chooser, path.filename().c_str());
   } else {
     gtk_file_chooser_set_filename(chooser, path.c_str());
-    const bool selected = pump_until([&] {
-      char* chosen = gtk_file_chooser_get_filename(chooser);
-      const bool same = chosen && path == chosen;
-      g_free(chosen);
-      return same;
-    });
-    if (!selected) return false;
   }
-  // The dialog's own button: the chooser checks the name before it answers, as it does for a click.
+  // The folder is read in the background: the chooser names the file only once it has it.
+  const bool selected = pump_until([&] {
+    char* chosen = gtk_file_chooser_get_filename(chooser);
+    const bool same = chosen && path == chosen;
+    g_free(chosen);
+    return same;
+  });
+  if (!selected) return false;
+  // The dialog's own button: the chooser checks the name before it answers, as it does for a
+  // click, and lets a click go by while it is still busy with the folder; a person clicks again.
   GtkWidget* accept = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
   if (!accept) return false;
-  gtk_button_clicked(GTK_BUTTON(accept));
-  return pump_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(dialog)); }, std::chrono::seconds(10));
+  for (int click = 0; click < 5; ++click) {
+    gtk_button_clicked(GTK_BUTTON(accept));
+    if (pump_until([&] { return !gtk_widget_get_visible(GTK_WIDGET(dialog)); }, std::chrono::seconds(3))) return true;
+  }
+  return false;
 }
 
 class SyncWindowTest : public ::testing::Test {
