@@ -26,5 +26,3 @@ add_custom_command(
   COMMENT "Making the tiny embedding models for the tests")
 add_custom_target(ai_test_models ALL DEPENDS ${ZELT_AI_FIXTURES}/tiny384/model.onnx)
 add_dependencies(zelt_tests ai_test_models)
-target_compile_definitions(zelt_tests PRIVATE ZELT_AI_FIXTURES="${ZELT_AI_FIXTURES}"
-                                              ZELT_AI_FIXTURE_SOURCES="${ZELT_AI_FIXTURE_SOURCES}")

@@ -8,4 +8,3 @@ add_executable(git_https_server tests/programs/git_https_server.cpp
 target_include_directories(git_https_server PRIVATE ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(git_https_server PRIVATE zelt_core PkgConfig::HTTPLIB)
 add_dependencies(zelt_tests git_https_server)
-target_compile_definitions(zelt_tests PRIVATE GIT_HTTPS_SERVER_PATH="$<TARGET_FILE:git_https_server>")

@@ -12,16 +12,17 @@
 
 #include "ai/embedding_engine.h"
 #include "core/embedder.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 
 namespace zelt::testing {
 
 inline std::filesystem::path ai_model_folder(const std::string& name) {
-  return std::filesystem::path(ZELT_AI_FIXTURES) / name;
+  return std::filesystem::path(zelt::testing::ai_fixtures_dir()) / name;
 }
 
 inline std::filesystem::path fixture_tokenizer_path() {
-  return std::filesystem::path(ZELT_AI_FIXTURE_SOURCES) / "tokenizer.json";
+  return std::filesystem::path(zelt::testing::ai_fixture_sources_dir()) / "tokenizer.json";
 }
 
 inline nlohmann::json fixture_tokenizer_json() {

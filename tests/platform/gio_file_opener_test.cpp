@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "core/files.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -34,7 +35,7 @@ struct RecordingDesktop {
   // One zeltctl call on this desktop; its output line.
   std::string call(const fs::path& data_dir, const std::string& name, const Json& args) const {
     const std::string cmd = "XDG_DATA_HOME=" + (dir / "share").string() + " XDG_CONFIG_HOME=" +
-                            (dir / "config").string() + " XDG_DATA_DIRS=/usr/share " + ZELTCTL_PATH +
+                            (dir / "config").string() + " XDG_DATA_DIRS=/usr/share " + zelt::testing::zeltctl_path() +
                             " --data-dir " + data_dir.string() + " call " + name + " '" +
                             dump_compact(Json{{"args", args}}) + "' 2>/dev/null";
     FILE* p = popen(cmd.c_str(), "r");

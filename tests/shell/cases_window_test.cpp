@@ -10,6 +10,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -97,7 +98,7 @@ class CasesWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
 
   // The workflow and the five cases of the personal space, which the page's start has made.

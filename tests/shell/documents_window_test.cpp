@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/fake_model_server.h"
 #include "support/pdf_builder.h"
 
@@ -41,7 +42,7 @@ class DocumentsWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
 
   // The own model at the fake server, chosen in the page's settings; the page loads again to read them.

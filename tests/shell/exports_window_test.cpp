@@ -20,6 +20,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/http_server.h"
 #include "support/picture_fixtures.h"
 #include "support/test_core.h"
@@ -125,7 +126,7 @@ class ExportsWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(500ms);
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
   void put(const std::string& path, const std::string& content) {
     fs::create_directories((folder / path).parent_path());
@@ -153,7 +154,7 @@ class ExportsWindowTest : public ::testing::Test {
   }
   // The first page of the PDF as a picture in the build folder.
   void first_page_picture(const fs::path& pdf, const std::string& name) {
-    const std::string prefix = std::string(ZELT_BUILD_DIR) + "/" + name;
+    const std::string prefix = std::string(zelt::testing::build_dir()) + "/" + name;
     command_output("pdftoppm -png -r 72 -f 1 -l 1 -singlefile " + quoted(pdf) + " '" + prefix + "'");
     EXPECT_TRUE(fs::exists(prefix + ".png")) << name;
   }

@@ -6,6 +6,7 @@
 #include "core/json.h"
 #include "shell/support/shell_fixture.h"
 #include "shell/support/window_manager.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(FrameControlsTest, TheTitleBarShowsZeltAndItsWindowButtonsAndMaximizeMaxi
                 {"tools", Json::array({"Toggle Sidebar (Ctrl B)", "Toggle Main Window", "Toggle Chat (Ctrl L)", "Settings"})},
                 {"footer", "ZeltSync is offAI-generated"}}))
       << bar.dump();
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/frame-controls.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/frame-controls.png"));
 
   ASSERT_FALSE(gtk_window_is_maximized(main_window()));
   js(view, "document.querySelector('[aria-label=\"Maximize\"]').click(); return true;");

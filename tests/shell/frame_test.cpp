@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -86,7 +87,7 @@ TEST_F(FrameTest, TheGateShowsLoadingThenTheFrameWithTheInstallationsIdentity) {
             Json::array({Json::array({name + "'s workspace", identity.id})}));
   EXPECT_EQ(rows("SELECT org_id, name, role FROM users WHERE id = ?", Json::array({identity.id})),
             Json::array({Json::array({identity.id, name, "engineer"})}));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/frame-window.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/frame-window.png"));
 }
 
 TEST_F(FrameTest, TheSidebarAndTheChatStartAtTheirShares) {
@@ -144,7 +145,7 @@ TEST_F(FrameTest, TextTypedIntoTheChatSurvivesASwapByDraggingItsHandle) {
   EXPECT_TRUE(json_equal_strict(after, Json{{"same", true}, {"text", "Why does the RF match drift?"},
                                             {"chatLeftOfMain", true}, {"overSlot", true}, {"styles", ""}}))
       << after.dump();
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/frame-swapped.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/frame-swapped.png"));
 }
 
 TEST_F(FrameTest, AConsoleWarningOfThePageReachesTheNativeLog) {
@@ -172,7 +173,7 @@ TEST_F(FrameTest, TheStoredThemeHoldsAcrossAReload) {
     EXPECT_EQ(js(view, "return document.documentElement.classList.contains('dark');"), Json(dark)) << theme;
     EXPECT_EQ(js(view, "return document.location.origin + ' ' + localStorage.getItem('zelt-theme');"),
               Json(std::string("zelt-app://localhost ") + theme));
-    if (dark) EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/frame-dark.png"));
+    if (dark) EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/frame-dark.png"));
   }
 }
 

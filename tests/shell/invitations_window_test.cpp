@@ -18,6 +18,7 @@
 #include "git_sync/git_config.h"
 #include "git_sync/sync_dirs.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/fake_gitlab.h"
 #include "support/memory_secret_store.h"
 
@@ -82,7 +83,7 @@ class InvitationsWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
   WebKitWebView* open_window() {
     WebKitWebView* view = fx.open_main();

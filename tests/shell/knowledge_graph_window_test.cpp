@@ -16,6 +16,7 @@
 #include "dispatch/calls.h"
 #include "seed/setup.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -179,7 +180,7 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
   EXPECT_EQ(matched["shown"], Json("\"stage overrun\" — " + std::to_string(lit) + " matches"));
   EXPECT_EQ(matched["status"], Json(counts + " edges · search · " + std::to_string(lit) + " matches"));
   pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph-search.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/knowledge-graph-search.png"));
 
   // A selected node shows in the properties panel, and "Open in Tab" opens it.
   js(view, "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Clear').click(); return true;");
@@ -190,7 +191,7 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
       << js(view, "return document.querySelector('.property-panel')?.textContent ?? 'no panel';");
   EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.property-panel').textContent.includes('Connections (');"));
   pump_for(std::chrono::milliseconds(600));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/knowledge-graph.png"));
 
   // In the dark theme, coloured by machine, with both keys open.
   js(view,
@@ -206,7 +207,7 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
       << js(view, "return document.querySelector('.graph-legend').textContent;");
   EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.graph-link-colors')?.textContent.startsWith('hierarchycauses');"));
   pump_for(std::chrono::milliseconds(700));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph-dark.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/knowledge-graph-dark.png"));
 
   js(view, "[...document.querySelectorAll('button')].find((b) => b.textContent === 'Open in Tab').click(); return true;");
   EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.tab.active .tab-title')?.textContent === 'Stage overrun ERR-1042';"));
@@ -271,7 +272,7 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
               seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("picture", 0.0),
               turning.value("median", 0.0), turning.value("worst", 0.0), turning.value("frames", 0));
   pump_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/knowledge-graph-5000.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/knowledge-graph-5000.png"));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -56,7 +57,7 @@ class KnowledgeWindowTest : public ::testing::Test {
   Json value(const std::string& statement, const Json& params = Json::array()) { return sql(statement, params, "all").at(0).at(0); }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
 
   // The personal space's rows and a machine, as every start after the first finds them.

@@ -16,6 +16,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -143,7 +144,7 @@ TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAn
             Json(kLog));
   js(view, "document.querySelector('.ProseMirror').blur(); window.getSelection().removeAllRanges(); return true;");
   pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/note-editor.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/note-editor.png"));
 
   ASSERT_EQ(js(view, click("Versions", "document.querySelector('.note-editor')")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.versions-entry').length > 0;"))

@@ -15,6 +15,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/http_server.h"
 #include "support/pdf_builder.h"
 #include "support/picture_fixtures.h"
@@ -40,7 +41,7 @@ class PageViewWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
   void put(const std::string& path, const std::string& content) {
     fs::create_directories((folder / path).parent_path());

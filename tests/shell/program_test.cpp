@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/files.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 
 // Last: Xlib's macros (None, Bool, Status) would clash with the headers above.
@@ -31,7 +32,7 @@ struct Program {
 
 Program start(const std::vector<std::string>& args, const std::filesystem::path& stderr_file) {
   std::vector<char*> argv;
-  std::string exe = ZELT_EXE_PATH;
+  std::string exe = zelt::testing::zelt_exe_path();
   argv.push_back(exe.data());
   std::vector<std::string> copy = args;
   for (auto& a : copy) argv.push_back(a.data());

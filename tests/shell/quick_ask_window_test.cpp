@@ -11,6 +11,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/fake_model_server.h"
 
 namespace zelt::testing {
@@ -101,7 +102,7 @@ TEST_F(QuickAskWindowTest, CtrlKAnswersFromTheKnowledgeBaseThroughTheOwnModelAnd
   EXPECT_EQ(js(view, "return document.querySelector('.quick-ask-hint').textContent;"),
             Json("Answers come from your extracted knowledge with citations. Enter to ask, Escape to close."));
   pump_for(std::chrono::milliseconds(300));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/quick-ask-empty.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/quick-ask-empty.png"));
 
   js(view,
      "const field = document.querySelector('.quick-ask-input');"
@@ -123,7 +124,7 @@ TEST_F(QuickAskWindowTest, CtrlKAnswersFromTheKnowledgeBaseThroughTheOwnModelAnd
   EXPECT_NE(system.find("## RETRIEVED KNOWLEDGE\n[BW300 Service Manual.pdf p.64] Chamber leak rate: "), std::string::npos) << system;
   EXPECT_EQ(js(view, "return window.__violations;"), Json::array());
   pump_for(std::chrono::milliseconds(400));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/quick-ask-window.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/quick-ask-window.png"));
 
   ASSERT_TRUE(wait_for(view,
                        "const b = [...document.querySelectorAll('button')].find((b) => b.textContent === 'Start investigation from this');"

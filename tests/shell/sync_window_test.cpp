@@ -15,6 +15,7 @@
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 #include "support/git_command.h"
 #include "support/git_https_server.h"
 #include "support/memory_secret_store.h"
@@ -113,7 +114,7 @@ class SyncWindowTest : public ::testing::Test {
   }
   void snapshot(WebKitWebView* view, const std::string& name) {
     pump_for(std::chrono::milliseconds(400));
-    EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/" + name));
+    EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
   std::string machine_name() {
     Answer a = call_sync(fx.core(), "sync_machine", Json::object());

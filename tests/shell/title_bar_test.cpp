@@ -8,6 +8,7 @@
 
 #include "core/json.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -76,7 +77,7 @@ TEST_F(TitleBarTest, TheWindowShowsThePagesTitleBarWithNoEmptyStripAboveIt) {
                      "const quick = document.querySelector('.quick-ask').getBoundingClientRect();"
                      "return { colour: getComputedStyle(bar).backgroundColor, gap: Math.round(quick.left) - 8 };")
                   .value;
-  EXPECT_TRUE(gdk_pixbuf_save(image, (std::string(ZELT_BUILD_DIR) + "/window-frame.png").c_str(), "png", nullptr, nullptr));
+  EXPECT_TRUE(gdk_pixbuf_save(image, (std::string(zelt::testing::build_dir()) + "/window-frame.png").c_str(), "png", nullptr, nullptr));
   // The first row inside the frame, left of Quick Ask, is the page's bar.
   Rgb want = css_colour(page["colour"].get<std::string>());
   Rgb got = pixel(image, view_x + page["gap"].get<int>(), view_y);

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "desktop/final_sync.h"
 #include "shell/support/shell_fixture.h"
+#include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
@@ -47,7 +48,7 @@ TEST_F(WindowTest, PageShowsTheIdentityReadThroughTheBridge) {
   EXPECT_EQ(dir.value, Json(path_text(fx.data_dir())));
   auto title = run_js(view, "return document.title;");
   EXPECT_EQ(title.value, Json("Zelt"));
-  EXPECT_TRUE(save_snapshot(view, std::string(ZELT_BUILD_DIR) + "/main-window.png"));
+  EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/main-window.png"));
 }
 
 TEST_F(WindowTest, CommandsAnswerThroughTheBridge) {

@@ -10,12 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
+
 namespace zelt::testing {
 
 class ServerProgram {
  public:
   explicit ServerProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), GIT_HTTPS_SERVER_PATH);
+    args.insert(args.begin(), zelt::testing::git_https_server_path());
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();

@@ -13,6 +13,7 @@
 
 #include "core/files.h"
 #include "core/json.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 
 namespace zelt::testing_ctl {
@@ -25,7 +26,7 @@ inline std::vector<std::string> run_lines(const std::filesystem::path& data_dir,
   for (const auto& l : lines) input += l + "\n";
   write_file_atomic(tmp / "in", input);
   std::string cmd =
-      std::string(ZELTCTL_PATH) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() + " 2>/dev/null";
+      std::string(zelt::testing::zeltctl_path()) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;

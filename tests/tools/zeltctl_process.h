@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "support/build_paths.h"
+
 namespace zelt::testing_ctl {
 
 class ZeltctlProcess {
@@ -22,7 +24,7 @@ class ZeltctlProcess {
     int to_child[2];
     int from_child[2];
     if (::pipe(to_child) != 0 || ::pipe(from_child) != 0) throw std::runtime_error("no pipes");
-    std::vector<std::string> argv_text = {ZELTCTL_PATH};
+    std::vector<std::string> argv_text = {zelt::testing::zeltctl_path()};
     argv_text.insert(argv_text.end(), options.begin(), options.end());
     std::vector<char*> argv;
     for (auto& a : argv_text) argv.push_back(a.data());

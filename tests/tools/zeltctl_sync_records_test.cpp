@@ -8,6 +8,7 @@
 
 #include "core/files.h"
 #include "core/json.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -19,7 +20,7 @@ std::vector<std::string> run_lines(const std::filesystem::path& data_dir, const 
   std::string input;
   for (const auto& l : lines) input += l + "\n";
   write_file_atomic(tmp / "in", input);
-  std::string cmd = std::string(ZELTCTL_PATH) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() +
+  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() +
                     " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;

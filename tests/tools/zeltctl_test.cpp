@@ -7,6 +7,7 @@
 #include "core/base64.h"
 #include "core/files.h"
 #include "platform/updater/release_feed.h"
+#include "support/build_paths.h"
 #include "support/http_server.h"
 #include "support/release_fixtures.h"
 #include "support/test_core.h"
@@ -26,7 +27,7 @@ CtlRun zeltctl(const std::string& args, const std::string& input = "") {
   FILE* f = std::fopen(in_file.c_str(), "w");
   std::fputs(input.c_str(), f);
   std::fclose(f);
-  std::string cmd = std::string(ZELTCTL_PATH) + " " + args + " < " + in_file + " 2>&1";
+  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " " + args + " < " + in_file + " 2>&1";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
@@ -67,7 +68,7 @@ TEST(ZeltctlTest, LinesShareOneProcess) {
 
 // Runs zeltctl keeping standard error apart; only answers reach standard output.
 CtlRun zeltctl_stdout(const std::string& args) {
-  std::string cmd = std::string(ZELTCTL_PATH) + " " + args + " 2>/dev/null </dev/null";
+  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " " + args + " 2>/dev/null </dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;

@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include "core/json_node.h"
+#include "support/build_paths.h"
 #include "sync/export/export_finish.h"
 #include "sync/export/record_export.h"
 #include "sync/tree/record_files.h"
@@ -26,7 +27,7 @@ void put_workspace_files(ExportFixture& f, int count) {
 }
 
 std::string golden(const std::string& rel) {
-  return read_file_or_throw(std::filesystem::path(ZELT_SOURCE_DIR) / "tests/fixtures/space_export" / rel);
+  return read_file_or_throw(std::filesystem::path(zelt::testing::source_dir()) / "tests/fixtures/space_export" / rel);
 }
 
 constexpr const char* kCase = R"sql(

@@ -5,6 +5,7 @@
 
 #include "core/files.h"
 #include "core/json_node.h"
+#include "support/build_paths.h"
 #include "support/test_core.h"
 #include "sync/space/machine_identity.h"
 
@@ -68,7 +69,7 @@ TEST(MachineIdentityTest, LayoutMatchesTheGoldenFile) {
   MachineIdentity identity{"0b6f3c52-8d3e-4f7a-9c1e-2a5b7d9e0f13", "bench-2", "2026-03-01T09:05:07.123Z"};
   write_machine_identity(dir.path(), identity);
   EXPECT_EQ(read_file_or_throw(machine_file_path(dir.path())),
-            read_file_or_throw(std::filesystem::path(ZELT_SOURCE_DIR) / "tests/fixtures/record_files/machine_identity.json"));
+            read_file_or_throw(std::filesystem::path(zelt::testing::source_dir()) / "tests/fixtures/record_files/machine_identity.json"));
   EXPECT_FALSE(std::filesystem::exists(dir / "sync/machine.json.tmp"));
 }
 

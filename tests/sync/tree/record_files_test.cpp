@@ -4,6 +4,7 @@
 
 #include "core/files.h"
 #include "core/json_node.h"
+#include "support/build_paths.h"
 #include "sync/tree/record_files.h"
 #include "sync/tables/record_key.h"
 
@@ -11,7 +12,7 @@ namespace zelt::sync {
 namespace {
 
 std::string fixture(const std::string& name) {
-  return read_file_or_throw(std::filesystem::path(ZELT_SOURCE_DIR) / "tests/fixtures/record_files" / name);
+  return read_file_or_throw(std::filesystem::path(zelt::testing::source_dir()) / "tests/fixtures/record_files" / name);
 }
 
 Record sample_record() {
