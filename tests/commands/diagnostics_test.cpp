@@ -263,5 +263,14 @@ TEST(SanitizeDiagnosticJsonTest, KeepsStatusWordsAndCountsOnly) {
   EXPECT_EQ(multibyte["reason"].get<std::string>(), "ééé" + std::string(197, 'a'));
 }
 
+TEST(SanitizeDiagnosticJsonTest, AKeyThatTheCutWouldSplitIsRedactedWhole) {
+  const std::string key = "Zk3p9Qm2Lx7Vb4Nc8Rt1Yw6Hs0Jd5Fg2Ka9Pe3Uo";  // no token prefix: only its length marks it
+  const std::string words = std::string(179, 'a') + " ";
+  Json kept = sanitize_diagnostic_json(Json{{"error", words + key + " then more words"}});
+  const std::string error = kept["error"].get<std::string>();
+  EXPECT_EQ(error, words + "[redacted] then more");  // cut at 200 characters
+  EXPECT_EQ(error.find(key.substr(0, 12)), std::string::npos);
+}
+
 }  // namespace
 }  // namespace zelt

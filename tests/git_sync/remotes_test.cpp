@@ -40,6 +40,11 @@ TEST(RemotesTest, HostKinds) {
       {test_server, "https://127.0.0.1:4432/me/notes", "other"},
       {test_server, "https://127.0.0.1/me/notes", "other"},
       {test_server, "https://github.com/me/notes", "other"},
+      // An address read as naming two servers names GitHub for no one.
+      {production, "https://evil.example?@github.com/me/zelt-team-x.git", "other"},
+      {production, "https://evil.example\\@github.com/me/zelt-team-x.git", "other"},
+      {production, "https://github.com#@evil.example/me/notes", "other"},
+      {production, "https://%67ithub.com/me/notes", "other"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(classify_host_kind(c.remote, test_hosts(c.github_web)), c.kind) << c.github_web << " " << c.remote;
@@ -64,6 +69,9 @@ TEST(RemotesTest, HttpsHostsAndGitlabServers) {
       {"git@git.example.com:team/notes.git", std::nullopt},
       {"https:///team/notes", std::nullopt},
       {"https://me@/team/notes", std::nullopt},
+      {"https://a.example#@b.example/team/notes", std::nullopt},
+      {"https://a.example?@b.example/team/notes", std::nullopt},
+      {"https://[::1]:4431/team/notes", "[::1]:4431"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(https_host(c.remote), c.host) << c.remote;
@@ -89,6 +97,8 @@ TEST(RemotesTest, RepositoryAddressesSplitIntoHostAndPath) {
       {"https://gitlab.example.com", std::nullopt},
       {"git@gitlab.example.com:group/project.git", std::nullopt},
       {"HTTPS://gitlab.example.com/group/project", std::nullopt},
+      {"https://gitlab.example.com/group/../project/x", std::nullopt},
+      {"https://gitlab.example.com/group/project?x=/a/b", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(split_repository_url(c.address), c.split) << c.address;
 }

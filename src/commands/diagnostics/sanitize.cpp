@@ -54,7 +54,8 @@ Json sanitize_object(const Json& object) {
     if (is_scalar(value)) {
       out[name] = value;
     } else if (value.is_string()) {
-      if (is_kept_name(name)) out[name] = redact_secrets(first_chars(value.get<std::string>(), kMaxKeptChars));
+      // Redacted before the cut: a key the cut splits would keep its first part.
+      if (is_kept_name(name)) out[name] = first_chars(redact_secrets(value.get<std::string>()), kMaxKeptChars);
     } else if (value.is_array()) {
       out[name + "_count"] = value.size();
     } else if (keeps_shape(value)) {

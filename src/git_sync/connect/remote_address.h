@@ -8,8 +8,10 @@ namespace zelt::git_sync {
 
 // Throws AppError Other for an address that, trimmed, begins with "http://"
 // (letters in any case), for any other address that is not a web address (a
-// folder path, user@host:path, ...), and for an https address whose user part
-// holds a password. A user name alone passes.
+// folder path, user@host:path, ...), for an https address whose user part
+// holds a password, and for one that readers could take for two different
+// servers (`read_web_remote` finds no reading, or the user part is more than
+// a plain name). A plain user name alone passes.
 void check_remote_address(std::string_view remote);
 
 }  // namespace zelt::git_sync

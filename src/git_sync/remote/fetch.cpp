@@ -55,7 +55,7 @@ std::optional<git_oid> fetch_remote_branch(git_repository* repo, const GitConfig
   const git_strarray refspecs{specs, 1};
 
   {
-    const GitNetworkOperation operation(network.limits);
+    const GitNetworkOperation operation(network.limits, credentials.remote);
     const int rc = git_remote_fetch(remote.get(), &refspecs, &options, nullptr);
     if (rc < 0) {
       const git_error* error = git_error_last();

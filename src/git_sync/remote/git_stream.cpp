@@ -14,12 +14,46 @@
 
 #include <fmt/format.h>
 
+#include "core/url.h"
+#include "core/utf8_text.h"
+
 namespace zelt::git_sync {
 
 namespace {
 
+// A server as a connection names it: the host without IPv6 brackets, in
+// lower case, and the port's number.
+struct Origin {
+  std::string host;
+  long port = 0;
+
+  bool operator==(const Origin&) const = default;
+};
+
+std::string without_brackets(std::string_view host) {
+  if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+  return ascii_lower(host);
+}
+
+std::optional<Origin> origin_of(std::string_view remote_url) {
+  const auto url = parse_url(trim_white_space(remote_url));
+  if (!url || !url->host || url->host->empty()) return std::nullopt;
+  const long port = url->port ? *url->port : url->scheme == "https" ? 443 : url->scheme == "http" ? 80 : 0;
+  return Origin{without_brackets(*url->host), port};
+}
+
+std::optional<Origin> origin_of(std::string_view host, std::string_view port) {
+  long number = 0;
+  for (char c : port) {
+    if (c < '0' || c > '9' || number > 65535) return std::nullopt;
+    number = number * 10 + (c - '0');
+  }
+  return Origin{without_brackets(host), number};
+}
+
 struct OperationState {
   GitStreamLimits limits;
+  std::optional<Origin> remote;  // none: the address names no server, so nothing connects
   std::optional<std::string> failure;
 };
 
@@ -85,6 +119,10 @@ int connect_one(TimedSocket& s, const addrinfo& ai) {
 
 int stream_connect(git_stream* stream) {
   TimedSocket& s = *self(stream);
+  if (current_operation && (!current_operation->remote || origin_of(s.host, s.port) != current_operation->remote))
+    return fail(fmt::format("the connection to {} was refused: Zelt connects only to the repository's own server, "
+                            "and follows no redirect to another",
+                            s.where()));
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
@@ -169,8 +207,8 @@ void register_git_stream() {
   git_stream_register(GIT_STREAM_STANDARD, &registration);
 }
 
-GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits) {
-  current_operation = new OperationState{limits, std::nullopt};
+GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits, std::string_view remote_url) {
+  current_operation = new OperationState{limits, origin_of(remote_url), std::nullopt};
 }
 
 GitNetworkOperation::~GitNetworkOperation() {

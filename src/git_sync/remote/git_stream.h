@@ -6,10 +6,14 @@
 // a limit and fails a read or a write that moves no byte for too long. It also
 // notes its own failures for the operation under way: under TLS they come back
 // from libgit2 as class SSL, indistinguishable from a rejected certificate.
+// And it connects only to the remote's own server: libgit2 1.5 follows a
+// redirect to another origin even when told to follow none, so the stream
+// itself refuses any other host or port.
 #include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace zelt::git_sync {
 
@@ -21,11 +25,13 @@ struct GitStreamLimits {
 // Registers the stream with libgit2 (called once by ensure_git_library).
 void register_git_stream();
 
-// One fetch or push on the calling thread: the streams it opens take these
-// limits, and the failures they note belong to it. Not nested.
+// One fetch or push on the calling thread with the remote at `remote_url`:
+// the streams it opens take these limits, connect only to that remote's host
+// and port (as the URL standard reads the address; an address without a host
+// lets nothing connect), and the failures they note belong to it. Not nested.
 class GitNetworkOperation {
  public:
-  explicit GitNetworkOperation(GitStreamLimits limits);
+  GitNetworkOperation(GitStreamLimits limits, std::string_view remote_url);
   ~GitNetworkOperation();
   GitNetworkOperation(const GitNetworkOperation&) = delete;
   GitNetworkOperation& operator=(const GitNetworkOperation&) = delete;

@@ -56,7 +56,7 @@ void push_branch(git_repository* repo, const GitConfig& config, const std::optio
   char* specs[] = {const_cast<char*>(refspec.c_str())};
   const git_strarray refspecs{specs, 1};
   {
-    const GitNetworkOperation operation(network.limits);
+    const GitNetworkOperation operation(network.limits, credentials.remote);
     const int rc = git_remote_push(remote.get(), &refspecs, &options);
     if (rc < 0) throw last_git_error(rc);
   }

@@ -41,7 +41,7 @@ void force_push_branch(git_repository* repo, const GitConfig& config, const std:
   char* specs[] = {const_cast<char*>(refspec.c_str())};
   const git_strarray refspecs{specs, 1};
   {
-    const GitNetworkOperation operation(network.limits);
+    const GitNetworkOperation operation(network.limits, git_remote_url(remote.get()) ? git_remote_url(remote.get()) : "");
     const int rc = git_remote_push(remote.get(), &refspecs, &options);
     if (rc < 0) throw last_git_error(rc);
   }

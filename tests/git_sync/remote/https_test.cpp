@@ -138,6 +138,7 @@ TEST(GitOverHttps, RedirectsAreNotFollowedAndTheTokenGoesNowhereElse) {
     r.server.redirect_to(elsewhere.origin());
     EXPECT_FALSE(error_of([&] { r.fetch(); }).empty());
     EXPECT_EQ(elsewhere.authorized_requests(), 0);
+    EXPECT_TRUE(elsewhere.requests().empty()) << "the redirected connection itself is refused";
     EXPECT_FALSE(std::filesystem::exists(r.local->workdir / ".git/refs/remotes/origin/main"));
   }
 }
