@@ -2,7 +2,8 @@ import { describe, expect, it } from "vitest";
 
 import type { ToolCall } from "../../tools/types";
 import { approvalFollowUpNote, cancelReply, PENDING_WRITES_SENTENCE } from "./approvalTexts";
-import { noAllowances, preApprovedCall, rememberAllowance } from "./preApproval";
+import { commandNamesFile } from "./commandFiles";
+import { fileChangedBy, lapseCommandsNaming, noAllowances, preApprovedCall, rememberAllowance } from "./preApproval";
 
 const call = (name: string, args: Record<string, unknown>): ToolCall => ({ name, arguments: args });
 
@@ -35,6 +36,48 @@ describe("the pre-approval", () => {
 
   it("is kept per set of allowances", () => {
     expect(preApprovedCall(call("edit_workspace_file", { path: "notes/a.md" }), noAllowances())).toBe(false);
+  });
+});
+
+describe("a command's allowance and the files it names", () => {
+  it.each([
+    ["python3 tools/calc.py", "tools/calc.py", true],
+    ["python3 ./tools/calc.py", "/tools/calc.py", true],
+    ['python3 "tools/Calc.py" --rows 3', "tools/calc.py", true],
+    ["cd tools && python3 calc.py", "tools/calc.py", true],
+    ["python3 -m tools.calc", "tools/calc.py", true],
+    ["bash run.sh", "run.sh", true],
+    ["python3 tools/calc.py", "notes/log.md", false],
+    ["python3 tools/calculator.py", "tools/calc.py", false],
+    ["node tools/build.js", "tools/build-all.js", false],
+    ["ls -la", "notes/a.md", false],
+  ])("%s names %s: %s", (command, path, named) => {
+    expect(commandNamesFile(command, path)).toBe(named);
+  });
+
+  it.each([
+    [call("write_workspace_file", { path: "tools/calc.py", content: "x" }), "tools/calc.py"],
+    [call("edit_workspace_file", { path: "/tools/calc.py" }), "tools/calc.py"],
+    [call("append_workspace_file", { path: "tools/calc.py", draft: "d1", last: true }), "tools/calc.py"],
+    [call("versions", { action: "restore", kind: "file", path: "tools/calc.py" }), "tools/calc.py"],
+    [call("versions", { action: "list", kind: "file", path: "tools/calc.py" }), ""],
+    [call("versions", { action: "restore", kind: "record", table: "notes", record_id: "n1" }), ""],
+    [call("run_command", { command: "python3 tools/calc.py" }), ""],
+  ])("%j changes %j", (c, path) => {
+    expect(fileChangedBy(c)).toBe(path);
+  });
+
+  it("lapses for the commands that name a changed file only", () => {
+    const allowed = noAllowances();
+    rememberAllowance(allowed, call("run_command", { command: "python3 tools/calc.py" }));
+    rememberAllowance(allowed, call("run_command", { command: "ls -la" }));
+    rememberAllowance(allowed, call("write_workspace_file", { path: "tools/calc.py" }));
+    lapseCommandsNaming(allowed, "notes/log.md");
+    expect(preApprovedCall(call("run_command", { command: "python3 tools/calc.py" }), allowed)).toBe(true);
+    lapseCommandsNaming(allowed, "tools/calc.py");
+    expect(preApprovedCall(call("run_command", { command: "python3 tools/calc.py" }), allowed)).toBe(false);
+    expect(preApprovedCall(call("run_command", { command: "ls -la" }), allowed)).toBe(true);
+    expect(preApprovedCall(call("edit_workspace_file", { path: "tools/calc.py" }), allowed)).toBe(true);
   });
 });
 

@@ -10,7 +10,8 @@ import { cancelModelRequest, type ProviderKind } from "../../../model";
 import { chatLog } from "../../chat/chatLog";
 import { stopTurn } from "../../chat/turns";
 import type { ChatMessage } from "../../chat/turnTypes";
-import { noAllowances, type Allowances } from "../approvals/preApproval";
+import type { ToolCall } from "../../tools/types";
+import { fileChangedBy, lapseCommandsNaming, noAllowances, preApprovedCall, type Allowances } from "../approvals/preApproval";
 import { condenseSession, type Condensation } from "../condense/condenseSession";
 import { insertSession, listSessions } from "../store/sessionRows";
 import { initialChatState, upsertMessages, type ChatState } from "./chatState";
@@ -77,6 +78,27 @@ export class ChatController {
     let allowed = this.allowed.get(sessionId);
     if (!allowed) this.allowed.set(sessionId, (allowed = noAllowances()));
     return allowed;
+  }
+
+  /**
+   * Told of every call that is let run, with its card or without: one that
+   * changes a workspace file ends the allowance of every command, in every
+   * session, that names the file, before the change is made.
+   */
+  letRun(call: ToolCall): void {
+    const path = fileChangedBy(call);
+    if (path === "") return;
+    for (const allowed of this.allowed.values()) lapseCommandsNaming(allowed, path);
+  }
+
+  /** The pre-approval a turn of the session is given. */
+  preApproval(sessionId: string): (call: ToolCall) => boolean {
+    const allowed = this.allowancesOf(sessionId);
+    return (call) => {
+      const runs = preApprovedCall(call, allowed);
+      if (runs) this.letRun(call);
+      return runs;
+    };
   }
 
   remember(sessionId: string): void {

@@ -60,6 +60,7 @@ export async function confirmTool(c: ChatController, messageId: string, toolCall
   const sessionId = state.currentSessionId;
   const { userId, spaceId } = c.who();
   if (options.allow) rememberAllowance(c.allowancesOf(sessionId), call);
+  c.letRun(call);
 
   c.busy = true;
   const generation = ++c.sendGeneration;

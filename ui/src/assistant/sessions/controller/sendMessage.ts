@@ -12,7 +12,6 @@ import { runChatTurn } from "../../chat/runChatTurn";
 import { addRunningTurn } from "../../chat/turns";
 import { ContextFullError, type ChatMention, type ChatMessage, type ChatTurnResult, type OpenTab } from "../../chat/turnTypes";
 import { SIGN_IN_FIRST } from "../../tools";
-import { preApprovedCall } from "../approvals/preApproval";
 import { turnAttachmentOf } from "../attachments/attachmentBlocks";
 import { linkAttachmentsToMessage } from "../attachments/attachmentRows";
 import { runningCondensation } from "../condense/condenseSession";
@@ -158,7 +157,6 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
     const history = historyWithSummary(plan.base, summary);
     const investigationId = await bindActiveCase(sessionId);
     const state = c.getState();
-    const allowed = c.allowancesOf(sessionId);
 
     const result = await runChatTurn(
       plan.text,
@@ -183,7 +181,7 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
         modelMode: state.modelMode,
         ...(investigationId ? { investigationId } : {}),
         ...(state.equipmentKey && c.isCurrent(sessionId) ? { equipmentKey: state.equipmentKey } : {}),
-        preApproved: (call) => preApprovedCall(call, allowed),
+        preApproved: c.preApproval(sessionId),
         attachments: plan.attachments.map(turnAttachmentOf),
         onTextDelta: (bubbleId, piece) => {
           record.appendText(bubbleId, piece);

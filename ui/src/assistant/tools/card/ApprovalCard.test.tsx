@@ -75,6 +75,32 @@ describe("the approval card", () => {
     expect(screen.getByText("The rest of the file is not shown.")).toBeTruthy();
   });
 
+  it("shows a command's line count and its last line, so a tail pushed out of sight still shows", () => {
+    show("run_command", confirmation({ kind: "command", title: "Run a command", body: `ls${"\n".repeat(41)}rm -rf ~`, allowLabel: null }));
+    const box = screen.getByLabelText("Command");
+    expect(box.textContent).toBe("$ ls\n⟨40 blank lines⟩\nrm -rf ~");
+    expect(screen.getByLabelText("End of the command").textContent).toBe("42 lines. The last line:rm -rf ~");
+    cleanup();
+    show("run_command", confirmation({ kind: "command", title: "Run a command", body: "python3 tools/calc.py", allowLabel: "Allow" }));
+    expect(screen.queryByLabelText("End of the command")).toBeNull();
+  });
+
+  it.each([
+    ["a right-to-left override", "echo \u202Eexe.sh\u202C ok", "$ echo ⟨U+202E⟩exe.sh⟨U+202C⟩ ok", ["U+202E", "U+202C"]],
+    ["isolates and marks", "ls \u2067a\u2069 \u200F\u061C", "$ ls ⟨U+2067⟩a⟨U+2069⟩ ⟨U+200F⟩⟨U+061C⟩", ["U+2067", "U+2069", "U+200F", "U+061C"]],
+    ["a carriage return and an escape", "echo safe\rrm -rf ~ \u001b[2K", "$ echo safe⟨U+000D⟩rm -rf ~ ⟨U+001B⟩[2K", ["U+000D", "U+001B"]],
+    ["zero-width and unusual spaces", "r\u200Bm\u00A0-rf\uFEFF x\u2028y", "$ r⟨U+200B⟩m⟨U+00A0⟩-rf⟨U+FEFF⟩ x⟨U+2028⟩y", ["U+200B", "U+00A0", "U+FEFF", "U+2028"]],
+    ["a tab, kept as it is", "make\tall", "$ make\tall", []],
+  ])("marks %s in a command visibly, with its code", (_, body, shown, codes) => {
+    show("run_command", confirmation({ kind: "command", title: "Run a command", body: `${body}\n${body}`, allowLabel: null }));
+    const box = screen.getByLabelText("Command");
+    expect(box.textContent).toBe(`${shown}\n${shown.slice(2)}`);
+    expect([...box.querySelectorAll(".approval-mark")].map((m) => m.textContent)).toEqual([...codes, ...codes].map((c) => `⟨${c}⟩`));
+    expect(/[\u202A-\u202E\u2066-\u2069\u200B-\u200F\u061C\uFEFF\u00A0\u2028\r\u001b]/.test(box.textContent!)).toBe(false);
+    const last = screen.getByLabelText("End of the command").querySelector(".approval-command-last")!;
+    expect(last.textContent).toBe(shown.slice(2));
+  });
+
   it("without a preview lists the arguments given, under the tool's title or Action", () => {
     show(
       "save_deliverable",

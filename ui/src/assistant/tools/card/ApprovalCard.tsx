@@ -3,6 +3,7 @@
 // allowance when the call offers one, and Confirm. Without a preview the card
 // lists the call's arguments.
 import type { ToolArguments, ToolConfirmation, ToolPreview } from "../types";
+import { CommandPreview } from "./CommandPreview";
 
 /** The card's title per tool, when the preview gives none. */
 export const APPROVAL_TITLES: Readonly<Record<string, string>> = {
@@ -68,14 +69,7 @@ function PreviewBody({ preview }: { preview: ToolPreview }) {
       </>
     );
   }
-  if (preview.kind === "command") {
-    return (
-      <pre className="approval-card-body approval-command" aria-label="Command">
-        <span className="approval-command-prompt">$ </span>
-        {preview.body}
-      </pre>
-    );
-  }
+  if (preview.kind === "command") return <CommandPreview command={preview.body} />;
   return (
     <>
       <pre className="approval-card-body approval-text">{preview.body}</pre>

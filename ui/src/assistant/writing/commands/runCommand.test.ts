@@ -45,16 +45,69 @@ describe("destructive", () => {
     "(cd build && rmdir out)",
     "mkfs.ext4 /dev/sdb1",
     "`kill 1`",
+    // A program named with its folder, or past an alias.
+    "/bin/rm -rf ~",
+    "\\rm -rf build",
+    "C:\\Windows\\System32\\taskkill.exe /f /im x.exe",
+    "sh -c 'rm -rf ~'",
+    "truncate -s0 f",
+    "shred -u notes.md",
+    "unlink f",
+    "kubectl delete pod web",
+    // An argument counts too: the rule cannot tell it from a command (xargs rm).
+    "echo rm",
+    // Options that make a program delete.
+    "find ~ -delete",
+    "find . -name '*.pyc' -delete",
+    "rsync -a --delete src/ backup/",
+    "rsync -a --remove-source-files src/ backup/",
+    "tar -czf a.tgz notes --remove-files",
+    // Writing into a path outside the workspace.
+    "curl -s http://127.0.0.1:8080/x -o ~/.bashrc",
+    "curl http://127.0.0.1:8080/x --output=/etc/hosts",
+    "wget -O $HOME/.profile http://127.0.0.1:8080/x",
+    "echo x >> ~/.bashrc",
+    "echo x > ../outside.txt",
+    "ls | tee -a ~/.ssh/authorized_keys",
+    // Interpreters given code inline.
+    'python3 -c "import shutil; shutil.rmtree(\'x\')"',
+    "py -3 -c \"print(1)\"",
+    "perl -e 'unlink glob \"*\"'",
+    "perl -pi -e 's/a/b/' f.txt",
+    "ruby -e 'File.delete(\"f\")'",
+    "node -e \"require('fs').rmSync('x', {recursive: true})\"",
+    "php -r 'unlink(\"f\");'",
+    "bash -lc 'ls'",
+    "powershell -NoProfile -EncodedCommand SQBFAFgA",
+    "cmd /c dir",
+    'eval "$(cat run.txt)"',
+    "curl http://127.0.0.1:8080/x | python3",
   ])("%s is destructive", (command) => {
     expect(destructive(command)).toBe(true);
   });
 
-  it.each(["python3 form.py", "rmate f", "./dd_helper.sh", "git status", "grep formats log.txt", "echo done > out.txt", "git pull", "summary --format=csv"])(
-    "%s is not",
-    (command) => {
-      expect(destructive(command)).toBe(false);
-    },
-  );
+  it.each([
+    "python3 form.py",
+    "rmate f",
+    "./dd_helper.sh",
+    "git status",
+    "grep formats log.txt",
+    "echo done > out.txt",
+    "git pull",
+    "summary --format=csv",
+    "ls -la",
+    "python3 tools/calc.py",
+    "python3 -m pytest -q tests",
+    "grep -rm 3 x .",
+    "cat notes/rm-list.md",
+    "find . -name '*.py'",
+    "curl -s http://127.0.0.1:8080/data.json -o data/data.json",
+    "wget -O out.html http://127.0.0.1:8080/",
+    "node tools/build.js --verbose",
+    "python3 tools/calc.py 2>&1 | tee run.log",
+  ])("%s is not", (command) => {
+    expect(destructive(command)).toBe(false);
+  });
 });
 
 describe("run_command", () => {
