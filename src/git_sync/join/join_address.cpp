@@ -19,9 +19,12 @@ std::string normalize_github_address(std::string_view address, const HostsConfig
   return std::string(address);
 }
 
-bool has_plain_host(std::string_view address) {
-  const auto host = https_host(address);
-  return host && std::all_of(host->begin(), host->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+bool has_look_alike_host(std::string_view address) {
+  std::string_view authority = trim_white_space(address);
+  if (const auto scheme_end = authority.find("://"); scheme_end != std::string_view::npos)
+    authority.remove_prefix(scheme_end + 3);
+  authority = authority.substr(0, authority.find('/'));
+  return std::any_of(authority.begin(), authority.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
 
 }  // namespace zelt::git_sync

@@ -14,7 +14,8 @@ namespace zelt::git_sync {
 // Any other address comes back unchanged.
 std::string normalize_github_address(std::string_view address, const HostsConfig& hosts);
 
-// True when the address has an https host and every byte of it is ASCII.
-bool has_plain_host(std::string_view address);
+// True when the address's authority (the text after "://" up to the first "/")
+// holds a byte outside ASCII: letters that may only look like plain ones.
+bool has_look_alike_host(std::string_view address);
 
 }  // namespace zelt::git_sync

@@ -191,11 +191,12 @@ JoinedSpace join_team_space(Core& core, const JoinSpaceRequest& request) {
 
   const std::string remote = normalize_github_address(trimmed_address(request.remote), core.config().hosts);
   if (remote.empty()) throw AppError::other("Paste the address of the team's repository");
-  check_remote_address(remote);
-  if (!has_plain_host(remote))
+  // Said before the general address rule: an invitation's look-alike letters deserve their own sentence.
+  if (has_look_alike_host(remote))
     throw AppError::other(
         "The server's name in that address has letters that only look like plain ones. Ask whoever sent it for the "
         "address as their server is really called.");
+  check_remote_address(remote);
   const std::string kind = core.run_blocking([&] { return host_kind_for_remote(core, remote); });
 
   if (kind == "github") keep_pending_github_sign_in(core, data_dir, remote);

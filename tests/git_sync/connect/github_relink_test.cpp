@@ -58,7 +58,8 @@ TEST_F(GithubRelinkTest, OnlyASpaceOnTheGithubWebHostWithAPendingSignInSwitches)
       {"a GitLab server", "https://127.0.0.3/group/notes.git", true, elsewhere},
       {"another port", "https://127.0.0.1:1/me/notes.git", true, elsewhere},
       {"no pending sign-in", github.web("me/notes.git"), false, "Sign in with GitHub first"},
-      {"the www. host without one", "https://www." + host + "/me/notes.git", false, "Sign in with GitHub first"},
+      // "www." before an IP address is no host at all (the www. rule itself: RemotesTest.HostKinds).
+      {"the www. host of an address", "https://www." + host + "/me/notes.git", false, elsewhere},
   };
   write_keychain_secret(*laptop.tc, github_web_address(hosts()), "gho_stored");
   for (const auto& c : cases) {

@@ -28,19 +28,20 @@ TEST(JoinAddressTest, OnlyTheGithubWebHostIsWrittenAsGithubWritesIt) {
   for (const auto& c : cases) EXPECT_EQ(normalize_github_address(c.address, github_hosts()), c.normalised) << c.address;
 }
 
-TEST(JoinAddressTest, AHostMustBeHttpsAndPlainAscii) {
+TEST(JoinAddressTest, AHostWithLettersOutsideAsciiLooksAlike) {
   const struct {
     const char* address;
-    bool plain;
+    bool look_alike;
   } cases[] = {
-      {"https://gitlab.example.com/group/notes.git", true},
-      {"HTTPS://user@GitLab.Example.com:8443/group/notes", true},
-      {"https://gitl\xd0\xb0" "b.example.com/group/notes", false},  // a Cyrillic "a"
-      {"https://\xd1\x81om.example/group/notes", false},             // a Cyrillic "c"
-      {"http://gitlab.example.com/group/notes", false},
+      {"https://gitlab.example.com/group/notes.git", false},
+      {"HTTPS://user@GitLab.Example.com:8443/group/notes", false},
+      {"https://gitl\xd0\xb0" "b.example.com/group/notes", true},  // a Cyrillic "a"
+      {"https://\xd1\x81om.example/group/notes", true},             // a Cyrillic "c"
+      {"http://gitl\xd0\xb0" "b.example.com/group/notes", true},
+      {"https://gitlab.example.com/gr\xc3\xbc" "ppe/notes", false},  // the path is not the host
       {"https:///group/notes", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(has_plain_host(c.address), c.plain) << c.address;
+  for (const auto& c : cases) EXPECT_EQ(has_look_alike_host(c.address), c.look_alike) << c.address;
 }
 
 }  // namespace
