@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <stdexcept>
 
 #include "core/files.h"
@@ -14,28 +15,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A source of zero bytes made as libzip asks for them, so a 300 MiB entry
-// never sits in memory.
-struct Zeros {
-  std::uint64_t size;
+// An entry's bytes made as libzip asks for them (its head, the fill byte
+// repeated, its tail), so a 300 MiB entry never sits in memory.
+struct Padded {
+  const PaddedPart& part;
   std::uint64_t given = 0;
+  std::uint64_t size() const { return part.head.size() + part.fill_size + part.tail.size(); }
 };
 
-zip_int64_t zeros_callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto& zeros = *static_cast<Zeros*>(state);
+zip_int64_t padded_callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto& padded = *static_cast<Padded*>(state);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN: zeros.given = 0; return 0;
+    case ZIP_SOURCE_OPEN: padded.given = 0; return 0;
     case ZIP_SOURCE_READ: {
-      const zip_uint64_t n = std::min<zip_uint64_t>(len, zeros.size - zeros.given);
-      std::memset(data, 0, n);
-      zeros.given += n;
+      const zip_uint64_t n = std::min<zip_uint64_t>(len, padded.size() - padded.given);
+      auto* out = static_cast<char*>(data);
+      const std::uint64_t fill_end = padded.part.head.size() + padded.part.fill_size;
+      for (zip_uint64_t i = 0; i < n;) {
+        const std::uint64_t at = padded.given + i;
+        if (at < padded.part.head.size()) {
+          const std::uint64_t k = std::min<std::uint64_t>(n - i, padded.part.head.size() - at);
+          std::memcpy(out + i, padded.part.head.data() + at, k);
+          i += k;
+        } else if (at < fill_end) {
+          const std::uint64_t k = std::min<std::uint64_t>(n - i, fill_end - at);
+          std::memset(out + i, padded.part.fill, k);
+          i += k;
+        } else {
+          const std::uint64_t k = std::min<std::uint64_t>(n - i, padded.size() - at);
+          std::memcpy(out + i, padded.part.tail.data() + (at - fill_end), k);
+          i += k;
+        }
+      }
+      padded.given += n;
       return static_cast<zip_int64_t>(n);
     }
     case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = static_cast<zip_stat_t*>(data);
       zip_stat_init(st);
-      st->size = zeros.size;
+      st->size = padded.size();
       st->valid |= ZIP_STAT_SIZE;
       return sizeof(zip_stat_t);
     }
@@ -103,18 +122,26 @@ void write_zip(const fs::path& file, const std::vector<ZipPart>& parts) {
   close_zip(zip);
 }
 
-void write_zeros_zip(const fs::path& file, const std::string& name, std::uint64_t size,
-                     std::optional<std::uint32_t> declared_size) {
+void write_padded_zip(const fs::path& file, const std::vector<PaddedPart>& parts) {
   zip_t* zip = create_zip(file);
-  Zeros zeros{size};
-  zip_source_t* source = zip_source_function(zip, &zeros_callback, &zeros);
-  const zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-  if (index < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) {
-    if (source && index < 0) zip_source_free(source);
-    zip_discard(zip);
-    throw std::runtime_error("the zeros entry could not be added");
+  // libzip reads the sources only at zip_close.
+  std::vector<std::unique_ptr<Padded>> sources;
+  for (const auto& part : parts) {
+    sources.push_back(std::make_unique<Padded>(Padded{part}));
+    zip_source_t* source = zip_source_function(zip, &padded_callback, sources.back().get());
+    const zip_int64_t index = source ? zip_file_add(zip, part.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
+    if (index < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) {
+      if (source && index < 0) zip_source_free(source);
+      zip_discard(zip);
+      throw std::runtime_error("a padded entry could not be added");
+    }
   }
   close_zip(zip);
+}
+
+void write_zeros_zip(const fs::path& file, const std::string& name, std::uint64_t size,
+                     std::optional<std::uint32_t> declared_size) {
+  write_padded_zip(file, {PaddedPart{name, "", '\0', size, ""}});
   if (!declared_size) return;
 
   // One entry: its local header opens the file, the central directory's
@@ -128,6 +155,17 @@ void write_zeros_zip(const fs::path& file, const std::string& name, std::uint64_
   put_u32(bytes, 22, *declared_size);
   put_u32(bytes, central + 24, *declared_size);
   write_file_atomic(file, bytes);
+}
+
+void write_one_run_deck(const fs::path& file, int slides, std::uint64_t run_size, char fill) {
+  const std::string xml = slide_xml({"@"});
+  const auto at = xml.find('@');
+  std::vector<PaddedPart> parts;
+  for (int n = 1; n <= slides; ++n) {
+    const std::string name = "ppt/slides/slide" + std::to_string(n) + ".xml";
+    parts.push_back(PaddedPart{name, xml.substr(0, at), fill, run_size, xml.substr(at + 1)});
+  }
+  write_padded_zip(file, parts);
 }
 
 std::string slide_xml(const std::vector<std::string>& paragraphs, const std::vector<std::string>& pictures) {

@@ -17,10 +17,26 @@ struct ZipPart {
 // The parts in this order, deflated.
 void write_zip(const std::filesystem::path& file, const std::vector<ZipPart>& parts);
 
+// An entry whose bytes are `head`, `fill` repeated `fill_size` times, then
+// `tail`: a part of hundreds of MiB of blanks deflates to about 1 MB.
+struct PaddedPart {
+  std::string name;
+  std::string head;
+  char fill = ' ';
+  std::uint64_t fill_size = 0;
+  std::string tail;
+};
+// The parts in this order, deflated, made as they are written.
+void write_padded_zip(const std::filesystem::path& file, const std::vector<PaddedPart>& parts);
+
 // One deflated entry of `size` zero bytes (a few hundred KB for 300 MiB). With
 // `declared_size`, both of the entry's headers then claim that size instead.
 void write_zeros_zip(const std::filesystem::path& file, const std::string& name, std::uint64_t size,
                      std::optional<std::uint32_t> declared_size = std::nullopt);
+
+// A deck of `slides` slides, each holding one run of `run_size` copies of
+// `fill`: about 1 MB on disk for every 250 MiB of slide XML.
+void write_one_run_deck(const std::filesystem::path& file, int slides, std::uint64_t run_size, char fill = ' ');
 
 // A slide or notes part: one <a:p> per paragraph, each paragraph one <a:t>
 // run (an empty paragraph has none); `pictures` are the r:embed ids of <a:blip>s.

@@ -18,15 +18,16 @@
 
 namespace zelt::testing_ctl {
 
-// Runs one zeltctl process over the lines; answers one per line.
+// Runs one zeltctl process over the lines; answers one per line. `launcher`
+// comes before zeltctl on its shell command line (a memory limit, say).
 inline std::vector<std::string> run_lines(const std::filesystem::path& data_dir,
-                                          const std::vector<std::string>& lines) {
+                                          const std::vector<std::string>& lines, const std::string& launcher = "") {
   testing::TempDir tmp;
   std::string input;
   for (const auto& l : lines) input += l + "\n";
   write_file_atomic(tmp / "in", input);
-  std::string cmd =
-      std::string(zelt::testing::zeltctl_path()) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() + " 2>/dev/null";
+  std::string cmd = launcher + std::string(zelt::testing::zeltctl_path()) + " --data-dir " + data_dir.string() +
+                    " < " + (tmp / "in").string() + " 2>/dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;

@@ -36,11 +36,11 @@ ExtractedText extract_pptx_text(const std::filesystem::path& file) {
   std::size_t counter = 0;
   for (const auto& name : names) {
     ++counter;
-    const ZipEntryRead part = zip->read(name);
-    if (!part.ok()) throw AppError::other(fmt::format("Failed to read {}: {}", name, part.error));
-    if (!is_valid_utf8(part.bytes))
-      throw AppError::other("Failed to read slide XML: stream did not contain valid UTF-8");
-    const std::string runs = collect_text_runs(part.bytes, "a:t");
+    PartTextRuns part = collect_part_text_runs(*zip, name, "a:t");
+    if (part.read.status == ZipEntryRead::Status::NotUtf8)
+      throw AppError::other(fmt::format("Failed to read slide XML: {}", part.read.error));
+    if (!part.read.ok()) throw AppError::other(fmt::format("Failed to read {}: {}", name, part.read.error));
+    const std::string runs = std::move(part.text);
     if (runs.empty()) continue;
     if (!text.empty()) text += '\n';
     text += fmt::format("--- Slide {} ---\n", counter);

@@ -21,23 +21,27 @@ class RelationshipHandler : public XmlHandler {
     if (!id || !target || !type || !type->ends_with("/image")) return;
     if (mode && *mode == "External") return;
     out_.push_back({std::string(*id), resolve_part_target(base_, *target)});
+    kept_ += out_.back().id.size() + out_.back().part_name.size();
   }
+  std::uint64_t kept_bytes() const override { return kept_; }
+  bool takes_text() const override { return false; }
 
  private:
   std::string_view base_;
   std::vector<ImageRelationship>& out_;
+  std::uint64_t kept_ = 0;
 };
 
 }  // namespace
 
 std::vector<ImageRelationship> read_image_relationships(DocumentZip& zip, std::string_view rels_part,
                                                         std::string_view base) {
-  const ZipEntryRead part = zip.read_text(rels_part);
-  if (part.status == ZipEntryRead::Status::Missing) return {};
-  if (!part.ok()) throw AppError::io(part.error);
   std::vector<ImageRelationship> out;
   RelationshipHandler handler(base, out);
-  read_xml(part.bytes, handler);
+  XmlEventReader reader(handler);
+  const ZipEntryRead part = zip.read_xml_text(rels_part, reader);
+  if (part.status == ZipEntryRead::Status::Missing) return {};
+  if (!part.ok()) throw AppError::io(part.error);
   return out;
 }
 

@@ -29,11 +29,11 @@ void open_docx(std::optional<DocumentZip>& zip, const std::filesystem::path& fil
 ExtractedText extract_docx_text(const std::filesystem::path& file) {
   std::optional<DocumentZip> zip;
   open_docx(zip, file);
-  const ZipEntryRead part = zip->read_text(kDocumentPart);
-  if (part.status == ZipEntryRead::Status::Missing)
-    throw AppError::other(fmt::format("Failed to find word/document.xml in DOCX: {}", part.error));
-  if (!part.ok()) throw AppError::other(fmt::format("Failed to read document.xml: {}", part.error));
-  return ExtractedText{collect_text_runs(part.bytes, "w:t"), 1, "docx", {}};
+  PartTextRuns part = collect_part_text_runs(*zip, kDocumentPart, "w:t");
+  if (part.read.status == ZipEntryRead::Status::Missing)
+    throw AppError::other(fmt::format("Failed to find word/document.xml in DOCX: {}", part.read.error));
+  if (!part.read.ok()) throw AppError::other(fmt::format("Failed to read document.xml: {}", part.read.error));
+  return ExtractedText{std::move(part.text), 1, "docx", {}};
 }
 
 std::vector<std::string> list_docx_media(const std::filesystem::path& file) {

@@ -35,9 +35,7 @@ bool is_notes_part(std::string_view name) {
 // The slide's pictures as part names; any failure leaves them out.
 std::vector<std::string> slide_pictures(DocumentZip& zip, const std::string& slide_part) {
   try {
-    const ZipEntryRead part = zip.read_text(slide_part);
-    if (!part.ok()) return {};
-    const auto ids = slide_picture_ids(part.bytes);
+    const auto ids = slide_picture_ids(zip, slide_part);
     if (ids.empty()) return {};
     const std::string file_name = slide_part.substr(slide_part.rfind('/') + 1);
     const auto relationships =

@@ -23,6 +23,7 @@ class SlideTextHandler : public XmlHandler {
   void on_text(std::string_view text) override {
     if (taking_) text_.append(text);
   }
+  std::uint64_t kept_bytes() const override { return text_.size(); }
   std::string take() { return std::move(text_); }
 
  private:
@@ -34,31 +35,39 @@ class PictureIdHandler : public XmlHandler {
  public:
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (name != "blip") return;
-    for (const auto id : attributes.find_all("embed"))
-      if (std::find(ids_.begin(), ids_.end(), id) == ids_.end()) ids_.emplace_back(id);
+    for (const auto id : attributes.find_all("embed")) {
+      if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) continue;
+      ids_.emplace_back(id);
+      kept_ += id.size();
+    }
   }
+  std::uint64_t kept_bytes() const override { return kept_; }
+  bool takes_text() const override { return false; }
   std::vector<std::string> take() { return std::move(ids_); }
 
  private:
   std::vector<std::string> ids_;
+  std::uint64_t kept_ = 0;
 };
 
 }  // namespace
 
 std::string read_slide_xml(DocumentZip& zip, std::string_view part_name) {
-  const ZipEntryRead part = zip.read_text(part_name);
+  SlideTextHandler handler;
+  XmlEventReader reader(handler);
+  const ZipEntryRead part = zip.read_xml_text(part_name, reader);
   if (part.status == ZipEntryRead::Status::Missing)
     throw AppError::other(fmt::format("Missing {}: {}", part_name, part.error));
   if (!part.ok()) throw AppError::io(part.error);
-  SlideTextHandler handler;
-  if (const auto error = read_xml(part.bytes, handler))
-    throw AppError::other(fmt::format("XML parse error in {}: {}", part_name, *error));
+  if (!reader.error().empty())
+    throw AppError::other(fmt::format("XML parse error in {}: {}", part_name, reader.error()));
   return handler.take();
 }
 
-std::vector<std::string> slide_picture_ids(std::string_view xml) {
+std::vector<std::string> slide_picture_ids(DocumentZip& zip, std::string_view part_name) {
   PictureIdHandler handler;
-  read_xml(xml, handler);
+  XmlEventReader reader(handler);
+  if (!zip.read_xml_text(part_name, reader).ok()) return {};
   return handler.take();
 }
 

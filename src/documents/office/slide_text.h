@@ -15,8 +15,9 @@ namespace zelt::documents {
 // AppError Io when the part cannot be read.
 std::string read_slide_xml(DocumentZip& zip, std::string_view part_name);
 
-// The relationship ids of the pictures ("embed" of each "blip") in document
-// order, without repeats; an XML error ends the list with the ids found.
-std::vector<std::string> slide_picture_ids(std::string_view xml);
+// The relationship ids of the pictures ("embed" of each "blip") in the part,
+// in document order, without repeats; an XML error ends the list with the ids
+// found, and a part that cannot be read has none.
+std::vector<std::string> slide_picture_ids(DocumentZip& zip, std::string_view part_name);
 
 }  // namespace zelt::documents

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "documents/zip/document_zip.h"
+
 namespace zelt::documents {
 
 // The text of every element named like `qualified_name` (matched on the part
@@ -12,5 +14,14 @@ namespace zelt::documents {
 // is split by a blank. An XML error ends the reading with what was found; it
 // never fails.
 std::string collect_text_runs(std::string_view xml, std::string_view qualified_name);
+
+// The same runs of a part of the document's archive, read as it inflates
+// and as UTF-8 text. `read` says how reading the part ended; `text` is empty
+// unless it was read.
+struct PartTextRuns {
+  ZipEntryRead read;
+  std::string text;
+};
+PartTextRuns collect_part_text_runs(DocumentZip& zip, std::string_view part_name, std::string_view qualified_name);
 
 }  // namespace zelt::documents

@@ -38,4 +38,11 @@ std::string cell_display_text(const CellValue& value) {
                     value);
 }
 
+std::size_t cell_text_bytes(const CellValue& value) {
+  if (const auto* text = std::get_if<CellText>(&value)) return text->text.size();
+  if (const auto* error = std::get_if<CellError>(&value)) return error->text.size();
+  if (const auto* iso = std::get_if<CellIsoText>(&value)) return iso->text.size();
+  return 0;
+}
+
 }  // namespace zelt::documents

@@ -25,6 +25,9 @@ using CellValue = std::variant<std::monostate, std::int64_t, double, bool, CellT
 
 inline bool is_empty(const CellValue& value) { return std::holds_alternative<std::monostate>(value); }
 
+// The bytes of text the value holds: none for numbers and booleans.
+std::size_t cell_text_bytes(const CellValue& value);
+
 // The shortest decimal that reads back to the same value, never with an
 // exponent: 3.0 is "3", 0.25 "0.25", 1e21 "1000000000000000000000".
 std::string float_display_text(double value);

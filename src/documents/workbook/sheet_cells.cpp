@@ -52,10 +52,16 @@ void SheetCells::add_rows(std::uint64_t row, std::uint64_t row_count, std::vecto
   if (row >= window_end) return;
   auto& kept = rows_[row];
   kept.count = std::max(kept.count, row_count);
-  for (auto& run : cells) kept.cells.push_back(std::move(run));
+  for (auto& run : cells) {
+    const std::uint64_t bytes = cell_text_bytes(run.value);
+    kept.text_bytes += bytes;
+    kept_text_ += bytes;
+    kept.cells.push_back(std::move(run));
+  }
   // A used cell above the rows seen so far moves the window up; rows that
   // fell out of it are let go.
-  rows_.erase(rows_.lower_bound(window_end), rows_.end());
+  for (auto it = rows_.lower_bound(window_end); it != rows_.end(); it = rows_.erase(it))
+    kept_text_ -= it->second.text_bytes;
 }
 
 const std::vector<CellRun>& SheetCells::row_cells(std::uint64_t row) const {

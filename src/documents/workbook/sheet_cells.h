@@ -44,17 +44,21 @@ class SheetCells {
   // The kept runs of one row, in the order they were added; a later run over
   // a column wins. Empty for a row without cells or beyond the kept rows.
   const std::vector<CellRun>& row_cells(std::uint64_t row) const;
+  // The bytes of text in the kept cells.
+  std::uint64_t kept_text_bytes() const { return kept_text_; }
 
  private:
   struct RowRun {
     std::uint64_t count = 1;
     std::vector<CellRun> cells;
+    std::uint64_t text_bytes = 0;
   };
   void widen(std::uint64_t row, std::uint64_t row_count, std::uint64_t column, std::uint64_t column_count);
 
   std::uint64_t kept_rows_;
   std::optional<SheetRange> range_;
   std::map<std::uint64_t, RowRun> rows_;  // by first row
+  std::uint64_t kept_text_ = 0;
 };
 
 }  // namespace zelt::documents

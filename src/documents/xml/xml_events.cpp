@@ -2,6 +2,7 @@
 
 #include <expat.h>
 
+#include <algorithm>
 #include <climits>
 #include <new>
 
@@ -40,7 +41,8 @@ std::vector<std::string_view> XmlAttributes::find_all(std::string_view local_nam
   return values;
 }
 
-XmlEventReader::XmlEventReader(XmlHandler& handler, BlankText blank) : handler_(handler), blank_(blank) {
+XmlEventReader::XmlEventReader(XmlHandler& handler, BlankText blank)
+    : handler_(handler), blank_(blank), takes_text_(handler.takes_text()) {
   // Without namespace processing, so names arrive with their prefixes as
   // written; the text is UTF-8 whatever its declaration says.
   parser_ = XML_ParserCreate("UTF-8");
@@ -51,6 +53,9 @@ XmlEventReader::XmlEventReader(XmlHandler& handler, BlankText blank) : handler_(
   XML_SetCommentHandler(parser_, &on_comment);
   XML_SetProcessingInstructionHandler(parser_, &on_processing_instruction);
   XML_SetCdataSectionHandler(parser_, &on_cdata_start, &on_cdata_end);
+  // Only to see how far the parser got through markup no other handler
+  // reports; entities are still expanded as without it.
+  XML_SetDefaultHandlerExpand(parser_, &on_other);
   // No handler for external entities is set, so none is ever fetched.
   XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
 }
@@ -62,6 +67,7 @@ bool XmlEventReader::feed(std::string_view piece, bool last) {
   do {
     const std::size_t take = piece.size() > static_cast<std::size_t>(INT_MAX) ? INT_MAX : piece.size();
     const bool final_piece = last && take == piece.size();
+    fed_ += take;
     if (XML_Parse(parser_, piece.data(), static_cast<int>(take), final_piece) != XML_STATUS_OK) {
       if (stopped_) return false;
       // Text read before the broken spot still counts, as it would have
@@ -72,8 +78,41 @@ bool XmlEventReader::feed(std::string_view piece, bool last) {
       return false;
     }
     piece.remove_prefix(take);
+    // What the parser keeps of markup it has not finished (a tag with its
+    // attributes, a comment) counts with the text, and alone has its own cap.
+    check_cap(fed_ - std::min(fed_, passed_));
+    if (stopped_) return false;
   } while (!piece.empty());
   return !stopped_;
+}
+
+void XmlEventReader::cap_text(std::uint64_t text_cap, std::uint64_t kept_before, std::uint64_t markup_cap) {
+  capped_ = true;
+  text_cap_ = text_cap;
+  kept_before_ = kept_before;
+  markup_cap_ = markup_cap;
+}
+
+void XmlEventReader::passed_event() {
+  const XML_Index at = XML_GetCurrentByteIndex(parser_);
+  if (at >= 0) {
+    const auto end = static_cast<std::uint64_t>(at) + static_cast<std::uint64_t>(XML_GetCurrentByteCount(parser_));
+    passed_ = std::max(passed_, end);
+  }
+  // Inside a piece the parser has not yet reached its end, so only once it
+  // returns does the rest count as markup it holds.
+  check_cap(0);
+}
+
+void XmlEventReader::check_cap(std::uint64_t markup_held) {
+  if (!capped_ || stopped_) return;
+  if (markup_held > markup_cap_)
+    over_ = Over::Markup;
+  else if (kept_before_ + handler_.kept_bytes() + pending_.size() + markup_held > text_cap_)
+    over_ = Over::Text;
+  else
+    return;
+  stop();
 }
 
 void XmlEventReader::stop() {
@@ -92,20 +131,29 @@ void XmlEventReader::on_start_element(void* self, const char* name, const char**
   auto& reader = *static_cast<XmlEventReader*>(self);
   reader.flush_text();
   if (!reader.stopped_) reader.handler_.on_start(xml_local_name(name), XmlAttributes(attributes));
+  reader.passed_event();
 }
 
 void XmlEventReader::on_end_element(void* self, const char* name) {
   auto& reader = *static_cast<XmlEventReader*>(self);
   reader.flush_text();
   if (!reader.stopped_) reader.handler_.on_end(xml_local_name(name));
+  reader.passed_event();
 }
 
 void XmlEventReader::on_character_data(void* self, const char* data, int length) {
   auto& reader = *static_cast<XmlEventReader*>(self);
-  if (!reader.in_cdata_) reader.pending_.append(data, static_cast<std::size_t>(length));
+  if (!reader.in_cdata_ && reader.takes_text_) reader.pending_.append(data, static_cast<std::size_t>(length));
+  reader.passed_event();
 }
 
-void XmlEventReader::on_markup(void* self) { static_cast<XmlEventReader*>(self)->flush_text(); }
+void XmlEventReader::on_markup(void* self) {
+  auto& reader = *static_cast<XmlEventReader*>(self);
+  reader.flush_text();
+  reader.passed_event();
+}
+
+void XmlEventReader::on_other(void* self, const char*, int) { static_cast<XmlEventReader*>(self)->passed_event(); }
 
 void XmlEventReader::on_comment(void* self, const char*) { on_markup(self); }
 

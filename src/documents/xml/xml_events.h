@@ -4,8 +4,11 @@
 // part as it comes and keeps what it delivered before an error, which the
 // readers need to keep text found ahead of a broken spot. No external entity
 // or DTD is ever loaded, and expat's guard against entity amplification stays
-// on, so a "billion laughs" part ends as an XML error.
+// on, so a "billion laughs" part ends as an XML error. What a reading holds
+// of a document's text can be capped, so a small part of blanks or repeated
+// runs cannot fill the memory.
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +43,12 @@ class XmlHandler {
   // from a CDATA section, and never whitespace only unless the reader keeps
   // blank text.
   virtual void on_text(std::string_view /*text*/) {}
+  // The bytes of text (and names) the handler keeps by now, counted against
+  // the document's text cap after every event.
+  virtual std::uint64_t kept_bytes() const { return 0; }
+  // False for a handler that reads markup only: the reader then gathers no
+  // text for it.
+  virtual bool takes_text() const { return true; }
 };
 
 // Whether text that is only whitespace reaches the handler. Slides and
@@ -62,6 +71,18 @@ class XmlEventReader {
   // The parser's text with its place, empty while the document is well-formed.
   const std::string& error() const { return error_; }
 
+  // From now on, what the handler keeps and what the reader holds between
+  // two events (text not yet passed on, markup the parser has not finished),
+  // on top of `kept_before`, may not pass `text_cap`, and one piece of markup
+  // (a tag with its attributes, a comment) not `markup_cap`: the parser reads
+  // an unfinished piece again with every piece fed, so a long one costs time
+  // by its square. The reading then stops, and over_cap() says which cap.
+  void cap_text(std::uint64_t text_cap, std::uint64_t kept_before, std::uint64_t markup_cap);
+  enum class Over { None, Text, Markup };
+  Over over_cap() const { return over_; }
+  // What the handler keeps by now.
+  std::uint64_t kept_bytes() const { return handler_.kept_bytes(); }
+
  private:
   static void on_start_element(void* self, const char* name, const char** attributes);
   static void on_end_element(void* self, const char* name);
@@ -71,15 +92,28 @@ class XmlEventReader {
   static void on_processing_instruction(void* self, const char* target, const char* data);
   static void on_cdata_start(void* self);
   static void on_cdata_end(void* self);
+  static void on_other(void* self, const char* data, int length);
   void flush_text();
+  // After an event: how far the parser got, and whether the cap still holds.
+  void passed_event();
+  void check_cap(std::uint64_t markup_held);
 
   XmlHandler& handler_;
   XML_ParserStruct* parser_;
   std::string pending_;
   BlankText blank_;
+  bool takes_text_;
   bool in_cdata_ = false;
   bool stopped_ = false;
   std::string error_;
+  // Bytes handed to the parser, and the end of the last event it reported.
+  std::uint64_t fed_ = 0;
+  std::uint64_t passed_ = 0;
+  bool capped_ = false;
+  std::uint64_t text_cap_ = 0;
+  std::uint64_t kept_before_ = 0;
+  std::uint64_t markup_cap_ = 0;
+  Over over_ = Over::None;
 };
 
 // Reads a whole document; the error text, or none when it was well-formed

@@ -6,11 +6,13 @@
 
 #include <array>
 #include <cerrno>
+#include <optional>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
 
@@ -32,7 +34,32 @@ std::string archive_error_text(int code) {
   return text;
 }
 
+constexpr const char* kNotUtf8 = "stream did not contain valid UTF-8";
+
 ZipEntryRead failed(std::string error) { return {ZipEntryRead::Status::Failed, {}, std::move(error)}; }
+
+// Whether bytes that arrive in pieces are UTF-8 text, a character split
+// between two pieces included.
+class Utf8Check {
+ public:
+  void take(std::string_view piece) {
+    if (!ok_) return;
+    std::string joined;
+    if (!carry_.empty()) {
+      joined = carry_ + std::string(piece);
+      piece = joined;
+    }
+    const Utf8Scan scan = scan_utf8(piece);
+    if (scan.invalid) ok_ = false;
+    carry_ = scan.incomplete ? std::string(piece.substr(scan.valid)) : std::string();
+  }
+  bool broken() const { return !ok_; }
+  bool ok_at_end() const { return ok_ && carry_.empty(); }
+
+ private:
+  std::string carry_;
+  bool ok_ = true;
+};
 
 }  // namespace
 
@@ -82,7 +109,51 @@ ZipEntryRead DocumentZip::read(std::string_view name) {
 
 ZipEntryRead DocumentZip::read_text(std::string_view name) {
   ZipEntryRead out = read(name);
-  if (out.ok() && !is_valid_utf8(out.bytes)) return failed("stream did not contain valid UTF-8");
+  if (out.ok() && !is_valid_utf8(out.bytes)) return {ZipEntryRead::Status::NotUtf8, {}, kNotUtf8};
+  return out;
+}
+
+ZipEntryRead DocumentZip::read_xml(std::string_view name, XmlEventReader& reader) {
+  return parse(name, reader, Utf8::Skip);
+}
+
+ZipEntryRead DocumentZip::read_xml_text(std::string_view name, XmlEventReader& reader) {
+  return parse(name, reader, Utf8::Check);
+}
+
+ZipEntryRead DocumentZip::parse(std::string_view name, XmlEventReader& reader, Utf8 utf8) {
+  reader.cap_text(caps_.text, kept_text_, caps_.markup);
+  Utf8Check check;
+  bool parsing = true;
+  ZipEntryRead out = read_pieces(name, [&](std::string_view piece) {
+    if (utf8 == Utf8::Check) {
+      check.take(piece);
+      // Bytes that are no text go no further; whether the entry can be read
+      // is still to be found.
+      if (check.broken()) parsing = false;
+    }
+    if (!parsing) return true;
+    reader.feed(piece, false);
+    if (reader.stopped()) return false;
+    if (!reader.error().empty()) parsing = false;
+    return true;
+  });
+  const auto over_cap = [&]() -> std::optional<ZipEntryRead> {
+    switch (reader.over_cap()) {
+      case XmlEventReader::Over::None: return std::nullopt;
+      case XmlEventReader::Over::Text:
+        return failed(fmt::format("the document holds more than {} of text", size_text(caps_.text)));
+      case XmlEventReader::Over::Markup:
+        return failed(fmt::format("entry {} holds more than {} of markup in one piece", name, size_text(caps_.markup)));
+    }
+    return std::nullopt;
+  };
+  if (auto over = over_cap()) return *over;
+  if (!out.ok()) return out;
+  if (utf8 == Utf8::Check && !check.ok_at_end()) return {ZipEntryRead::Status::NotUtf8, {}, kNotUtf8};
+  if (parsing) reader.feed({}, true);
+  if (auto over = over_cap()) return *over;
+  kept_text_ += reader.kept_bytes();
   return out;
 }
 

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/error.h"
+#include "documents/office/extract_pptx_text.h"
 #include "documents/office/read_docx_units.h"
 #include "documents/office/read_pptx_units.h"
 #include "support/office_fixtures.h"
@@ -58,6 +60,47 @@ TEST(HostileOfficeTest, ASlideWhoseHeaderUnderstatesItsSizeStopsInflating) {
   const std::vector<std::string> expected{"entry ppt/slides/slide1.xml holds more than 256 MiB", "CRC error",
                                           "Zip archive inconsistent"};
   EXPECT_NE(std::find(expected.begin(), expected.end(), e.message()), expected.end()) << e.message();
+  EXPECT_EQ(folder_listing(dir.path()), before);
+}
+
+// However little a document inflates to, the text its reading keeps is
+// capped: the first part that takes it past the cap fails with the reader's
+// sentence, and a document under the cap reads as before.
+TEST(HostileOfficeTest, TheTextOfADocumentIsCappedAtItsFirstPartPastTheCap) {
+  testing::TempDir dir;
+  const auto word = [&](const char* name, std::uint64_t size) {
+    testing::write_padded_zip(dir / name, {{"word/document.xml", "<w:document><w:body><w:p><w:r><w:t>", 'a', size,
+                                            "</w:t></w:r></w:p></w:body></w:document>"}});
+    return dir / name;
+  };
+  const auto large = word("large.docx", 10 * kMiB);
+  const auto huge = word("huge.docx", 65 * kMiB);
+  testing::write_one_run_deck(dir / "deck.pptx", 2, 33 * kMiB, 'a');
+  const auto before = folder_listing(dir.path());
+
+  const auto units = documents::read_docx_units(large);
+  ASSERT_EQ(units.units.size(), 1u);
+  EXPECT_EQ(units.units[0].text.size(), 10 * kMiB);
+
+  struct Case {
+    const char* story;
+    std::function<void()> read;
+    AppError::Kind kind;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a word-processing file of one run of 65 MiB", [&] { documents::read_docx_units(huge); }, AppError::Kind::Other,
+       "Failed to read document.xml: the document holds more than 64 MiB of text"},
+      {"two slides of 33 MiB each, read as units", [&] { documents::read_pptx_units(dir / "deck.pptx"); },
+       AppError::Kind::Io, "the document holds more than 64 MiB of text"},
+      {"the same slides extracted as text", [&] { documents::extract_pptx_text(dir / "deck.pptx"); },
+       AppError::Kind::Other, "Failed to read ppt/slides/slide2.xml: the document holds more than 64 MiB of text"},
+  };
+  for (const auto& c : cases) {
+    const AppError e = failure_of(c.read);
+    EXPECT_EQ(e.kind(), c.kind) << c.story;
+    EXPECT_EQ(e.message(), c.message) << c.story;
+  }
   EXPECT_EQ(folder_listing(dir.path()), before);
 }
 

@@ -109,6 +109,27 @@ TEST(HostileWorkbookTest, OpenDocumentCellsTheReaderCannotResolveFailTheirSheet)
   }
 }
 
+// A text stored once but shown in many cells counts for every cell kept, so
+// a small workbook cannot fill the memory while it is read: the sheet fails
+// with the cap's sentence.
+TEST(HostileWorkbookTest, TheTextTheKeptCellsHoldIsCapped) {
+  testing::TempDir dir;
+  std::string shared_cells;
+  std::string spaced_cells;
+  for (int c = 0; c < 100; ++c) {
+    shared_cells += R"(<c t="s"><v>0</v></c>)";
+    spaced_cells +=
+        R"(<table:table-cell office:value-type="string"><text:p>a<text:s text:c="1000000"/></text:p></table:table-cell>)";
+  }
+  testing::write_xlsx(dir / "shared.xlsx", {{"S", R"(<row r="1">)" + shared_cells + "</row>"}},
+                      {"<t>" + std::string(1u << 20, 'a') + "</t>"});
+  testing::write_ods(dir / "spaced.ods", {{"S", "<table:table-row>" + spaced_cells + "</table:table-row>"}});
+  EXPECT_EQ(outcome(dir / "shared.xlsx"), "Sheet 'S' unreadable: xl/worksheets/sheet1.xml cannot be read: "
+                                          "the document holds more than 64 MiB of text");
+  EXPECT_EQ(outcome(dir / "spaced.ods"),
+            "Sheet 'S' unreadable: content.xml cannot be read: the document holds more than 64 MiB of text");
+}
+
 // One long text shown in every cell of a wide range would write terabytes:
 // the workbook's text is capped and the sheet that passes it fails. (The cap
 // is 256 MiB; a smaller budget shows the rule without writing that much.)

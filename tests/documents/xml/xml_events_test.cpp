@@ -128,5 +128,60 @@ TEST(XmlEventsTest, NoExternalEntityIsEverLoaded) {
   for (const auto& e : r.events) EXPECT_EQ(e.find("SECRET"), std::string::npos) << e;
 }
 
+// A capped reader counts what its handler keeps and what it holds itself
+// between two events (text not yet passed on, markup the parser has not
+// finished), fed in small pieces as a zip entry inflates; one piece of
+// markup has a cap of its own.
+TEST(XmlEventsTest, ACappedReaderStopsOnceWhatItHoldsPassesTheCap) {
+  // Keeps every text, and a line break for every paragraph.
+  class Keeper : public documents::XmlHandler {
+   public:
+    void on_start(std::string_view name, const documents::XmlAttributes&) override {
+      if (name == "p") ++kept_;
+    }
+    void on_text(std::string_view text) override { kept_ += text.size(); }
+    std::uint64_t kept_bytes() const override { return kept_; }
+
+   private:
+    std::uint64_t kept_ = 0;
+  };
+  const auto repeated = [](const std::string& piece, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += piece;
+    return out;
+  };
+  using Over = documents::XmlEventReader::Over;
+  struct Case {
+    const char* story;
+    std::string xml;
+    std::uint64_t kept_before;
+    Over over;
+  };
+  const std::string blanks(4000, ' ');
+  const Case cases[] = {
+      {"blanks inside a run, never passed on", "<t>" + blanks + "</t>", 0, Over::Text},
+      {"a few blanks", "<t>" + std::string(900, ' ') + "</t>", 0, Over::None},
+      {"text the handler keeps", "<r>" + repeated("<t>abcdefghij</t>", 200) + "</r>", 0, Over::Text},
+      {"empty paragraphs the handler counts", "<r>" + repeated("<p/>", 2000) + "</r>", 0, Over::Text},
+      {"one long attribute", "<a x=\"" + std::string(4000, 'x') + "\"/>", 0, Over::Markup},
+      {"one long comment", "<a><!--" + std::string(4000, 'c') + "--></a>", 0, Over::Markup},
+      {"an attribute under the markup cap", "<a x=\"" + std::string(400, 'x') + "\"/>", 0, Over::None},
+      {"markup that only passes through", "<r>" + repeated("<a/>", 2000) + "</r>", 0, Over::None},
+      {"text kept by earlier parts", "<t>abc</t>", 998, Over::Text},
+      {"text kept by earlier parts, within the cap", "<t>ab</t>", 998, Over::None},
+  };
+  for (const auto& c : cases) {
+    Keeper keeper;
+    documents::XmlEventReader reader(keeper);
+    reader.cap_text(1000, c.kept_before, 500);
+    for (std::size_t at = 0; at < c.xml.size() && !reader.stopped(); at += 64)
+      reader.feed(std::string_view(c.xml).substr(at, 64), false);
+    reader.feed({}, true);
+    EXPECT_EQ(reader.over_cap(), c.over) << c.story;
+    EXPECT_EQ(reader.stopped(), c.over != Over::None) << c.story;
+    EXPECT_EQ(reader.error(), "") << c.story;
+  }
+}
+
 }  // namespace
 }  // namespace zelt

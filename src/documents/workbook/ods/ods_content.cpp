@@ -64,6 +64,7 @@ class CellParagraphs {
   }
   void end_paragraph() { pending_space_ = false; }
   bool any() const { return paragraphs_ > 0; }
+  std::size_t size() const { return text_.size(); }
   std::string take() { return std::move(text_); }
   void clear() {
     text_.clear();
@@ -97,7 +98,9 @@ class ContentHandler : public XmlHandler {
     if (!in_spreadsheet_) return;
     if (name == "table") {
       if (++table_depth_ == 1) {
+        if (!sheets.empty()) done_bytes_ += sheets.back().cells.kept_text_bytes();
         sheets.push_back(OdsSheet{std::string(attributes.find("name").value_or("")), SheetCells(kept_rows_), {}});
+        done_bytes_ += sheets.back().name.size();
         row_ = 0;
         in_cell_ = in_paragraph_ = false;
       }
@@ -126,6 +129,13 @@ class ContentHandler : public XmlHandler {
     if (in_paragraph_ && annotation_depth_ == 0) paragraphs_.text(text);
   }
 
+  std::uint64_t kept_bytes() const override {
+    const std::uint64_t sheet = sheets.empty() ? 0 : sheets.back().cells.kept_text_bytes();
+    const auto held = [](const std::optional<std::string>& value) { return value ? value->size() : 0; };
+    return done_bytes_ + sheet + row_bytes_ + paragraphs_.size() + held(value_) + held(boolean_) + held(string_) +
+           held(date_) + held(time_);
+  }
+
  private:
   template <class F>
   void guarded(F&& f) {
@@ -143,6 +153,7 @@ class ContentHandler : public XmlHandler {
       row_repeat_ = repeat_count(attributes, "number-rows-repeated");
       column_ = 0;
       row_cells_.clear();
+      row_bytes_ = 0;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       start_cell(attributes);
     } else if (!in_cell_) {
@@ -169,12 +180,14 @@ class ContentHandler : public XmlHandler {
     if (name == "table-row") {
       sheets.back().cells.add_rows(row_, row_repeat_, std::move(row_cells_));
       row_cells_.clear();
+      row_bytes_ = 0;
       row_ = advance(row_, row_repeat_);
     } else if (!in_cell_) {
       return;
     } else if (name == "table-cell" || name == "covered-table-cell") {
       in_cell_ = false;
       CellValue value = cell_value();
+      row_bytes_ += cell_text_bytes(value);
       if (!is_empty(value)) row_cells_.push_back(CellRun{column_, column_repeat_, std::move(value)});
       column_ = advance(column_, column_repeat_);
     } else if (name == "annotation") {
@@ -249,6 +262,9 @@ class ContentHandler : public XmlHandler {
   std::uint64_t row_ = 0;
   std::uint64_t row_repeat_ = 1;
   std::vector<CellRun> row_cells_;
+  // The text of row_cells_, and of the sheets before the current one.
+  std::uint64_t row_bytes_ = 0;
+  std::uint64_t done_bytes_ = 0;
   std::uint64_t column_ = 0;
   std::uint64_t column_repeat_ = 1;
 
@@ -266,12 +282,10 @@ class ContentHandler : public XmlHandler {
 std::vector<OdsSheet> read_ods_content(DocumentZip& zip, bool with_cells, std::uint64_t kept_rows) {
   ContentHandler handler(with_cells, kept_rows);
   XmlEventReader reader(handler, BlankText::Keep);
-  const ZipEntryRead read =
-      zip.read_pieces(kContentPart, [&](std::string_view piece) { return reader.feed(piece, false); });
+  const ZipEntryRead read = zip.read_xml(kContentPart, reader);
   if (read.status == ZipEntryRead::Status::Missing)
     throw WorkbookError(fmt::format("Missing {}: {}", kContentPart, read.error));
   if (!read.ok()) throw WorkbookError(fmt::format("{} cannot be read: {}", kContentPart, read.error));
-  reader.feed({}, true);
   if (!reader.error().empty())
     throw WorkbookError(fmt::format("XML parse error in {}: {}", kContentPart, reader.error()));
   if (!handler.found_spreadsheet) throw WorkbookError(fmt::format("{} holds no spreadsheet", kContentPart));

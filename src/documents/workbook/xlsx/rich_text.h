@@ -20,6 +20,7 @@ class RichTextCollector {
   void on_text(std::string_view text) {
     if (taking_) text_.append(text);
   }
+  std::size_t size() const { return text_.size(); }
   std::string take() {
     taking_ = false;
     phonetic_depth_ = 0;

@@ -23,6 +23,7 @@ class SharedStringHandler : public XmlHandler {
   void on_end(std::string_view name) override {
     if (name == "si" && in_item_) {
       out_.push_back(item_.take());
+      kept_ += out_.back().size();
       in_item_ = false;
       return;
     }
@@ -31,11 +32,13 @@ class SharedStringHandler : public XmlHandler {
   void on_text(std::string_view text) override {
     if (in_item_) item_.on_text(text);
   }
+  std::uint64_t kept_bytes() const override { return kept_ + item_.size(); }
 
  private:
   std::vector<std::string>& out_;
   RichTextCollector item_;
   bool in_item_ = false;
+  std::uint64_t kept_ = 0;
 };
 
 }  // namespace
@@ -44,10 +47,9 @@ std::vector<std::string> read_shared_strings(DocumentZip& zip, std::string_view 
   std::vector<std::string> strings;
   SharedStringHandler handler(strings);
   XmlEventReader reader(handler, BlankText::Keep);
-  const ZipEntryRead read = zip.read_pieces(part, [&](std::string_view piece) { return reader.feed(piece, false); });
+  const ZipEntryRead read = zip.read_xml(part, reader);
   if (read.status == ZipEntryRead::Status::Missing) return {};
   if (!read.ok()) throw WorkbookError(fmt::format("{} cannot be read: {}", part, read.error));
-  reader.feed({}, true);
   if (!reader.error().empty()) throw WorkbookError(fmt::format("XML parse error in {}: {}", part, reader.error()));
   return strings;
 }

@@ -50,6 +50,10 @@ class WorksheetHandler : public XmlHandler {
     if (in_value_) value_.append(text);
     if (in_inline_) inline_text_.on_text(text);
   }
+  // A shared string copied into many kept cells counts every time.
+  std::uint64_t kept_bytes() const override {
+    return cells_.kept_text_bytes() + value_.size() + inline_text_.size() + type_.size();
+  }
 
  private:
   template <class F>
@@ -198,12 +202,10 @@ SheetCells read_worksheet_cells(DocumentZip& zip, std::string_view part, const s
   WorksheetHandler handler(shared_strings, cells);
   XmlEventReader reader(handler, BlankText::Keep);
   handler.attach(reader);
-  const ZipEntryRead read = zip.read_pieces(part, [&](std::string_view piece) { return reader.feed(piece, false); });
+  const ZipEntryRead read = zip.read_xml(part, reader);
   if (handler.failure()) throw WorkbookError(*handler.failure());
   if (read.status == ZipEntryRead::Status::Missing) throw WorkbookError(fmt::format("its part {} is missing", part));
   if (!read.ok()) throw WorkbookError(fmt::format("{} cannot be read: {}", part, read.error));
-  reader.feed({}, true);
-  if (handler.failure()) throw WorkbookError(*handler.failure());
   if (!reader.error().empty()) throw WorkbookError(fmt::format("XML parse error in {}: {}", part, reader.error()));
   return cells;
 }

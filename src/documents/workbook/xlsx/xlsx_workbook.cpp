@@ -36,14 +36,18 @@ class SheetListHandler : public XmlHandler {
     if (name != "sheet" || !in_sheets_) return;
     sheets.push_back(SheetEntry{std::string(attributes.find("name").value_or("")),
                                 std::string(attributes.find("id").value_or(""))});
+    kept_ += sheets.back().name.size() + sheets.back().relationship_id.size();
   }
   void on_end(std::string_view name) override {
     if (name == "sheets") in_sheets_ = false;
   }
+  std::uint64_t kept_bytes() const override { return kept_; }
+  bool takes_text() const override { return false; }
   std::vector<SheetEntry> sheets;
 
  private:
   bool in_sheets_ = false;
+  std::uint64_t kept_ = 0;
 };
 
 struct WorkbookParts {
@@ -61,22 +65,27 @@ class RelationshipsHandler : public XmlHandler {
     if (!id || !target || (mode && *mode == "External")) return;
     const std::string part = resolve_part_target(kBase, *target);
     if (attributes.find("Type").value_or("").ends_with("/sharedStrings")) parts.shared_strings = part;
-    parts.by_id.emplace(std::string(*id), part);
+    if (parts.by_id.emplace(std::string(*id), part).second) kept_ += id->size() + part.size();
   }
+  std::uint64_t kept_bytes() const override { return kept_; }
+  bool takes_text() const override { return false; }
   WorkbookParts parts;
+
+ private:
+  std::uint64_t kept_ = 0;
 };
 
 enum class Presence { Required, Optional };
 
 void read_xml_part(DocumentZip& zip, std::string_view part, XmlHandler& handler, Presence presence) {
-  const ZipEntryRead read = zip.read_text(part);
+  XmlEventReader reader(handler);
+  const ZipEntryRead read = zip.read_xml_text(part, reader);
   if (read.status == ZipEntryRead::Status::Missing) {
     if (presence == Presence::Optional) return;
     throw WorkbookError(fmt::format("Missing {}: {}", part, read.error));
   }
   if (!read.ok()) throw WorkbookError(fmt::format("{} cannot be read: {}", part, read.error));
-  if (const auto error = read_xml(read.bytes, handler))
-    throw WorkbookError(fmt::format("XML parse error in {}: {}", part, *error));
+  if (!reader.error().empty()) throw WorkbookError(fmt::format("XML parse error in {}: {}", part, reader.error()));
 }
 
 class XlsxWorkbook : public Workbook {
