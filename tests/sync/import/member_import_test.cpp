@@ -183,5 +183,141 @@ TEST(SpaceMembersTest, AnOlderFileLeavesANewerLocalRow) {
   EXPECT_TRUE(report.warnings.empty());
 }
 
+// A teammate's clock may run a little ahead; a stamp far ahead would win every
+// later merge, so its file is turned away and the others still come in.
+TEST(SpaceMembersTest, FilesDatedFarAheadOfTheClockAreNotTaken) {
+  struct Case {
+    std::string what;
+    MemberFile file;
+    bool taken;
+  };
+  const std::string ok = "2026-02-01T00:00:00.000Z";
+  const Case cases[] = {
+      {"updated four minutes ahead", {"u-a", "A", "member", "active", ok, "2026-03-01T09:04:00.000Z", {}, {}}, true},
+      {"updated five minutes ahead", {"u-a", "A", "member", "active", ok, "2026-03-01T09:05:00.000Z", {}, {}}, true},
+      {"updated just over five minutes ahead",
+       {"u-a", "A", "member", "active", ok, "2026-03-01T09:05:00.001Z", {}, {}},
+       false},
+      {"updated in 2099", {"u-a", "A", "member", "active", ok, "2099-01-01T00:00:00.000Z", {}, {}}, false},
+      {"joined in 2099", {"u-a", "A", "member", "active", "2099-01-01T00:00:00Z", ok, {}, {}}, false},
+      {"left in 2099", {"u-a", "A", "member", "removed", ok, ok, {}, "2099-01-01T00:00:00Z"}, false},
+  };
+  for (const auto& c : cases) {
+    TeamDb d;
+    d.member_file(c.file);
+    d.member_file({"u-b", "B", "member", "active", ok, ok, {}, {}});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("u-a"), c.taken ? c.file.role + "|" + c.file.status : "(none)") << c.what;
+    EXPECT_EQ(d.member("u-b"), "member|active") << c.what;
+    EXPECT_EQ(report.warnings,
+              c.taken ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Member file members/u-a.json is dated more than five minutes ahead "
+                                                 "of this computer's clock; it was not taken"})
+        << c.what;
+  }
+}
+
+TEST(SpaceMembersTest, AFileUnderAnotherMembersNameIsNotOneZeltWrote) {
+  TeamDb d;
+  d.tree_file("members/u-b.json",
+              write_member_json({"u-a", "A", "owner", "active", "2026-01-01", "2026-02-01", {}, {}}));
+  d.member_file({"u-c", "C", "member", "active", "2026-01-01", "2026-02-01", {}, {}});
+  auto report = d.apply();
+  EXPECT_EQ(report.warnings, std::vector<std::string>{"Member file members/u-b.json is not one Zelt wrote"});
+  EXPECT_EQ(d.member("u-a"), "(none)");
+  EXPECT_EQ(d.member("u-b"), "(none)");
+  EXPECT_EQ(d.member("u-c"), "member|active");
+}
+
+// No file shows who wrote it, so while one of this computer's people owns the
+// space, no file makes anyone an owner; without an owner here the repository's
+// word counts, as it does for everything else.
+TEST(SpaceMembersTest, WhileAnOwnerIsHereNoFileMakesAnOwner) {
+  struct Case {
+    std::string what;
+    std::optional<std::string> row;  // the person's row here: "role', 'status"
+    MemberFile file;
+    std::string with_owner_here;
+    std::string without;
+  };
+  const std::string j = "2026-01-01T00:00:00.000Z";
+  const std::string later = "2026-02-20T00:00:00.000Z";
+  const Case cases[] = {
+      {"a stranger", std::nullopt, {"u-x", "Sam", "owner", "active", later, later, {}, {}}, "(none)", "owner|active"},
+      {"a member", "member', 'active", {"u-x", "Sam", "owner", "active", j, later, {}, {}}, "member|active",
+       "owner|active"},
+      {"a removed owner come back", "owner', 'removed", {"u-x", "Sam", "owner", "active", later, later, {}, {}},
+       "owner|removed", "owner|active"},
+      {"one of this computer's people", std::nullopt, {"user-3", "Lena", "owner", "active", j, later, {}, {}},
+       "(none)", "owner|active"},
+  };
+  for (const auto& c : cases) {
+    for (bool owner_here : {true, false}) {
+      TeamDb d;
+      if (owner_here) {
+        d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+              "('team-9', 'user-1', 'owner', 'active', '" + j + "', '" + j + "');");
+      }
+      if (c.row) {
+        d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+              "('team-9', '" + c.file.user_id + "', '" + *c.row + "', '" + j + "', '" + j + "');");
+      }
+      d.member_file(c.file);
+      auto report = d.apply();
+      EXPECT_EQ(d.member(c.file.user_id), owner_here ? c.with_owner_here : c.without) << c.what << owner_here;
+      EXPECT_EQ(report.warnings,
+                owner_here ? std::vector<std::string>{"Member file " + member_file_path(c.file.user_id) +
+                                                      " would make " + c.file.display_name +
+                                                      " an owner, which only an owner on this computer can do; it "
+                                                      "was not taken"}
+                           : std::vector<std::string>{})
+          << c.what << owner_here;
+    }
+  }
+}
+
+// user-2 is one of this computer's people: only their own leave takes them out
+// of the space or ends their ownership here; everything else a file may change.
+TEST(SpaceMembersTest, OnlyTheirOwnLeaveRemovesOrDemotesThisComputersPeople) {
+  struct Case {
+    std::string what;
+    std::string role_here;
+    MemberFile file;
+    std::string row_after;
+    bool refused;
+  };
+  const std::string j = "2026-01-01T00:00:00.000Z";
+  const std::string later = "2026-02-20T00:00:00.000Z";
+  const Case cases[] = {
+      {"removed by someone", "member", {"user-2", "Eli", "member", "removed", j, later, {}, {}}, "member|active|Eli",
+       true},
+      {"an owner made a member", "owner", {"user-2", "Eli", "member", "active", j, later, {}, {}}, "owner|active|Eli",
+       true},
+      {"an owner removed", "owner", {"user-2", "Eli", "owner", "removed", j, later, {}, {}}, "owner|active|Eli",
+       true},
+      {"their own leave", "owner", {"user-2", "Eli", "member", "removed", j, later, {}, later},
+       "member|removed|Eli", false},
+      {"a new name", "member", {"user-2", "Eli E.", "member", "active", j, later, "eli-gh", {}},
+       "member|active|Eli E.", false},
+      {"made an owner, with no owner here", "member", {"user-2", "Eli", "owner", "active", j, later, {}, {}},
+       "owner|active|Eli", false},
+  };
+  for (const auto& c : cases) {
+    TeamDb d;
+    d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
+          "('team-9', 'user-2', '" + c.role_here + "', 'Eli', 'active', '" + j + "', '" + j + "');");
+    d.member_file(c.file);
+    d.member_file({"u-b", "B", "member", "active", j, later, {}, {}});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("user-2", "role || '|' || status || '|' || display_name"), c.row_after) << c.what;
+    EXPECT_EQ(d.member("u-b"), "member|active") << c.what;
+    EXPECT_EQ(report.warnings,
+              c.refused ? std::vector<std::string>{"Member file members/user-2.json would remove Eli or end their "
+                                                   "ownership on their own computer; it was not taken"}
+                        : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace zelt::sync
