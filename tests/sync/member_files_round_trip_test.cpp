@@ -84,30 +84,33 @@ struct SharedTeam {
 // Mia's computer writes her an owner, Sam (nobody in the team) an owner and
 // Olga removed, and sends that in a bundle with a note of her own. Stamped in
 // 2099 the files are turned away for their date; stamped a moment ago they are
-// turned away all the same, and either way the note comes in.
+// turned away all the same, even when Olga's file records a leave of hers,
+// and either way the note comes in.
 TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwner) {
   struct Case {
     std::string what;
     std::string stamp;
+    bool olga_left;  // Olga's file records a leave of hers at the stamp
     std::vector<std::string> warnings;
   };
+  const std::vector<std::string> within_leeway = {
+      "Member file members/p-olga.json would change Olga's role or status on their own computer; it was not taken",
+      "Member file members/p-mia.json would make Mia an owner, which only an owner on this computer can do; it was "
+      "not taken",
+      "Member file members/p-sam.json would make Sam an owner, which only an owner on this computer can do; it was "
+      "not taken"};
   const std::vector<Case> cases = {
       {"stamped in 2099",
        "2099-01-01T00:00:00.000Z",
+       false,
        {"Member file members/p-mia.json is dated more than five minutes ahead of this computer's clock; it was not "
         "taken",
         "Member file members/p-olga.json is dated more than five minutes ahead of this computer's clock; it was not "
         "taken",
         "Member file members/p-sam.json is dated more than five minutes ahead of this computer's clock; it was not "
         "taken"}},
-      {"stamped within the clock's leeway",
-       at(std::chrono::minutes(2)),
-       {"Member file members/p-olga.json would remove Olga or end their ownership on their own computer; it was not "
-        "taken",
-        "Member file members/p-mia.json would make Mia an owner, which only an owner on this computer can do; it was "
-        "not taken",
-        "Member file members/p-sam.json would make Sam an owner, which only an owner on this computer can do; it was "
-        "not taken"}},
+      {"stamped within the clock's leeway", at(std::chrono::minutes(2)), false, within_leeway},
+      {"Olga's leave, forged a moment ago", at(-std::chrono::minutes(1)), true, within_leeway},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,7 +122,8 @@ TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwn
     mia.sql("INSERT INTO users (id, org_id, name, email) VALUES ('p-olga', 'org-1', 'Olga', ''), "
             "('p-sam', 'org-1', 'Sam', '');");
     mia.sql("UPDATE space_members SET role = 'owner', updated_at = '" + c.stamp + "' WHERE user_id = 'p-mia';");
-    mia.sql("UPDATE space_members SET status = 'removed', updated_at = '" + c.stamp + "' WHERE user_id = 'p-olga';");
+    mia.sql("UPDATE space_members SET status = 'removed', updated_at = '" + c.stamp + "', left_at = " +
+            (c.olga_left ? "'" + c.stamp + "'" : std::string("NULL")) + " WHERE user_id = 'p-olga';");
     mia.sql(std::string("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, "
                         "updated_at) VALUES ('") +
             kTeam + "', 'p-sam', 'owner', 'Sam', 'active', '" + c.stamp + "', '" + c.stamp + "');");
@@ -130,6 +134,9 @@ TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwn
     const auto report = olga.import_bundle(team.bundle("forged"));
     EXPECT_EQ(report.warnings, c.warnings);
     EXPECT_EQ(team.members(olga), "p-mia:member|active,p-olga:owner|active");
+    EXPECT_EQ(olga.query_text(std::string("SELECT coalesce(left_at, '-') FROM space_members WHERE space_id = '") +
+                              kTeam + "' AND user_id = 'p-olga'"),
+              "-");
     EXPECT_EQ(olga.query_text("SELECT title FROM kb_nodes WHERE id = 'n-mia'"), "Valve");
     const Answer former = olga.t.call("space_former");
     ASSERT_TRUE(former.ok) << former.value;

@@ -134,12 +134,18 @@ void write_member(db::Connection& conn, std::string_view space_id, const MemberF
 }
 
 // Whether one of this computer's own people is an active owner of the space.
-bool owner_here(db::Connection& conn, std::string_view space_id) {
+bool owner_here(db::Connection& conn, std::string_view space_id, const std::optional<std::string>& signed_in) {
   return query_exists(
       conn,
-      "SELECT EXISTS(SELECT 1 FROM space_members m JOIN users u ON u.id = m.user_id WHERE m.space_id = ?1 "
-      "AND m.role = 'owner' AND m.status = 'active')",
-      {db::Value(space_id)});
+      "SELECT EXISTS(SELECT 1 FROM space_members m WHERE m.space_id = ?1 AND m.role = 'owner' AND "
+      "m.status = 'active' AND (m.user_id = ?2 OR EXISTS(SELECT 1 FROM users u WHERE u.id = m.user_id)))",
+      {db::Value(space_id), db::Value(signed_in)});
+}
+
+// The signed-in person, and everyone with a users row here.
+bool own_person(db::Connection& conn, const MemberFile& file, const std::optional<std::string>& signed_in) {
+  return (signed_in && *signed_in == file.user_id) ||
+         query_exists(conn, "SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", {db::Value(file.user_id)});
 }
 
 }  // namespace
@@ -162,8 +168,8 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
     if (!file_newer && !repository_wins && !file_leave) return;  // the local row is as new or newer
   }
   std::optional<MemberStanding> here;
-  if (local) here = MemberStanding{local->role, local->status};
-  if (auto refusal = member_file_refusal(member_file_path(file.user_id), file, here, trust, file_leave)) {
+  if (local) here = MemberStanding{local->role, local->status, local->left_at};
+  if (auto refusal = member_file_refusal(member_file_path(file.user_id), file, here, trust)) {
     report.warnings.push_back(std::move(*refusal));
     return;
   }
@@ -187,18 +193,19 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
   if (changed) ++report.members_changed;
 }
 
-void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
-                                   std::string_view space_id, SystemTime now, ImportReport& report) {
+void import_space_name_and_members(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
+                                   const std::optional<std::string>& signed_in, SystemTime now,
+                                   ImportReport& report) {
   import_space_name(conn, tree, space_id, report);
   // The host's list is the one that counts.
   if (has_host_member_list(conn, space_id)) return;
   const auto files = read_member_files(tree, now, report);
   if (files.empty()) return;
   // Asked before any file is merged, so no file can lend itself the authority.
-  const bool owner_before = owner_here(conn, space_id);
+  const bool owner_before = owner_here(conn, space_id, signed_in);
   std::vector<const MemberFile*> others;
   for (const auto& file : files) {
-    if (query_exists(conn, "SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", {db::Value(file.user_id)})) {
+    if (own_person(conn, file, signed_in)) {
       merge_member_row(conn, space_id, file, false, {true, owner_before}, now, report);
     } else {
       others.push_back(&file);
@@ -206,7 +213,7 @@ void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
   }
   if (others.empty()) return;
   // When nobody here owns the space, the repository's word on the other members is final.
-  const bool repository_wins = !owner_here(conn, space_id);
+  const bool repository_wins = !owner_here(conn, space_id, signed_in);
   for (const auto* file : others)
     merge_member_row(conn, space_id, *file, repository_wins, {false, owner_before}, now, report);
 }

@@ -3,6 +3,8 @@
 // members/), brought into organizations and space_members. Runs inside the
 // import's transaction; the caller holds the database guard.
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "core/db/connection.h"
@@ -18,11 +20,13 @@ namespace zelt::sync {
 // read only when the space's host keeps no member list. Files this program did
 // not write, files under another member's name, files dated more than a few
 // minutes ahead of `now` and the files member_file_refusal turns away become
-// warnings; the rest are merged. `now` also dates the test of fresh removals.
-// AppError Io when the tree cannot be listed or read, Database on a failed
-// write.
-void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
-                                   std::string_view space_id, SystemTime now, ImportReport& report);
+// warnings; the rest are merged. This computer's own people are `signed_in`
+// and everyone with a users row here. `now` also dates the test of fresh
+// removals. AppError Io when the tree cannot be listed or read, Database on a
+// failed write.
+void import_space_name_and_members(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
+                                   const std::optional<std::string>& signed_in, SystemTime now,
+                                   ImportReport& report);
 
 // Decides between one member file and the local row, and writes the file's
 // values when they win. With `repository_wins` the file's word on role and

@@ -3,7 +3,8 @@
 // whoever can write the tree (a bundle, a repository) can write any of them,
 // stamped as they like. So the only word that counts against it is what this
 // computer already knows: its clock, who of its own people owns the space, and
-// its own people's membership.
+// its own people's membership, which is made here (a join, a leave) and never
+// taken from a file.
 #include <chrono>
 #include <optional>
 #include <string>
@@ -18,15 +19,16 @@ namespace zelt::sync {
 // drift of a teammate's clock, never a stamp chosen to win every later merge.
 inline constexpr std::chrono::minutes kMemberClockLeeway{5};
 
-// A person's role and status in the space as this computer holds them.
+// A person's membership of the space as this computer holds it.
 struct MemberStanding {
   std::string role;
   std::string status;
+  std::optional<std::string> left_at;
 };
 
 // What this computer knows about the person of one member file.
 struct MemberTrust {
-  bool own_person = false;  // the person has a users row here
+  bool own_person = false;  // the person is signed in here or has a users row here
   bool owner_here = false;  // one of this computer's own people was an active owner before the import
 };
 
@@ -39,13 +41,13 @@ std::string shown_member_name(const MemberFile& file);
 bool dated_ahead(const MemberFile& file, SystemTime now);
 
 // The warning for a file this computer does not take, or none when it may be
-// taken. `here` is the person's local row, `own_leave` whether the file records
-// a leave of theirs that counts. Refused: a file that makes someone an active
-// owner while an owner of the space is here (only such an owner can, and no
-// file shows who wrote it); and, for one of this computer's own people, a file
-// that removes them or ends their ownership, other than their own leave.
+// taken. `here` is the person's local row. Refused: a file that makes someone
+// an active owner while an owner of the space is here (only such an owner can,
+// and no file shows who wrote it); and, for one of this computer's own people,
+// a file that would change their status or left_at (their leave included) or
+// end their ownership, or that would bring them in other than as an active
+// member who never left.
 std::optional<std::string> member_file_refusal(std::string_view path, const MemberFile& file,
-                                               const std::optional<MemberStanding>& here, const MemberTrust& trust,
-                                               bool own_leave);
+                                               const std::optional<MemberStanding>& here, const MemberTrust& trust);
 
 }  // namespace zelt::sync
