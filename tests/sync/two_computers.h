@@ -18,6 +18,7 @@
 #include "sync/import/import_checks.h"
 #include "sync/export/space_export.h"
 #include "support/test_core.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt::sync::testing_sync {
 
@@ -63,6 +64,7 @@ struct Computer {
     context.data_dir = t.data_dir;
     context.app_version = "0.3.4";
     context.repository = true;
+    context.signed_in = get_context_org(*t.core);
     context.clock = t.clock.get();
     return context;
   }

@@ -25,6 +25,7 @@
 #include "sync/space/progress.h"
 #include "sync/export/space_export.h"
 #include "sync/space/sync_lock.h"
+#include "sync/space/sync_states.h"
 #include "sync/history/sync_log.h"
 #include "sync/tree/zip_target.h"
 
@@ -143,6 +144,7 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
   context.app_version = core.config().version;
   context.progress = sync::progress_to_events(core.events());
   context.repository = false;
+  context.signed_in = sync::get_context_org(core);
   context.clock = &core.clock();
 
   sync::report_progress(context.progress, "unpack", 0, 1);

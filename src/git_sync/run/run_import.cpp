@@ -9,6 +9,7 @@
 #include "sync/import/import_apply.h"
 #include "sync/import/import_checks.h"
 #include "sync/import/incoming_changes.h"
+#include "sync/space/sync_states.h"
 
 namespace zelt::git_sync {
 
@@ -36,6 +37,7 @@ sync::ImportReport import_working_tree(Core& core, const GitSyncRequest& request
   context.progress = request.progress;
   context.base_reader = base_reader_of(request, workdir);
   context.repository = true;
+  context.signed_in = sync::get_context_org(core);
   context.clock = &core.clock();
 
   const sync::SyncTree tree(workdir);

@@ -59,7 +59,7 @@ void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContex
 
   for (const auto& case_id : restored_cases) rebind_case_chats(conn, clock, case_id);
   if (scope.team_space) {
-    import_space_name_and_members(conn, tree, context.space_id, clock.now(), report);
+    import_space_name_and_members(conn, tree, context.space_id, context.signed_in, clock.now(), report);
   } else {
     report.moved_here += apply_machine_moves(conn, context);
   }

@@ -25,6 +25,8 @@ struct ImportContext {
   ProgressSink progress;
   BaseReader base_reader;               // empty for a bundle
   bool repository = false;              // the tree is the space's own repository (git sync)
+  // The person signed in here, when known: no member file speaks for them.
+  std::optional<std::string> signed_in;
   // Dates what the import writes (merged stamps, conflicts, versions); the
   // system clock when none is given.
   const platform::Clock* clock = nullptr;

@@ -9,6 +9,7 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "sync/export/export_finish.h"
+#include "sync/import/member_refusals.h"
 #include "sync/tables/timestamps.h"
 #include "sync/tree/tree_readers.h"
 
@@ -62,7 +63,7 @@ bool written_by_zelt(const MemberFile& file) {
 }
 
 // The member files of the tree that pass the checks, in listing order.
-std::vector<MemberFile> read_member_files(const SyncTree& tree, ImportReport& report) {
+std::vector<MemberFile> read_member_files(const SyncTree& tree, SystemTime now, ImportReport& report) {
   std::vector<MemberFile> files;
   for (const auto& path : list_files_under(tree, "members")) {
     if (path.size() <= 4 || !ends_with(path, ".json")) continue;
@@ -74,8 +75,16 @@ std::vector<MemberFile> read_member_files(const SyncTree& tree, ImportReport& re
       report.warnings.push_back(fmt::format("Unreadable member file {}: {}", path, e.what()));
       continue;
     }
-    if (!written_by_zelt(file)) {
+    // A file under another's name would speak for someone it is not about.
+    if (!written_by_zelt(file) || path != member_file_path(file.user_id)) {
       report.warnings.push_back(fmt::format("Member file {} is not one Zelt wrote", path));
+      continue;
+    }
+    static_assert(kMemberClockLeeway == std::chrono::minutes(5), "the warning names the leeway");
+    if (dated_ahead(file, now)) {
+      report.warnings.push_back(
+          fmt::format("Member file {} is dated more than five minutes ahead of this computer's clock; it was not taken",
+                      path));
       continue;
     }
     files.push_back(std::move(file));
@@ -124,16 +133,28 @@ void write_member(db::Connection& conn, std::string_view space_id, const MemberF
        db::Value(file.left_at)});
 }
 
-std::string shown_name(const MemberFile& file) {
-  auto name = trim_white_space(file.display_name);
-  return name.empty() ? std::string("a member") : std::string(name);
+// Whether one of this computer's own people is an active owner of the space.
+bool owner_here(db::Connection& conn, std::string_view space_id, const std::optional<std::string>& signed_in) {
+  return query_exists(
+      conn,
+      "SELECT EXISTS(SELECT 1 FROM space_members m WHERE m.space_id = ?1 AND m.role = 'owner' AND "
+      "m.status = 'active' AND (m.user_id = ?2 OR EXISTS(SELECT 1 FROM users u WHERE u.id = m.user_id)))",
+      {db::Value(space_id), db::Value(signed_in)});
+}
+
+// The signed-in person, and everyone with a users row here.
+bool own_person(db::Connection& conn, const MemberFile& file, const std::optional<std::string>& signed_in) {
+  return (signed_in && *signed_in == file.user_id) ||
+         query_exists(conn, "SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", {db::Value(file.user_id)});
 }
 
 }  // namespace
 
 void merge_member_row(db::Connection& conn, std::string_view space_id, const MemberFile& file,
-                      bool repository_wins, SystemTime now, ImportReport& report) {
+                      bool repository_wins, const MemberTrust& trust, SystemTime now, ImportReport& report) {
   const auto local = read_local_member(conn, space_id, file.user_id);
+  bool file_leave = false;
+  bool file_newer = true;
   if (local) {
     // A leave recorded here stands against an older join.
     if (local->left_at && is_fresh_removal(*local->left_at, local->updated_at, now) && local->status == "removed" &&
@@ -141,26 +162,29 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
       return;
     }
     // A leave in the file counts unless the person joined here after it.
-    const bool file_leave = file.left_at && is_fresh_removal(*file.left_at, file.updated_at, now) &&
-                            file.status == "removed" && local->status == "active" &&
-                            !(ms(local->joined_at) > ms(*file.left_at));
-    const bool file_newer = ms(file.updated_at) > ms(local->updated_at);
-    if (!file_newer) {
-      if (!repository_wins && !file_leave) return;  // the local row is as new or newer
-      if (local->role != file.role || local->status != file.status) {
-        // The local row holds a change the repository does not have; the file overrides it.
-        if (file_leave) {
-          if (!repository_wins) {
-            report.warnings.push_back(
-                fmt::format("Your change to {} in the team space was not sent: they left it.", shown_name(file)));
-          }
-        } else {
-          report.warnings.push_back(fmt::format(
-              "Your change to {} in the team space was not sent: you are no longer an owner of it. Ask an owner "
-              "to make it.",
-              shown_name(file)));
-        }
+    file_leave = file.left_at && is_fresh_removal(*file.left_at, file.updated_at, now) && file.status == "removed" &&
+                 local->status == "active" && !(ms(local->joined_at) > ms(*file.left_at));
+    file_newer = ms(file.updated_at) > ms(local->updated_at);
+    if (!file_newer && !repository_wins && !file_leave) return;  // the local row is as new or newer
+  }
+  std::optional<MemberStanding> here;
+  if (local) here = MemberStanding{local->role, local->status, local->left_at};
+  if (auto refusal = member_file_refusal(member_file_path(file.user_id), file, here, trust)) {
+    report.warnings.push_back(std::move(*refusal));
+    return;
+  }
+  if (local && !file_newer && (local->role != file.role || local->status != file.status)) {
+    // The local row holds a change the repository does not have; the file overrides it.
+    if (file_leave) {
+      if (!repository_wins) {
+        report.warnings.push_back(
+            fmt::format("Your change to {} in the team space was not sent: they left it.", shown_member_name(file)));
       }
+    } else {
+      report.warnings.push_back(
+          fmt::format("Your change to {} in the team space was not sent: you are no longer an owner of it. Ask an "
+                      "owner to make it.",
+                      shown_member_name(file)));
     }
   }
   write_member(conn, space_id, file);
@@ -169,27 +193,29 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
   if (changed) ++report.members_changed;
 }
 
-void import_space_name_and_members(db::Connection& conn, const SyncTree& tree,
-                                   std::string_view space_id, SystemTime now, ImportReport& report) {
+void import_space_name_and_members(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
+                                   const std::optional<std::string>& signed_in, SystemTime now,
+                                   ImportReport& report) {
   import_space_name(conn, tree, space_id, report);
   // The host's list is the one that counts.
   if (has_host_member_list(conn, space_id)) return;
-  std::vector<MemberFile> others;
-  for (auto& file : read_member_files(tree, report)) {
-    if (query_exists(conn, "SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", {db::Value(file.user_id)})) {
-      merge_member_row(conn, space_id, file, false, now, report);
+  const auto files = read_member_files(tree, now, report);
+  if (files.empty()) return;
+  // Asked before any file is merged, so no file can lend itself the authority.
+  const bool owner_before = owner_here(conn, space_id, signed_in);
+  std::vector<const MemberFile*> others;
+  for (const auto& file : files) {
+    if (own_person(conn, file, signed_in)) {
+      merge_member_row(conn, space_id, file, false, {true, owner_before}, now, report);
     } else {
-      others.push_back(std::move(file));
+      others.push_back(&file);
     }
   }
   if (others.empty()) return;
   // When nobody here owns the space, the repository's word on the other members is final.
-  const bool owner_here = query_exists(
-      conn,
-      "SELECT EXISTS(SELECT 1 FROM space_members m JOIN users u ON u.id = m.user_id WHERE m.space_id = ?1 "
-      "AND m.role = 'owner' AND m.status = 'active')",
-      {db::Value(space_id)});
-  for (const auto& file : others) merge_member_row(conn, space_id, file, !owner_here, now, report);
+  const bool repository_wins = !owner_here(conn, space_id, signed_in);
+  for (const auto* file : others)
+    merge_member_row(conn, space_id, *file, repository_wins, {false, owner_before}, now, report);
 }
 
 }  // namespace zelt::sync

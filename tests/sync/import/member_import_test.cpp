@@ -18,7 +18,9 @@ struct TeamDb : testing_import::ImportDb {
   void member_file(const MemberFile& m) { tree_file(member_file_path(m.user_id), write_member_json(m)); }
   ImportReport apply() {
     ImportReport report;
-    run([&](db::Connection& c) { import_space_name_and_members(c, tree.root(), "team-9", kNow, report); });
+    run([&](db::Connection& c) {
+      import_space_name_and_members(c, tree.root(), "team-9", signed_in, kNow, report);
+    });
     return report;
   }
   std::string member(const std::string& user, const std::string& columns = "role || '|' || status") {
@@ -26,7 +28,14 @@ struct TeamDb : testing_import::ImportDb {
                       "'")
         .value_or("(none)");
   }
+
+  std::optional<std::string> signed_in;  // none, as in an import while no one is signed in
 };
+
+// user-2 (Eli) has a users row here, u-e has none.
+std::string own_refusal(const std::string& path, const std::string& name) {
+  return "Member file " + path + " would change " + name + "'s role or status on their own computer; it was not taken";
+}
 
 TEST(SpaceMembersTest, NameFiles) {
   struct Case {
@@ -114,36 +123,59 @@ TEST(SpaceMembersTest, AFileWithoutALoginKeepsTheStoredOne) {
   EXPECT_EQ(d.member("u-a", "github_login || '|' || updated_at"), "ann-gh|2026-01-05T00:00:00Z");
 }
 
-// user-2 is one of this computer's people: their files are merged first, never
-// with the repository's word as final.
+// A teammate's leave stands against a join older than it; a later join, newer,
+// is taken. One of this computer's own people joins here again, never by a
+// file, so their leave stands against any file.
 TEST(SpaceMembersTest, ALeaveRecordedHereStandsAgainstAnOlderJoin) {
-  for (bool joined_after : {false, true}) {
-    TeamDb d;
-    d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at, left_at) VALUES "
-          "('team-9', 'user-2', 'member', 'removed', '2026-01-01T00:00:00Z', '2026-02-10T00:00:00.000Z', "
-          "'2026-02-10T00:00:00.000Z');");
-    const std::string joined = joined_after ? "2026-02-20T00:00:00Z" : "2026-01-15T00:00:00Z";
-    d.member_file({"user-2", "Eli", "member", "active", joined, "2026-02-20T00:00:00Z", {}, {}});
-    auto report = d.apply();
-    EXPECT_EQ(d.member("user-2"), joined_after ? "member|active" : "member|removed") << joined;
-    EXPECT_EQ(report.members_changed, joined_after ? 1u : 0u);
+  for (const std::string person : {"u-e", "user-2"}) {
+    for (bool joined_after : {false, true}) {
+      TeamDb d;
+      d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at, left_at) VALUES "
+            "('team-9', '" + person + "', 'member', 'removed', '2026-01-01T00:00:00Z', '2026-02-10T00:00:00.000Z', "
+            "'2026-02-10T00:00:00.000Z');");
+      const std::string joined = joined_after ? "2026-02-20T00:00:00Z" : "2026-01-15T00:00:00Z";
+      d.member_file({person, "Eli", "member", "active", joined, "2026-02-20T00:00:00Z", {}, {}});
+      auto report = d.apply();
+      const bool own = person == "user-2";
+      const bool taken = joined_after && !own;
+      EXPECT_EQ(d.member(person), taken ? "member|active" : "member|removed") << person << joined;
+      EXPECT_EQ(report.members_changed, taken ? 1u : 0u) << person << joined;
+      EXPECT_EQ(report.warnings, joined_after && own
+                                     ? std::vector<std::string>{own_refusal(member_file_path(person), "Eli")}
+                                     : std::vector<std::string>{})
+          << person << joined;
+    }
   }
 }
 
+// On an owner's computer (user-1's), a teammate's leave in their file overrides
+// a change made here, newer or not. The leave of one of this computer's own
+// people is made here, never taken from a file.
 TEST(SpaceMembersTest, ALeaveInTheFileOverridesALocalChange) {
-  for (bool file_newer : {false, true}) {
-    TeamDb d;
-    // Active here since January, made an owner here on Feb 15.
-    d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
-          "('team-9', 'user-2', 'owner', 'Eli', 'active', '2026-01-01T00:00:00Z', '2026-02-15T00:00:00Z');");
-    const std::string stamp = file_newer ? "2026-02-20T00:00:00.000Z" : "2026-02-10T00:00:00.000Z";
-    d.member_file({"user-2", " Eli E. ", "member", "removed", "2026-01-01T00:00:00Z", stamp, {}, stamp});
-    auto report = d.apply();
-    EXPECT_EQ(d.member("user-2", "role || '|' || status || '|' || left_at"), "member|removed|" + stamp);
-    EXPECT_EQ(report.warnings,
-              file_newer ? std::vector<std::string>{}
-                         : std::vector<std::string>{
-                               "Your change to Eli E. in the team space was not sent: they left it."});
+  for (const std::string person : {"u-e", "user-2"}) {
+    for (bool file_newer : {false, true}) {
+      TeamDb d;
+      d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+            "('team-9', 'user-1', 'owner', 'active', '2026-01-01T00:00:00Z', '2026-01-01T00:00:00Z');");
+      // Active here since January, made an owner here on Feb 15.
+      d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) "
+            "VALUES ('team-9', '" + person + "', 'owner', 'Eli', 'active', '2026-01-01T00:00:00Z', "
+            "'2026-02-15T00:00:00Z');");
+      const std::string stamp = file_newer ? "2026-02-20T00:00:00.000Z" : "2026-02-10T00:00:00.000Z";
+      d.member_file({person, " Eli E. ", "member", "removed", "2026-01-01T00:00:00Z", stamp, {}, stamp});
+      auto report = d.apply();
+      const auto row = d.member(person, "role || '|' || status || '|' || coalesce(left_at, '-')");
+      if (person == "user-2") {
+        EXPECT_EQ(row, "owner|active|-") << file_newer;
+        EXPECT_EQ(report.warnings, std::vector<std::string>{own_refusal(member_file_path(person), "Eli E.")});
+      } else {
+        EXPECT_EQ(row, "member|removed|" + stamp) << file_newer;
+        EXPECT_EQ(report.warnings,
+                  file_newer ? std::vector<std::string>{}
+                             : std::vector<std::string>{
+                                   "Your change to Eli E. in the team space was not sent: they left it."});
+      }
+    }
   }
 }
 
@@ -181,6 +213,172 @@ TEST(SpaceMembersTest, AnOlderFileLeavesANewerLocalRow) {
   auto report = d.apply();
   EXPECT_EQ(d.member("user-3"), "owner|active");
   EXPECT_TRUE(report.warnings.empty());
+}
+
+// A teammate's clock may run a little ahead; a stamp far ahead would win every
+// later merge, so its file is turned away and the others still come in.
+TEST(SpaceMembersTest, FilesDatedFarAheadOfTheClockAreNotTaken) {
+  struct Case {
+    std::string what;
+    MemberFile file;
+    bool taken;
+  };
+  const std::string ok = "2026-02-01T00:00:00.000Z";
+  const Case cases[] = {
+      {"updated four minutes ahead", {"u-a", "A", "member", "active", ok, "2026-03-01T09:04:00.000Z", {}, {}}, true},
+      {"updated five minutes ahead", {"u-a", "A", "member", "active", ok, "2026-03-01T09:05:00.000Z", {}, {}}, true},
+      {"updated just over five minutes ahead",
+       {"u-a", "A", "member", "active", ok, "2026-03-01T09:05:00.001Z", {}, {}},
+       false},
+      {"updated in 2099", {"u-a", "A", "member", "active", ok, "2099-01-01T00:00:00.000Z", {}, {}}, false},
+      {"joined in 2099", {"u-a", "A", "member", "active", "2099-01-01T00:00:00Z", ok, {}, {}}, false},
+      {"left in 2099", {"u-a", "A", "member", "removed", ok, ok, {}, "2099-01-01T00:00:00Z"}, false},
+  };
+  for (const auto& c : cases) {
+    TeamDb d;
+    d.member_file(c.file);
+    d.member_file({"u-b", "B", "member", "active", ok, ok, {}, {}});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("u-a"), c.taken ? c.file.role + "|" + c.file.status : "(none)") << c.what;
+    EXPECT_EQ(d.member("u-b"), "member|active") << c.what;
+    EXPECT_EQ(report.warnings,
+              c.taken ? std::vector<std::string>{}
+                      : std::vector<std::string>{"Member file members/u-a.json is dated more than five minutes ahead "
+                                                 "of this computer's clock; it was not taken"})
+        << c.what;
+  }
+}
+
+TEST(SpaceMembersTest, AFileUnderAnotherMembersNameIsNotOneZeltWrote) {
+  TeamDb d;
+  d.tree_file("members/u-b.json",
+              write_member_json({"u-a", "A", "owner", "active", "2026-01-01", "2026-02-01", {}, {}}));
+  d.member_file({"u-c", "C", "member", "active", "2026-01-01", "2026-02-01", {}, {}});
+  auto report = d.apply();
+  EXPECT_EQ(report.warnings, std::vector<std::string>{"Member file members/u-b.json is not one Zelt wrote"});
+  EXPECT_EQ(d.member("u-a"), "(none)");
+  EXPECT_EQ(d.member("u-b"), "(none)");
+  EXPECT_EQ(d.member("u-c"), "member|active");
+}
+
+// No file shows who wrote it, so while one of this computer's people owns the
+// space, no file makes anyone an owner; without an owner here the repository's
+// word counts, as it does for everything else.
+TEST(SpaceMembersTest, WhileAnOwnerIsHereNoFileMakesAnOwner) {
+  struct Case {
+    std::string what;
+    std::optional<std::string> row;  // the person's row here: "role', 'status"
+    MemberFile file;
+    std::string with_owner_here;
+    std::string without;
+  };
+  const std::string j = "2026-01-01T00:00:00.000Z";
+  const std::string later = "2026-02-20T00:00:00.000Z";
+  const Case cases[] = {
+      {"a stranger", std::nullopt, {"u-x", "Sam", "owner", "active", later, later, {}, {}}, "(none)", "owner|active"},
+      {"a member", "member', 'active", {"u-x", "Sam", "owner", "active", j, later, {}, {}}, "member|active",
+       "owner|active"},
+      {"a removed owner come back", "owner', 'removed", {"u-x", "Sam", "owner", "active", later, later, {}, {}},
+       "owner|removed", "owner|active"},
+      {"one of this computer's people", std::nullopt, {"user-3", "Lena", "owner", "active", j, later, {}, {}},
+       "(none)", "owner|active"},
+  };
+  for (const auto& c : cases) {
+    for (bool owner_here : {true, false}) {
+      TeamDb d;
+      if (owner_here) {
+        d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+              "('team-9', 'user-1', 'owner', 'active', '" + j + "', '" + j + "');");
+      }
+      if (c.row) {
+        d.sql("INSERT INTO space_members (space_id, user_id, role, status, joined_at, updated_at) VALUES "
+              "('team-9', '" + c.file.user_id + "', '" + *c.row + "', '" + j + "', '" + j + "');");
+      }
+      d.member_file(c.file);
+      auto report = d.apply();
+      EXPECT_EQ(d.member(c.file.user_id), owner_here ? c.with_owner_here : c.without) << c.what << owner_here;
+      EXPECT_EQ(report.warnings,
+                owner_here ? std::vector<std::string>{"Member file " + member_file_path(c.file.user_id) +
+                                                      " would make " + c.file.display_name +
+                                                      " an owner, which only an owner on this computer can do; it "
+                                                      "was not taken"}
+                           : std::vector<std::string>{})
+          << c.what << owner_here;
+    }
+  }
+}
+
+// user-2 is one of this computer's people: their joins and leaves are made
+// here, so no file changes their status or left_at, or ends their ownership;
+// their name and the rest a newer file may change.
+TEST(SpaceMembersTest, NoFileChangesTheMembershipOfThisComputersPeople) {
+  struct Case {
+    std::string what;
+    std::string here;  // role, status and left_at of user-2's row here
+    MemberFile file;
+    std::string row_after;
+    bool refused;
+  };
+  const std::string j = "2026-01-01T00:00:00.000Z";
+  const std::string later = "2026-02-20T00:00:00.000Z";
+  const std::string a_moment_ago = "2026-03-01T08:59:00.000Z";
+  const Case cases[] = {
+      {"removed by someone", "member', 'active', NULL", {"user-2", "Eli", "member", "removed", j, later, {}, {}},
+       "member|active|Eli|-", true},
+      {"an owner made a member", "owner', 'active', NULL", {"user-2", "Eli", "member", "active", j, later, {}, {}},
+       "owner|active|Eli|-", true},
+      {"an owner removed", "owner', 'active', NULL", {"user-2", "Eli", "owner", "removed", j, later, {}, {}},
+       "owner|active|Eli|-", true},
+      {"an owner's leave, a moment ago", "owner', 'active', NULL",
+       {"user-2", "Eli", "owner", "removed", j, a_moment_ago, {}, a_moment_ago}, "owner|active|Eli|-", true},
+      {"a member's leave", "member', 'active', NULL", {"user-2", "Eli", "member", "removed", j, later, {}, later},
+       "member|active|Eli|-", true},
+      {"a leave on an active row", "member', 'active', NULL",
+       {"user-2", "Eli", "member", "active", j, later, {}, later}, "member|active|Eli|-", true},
+      {"another time for a leave made here", "member', 'removed', '" + j + "'",
+       {"user-2", "Eli", "member", "removed", j, later, {}, later}, "member|removed|Eli|" + j, true},
+      {"the leave made here, renamed", "member', 'removed', '" + j + "'",
+       {"user-2", "Eli E.", "member", "removed", j, later, {}, j}, "member|removed|Eli E.|" + j, false},
+      {"a new name", "member', 'active', NULL", {"user-2", "Eli E.", "member", "active", j, later, "eli-gh", {}},
+       "member|active|Eli E.|-", false},
+      {"made an owner, with no owner here", "member', 'active', NULL",
+       {"user-2", "Eli", "owner", "active", j, later, {}, {}}, "owner|active|Eli|-", false},
+  };
+  for (const auto& c : cases) {
+    TeamDb d;
+    d.sql("INSERT INTO space_members (space_id, user_id, display_name, role, status, left_at, joined_at, "
+          "updated_at) VALUES ('team-9', 'user-2', 'Eli', '" + c.here + ", '" + j + "', '" + j + "');");
+    d.member_file(c.file);
+    d.member_file({"u-b", "B", "member", "active", j, later, {}, {}});
+    auto report = d.apply();
+    EXPECT_EQ(d.member("user-2", "role || '|' || status || '|' || display_name || '|' || coalesce(left_at, '-')"),
+              c.row_after)
+        << c.what;
+    EXPECT_EQ(d.member("u-b"), "member|active") << c.what;
+    EXPECT_EQ(report.warnings, c.refused ? std::vector<std::string>{own_refusal("members/user-2.json", "Eli")}
+                                         : std::vector<std::string>{})
+        << c.what;
+  }
+}
+
+// The signed-in person counts as one of this computer's people, users row or
+// not: a file neither removes them nor makes an owner beside them.
+TEST(SpaceMembersTest, TheSignedInPersonIsOneOfThisComputersPeople) {
+  const std::string j = "2026-01-01T00:00:00.000Z";
+  const std::string a_moment_ago = "2026-03-01T08:59:00.000Z";
+  TeamDb d;
+  d.signed_in = "p-me";
+  d.sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) VALUES "
+        "('team-9', 'p-me', 'owner', 'Mo', 'active', '" + j + "', '" + j + "');");
+  d.member_file({"p-me", "Mo", "owner", "removed", j, a_moment_ago, {}, a_moment_ago});
+  d.member_file({"u-x", "Sam", "owner", "active", j, a_moment_ago, {}, {}});
+  auto report = d.apply();
+  EXPECT_EQ(d.member("p-me", "role || '|' || status || '|' || coalesce(left_at, '-')"), "owner|active|-");
+  EXPECT_EQ(d.member("u-x"), "(none)");
+  EXPECT_EQ(report.warnings,
+            (std::vector<std::string>{own_refusal("members/p-me.json", "Mo"),
+                                      "Member file members/u-x.json would make Sam an owner, which only an owner "
+                                      "on this computer can do; it was not taken"}));
 }
 
 }  // namespace
