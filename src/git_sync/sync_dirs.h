@@ -26,6 +26,8 @@ inline constexpr std::string_view kImportPendingMarker = "import-pending";
 inline constexpr std::string_view kNoBaseMarker = "no-base";
 // A JSON array naming the records an import held back.
 inline constexpr std::string_view kWaitingMarker = "waiting";
+// Empty; locked (never removed) by the process that works on the folder.
+inline constexpr std::string_view kSyncLockFile = "sync.lock";
 
 struct SpaceSyncDir {
   std::string space_id;

@@ -171,6 +171,14 @@ void GitHttpsServer::stall_next() {
   stall_ = true;
 }
 
+void GitHttpsServer::release_stalled() {
+  {
+    std::lock_guard lock(mutex_);
+    ++releases_;
+  }
+  released_.notify_all();
+}
+
 void GitHttpsServer::serve_normally() {
   std::lock_guard lock(mutex_);
   status_.reset();
@@ -233,8 +241,9 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
     requests_.push_back(std::move(recorded));
     if (stall_) {
       stall_ = false;
-      released_.wait(lock, [this] { return stopping_; });
-      return;
+      const int releases = releases_;
+      released_.wait(lock, [&] { return stopping_ || releases_ != releases; });
+      if (stopping_) return;
     }
     if (auto it = routes_.find(req.path); it != routes_.end()) route = it->second;
     passer = passer_;

@@ -47,8 +47,10 @@ class GitHttpsServer {
   void answer_status(int status);
   // Every request from now on is redirected (302) to the same target at `origin`.
   void redirect_to(std::string origin);
-  // The next request is left unanswered until the server stops.
+  // The next request is left unanswered until the server stops, or until
+  // release_stalled, which has it served as the switches then say.
   void stall_next();
+  void release_stalled();
   // Back to serving the repositories.
   void serve_normally();
   // From now on only this token signs in (any other gets 401, as a host does
@@ -86,6 +88,7 @@ class GitHttpsServer {
   std::condition_variable released_;
   bool stopping_ = false;
   bool stall_ = false;
+  int releases_ = 0;
   std::optional<int> status_;
   std::optional<std::string> redirect_;
   std::map<std::string, TestHttpAnswer> routes_;

@@ -5,6 +5,7 @@
 #include "git_sync/git_config_update.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/sync_folder_lock.h"
 #include "sync/space/own_space.h"
 #include "sync/space/sync_lock.h"
 
@@ -30,6 +31,7 @@ void disconnect_space_repository(Core& core, std::string_view org_id) {
   const SpaceSyncDir space = resolve_space_sync_dir(core, data_dir, org_id);
   core.run_blocking([&] {
     const auto lock = sync::wait_for_sync_lock(core);
+    const SyncFolderLock folder = lock_sync_folder(space.dir);
     // Inside the configuration's own lock, so that no writer of a single
     // member saves the file again after it went.
     update_git_config(core, space.dir, [&](GitConfig& config) {

@@ -14,6 +14,7 @@
 #include "git_sync/git_config_update.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_markers.h"
 #include "git_sync/sync_refusals.h"
 #include "sync/space/own_space.h"
@@ -84,6 +85,7 @@ SavedRepositoryConfig update_space_repository(Core& core, const RepositoryUpdate
 
   return core.run_blocking([&] {
     const auto lock = sync::wait_for_sync_lock(core);
+    const SyncFolderLock folder = lock_sync_folder(space.dir);
     const auto saved = update_git_config(core, space.dir, [&](GitConfig& current) {
       apply_update(core, data_dir, space.dir, next, typed, current);
       return true;

@@ -30,7 +30,8 @@ struct SavedRepositoryConfig {
 // Runs on a command's task. The host checks come first; then, on the
 // blocking pool and under the sync lock (waited for, so that a running sync's
 // working tree is never deleted under it; "A sync is already running" after
-// the wait), the read-change-save of git.json. Throws "No repository is
+// the wait) and the sync folder's lock (tried once; another process's sync:
+// the same answer), the read-change-save of git.json. Throws "No repository is
 // connected", the address and team-host refusals, AppError Keyring (the
 // configuration unsaved) and AppError Io.
 SavedRepositoryConfig update_space_repository(Core& core, const RepositoryUpdate& request);

@@ -12,6 +12,7 @@
 #include "git_sync/run/repository_description.h"
 #include "git_sync/stages/space_sync_state.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_status.h"
 #include "sync/space/own_space.h"
 #include "sync/space/sync_lock.h"
@@ -26,6 +27,7 @@ namespace {
 void rebuild_started_over(Core& core, const SpaceSyncDir& space, const GitConfig& config,
                           const std::optional<std::string>& token) {
   const sync::SyncLockGuard lock = sync::try_begin_sync(core);
+  const SyncFolderLock folder = lock_sync_folder(space.dir);
   reset_repository_from_remote(space.dir, config, token, git_network(core.config().hosts));
   check_repository_manifest(sync::SyncTree(space.dir / kRepoFolder), space.space_id, space.is_team);
   clear_space_sync_state_guarded(core, space.space_id);

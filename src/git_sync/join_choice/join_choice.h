@@ -20,9 +20,9 @@ bool is_join_mode(std::string_view mode);
 // Refusals: ensure_own_space's; "No repository is connected"; "Choose
 // replace, add or mirror". A GitHub sign-in left pending by the device flow
 // is discarded. The rebuild and the clearing of the sync bookkeeping run
-// under the sync lock ("A sync is already running"), released before the
-// first sync, which takes it itself; "Reset task failed: {}" when that task
-// ends abnormally. A failed first sync leaves `reset_by` in place.
+// under the sync lock and the sync folder's lock ("A sync is already
+// running"), both released before the first sync, which takes them itself;
+// "Reset task failed: {}" when that task ends abnormally. A failed first sync leaves `reset_by` in place.
 FirstSyncResult answer_join_choice(Core& core, std::string_view org_id, std::string_view mode);
 
 }  // namespace zelt::git_sync

@@ -18,6 +18,7 @@
 #include "git_sync/repository/both_changed.h"
 #include "git_sync/repository/merge.h"
 #include "git_sync/repository/repository.h"
+#include "git_sync/repository/stale_git_locks.h"
 #include "git_sync/repository/started_over.h"
 #include "git_sync/repository/worktree_status.h"
 #include "git_sync/run/repository_description.h"
@@ -25,6 +26,7 @@
 #include "git_sync/run/run_import.h"
 #include "git_sync/run/team_sync_hooks.h"
 #include "git_sync/run/waiting_marker.h"
+#include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_markers.h"
 #include "sync/tree/metadata_files.h"
 
@@ -91,6 +93,9 @@ class GitSyncRun {
 
  private:
   void open_repository() {
+    for (const auto& lock : clear_stale_git_locks(sync_dir_ / kRepoFolder))
+      add_warning(
+          fmt::format("Removed {}, which an interrupted sync or git command had left in the repository.", lock));
     repo_ = open_or_init_repository(sync_dir_ / kRepoFolder, request_.config.branch);
     ensure_origin_remote(repo_.get(), request_.config.remote);
     workdir_ = repository_workdir(repo_.get());
@@ -254,6 +259,8 @@ class GitSyncRun {
 
 SyncRunReport run_git_sync(Core& core, const GitSyncRequest& request) {
   ensure_git_library();
+  // Another Zelt process on this data directory is refused for the whole run.
+  const SyncFolderLock folder = lock_sync_folder(request.sync_folder.dir);
   return GitSyncRun(core, request).run();
 }
 

@@ -42,7 +42,10 @@ struct GitSyncRequest {
 };
 
 // The report of the run, or the AppError of the step that ended it (files,
-// markers and commits of earlier steps stay).
+// markers and commits of earlier steps stay). The caller holds the process's
+// sync lock; the run holds the sync folder's own lock (another process on it:
+// "A sync is already running") and first removes the git lock files that no
+// live process can own, each with a warning.
 SyncRunReport run_git_sync(Core& core, const GitSyncRequest& request);
 
 }  // namespace zelt::git_sync

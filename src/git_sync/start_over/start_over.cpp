@@ -20,6 +20,7 @@
 #include "git_sync/stages/waiting_chats.h"
 #include "git_sync/start_over/forced_push.h"
 #include "git_sync/start_over/repository_swap.h"
+#include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_refusals.h"
 #include "git_sync/sync_status.h"
 #include "sync/export/document_hashes.h"
@@ -131,6 +132,7 @@ void log_attempt(Core& core, const SpaceSyncDir& space, const GitConfig& config,
 SyncRunReport start_over_repository(Core& core, const std::filesystem::path& data_dir, const SpaceSyncDir& space,
                                     const GitConfig& config, const std::optional<std::string>& token) {
   const sync::SyncLockGuard lock = sync::try_begin_sync(core);
+  const SyncFolderLock folder = lock_sync_folder(space.dir);
   const sync::MachineIdentity machine = sync::load_machine_identity(core, data_dir);
 
   std::optional<SyncRunReport> report;

@@ -24,8 +24,8 @@ namespace zelt::git_sync {
 // The commit message's end after "Zelt sync from {machine}".
 inline constexpr std::string_view kStartedOverMessageEnd = ": started over";
 
-// The blocking body: under the sync lock (taken without waiting: "A sync is
-// already running"), with this computer's machine identity, builds, pushes
+// The blocking body: under the sync lock and the sync folder's lock (both
+// taken without waiting: "A sync is already running"), with this computer's machine identity, builds, pushes
 // and swaps in the new history, then writes the attempt's sync log row (none
 // when the lock or the identity failed) and, after a success, clears
 // `reset_by`. Answers the report or throws the failure's sentence.

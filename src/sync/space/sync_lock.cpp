@@ -10,7 +10,7 @@ SyncLockGuard try_begin_sync(Core& core) {
   auto& lock = core.state<SyncLock>();
   bool expected = false;
   if (!lock.held.compare_exchange_strong(expected, true, std::memory_order_acquire))
-    throw AppError::other("A sync is already running");
+    throw AppError::other(std::string(kSyncRunningText));
   return SyncLockGuard(lock);
 }
 
@@ -26,7 +26,7 @@ SyncLockGuard wait_for_sync_lock(Core& core, std::chrono::milliseconds limit) {
       if (core.clock().monotonic_now() - first_try >= limit) throw;
     }
     // The end of the core ends the wait: the caller gets the busy error.
-    if (wait_on_core_clock(core, step)) throw AppError::other("A sync is already running");
+    if (wait_on_core_clock(core, step)) throw AppError::other(std::string(kSyncRunningText));
   }
 }
 

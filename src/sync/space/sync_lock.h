@@ -5,12 +5,16 @@
 // caller fails at once (callers that must wait retry).
 #include <atomic>
 #include <chrono>
+#include <string_view>
 
 namespace zelt {
 class Core;
 }
 
 namespace zelt::sync {
+
+// The answer of every lock that finds the work already under way.
+inline constexpr std::string_view kSyncRunningText = "A sync is already running";
 
 struct SyncLock {
   std::atomic<bool> held{false};
