@@ -62,7 +62,7 @@ struct LocalRepository {
   }
   git_sync::MergeOutcome merge(const git_oid& tip) const {
     const auto signature = git_sync::make_commit_signature(config);
-    return git_sync::merge_fetched_branch(repo.get(), tip, config, signature.get());
+    return git_sync::merge_fetched_branch(repo.get(), tip, config, signature.get(), limits);
   }
   // Fetch and merge, as a sync run does.
   git_sync::MergeOutcome pull(const std::optional<std::string>& token = std::nullopt,
@@ -93,6 +93,7 @@ struct LocalRepository {
   std::filesystem::path workdir;
   git_sync::GitConfig config;
   git_sync::Repository repo;
+  git_sync::GitTreeLimits limits;  // what a merge may take in; tests lower it
 };
 
 // A bare origin seeded by the other computer with `seed`, and this computer's

@@ -34,7 +34,7 @@ TeamClone clone_team_repository(Core& core, const std::filesystem::path& dir, co
   const auto signature = make_commit_signature(config);
   const auto tip = fetch_remote_branch(repo.get(), config, token, git_network(core.config().hosts));
   if (!tip) throw AppError::other("This repository is empty: the team space has not been sent to it yet.");
-  merge_fetched_branch(repo.get(), *tip, config, signature.get());
+  merge_fetched_branch(repo.get(), *tip, config, signature.get(), GitTreeLimits{});
 
   const auto workdir = repository_workdir(repo.get());
   auto space = sync::read_space_file(sync::SyncTree(workdir));

@@ -20,7 +20,7 @@ void reset_repository_from_remote(const std::filesystem::path& sync_dir, const G
   ensure_origin_remote(repo.get(), config.remote);
   const Signature signature = make_commit_signature(config);
   if (const auto tip = fetch_remote_branch(repo.get(), config, token, network))
-    merge_fetched_branch(repo.get(), *tip, config, signature.get());
+    merge_fetched_branch(repo.get(), *tip, config, signature.get(), GitTreeLimits{});
 
   remove_marker(sync_dir, kBaseCommitMarker);
   remove_marker(sync_dir, kImportPendingMarker);

@@ -63,8 +63,10 @@ void push_branch(git_repository* repo, const GitConfig& config, const std::optio
   if (!refusals.empty()) throw AppError::other(fmt::format("Push rejected: {}", fmt::join(refusals, "; ")));
 }
 
-void retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
-                         const GitNetwork& network, const PushRetryRun& run, const git_signature* signature) {
+std::vector<std::string> retry_rejected_push(git_repository* repo, const GitConfig& config,
+                                             const std::optional<std::string>& token, const GitNetwork& network,
+                                             const PushRetryRun& run, const git_signature* signature) {
+  std::vector<std::string> left_out;
   if (const auto tip = fetch_remote_branch(repo, config, token, network)) {
     detect_started_over(repo, *tip);
     const auto old_head = head_commit_id(repo);
@@ -73,12 +75,13 @@ void retry_rejected_push(git_repository* repo, const GitConfig& config, const st
       write_marker(run.sync_dir, kBaseCommitMarker, oid_text(*base));
       write_marker(run.sync_dir, kImportPendingMarker, oid_text(*base));
     }
-    merge_fetched_branch(repo, *tip, config, signature);
+    left_out = merge_fetched_branch(repo, *tip, config, signature, run.tree_limits).left_out;
     const auto new_head = head_commit_id(repo);
     if (old_head && base && new_head && run.database)
       forget_seen_for_both_changed(repo, run.workdir, run.space_id, *base, *old_head, *new_head, *run.database);
   }
   push_branch(repo, config, token, network);
+  return left_out;
 }
 
 }  // namespace zelt::git_sync

@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "git_sync/git_config.h"
 #include "git_sync/remote/git_network.h"
+#include "git_sync/repository/git_tree_limits.h"
 #include "sync/space/database_runner.h"
 
 namespace zelt::git_sync {
@@ -26,13 +28,16 @@ struct PushRetryRun {
   std::filesystem::path workdir;   // the repository's working tree
   std::string space_id;
   sync::DatabaseRunner* database = nullptr;
+  GitTreeLimits tree_limits;  // what the merge may take into the working tree
 };
 
 // Fetch; when the remote has the branch: the started-over check, the base
 // markers (base-commit and import-pending, unless import-pending or no-base is
 // already there), the merge and the "seen" bookkeeping; then push again. The
-// merged commits are imported by the next run. Throws the first failure.
-void retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
-                         const GitNetwork& network, const PushRetryRun& run, const git_signature* signature);
+// merged commits are imported by the next run. Gives the incoming files the
+// merge left out (git cannot write them); throws the first failure.
+std::vector<std::string> retry_rejected_push(git_repository* repo, const GitConfig& config,
+                                             const std::optional<std::string>& token, const GitNetwork& network,
+                                             const PushRetryRun& run, const git_signature* signature);
 
 }  // namespace zelt::git_sync

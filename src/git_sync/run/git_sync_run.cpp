@@ -28,6 +28,7 @@
 #include "git_sync/run/waiting_marker.h"
 #include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_markers.h"
+#include "sync/import/file_import.h"
 #include "sync/tree/metadata_files.h"
 
 namespace zelt::git_sync {
@@ -38,6 +39,8 @@ constexpr std::string_view kRecoveredWarning = "Changes left by an interrupted s
 constexpr std::string_view kPromotedWarning = "Took the other laptop's changes before sending.";
 constexpr std::string_view kPushedAfterMergeWarning =
     "Another machine had pushed meanwhile. Zelt merged and pushed again; pull to bring their changes into this Zelt.";
+constexpr std::string_view kLeftOutWarning =
+    "A commit from the repository holds paths Zelt does not write; they were left out and the rest was taken.";
 
 // One run: its request, its repository and the report it fills.
 class GitSyncRun {
@@ -133,9 +136,11 @@ class GitSyncRun {
 
     detect_started_over(repo_.get(), *tip);
     sync::report_progress(request_.progress, "git:merge", 0, 1);
-    const auto outcome = merge_fetched_branch(repo_.get(), *tip, request_.config, signature_.get());
+    const auto outcome =
+        merge_fetched_branch(repo_.get(), *tip, request_.config, signature_.get(), request_.tree_limits);
     report_.merged = outcome.merged;
     report_.conflicts_resolved = static_cast<std::uint64_t>(outcome.conflicts);
+    note_left_out(outcome.left_out);
     if (outcome.merged == "none") return false;
 
     const auto new_head = head_commit_id(repo_.get());
@@ -218,8 +223,9 @@ class GitSyncRun {
       return;
     } catch (const AppError& push_error) {
       try {
-        const PushRetryRun retry{sync_dir_, workdir_, request_.space_id, &database_};
-        retry_rejected_push(repo_.get(), request_.config, request_.token, network_, retry, signature_.get());
+        const PushRetryRun retry{sync_dir_, workdir_, request_.space_id, &database_, request_.tree_limits};
+        note_left_out(
+            retry_rejected_push(repo_.get(), request_.config, request_.token, network_, retry, signature_.get()));
         report_.pushed = true;
         report_.pull_recommended = true;
         add_warning(std::string(kPushedAfterMergeWarning));
@@ -228,6 +234,14 @@ class GitSyncRun {
                                 retry_error.display()));
       }
     }
+  }
+
+  // The merge never wrote these files; each is named the way the import
+  // names a path it passes over.
+  void note_left_out(const std::vector<std::string>& paths) {
+    if (paths.empty()) return;
+    add_warning(std::string(kLeftOutWarning));
+    for (const auto& path : paths) add_warning(sync::unsafe_path_warning(path));
   }
 
   void add_warning(std::string warning) {

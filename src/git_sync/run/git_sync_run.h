@@ -10,6 +10,7 @@
 #include <string>
 
 #include "git_sync/git_config.h"
+#include "git_sync/repository/git_tree_limits.h"
 #include "git_sync/run/record_started_over.h"
 #include "git_sync/run/sync_mode.h"
 #include "git_sync/run/sync_run_report.h"
@@ -39,6 +40,8 @@ struct GitSyncRequest {
   // Import the repository's tree even when nothing new came in (the first sync
   // after connecting or joining).
   bool force_import = false;
+  // What the merge may take into the working tree (tests lower it).
+  GitTreeLimits tree_limits;
 };
 
 // The report of the run, or the AppError of the step that ended it (files,

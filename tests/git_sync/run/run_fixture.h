@@ -81,7 +81,7 @@ struct SyncComputer {
   git_sync::GitSyncRequest request(git_sync::SyncMode mode, bool force_import = false) {
     return git_sync::GitSyncRequest{token,  t.data_dir, "org-1", t->config().version, sync::DatabaseRunner(t->database()),
                                     progress, folder(),   config,  machine,            mode,
-                                    force_import};
+                                    force_import, tree_limits};
   }
   git_sync::SyncRunReport run(git_sync::SyncMode mode = git_sync::SyncMode::Sync, bool force_import = false) {
     return git_sync::run_git_sync(*t, request(mode, force_import));
@@ -118,6 +118,7 @@ struct SyncComputer {
   git_sync::GitConfig config;
   std::optional<std::string> token = std::string(kGitToken);
   sync::ProgressSink progress;
+  git_sync::GitTreeLimits tree_limits;  // what its merges may take in
 };
 
 // Whether the report's warnings hold this one.
