@@ -3,6 +3,7 @@
 #include <cctype>
 #include <mutex>
 
+#include "core/error.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/remote/git_stream.h"
 
@@ -52,12 +53,9 @@ std::optional<git_oid> parse_oid(std::string_view text) {
 }
 
 git_oid parse_commit_id(std::string_view text) {
-  ensure_git_library();
-  git_oid id;
-  // A shorter text is read up to its end, where libgit2 meets a character that is no digit.
-  check_git(text.size() > GIT_OID_HEXSZ ? git_oid_fromstrn(&id, text.data(), text.size())
-                                         : git_oid_fromstr(&id, std::string(text).c_str()));
-  return id;
+  const auto id = parse_oid(text);
+  if (!id) throw AppError::other("That is not a commit id: a commit id is 40 hexadecimal digits.");
+  return *id;
 }
 
 std::optional<git_oid> head_commit_id(git_repository* repo) {

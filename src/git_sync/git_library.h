@@ -58,9 +58,10 @@ Repository open_repository(const std::filesystem::path& dir);
 std::string oid_text(const git_oid& id);
 // The id of a text of 40 hex digits; none for any other text.
 std::optional<git_oid> parse_oid(std::string_view text);
-// The same for an id a person gives: any other text throws the AppError of
-// libgit2's own parse error (too long, invalid characters), since libgit2
-// alone would read the first 40 digits and ignore the rest.
+// The same for an id a person gives: any other text (shorter, longer, not
+// hexadecimal) throws AppError Other "That is not a commit id: a commit id is
+// 40 hexadecimal digits.", since libgit2 alone would read the first 40 digits
+// of a longer one and ignore the rest.
 git_oid parse_commit_id(std::string_view text);
 
 // The commit HEAD resolves to; none when HEAD is unborn or does not resolve.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <fstream>
 #include <map>
 
@@ -236,17 +237,22 @@ TEST_F(RepositoryViewsTest, ChangesOfOneCommit) {
 TEST_F(RepositoryViewsTest, ACommitIdIsExactlyFortyDigits) {
   init();
   const auto id = commit({{"a.txt", "a"}});
-  const std::pair<std::string, std::string> cases[] = {
-      {id + "0", "unable to parse OID - too long"},
-      {id.substr(0, 39), "unable to parse OID - contains invalid characters"},
-      {id.substr(0, 39) + "g", "unable to parse OID - contains invalid characters"},
-      {"", "unable to parse OID - contains invalid characters"},
-      {std::string(40, '1'), "not found"},
+  const std::string not_an_id = "That is not a commit id: a commit id is 40 hexadecimal digits.";
+  const std::pair<std::string, std::string> malformed[] = {
+      {"one digit too many", id + "0"},
+      {"one digit short", id.substr(0, 39)},
+      {"a short id as git prints it", id.substr(0, 7)},
+      {"a letter that is no digit", id.substr(0, 39) + "g"},
+      {"white space around it", " " + id},
+      {"nothing", ""},
   };
-  for (const auto& [text, sentence] : cases) {
-    const auto refusal = error("git_sync_commit_changes", Json{{"org_id", kPersonal}, {"commit", text}});
-    EXPECT_NE(refusal.find(sentence), std::string::npos) << text << ": " << refusal;
-  }
+  for (const auto& [story, text] : malformed)
+    EXPECT_EQ(error("git_sync_commit_changes", Json{{"org_id", kPersonal}, {"commit", text}}), not_an_id) << story;
+  const auto unknown = error("git_sync_commit_changes", Json{{"org_id", kPersonal}, {"commit", std::string(40, '1')}});
+  EXPECT_NE(unknown.find("not found"), std::string::npos) << unknown;
+  std::string capitals = id;
+  for (char& c : capitals) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  EXPECT_EQ(dump_compact(commit_changes(capitals)), R"({"rows":[],"folded":{},"left_out":0})");
   EXPECT_EQ(error("git_sync_commit_changes", Json{{"org_id", kPersonal}}),
             "invalid args `args` for command `git_sync_commit_changes`: missing field `commit`");
 }

@@ -18,6 +18,7 @@
 #include "git_sync/github_sign_in/github_account.h"
 #include "git_sync/github_sign_in/pending_sign_in.h"
 #include "git_sync/join/join_address.h"
+#include "git_sync/join/join_task.h"
 #include "git_sync/join/joined_rows.h"
 #include "git_sync/join/team_clone.h"
 #include "git_sync/rejected_sign_in_marks.h"
@@ -61,16 +62,16 @@ std::string trimmed_address(std::string_view remote) {
 void keep_pending_github_sign_in(Core& core, const fs::path& data_dir, const std::string& remote) {
   const auto pending = take_pending_github_sign_in(core);
   if (!pending) return;
-  core.run_blocking([&] { write_stored_sign_in(core, remote, pending->sign_in); });
+  run_join_task(core, [&] { write_stored_sign_in(core, remote, pending->sign_in); });
   reset_sync_refusals(core);
-  core.run_blocking([&] { clear_rejected_sign_in_marks(core, data_dir, remote); });
+  run_join_task(core, [&] { clear_rejected_sign_in_marks(core, data_dir, remote); });
 }
 
 std::optional<std::string> join_token(Core& core, const fs::path& data_dir, const std::string& remote,
                                       const std::optional<std::string>& typed) {
   if (typed && !is_blank(*typed)) {
     std::string token(trim_white_space(*typed));
-    core.run_blocking([&] { store_typed_token(core, remote, token); });
+    run_join_task(core, [&] { store_typed_token(core, remote, token); });
     return token;
   }
   try {
@@ -111,7 +112,7 @@ std::string github_login_or_empty(Core& core, const std::string& token) {
 
 GitConfig joined_space_config(Core& core, const fs::path& data_dir, std::string remote, const std::string& kind,
                               const std::string& login) {
-  const auto machine = core.run_blocking([&] { return sync::load_machine_identity(core, data_dir); });
+  const auto machine = run_join_task(core, [&] { return sync::load_machine_identity(core, data_dir); });
   GitConfig config;
   config.remote = std::move(remote);
   config.transport = "https";
@@ -197,7 +198,7 @@ JoinedSpace join_team_space(Core& core, const JoinSpaceRequest& request) {
         "The server's name in that address has letters that only look like plain ones. Ask whoever sent it for the "
         "address as their server is really called.");
   check_remote_address(remote);
-  const std::string kind = core.run_blocking([&] { return host_kind_for_remote(core, remote); });
+  const std::string kind = run_join_task(core, [&] { return host_kind_for_remote(core, remote); });
 
   if (kind == "github") keep_pending_github_sign_in(core, data_dir, remote);
   const auto token = join_token(core, data_dir, remote, request.token);
@@ -213,11 +214,11 @@ JoinedSpace join_team_space(Core& core, const JoinSpaceRequest& request) {
   const TemporaryFolder temporary(team_sync_root(data_dir) / (".join-" + new_uuid()));
   const fs::path clone_dir = temporary.dir() / kRepoFolder;
   const TeamClone clone =
-      core.run_blocking([&] { return clone_team_repository(core, clone_dir, config, token, *person); });
+      run_join_task(core, [&] { return clone_team_repository(core, clone_dir, config, token, *person); });
 
   const std::string& space_id = clone.space.space_id;
   if (!is_uuid_text(space_id) || space_id == *person) throw AppError::other(std::string(kUnusableSpace));
-  core.run_blocking([&] { check_repository_manifest(sync::SyncTree(clone_dir), space_id, true); });
+  run_join_task(core, [&] { check_repository_manifest(sync::SyncTree(clone_dir), space_id, true); });
   if (read_space_kind(core, space_id) == "personal") throw AppError::other(std::string(kUnusableSpace));
   const SpaceSyncDir space = build_space_sync_dir(data_dir, space_id, true);
 
@@ -228,7 +229,7 @@ JoinedSpace join_team_space(Core& core, const JoinSpaceRequest& request) {
                              login.empty() ? std::nullopt : std::optional<std::string>(login)};
 
   const bool first_sync =
-      core.run_blocking([&] { return place_joined_space(core, clone_dir, space, config, rows); });
+      run_join_task(core, [&] { return place_joined_space(core, clone_dir, space, config, rows); });
   JoinedSpace joined{space_id, clone.space.name, {}};
   if (first_sync) joined.outcome = connect_and_sync_space(core, space_id, config, std::string("add"), true);
   return joined;

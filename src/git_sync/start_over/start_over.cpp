@@ -15,6 +15,7 @@
 #include "git_sync/repository/repository.h"
 #include "git_sync/run/repository_description.h"
 #include "git_sync/run/run_export.h"
+#include "git_sync/stages/export_stages.h"
 #include "git_sync/stages/new_commit.h"
 #include "git_sync/stages/space_sync_state.h"
 #include "git_sync/stages/waiting_chats.h"
@@ -25,7 +26,7 @@
 #include "git_sync/sync_status.h"
 #include "sync/export/document_hashes.h"
 #include "sync/export/export_context.h"
-#include "sync/export/space_export.h"
+#include "sync/export/file_export.h"
 #include "sync/history/sync_log.h"
 #include "sync/space/database_runner.h"
 #include "sync/space/machine_identity.h"
@@ -79,8 +80,16 @@ sync::ExportReport export_fresh_tree(Core& core, const std::filesystem::path& da
   context.fresh_start = true;
   context.clock = &core.clock();
 
+  // The export's two database halves are the shared stage helpers; the files
+  // go between them without the database guard.
   sync::FolderTarget target(workdir);
-  return export_result_or_not_started(sync::export_space(database, target, context));
+  ExportSlot slot;
+  std::optional<sync::ExportReport> report;
+  database([&](db::Connection& conn) { export_records_stage(conn, target, context, slot); });
+  if (!slot.state) throw AppError::other("Export did not start");
+  sync::export_space_files(target, context, *slot.state);
+  database([&](db::Connection& conn) { finish_export_stage(conn, target, context, slot, report); });
+  return export_result_or_not_started(std::move(report));
 }
 
 // Steps up to the forced push, all inside repo-new.

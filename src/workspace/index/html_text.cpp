@@ -2,8 +2,10 @@
 
 #include <array>
 #include <functional>
+#include <string_view>
 #include <utility>
 
+#include <fmt/format.h>
 #include <re2/re2.h>
 
 #include "core/utf8_text.h"
@@ -23,22 +25,36 @@ const RE2& pattern(std::string_view text) {
   return *new RE2(re2::StringPiece(text.data(), text.size()), options);
 }
 
+// The rules mean Unicode white space and Unicode word boundaries, which RE2's
+// \s and \b are not (they stop at ASCII). {space} is the White_Space property.
+// A tag name ends where a character follows that is no Unicode word character
+// (letter, mark, decimal digit, letter number, connector punctuation, joiner):
+// "[^{word}]" takes that character into the rest of the tag.
+const RE2& rule(std::string_view text) {
+  constexpr std::string_view kSpace = R"([\t-\r\x{85}\pZ])";
+  constexpr std::string_view kWord = R"(\p{L}\p{M}\p{Nd}\p{Nl}\p{Pc}\x{200C}\x{200D})";
+  return pattern(fmt::format(fmt::runtime(text), fmt::arg("space", kSpace), fmt::arg("word", kWord)));
+}
+
 const RE2& hidden_blocks() {
-  static const RE2& re = pattern(
-      R"((?is)<(script|style|head|noscript|template|svg)\b.*?</\s*(script|style|head|noscript|template|svg)\s*>)");
+  // The empty alternative first: the block ends at the first closing tag,
+  // even one right after the name.
+  static const RE2& re = rule(
+      R"((?is)<(script|style|head|noscript|template|svg)(?:|[^{word}].*?))"
+      R"(</{space}*(script|style|head|noscript|template|svg){space}*>)");
   return re;
 }
 const RE2& headings() {
-  static const RE2& re = pattern(R"((?is)<h([1-6])\b[^>]*>(.*?)</h[1-6]\s*>)");
+  static const RE2& re = rule(R"((?is)<h([1-6])(?:[^>{word}][^>]*)?>(.*?)</h[1-6]{space}*>)");
   return re;
 }
 const RE2& line_breaks() {
   static const RE2& re =
-      pattern(R"((?i)<br\s*/?>|</(p|div|li|tr|section|article|table|ul|ol|blockquote|pre|figure)\s*>)");
+      rule(R"((?i)<br{space}*/?>|</(p|div|li|tr|section|article|table|ul|ol|blockquote|pre|figure){space}*>)");
   return re;
 }
 const RE2& list_items() {
-  static const RE2& re = pattern(R"((?i)<li\b[^>]*>)");
+  static const RE2& re = rule(R"((?i)<li(?:[^>{word}][^>]*)?>)");
   return re;
 }
 const RE2& any_tag() {

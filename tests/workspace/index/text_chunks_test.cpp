@@ -90,10 +90,37 @@ TEST(HtmlToText, KeepsHeadingsAndTextWithoutMarkup) {
   for (const auto& c : cases) EXPECT_EQ(html_to_text(c.html), c.text) << c.story;
 }
 
+TEST(HtmlToText, TagsReadUnicodeWhiteSpaceAndWordBoundaries) {
+  struct Case {
+    std::string story;
+    std::string html;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"a heading whose tags hold a no-break space and an em space", "<h2\u00A0class=x>Pumps</h2\u2003>Seal",
+       "## Pumps\nSeal"},
+      {"a closing heading tag with a narrow no-break space", "<h1>T</h1\u202F>rest", "# T\nrest"},
+      {"a line break with a no-break space", "a<br\u00A0/>b<BR\u3000>c", "a\nb\nc"},
+      {"a block end with an em space", "<p>a</p\u2003><div>b</div\u0085>c", "a\nb\nc"},
+      {"a list item with a no-break space before its attribute", "<ul><li\u00A0class=x>one</li></ul>", "- one"},
+      {"a script closed with a no-break space goes", "<script>alert(1)</script\u00A0>After", "After"},
+      {"a script opened with an em space before its attribute", "<script\u2003src=x></script>After", "After"},
+      {"a tag whose name goes on in a letter beyond ASCII is no list item", "x<li\u00E9>y", "x y"},
+      {"nor a heading", "<h2\u00FC>T</h2>rest", "T rest"},
+      {"nor a script", "<script\u0430>kept</script>", "kept"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(html_to_text(c.html), c.text) << c.story;
+}
+
 TEST(HtmlToText, ConvertedHtmlChunksUnderItsHeadings) {
   const auto chunks =
       chunk_markdown(html_to_text("<h2 class=\"x\">Pump <b>seals</b></h2><p>Use&nbsp;a &amp;lt;new&amp;gt; seal</p>"));
   EXPECT_EQ(chunks, (std::vector<Chunk>{{"Pump seals", "Use a &lt;new&gt; seal"}}));
+
+  // The same page written with non-ASCII white space inside its tags chunks alike.
+  EXPECT_EQ(chunk_markdown(html_to_text("<h2\u00A0class=\"x\">Pump <b>seals</b></h2\u2003><p>Use&nbsp;a "
+                                        "&amp;lt;new&amp;gt; seal</p\u00A0>")),
+            chunks);
 }
 
 }  // namespace

@@ -41,7 +41,7 @@ export const NOTHING_KNOWN_TEXT =
 export const SAMPLE_PAGE_1 =
   "Acme BW-300 Beam Writer. Service manual, revision C.\n\nChapter 4: Troubleshooting. This chapter lists the error codes the controller reports, what each one means, and the checks to make before replacing a part.";
 export const SAMPLE_PAGE_2 =
-  "Error E-417: beam current below 2.0 nA at the Faraday cup. Check the power supply ripple first (rated below 5 mV peak to peak at the backplane). If the ripple is within its rating, inspect the cathode for contamination before replacing it. Related: E-418 (beam current unstable), section 4.3.";
+  "Error E-417: beam current below 2.0 nA at the Faraday cup. Check the power supply ripple first (specification: below 5 mV peak to peak at the backplane). If the ripple is within specification, inspect the cathode for contamination before replacing it. Related: E-418 (beam current unstable), section 4.3.";
 export const NO_CONNECTION_DETAIL = "no connection is stored";
 export const NO_SECTIONS_DETAIL = "it found no sections in two pages of a manual";
 export const SAMPLE_TOO_SLOW_DETAIL = "it took longer than four minutes on two pages";

@@ -55,6 +55,9 @@ describe("checkSampleRead", () => {
       max_tokens: 3500,
     });
     expect(C.SAMPLE_PAGE_1).toContain("revision C.\n\nChapter 4");
+    expect(C.SAMPLE_PAGE_2).toBe(
+      "Error E-417: beam current below 2.0 nA at the Faraday cup. Check the power supply ripple first (specification: below 5 mV peak to peak at the backplane). If the ripple is within specification, inspect the cathode for contamination before replacing it. Related: E-418 (beam current unstable), section 4.3.",
+    );
   });
 
   it.each<[string, boolean, ScriptedAnswer[], [number, "tool" | "json"], SampleReadOutcome]>([

@@ -51,6 +51,8 @@ export const blob = column<"blob", string, never>("blob");
 export const jsonObject = column<"json-object", Record<string, unknown>, Record<string, unknown>>("json-object", {
   default: "{}",
 }) as () => Column<"json-object", Record<string, unknown>, Record<string, unknown>, { default: "{}" }>;
+/** JSON text of an object that every insert gives: the stored column has no default. */
+export const jsonObjectWithoutDefault = column<"json-object", Record<string, unknown>, Record<string, unknown>>("json-object");
 /** JSON text of a list; "[]" by default. */
 export const jsonList = column<"json-list", unknown[], readonly unknown[]>("json-list", {
   default: "[]",

@@ -39,21 +39,13 @@ function nativeDefault(d: ColumnDefault | undefined): string | null {
 const unbracketed = (v: string | null) => (v !== null && v.startsWith("(") && v.endsWith(")") ? v.slice(1, -1) : v);
 
 /**
- * Where the schema of a fresh native database differs from the declarations
- * (its schema script creates these columns without the default, or with
- * another one, than the declarations give, and the column without its
- * unique index), with what the native schema has instead. Listed so that any
- * other drift fails, and checked so that a mended one is taken off.
+ * Where the schema of a fresh native database may differ from the
+ * declarations (a column's default, a column's unique index), with what the
+ * native schema has instead. Empty: the declarations follow the native schema
+ * in every column. An entry is checked while it is listed, so one that the
+ * native side mends fails until it is taken off.
  */
-const NATIVE_DIFFERENCES: Record<string, string | null> = {
-  "knowledge_indexes.index_key default": null,
-  "knowledge_indexes.title default": null,
-  "knowledge_indexes.display_name default": null,
-  "knowledge_indexes.pending_additions_md default": null,
-  "teaching_events.payload default": null,
-  "teaching_events.context_version default": "0",
-  "system_indexes.equipment_key unique": "not unique",
-};
+const NATIVE_DIFFERENCES: Record<string, string | null> = {};
 
 let db: Sqlite;
 beforeEach(() => {

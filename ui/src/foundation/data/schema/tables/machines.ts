@@ -1,5 +1,5 @@
 // Table declarations of machines, machine areas and knowledge indexes.
-import { text, integer, real, boolean, jsonObject, jsonList, NOW } from "../columns";
+import { text, integer, real, boolean, jsonObject, jsonObjectWithoutDefault, jsonList, NOW } from "../columns";
 import { table } from "../table";
 
 export const equipment_registry = table("equipment_registry", {
@@ -23,8 +23,8 @@ export const teaching_events = table("teaching_events", {
   document_id: text(),
   node_id: text(),
   kind: text({ values: ["answer", "correction", "dismissal", "identity", "scope", "fact", "skeleton"] }),
-  payload: jsonObject(),
-  context_version: integer(),
+  payload: jsonObjectWithoutDefault(),
+  context_version: integer({ default: 0 }),
   created_by: text(),
   created_at: text({ default: NOW }),
 });
@@ -73,7 +73,7 @@ export const spine_ops_log = table("spine_ops_log", {
 export const system_indexes = table("system_indexes", {
   id: text({ key: true }),
   org_id: text(),
-  equipment_key: text({ unique: true }),
+  equipment_key: text(),
   display_name: text(),
   content_md: text({ default: "" }),
   version: integer({ default: 1 }),
@@ -87,15 +87,15 @@ export const knowledge_indexes = table("knowledge_indexes", {
   id: text({ key: true }),
   org_id: text(),
   equipment_key: text(),
-  index_key: text({ default: "root" }),
+  index_key: text(),
   parent_key: text(),
-  title: text({ default: "" }),
-  display_name: text({ default: "" }),
+  title: text(),
+  display_name: text(),
   content_md: text({ default: "" }),
   version: integer({ default: 1 }),
   pinned_sections: jsonList(),
   stale: integer({ default: 0 }),
-  pending_additions_md: text({ default: "" }),
+  pending_additions_md: text(),
   updated_at: text({ default: NOW }),
   created_at: text({ default: NOW }),
 });
