@@ -33,7 +33,9 @@ inline AppConfig https_sync_config() {
   AppConfig config;
   config.hosts.ca_file = test_certificates().ca_file;
   config.hosts.git_connect_limit = std::chrono::seconds(10);
-  config.hosts.git_idle_limit = std::chrono::seconds(20);
+  // The product's own idle limit: on a busy machine the server may pack a large
+  // commit for a while before its first byte. No test here stalls a server.
+  config.hosts.git_idle_limit = std::chrono::seconds(120);
   return config;
 }
 
