@@ -3,6 +3,7 @@
 #include "core/url.h"
 #include "core/utf8_text.h"
 #include "git_sync/git_errors.h"
+#include "git_sync/remotes.h"
 
 namespace zelt::git_sync {
 
@@ -18,12 +19,14 @@ std::uint16_t effective_port(const UrlParts& url) {
   return url.scheme == "https" ? 443 : url.scheme == "http" ? 80 : 0;
 }
 
-// Same scheme, host and port: the only place the token may go.
+// Same scheme, host and port as the remote's one reading: the only place the
+// token may go. A remote that readers could part on has no such place.
 bool same_origin(std::string_view asked, std::string_view remote) {
   const auto a = parse_url(asked);
-  const auto r = parse_url(trim_white_space(remote));
-  if (!a || !r || !a->host || !r->host) return false;
-  return a->scheme == r->scheme && *a->host == *r->host && effective_port(*a) == effective_port(*r);
+  const auto r = read_web_remote(remote);
+  if (!a || !r || !a->host) return false;
+  const std::uint16_t remote_port = r->port ? *r->port : r->scheme == "https" ? 443 : 80;
+  return a->scheme == r->scheme && ascii_lower(*a->host) == r->host && effective_port(*a) == remote_port;
 }
 
 }  // namespace

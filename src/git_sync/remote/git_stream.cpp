@@ -14,8 +14,8 @@
 
 #include <fmt/format.h>
 
-#include "core/url.h"
 #include "core/utf8_text.h"
+#include "git_sync/remotes.h"
 
 namespace zelt::git_sync {
 
@@ -35,11 +35,13 @@ std::string without_brackets(std::string_view host) {
   return ascii_lower(host);
 }
 
+// The remote's server by its one reading: an address that readers could part
+// on names none, so nothing connects.
 std::optional<Origin> origin_of(std::string_view remote_url) {
-  const auto url = parse_url(trim_white_space(remote_url));
-  if (!url || !url->host || url->host->empty()) return std::nullopt;
-  const long port = url->port ? *url->port : url->scheme == "https" ? 443 : url->scheme == "http" ? 80 : 0;
-  return Origin{without_brackets(*url->host), port};
+  const auto remote = read_web_remote(remote_url);
+  if (!remote) return std::nullopt;
+  const long port = remote->port ? *remote->port : remote->scheme == "https" ? 443 : 80;
+  return Origin{without_brackets(remote->host), port};
 }
 
 std::optional<Origin> origin_of(std::string_view host, std::string_view port) {

@@ -4,6 +4,7 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "git_sync/remotes.h"
 
 namespace zelt::git_sync {
 
@@ -19,7 +20,15 @@ void require_https_remote(std::string_view remote) {
     throw AppError::other(fmt::format("{}: this space's address starts with http://, which would send its token "
                                       "unprotected. Connect it to the https:// address in the sync card.",
                                       kHttpsOnly));
-  if (address.starts_with("https://")) return;
+  if (address.starts_with("https://")) {
+    // Stored before addresses were read one way: the token kept for it must
+    // not go to a server hidden in it.
+    if (!read_web_remote(remote))
+      throw AppError::other(
+          "This space's repository address could be read as naming a second server, so Zelt does not sync it. "
+          "Change it in the sync card to the repository's plain https:// address.");
+    return;
+  }
   throw AppError::other(fmt::format("{}: this space still syncs through a shared folder, which Zelt no longer "
                                     "supports. Connect it to GitLab or GitHub in the sync card.",
                                     kHttpsOnly));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "git_sync/connect/connect_fixture.h"
+#include "git_sync/git_library.h"
+#include "git_sync/remote/git_credentials.h"
 #include "git_sync/stored_sign_ins.h"
 #include "support/http_server.h"
 
@@ -89,9 +91,43 @@ TEST_F(HiddenHostTest, ASyncOfSuchAnAddressStoredBeforeNeverConnectsToTheSecondS
     auto config = *laptop.git_json();
     config.remote = remote;
     save_git_config(laptop.sync_dir(), config);
-    laptop.tc.call("git_sync_run", R"({"args":{"org_id":"org-1","mode":"sync"}})");
+    // A token kept for the address as it was typed, as one connected before
+    // addresses were read one way would have.
+    write_secret_for_remote(*laptop.tc, remote, kConnectToken);
+    const Answer run = laptop.tc.call("git_sync_run", R"({"args":{"org_id":"org-1","mode":"sync"}})");
+    EXPECT_FALSE(run.ok);
+    EXPECT_EQ(run.value,
+              "This space's repository address could be read as naming a second server, so Zelt does not sync it. "
+              "Change it in the sync card to the repository's plain https:// address.");
   }
   EXPECT_TRUE(hidden.requests().empty());
+}
+
+TEST(GitCredentialsTest, ARemoteThatReadersCouldPartOnGetsNoTokenForEitherServer) {
+  ensure_git_library();
+  struct Case {
+    const char* remote;
+    const char* asked;  // the address libgit2 asks for
+  };
+  const Case cases[] = {
+      {"https://b.example?@a.example/me/notes.git", "https://b.example/me/notes.git"},
+      {"https://b.example?@a.example/me/notes.git", "https://a.example/me/notes.git"},
+      {"https://a.example#@b.example/me/notes.git", "https://a.example/me/notes.git"},
+      {"https://b.example\\@a.example/me/notes.git", "https://b.example/me/notes.git"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.remote);
+    GitCredentialsState state{c.remote, "", std::string(kConnectToken)};
+    git_credential* given = nullptr;
+    EXPECT_EQ(provide_git_credentials(state, &given, c.asked, nullptr, GIT_CREDENTIAL_USERPASS_PLAINTEXT), -1);
+    EXPECT_EQ(given, nullptr);
+  }
+  GitCredentialsState plain{"https://A.example/me/notes.git", "", std::string(kConnectToken)};
+  git_credential* given = nullptr;
+  ASSERT_EQ(provide_git_credentials(plain, &given, "https://a.example/me/notes.git", nullptr,
+                                    GIT_CREDENTIAL_USERPASS_PLAINTEXT),
+            0);
+  git_credential_free(given);
 }
 
 }  // namespace
