@@ -44,12 +44,15 @@ const FORK_BOMB = /:\(\)\s*\{/;
 // under the root, /dev/null included.
 const OUTSIDE = String.raw`["']?(?:~|\/|\\|\$|%|\.\.(?:[\/\\]|$|["'\s])|[a-z]:)`;
 // A redirection (>, >>, 2>, &>, >|), an output option (curl -o, wget -O; the
-// text is lower-cased) or tee, into such a path.
+// text is lower-cased) or tee, into such a path; or a program that copies,
+// links, unpacks or edits in place, with such a path among its arguments
+// (cp x ~/.bashrc, tar -xf a.tgz -C ~, sed -i … /etc/hosts): it may write there.
 const WRITES_OUTSIDE = new RegExp(
   [
     String.raw`>\|?\s*${OUTSIDE}`,
     String.raw`(?:^|\s)(?:-o|--output|--output-document)(?:\s+|=)?${OUTSIDE}`,
     String.raw`${START}${FOLDER}tee(?:\s+-\S+)*\s+${OUTSIDE}`,
+    String.raw`${START}${FOLDER}(?:cp|copy|xcopy|robocopy|install|ln|rsync|scp|tar|unzip|7z|sed|patch)${END}[^;&|\n]*\s${OUTSIDE}`,
   ].join("|"),
 );
 const PIPED_INTO_SHELL =

@@ -69,6 +69,12 @@ describe("destructive", () => {
     "echo x >> ~/.bashrc",
     "echo x > ../outside.txt",
     "ls | tee -a ~/.ssh/authorized_keys",
+    "cp evil.sh ~/.bashrc",
+    "ln -sf /etc/passwd notes.txt",
+    "tar -xzf a.tgz -C ~",
+    "unzip -o pack.zip -d /usr/local",
+    "sed -i 's/a/b/' ~/.profile",
+    "rsync -a notes/ ../elsewhere/",
     // Interpreters given code inline.
     'python3 -c "import shutil; shutil.rmtree(\'x\')"',
     "py -3 -c \"print(1)\"",
@@ -105,6 +111,10 @@ describe("destructive", () => {
     "wget -O out.html http://127.0.0.1:8080/",
     "node tools/build.js --verbose",
     "python3 tools/calc.py 2>&1 | tee run.log",
+    "cp notes/a.md notes/b.md",
+    "tar -czf backup.tgz notes",
+    "sed -i 's/a/b/' notes/a.md",
+    "unzip -o data.zip -d data",
   ])("%s is not", (command) => {
     expect(destructive(command)).toBe(false);
   });
