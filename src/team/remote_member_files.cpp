@@ -7,6 +7,7 @@
 #include "git_sync/git_library.h"
 #include "git_sync/remote/fetch.h"
 #include "git_sync/space_sync/https_only.h"
+#include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_dirs.h"
 
 namespace zelt::team {
@@ -35,6 +36,9 @@ std::vector<sync::MemberFile> read_remote_member_files(const std::filesystem::pa
                                                        const std::optional<std::string>& token,
                                                        const git_sync::GitNetwork& network) {
   git_sync::ensure_git_library();
+  // The fetch rewrites the tracking branch: no other process may be in the
+  // repository meanwhile, as for a sync.
+  const git_sync::SyncFolderLock folder = git_sync::lock_sync_folder(sync_folder);
   auto repo = git_sync::open_repository(sync_folder / git_sync::kRepoFolder);
   if (token) {
     // Both the configured address and the one the fetch would contact.

@@ -19,8 +19,9 @@ namespace zelt::team {
 // members/*.json blobs of its tip, in tree order; others are skipped. Empty
 // when the remote has no such branch or the tip has no `members` folder. A
 // token is only ever sent to an https remote (require_https_remote's sentence
-// otherwise, before any request). Throws AppError: the fetch's own, or
-// describe_git_error's.
+// otherwise, before any request). Holds the sync folder's lock meanwhile
+// ("A sync is already running" while another process holds it). Throws
+// AppError: the fetch's own, or describe_git_error's.
 std::vector<sync::MemberFile> read_remote_member_files(const std::filesystem::path& sync_folder,
                                                        const git_sync::GitConfig& config,
                                                        const std::optional<std::string>& token,

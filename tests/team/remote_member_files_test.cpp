@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "git_sync/remote/https_fixture.h"
+#include "git_sync/sync_folder_lock.h"
 #include "support/http_server.h"
 
 namespace zelt::team {
@@ -65,6 +66,17 @@ TEST_F(RemoteMemberFilesTest, OnlyTheRemoteTrackingBranchMoves) {
   ASSERT_EQ(git_reference_lookup(&raw, local->repo.get(), "refs/remotes/origin/main"), 0);
   git_sync::Reference tracking(raw);
   EXPECT_NE(git_sync::oid_text(*git_reference_target(tracking.get())), head);
+}
+
+TEST_F(RemoteMemberFilesTest, WhileAnotherProcessSyncsTheFolderNothingIsFetched) {
+  push_from_other({{"members/user-a.json", member_json("user-a", "owner")}});
+  const auto before = server.requests().size();
+  {
+    const git_sync::SyncFolderLock elsewhere = git_sync::lock_sync_folder(local->sync_dir);
+    EXPECT_EQ(error_of([&] { read(); }), "A sync is already running");
+  }
+  EXPECT_EQ(server.requests().size(), before);
+  EXPECT_EQ(ids(), (std::vector<std::string>{"user-a|owner"})) << "once it lets go";
 }
 
 TEST(RemoteMemberFilesHttpTest, ATokenNeverGoesOverPlainHttp) {
