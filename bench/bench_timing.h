@@ -1,9 +1,10 @@
 #pragma once
-// What the command benchmarks share: timing one run, and calling a command by
-// name the way the page does.
+// What the command benchmarks share: timing one run, calling a command by name
+// the way the page does, and reading a document into units with it.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "core/json.h"
 #include "dispatch/calls.h"
@@ -22,6 +23,11 @@ double seconds_of_run(benchmark::State& state, F&& run) {
 // The command called with {"args": args}; true when it answered without an error.
 inline bool call_ok(testing::TestCore& t, const char* command, const Json& args) {
   return call_text(*t.core, command, dump_compact(Json{{"args", args}})).ok;
+}
+
+// The file read into units, as the page asks for them; true when it answered without an error.
+inline bool read_units(testing::TestCore& t, const std::filesystem::path& file) {
+  return call_ok(t, "doc_read_units", {{"path", file.string()}});
 }
 
 }  // namespace zelt::bench

@@ -27,7 +27,7 @@ namespace zelt {
 namespace {
 
 using bench::seconds_of_run;
-using bench::call_ok;
+using bench::read_units;
 
 namespace fs = std::filesystem;
 
@@ -41,10 +41,6 @@ std::unique_ptr<testing::TestCore> reader_core(std::vector<fs::path> folders) {
   auto t = std::make_unique<testing::TestCore>(config);
   create_dirs(t->data_dir / "documents");
   return t;
-}
-
-bool read_units(testing::TestCore& t, const fs::path& file) {
-  return call_ok(t, "doc_read_units", {{"path", file.string()}});
 }
 
 void BM_DocReadUnits(benchmark::State& state) {

@@ -24,8 +24,8 @@ namespace fs = std::filesystem;
 // A personal space holding `records` knowledge nodes, and an export context
 // for it with the clock standing still (so an unchanged export is unchanged
 // down to the manifest).
-struct BenchSpace {
-  explicit BenchSpace(int records) : records(records) {
+struct ExportedSpace {
+  explicit ExportedSpace(int records) : records(records) {
     t.setup();
     bench::insert_knowledge_nodes(t, records);
     context.space_id = "org-1";
@@ -50,10 +50,10 @@ struct BenchSpace {
   sync::ExportContext context;
 };
 
-BenchSpace& bench_space(int records) {
-  static std::map<int, std::unique_ptr<BenchSpace>> spaces;
+ExportedSpace& exported_space(int records) {
+  static std::map<int, std::unique_ptr<ExportedSpace>> spaces;
   auto& space = spaces[records];
-  if (!space) space = std::make_unique<BenchSpace>(records);
+  if (!space) space = std::make_unique<ExportedSpace>(records);
   return *space;
 }
 
@@ -69,7 +69,7 @@ std::map<std::string, std::pair<std::int64_t, ino_t>> snapshot(const fs::path& r
 }
 
 void BM_ExportFirstRun(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
+  auto& space = exported_space(static_cast<int>(state.range(0)));
   const fs::path repo = space.dir / "first";
   for (auto _ : state) {
     state.PauseTiming();
@@ -84,7 +84,7 @@ void BM_ExportFirstRun(benchmark::State& state) {
 BENCHMARK(BM_ExportFirstRun)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 void BM_ExportUnchanged(benchmark::State& state) {
-  auto& space = bench_space(static_cast<int>(state.range(0)));
+  auto& space = exported_space(static_cast<int>(state.range(0)));
   const fs::path repo = space.dir / "unchanged";
   space.export_into(repo);
   const auto before = snapshot(repo);

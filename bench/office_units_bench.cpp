@@ -26,16 +26,12 @@ namespace zelt {
 namespace {
 
 using bench::seconds_of_run;
-using bench::call_ok;
+using bench::read_units;
 
 namespace fs = std::filesystem;
 
 constexpr int kSlides = 300;
 constexpr std::size_t kDocumentBytes = 20'000'000;
-
-bool read_units(testing::TestCore& t, const fs::path& file) {
-  return call_ok(t, "doc_read_units", {{"path", file.string()}});
-}
 
 // Every entry inflated once, nothing parsed: what any reader must pay.
 bool inflate_all(const fs::path& file, const std::vector<testing::ZipPart>& parts) {

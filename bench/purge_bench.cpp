@@ -14,32 +14,32 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kTeam = "3a4b5c6d-7e8f-4a0b-9c1d-2e3f4a5b6c7d";
+constexpr const char* kPurgedTeam = "3a4b5c6d-7e8f-4a0b-9c1d-2e3f4a5b6c7d";
 constexpr const char* kOther = "9f8e7d6c-5b4a-4392-8170-6f5e4d3c2b1a";
-constexpr int kNodes = 10000;
-constexpr int kLinks = 20000;
+constexpr int kPurgedNodes = 10000;
+constexpr int kPurgedLinks = 20000;
 constexpr int kOtherTombstones = 50000;
 
-struct BenchSpaces {
-  BenchSpaces() {
+struct SpacesToPurge {
+  SpacesToPurge() {
     t.setup();
     db::with_database(t->database(), [&](db::Connection& conn) {
       db::Transaction tx(conn);
       conn.run("INSERT INTO organizations (id, name, slug, kind) VALUES (?1, 'T', 't', 'team'), (?2, 'O', 'o', 'team')",
-               {db::Value(kTeam), db::Value(kOther)});
+               {db::Value(kPurgedTeam), db::Value(kOther)});
       auto node = conn.prepare(
           "INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES (?1, ?2, 'fact', ?1, 'Pump part.')");
-      for (int i = 0; i < kNodes; ++i) {
+      for (int i = 0; i < kPurgedNodes; ++i) {
         node.reset();
-        node.bind_all({db::Value("n" + std::to_string(i)), db::Value(kTeam)});
+        node.bind_all({db::Value("n" + std::to_string(i)), db::Value(kPurgedTeam)});
         node.step();
       }
       auto link = conn.prepare(
           "INSERT INTO kb_links (id, source_node_id, target_node_id, link_type) VALUES (?1, ?2, ?3, 'related')");
-      for (int i = 0; i < kLinks; ++i) {
+      for (int i = 0; i < kPurgedLinks; ++i) {
         link.reset();
-        link.bind_all({db::Value("l" + std::to_string(i)), db::Value("n" + std::to_string(i % kNodes)),
-                       db::Value("n" + std::to_string((i / kNodes + 1 + i) % kNodes))});
+        link.bind_all({db::Value("l" + std::to_string(i)), db::Value("n" + std::to_string(i % kPurgedNodes)),
+                       db::Value("n" + std::to_string((i / kPurgedNodes + 1 + i) % kPurgedNodes))});
         link.step();
       }
       // Half the other space's tombstones carry its id, half are claimed through its seen marks.
@@ -82,24 +82,24 @@ struct BenchSpaces {
   testing::TestCore t;
 };
 
-BenchSpaces& bench_spaces() {
-  static BenchSpaces spaces;
+SpacesToPurge& spaces_to_purge() {
+  static SpacesToPurge spaces;
   return spaces;
 }
 
 void count_rows(benchmark::State& state) {
-  state.counters["rows/s"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * (kNodes + kLinks), benchmark::Counter::kIsRate);
+  state.counters["rows/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * (kPurgedNodes + kPurgedLinks),
+                                                benchmark::Counter::kIsRate);
 }
 
 void BM_PurgeSpaceRows(benchmark::State& state) {
-  auto& spaces = bench_spaces();
+  auto& spaces = spaces_to_purge();
   for (auto _ : state) {
     state.PauseTiming();
     spaces.refill();
     state.ResumeTiming();
     auto counts = db::with_database(spaces.t->database(), [&](db::Connection& conn) {
-      return team::purge_space_rows(conn, kTeam, spaces.t.data_dir);
+      return team::purge_space_rows(conn, kPurgedTeam, spaces.t.data_dir);
     });
     benchmark::DoNotOptimize(counts);
   }
@@ -110,7 +110,7 @@ BENCHMARK(BM_PurgeSpaceRows)->UseRealTime()->Unit(benchmark::kMillisecond);
 // The baseline: one transaction of the same per-table deletes, the triggers'
 // traces left in place.
 void BM_PlainDeleteOfTheSameRows(benchmark::State& state) {
-  auto& spaces = bench_spaces();
+  auto& spaces = spaces_to_purge();
   for (auto _ : state) {
     state.PauseTiming();
     spaces.refill();
@@ -118,7 +118,7 @@ void BM_PlainDeleteOfTheSameRows(benchmark::State& state) {
     db::with_database(spaces.t->database(), [&](db::Connection& conn) {
       db::Transaction tx(conn);
       for (auto it = sync::synced_tables().rbegin(); it != sync::synced_tables().rend(); ++it)
-        conn.run(fmt::format("DELETE FROM {} WHERE {}", it->table, it->space_filter()), {db::Value(kTeam)});
+        conn.run(fmt::format("DELETE FROM {} WHERE {}", it->table, it->space_filter()), {db::Value(kPurgedTeam)});
       tx.commit();
     });
   }

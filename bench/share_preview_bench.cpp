@@ -19,13 +19,13 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kTeam = "6e1d2c3b-4a59-4867-9f8e-7d6c5b4a3f2e";
-constexpr int kAllNodes = 100000;
+constexpr const char* kReceivingTeam = "6e1d2c3b-4a59-4867-9f8e-7d6c5b4a3f2e";
+constexpr int kSpaceNodes = 100000;
 constexpr int kFamilyNodes = 10000;
 constexpr int kManualsPerMachine = 5;
-constexpr int kLinks = 20000;
-constexpr int kCrossingLinks = 4000;
-constexpr int kCases = 500;
+constexpr int kFamilyLinks = 20000;
+constexpr int kLinksLeavingFamily = 4000;
+constexpr int kFamilyCases = 500;
 const char* const kFamily[] = {"press", "press-feed", "press-roller"};
 const char* const kOthers[] = {"lathe", "mill", "saw"};
 
@@ -34,9 +34,10 @@ struct PreviewSpace {
     t.setup();
     db::with_database(t->database(), [&](db::Connection& conn) {
       db::Transaction tx(conn);
-      conn.run("INSERT INTO organizations (id, name, slug, kind) VALUES (?1, 'Fab', ?1, 'team')", {db::Value(kTeam)});
+      conn.run("INSERT INTO organizations (id, name, slug, kind) VALUES (?1, 'Fab', ?1, 'team')",
+               {db::Value(kReceivingTeam)});
       conn.run("INSERT INTO space_members (space_id, user_id, role, status) VALUES (?1, 'org-1', 'member', 'active')",
-               {db::Value(kTeam)});
+               {db::Value(kReceivingTeam)});
       conn.exec_batch(
           "INSERT INTO equipment_registry (id, org_id, equipment_key, display_name, parent_key) VALUES "
           "('r-press', 'org-1', 'press', 'Press', NULL), ('r-feed', 'org-1', 'press-feed', 'Feed', 'press'), "
@@ -66,7 +67,7 @@ struct PreviewSpace {
           "INSERT INTO kb_nodes (id, org_id, document_id, node_type, title, content, spine_slot_id) VALUES "
           "(?1, 'org-1', ?2, ?3, ?1, 'Part of the machine.', ?4)");
       constexpr int kFamilyManuals = 3 * kManualsPerMachine;
-      for (int i = 0; i < kAllNodes; ++i) {
+      for (int i = 0; i < kSpaceNodes; ++i) {
         node.reset();
         const bool family = i < kFamilyNodes;
         const int manual = family ? i % kFamilyManuals : kFamilyManuals + i % kFamilyManuals;
@@ -77,10 +78,11 @@ struct PreviewSpace {
       }
       auto link = conn.prepare(
           "INSERT INTO kb_links (id, source_node_id, target_node_id, link_type) VALUES (?1, ?2, ?3, 'related')");
-      for (int i = 0; i < kLinks; ++i) {
+      for (int i = 0; i < kFamilyLinks; ++i) {
         link.reset();
         const int source = i % kFamilyNodes;
-        const int target = i < kCrossingLinks ? kFamilyNodes + i * 7 : (source + 1 + i / kFamilyNodes) % kFamilyNodes;
+        const int target =
+            i < kLinksLeavingFamily ? kFamilyNodes + i * 7 : (source + 1 + i / kFamilyNodes) % kFamilyNodes;
         link.bind_all({db::Value("l" + std::to_string(i)), db::Value("n" + std::to_string(source)),
                        db::Value("n" + std::to_string(target))});
         link.step();
@@ -88,9 +90,9 @@ struct PreviewSpace {
       auto inv = conn.prepare(
           "INSERT INTO investigations (id, org_id, title, header, created_by) VALUES "
           "(?1, 'org-1', ?1, ?2, 'user-1')");
-      for (int i = 0; i < 2 * kCases; ++i) {
+      for (int i = 0; i < 2 * kFamilyCases; ++i) {
         inv.reset();
-        const std::string key = i < kCases ? kFamily[i % 3] : kOthers[i % 3];
+        const std::string key = i < kFamilyCases ? kFamily[i % 3] : kOthers[i % 3];
         inv.bind_all({db::Value("c" + std::to_string(i)), db::Value(R"({"equipment_key":")" + key + "\"}")});
         inv.step();
       }
@@ -111,7 +113,7 @@ void BM_SharePreview(benchmark::State& state) {
   std::int64_t nodes = 0;
   for (auto _ : state) {
     const auto preview = db::with_database(space.t->database(), [](db::Connection& conn) {
-      return sync::preview_machine_share(conn, "org-1", "press-feed", std::string(kTeam));
+      return sync::preview_machine_share(conn, "org-1", "press-feed", std::string(kReceivingTeam));
     });
     nodes = preview.nodes;
     benchmark::DoNotOptimize(preview.links_removed);

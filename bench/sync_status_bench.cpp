@@ -16,52 +16,52 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
+constexpr const char* kSyncedTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
 
-struct BenchSpace {
-  BenchSpace() {
+struct StatusSpace {
+  StatusSpace() {
     t.setup();
     {
       db::DatabaseGuard guard(t->database());
       auto& conn = guard.conn();
       db::Transaction tx(conn);
       conn.run("INSERT INTO organizations (id, name, slug, kind) VALUES (?1, 'T', 't', 'team')",
-               {std::string(kTeam)});
+               {std::string(kSyncedTeam)});
       for (int i = 0; i < 10000; ++i) {
         const std::string id = "n" + std::to_string(i);
         conn.run("INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES (?1, ?2, 'fact', "
                  "?1, 'text', '2026-03-01T10:00:00.000Z')",
-                 {id, std::string(kTeam)});
+                 {id, std::string(kSyncedTeam)});
         if (i % 2 == 0)
           conn.run("INSERT INTO sync_seen (table_name, record_id, ts, space_id) VALUES ('kb_nodes', ?1, "
                    "'2026-03-01T10:00:00.000Z', ?2)",
-                   {id, std::string(kTeam)});
+                   {id, std::string(kSyncedTeam)});
       }
       tx.commit();
     }
     for (int i = 0; i < 500; ++i) {
-      auto dir = t.data_dir / "workspace" / kTeam / ("folder" + std::to_string(i % 10));
+      auto dir = t.data_dir / "workspace" / kSyncedTeam / ("folder" + std::to_string(i % 10));
       create_dirs(dir);
       write_file_atomic(dir / ("file" + std::to_string(i) + ".md"), "content");
     }
     git_sync::GitConfig config;
     config.remote = "https://github.com/me/notes.git";
-    git_sync::save_git_config(t.data_dir / "sync/spaces" / kTeam, config);
+    git_sync::save_git_config(t.data_dir / "sync/spaces" / kSyncedTeam, config);
     sync::set_context_org(*t, "org-1");
   }
   testing::TestCore t;
 };
 
-BenchSpace& bench_space() {
-  static BenchSpace space;
+StatusSpace& status_space() {
+  static StatusSpace space;
   return space;
 }
 
 void BM_CountPendingChanges(benchmark::State& state) {
-  auto& space = bench_space();
+  auto& space = status_space();
   for (auto _ : state) {
     auto count = db::with_database(space.t->database(), [&](db::Connection& c) {
-      return sync::count_pending_changes(c, kTeam, space.t.data_dir, sync::SyncInclude{});
+      return sync::count_pending_changes(c, kSyncedTeam, space.t.data_dir, sync::SyncInclude{});
     });
     benchmark::DoNotOptimize(count);
   }
@@ -69,19 +69,19 @@ void BM_CountPendingChanges(benchmark::State& state) {
 BENCHMARK(BM_CountPendingChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ComputeSyncStatus(benchmark::State& state) {
-  auto& space = bench_space();
+  auto& space = status_space();
   for (auto _ : state) {
-    auto status = git_sync::compute_sync_status(*space.t, kTeam);
+    auto status = git_sync::compute_sync_status(*space.t, kSyncedTeam);
     benchmark::DoNotOptimize(status);
   }
 }
 BENCHMARK(BM_ComputeSyncStatus)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ListPendingChanges(benchmark::State& state) {
-  auto& space = bench_space();
+  auto& space = status_space();
   for (auto _ : state) {
     auto list = db::with_database(space.t->database(), [&](db::Connection& c) {
-      return sync::list_pending_changes(c, kTeam, space.t.data_dir, sync::SyncInclude{}, std::nullopt);
+      return sync::list_pending_changes(c, kSyncedTeam, space.t.data_dir, sync::SyncInclude{}, std::nullopt);
     });
     benchmark::DoNotOptimize(list);
   }

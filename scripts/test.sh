@@ -13,5 +13,11 @@ export CTEST_OUTPUT_ON_FAILURE=1
 # machine still runs four at a time.
 jobs=$(nproc)
 [ "$jobs" -lt 4 ] && jobs=4
-exec xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- \
-  "$here/with-test-keyring.sh" ctest --output-on-failure -j "$jobs" "$@" </dev/null
+# Window tests each drive a web engine: one at a time per two processors.
+windows=$(( $(nproc) / 2 ))
+[ "$windows" -lt 1 ] && windows=1
+spec="$(mktemp -t zelt-test-resources-XXXXXX.json)"
+trap 'rm -f "$spec"' EXIT
+printf '{"version":{"major":1,"minor":0},"local":[{"windows":[{"id":"0","slots":%d}]}]}\n' "$windows" >"$spec"
+xvfb-run -a -s "-screen 0 1440x900x24" dbus-run-session -- \
+  "$here/with-test-keyring.sh" ctest --output-on-failure -j "$jobs" --resource-spec-file "$spec" "$@" </dev/null

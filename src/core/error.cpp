@@ -44,6 +44,10 @@ AppError AppError::io_errno(int err) {
   return io(std::string(std::strerror(err)) + " (os error " + std::to_string(err) + ")");
 }
 
+AppError AppError::io_error_code(const std::error_code& ec) {
+  return io(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+}
+
 std::string AppError::display() const { return display_; }
 
 Json AppError::to_json() const { return Json(display_); }
@@ -72,7 +76,7 @@ AppError to_app_error(std::exception_ptr error) {
   } catch (const AppError& e) {
     return e;
   } catch (const std::filesystem::filesystem_error& e) {
-    return AppError::io(e.code().message() + " (os error " + std::to_string(e.code().value()) + ")");
+    return AppError::io_error_code(e.code());
   } catch (const Json::exception& e) {
     return AppError::json(e.what());
   } catch (const std::bad_alloc&) {

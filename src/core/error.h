@@ -3,6 +3,7 @@
 // as one sentence.
 #include <exception>
 #include <string>
+#include <system_error>
 
 #include "core/json.h"
 
@@ -25,6 +26,8 @@ class AppError : public std::exception {
   static AppError other(std::string message);
   // An I/O error from an errno value, with the system's message.
   static AppError io_errno(int err);
+  // The same from an error code, with its message and value.
+  static AppError io_error_code(const std::error_code& ec);
 
   Kind kind() const { return kind_; }
   // The carried message, without the kind's prefix.

@@ -143,7 +143,7 @@ std::string read_file_or_throw(const fs::path& path) {
 void create_dirs(const fs::path& path) {
   std::error_code ec;
   fs::create_directories(path, ec);
-  if (ec) throw AppError::io(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
+  if (ec) throw AppError::io_error_code(ec);
 }
 
 std::string path_text(const fs::path& path) {

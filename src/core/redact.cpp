@@ -1,6 +1,7 @@
 #include "core/redact.h"
 
 #include <array>
+#include <cctype>
 
 namespace zelt {
 
@@ -14,7 +15,6 @@ constexpr std::array<std::string_view, 17> kTokenPrefixes = {
 constexpr std::size_t kLongRun = 32;
 
 bool is_alnum(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_token_char(char c) { return is_alnum(c) || c == '_' || c == '-'; }
 bool is_base64_char(char c) { return is_alnum(c) || c == '+' || c == '/' || c == '_'; }
 bool ends_authority(char c) {
@@ -55,7 +55,7 @@ bool looks_like_key(std::string_view run) {
   if (run.size() < kLongRun) return false;
   bool digit = false, letter = false;
   for (char c : run) {
-    if (is_digit(c)) digit = true;
+    if (std::isdigit(static_cast<unsigned char>(c))) digit = true;
     else if (is_alnum(c)) letter = true;
   }
   return digit && letter;

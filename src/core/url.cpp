@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 
+#include <cctype>
 #include <cstdint>
 #include <vector>
 
@@ -12,7 +13,6 @@ namespace zelt {
 namespace {
 
 bool is_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
 
@@ -58,7 +58,7 @@ std::optional<std::uint64_t> ipv4_number(std::string_view part) {
   std::uint64_t v = 0;
   for (char c : part) {
     int d;
-    if (is_digit(c)) d = c - '0';
+    if (std::isdigit(static_cast<unsigned char>(c))) d = c - '0';
     else if (base == 16 && lower(c) >= 'a' && lower(c) <= 'f') d = lower(c) - 'a' + 10;
     else return std::nullopt;
     if (d >= base) return std::nullopt;
@@ -84,7 +84,7 @@ bool ends_in_number(std::string_view host) {
   std::string_view last = parts.back();
   if (!last.empty()) {
     bool all_digits = true;
-    for (char c : last) all_digits = all_digits && is_digit(c);
+    for (char c : last) all_digits = all_digits && std::isdigit(static_cast<unsigned char>(c));
     if (all_digits) return true;
   }
   return ipv4_number(last).has_value();
@@ -246,7 +246,7 @@ bool parse_host(std::string_view host_port, bool special, bool file, UrlParts& o
     if (file) return false;
     std::uint32_t port = 0;
     for (char c : port_text) {
-      if (!is_digit(c)) return false;
+      if (!std::isdigit(static_cast<unsigned char>(c))) return false;
       port = port * 10 + static_cast<std::uint32_t>(c - '0');
       if (port > 65535) return false;
     }
@@ -265,8 +265,8 @@ std::optional<UrlParts> parse(std::string_view input) {
   std::string_view text = cleaned;
   if (text.empty() || !is_alpha(text[0])) return std::nullopt;
   std::size_t i = 0;
-  while (i < text.size() &&
-         (is_alpha(text[i]) || is_digit(text[i]) || text[i] == '+' || text[i] == '-' || text[i] == '.'))
+  while (i < text.size() && (is_alpha(text[i]) || std::isdigit(static_cast<unsigned char>(text[i])) ||
+                             text[i] == '+' || text[i] == '-' || text[i] == '.'))
     ++i;
   if (i >= text.size() || text[i] != ':') return std::nullopt;
   UrlParts out;

@@ -21,15 +21,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-AppError io_error(const std::error_code& ec) {
-  return AppError::io(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
-}
-
-bool exists_following(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 // The target names the root's own folder when it is that very inode; a link to
 // the root is only a link.
 bool is_workspace_root(const WorkspacePath& at) {
@@ -62,7 +53,7 @@ void delete_workspace_path(const Core& core, std::string_view path) {
     fs::remove_all(at.target, ec);
   else
     fs::remove(at.target, ec);
-  if (ec) throw io_error(ec);
+  if (ec) throw AppError::io_error_code(ec);
 }
 
 void rename_workspace_path(const Core& core, std::string_view from, std::string_view to) {

@@ -17,17 +17,6 @@ namespace {
 // As the kernel's own limit on links followed in one lookup.
 constexpr int kMaxLinkHops = 40;
 
-AppError io_error(const std::error_code& ec) {
-  return AppError::io(ec.message() + " (os error " + std::to_string(ec.value()) + ")");
-}
-
-// Whether the path names something, links followed; an unanswerable question
-// counts as no.
-bool exists_following(const fs::path& path) {
-  std::error_code ec;
-  return fs::exists(path, ec);
-}
-
 fs::path nearest_existing(fs::path path) {
   while (!exists_following(path)) {
     fs::path parent = path.parent_path();
@@ -40,7 +29,7 @@ fs::path nearest_existing(fs::path path) {
 fs::path canonical_or_throw(const fs::path& path) {
   std::error_code ec;
   fs::path out = fs::canonical(path, ec);
-  if (ec) throw io_error(ec);
+  if (ec) throw AppError::io_error_code(ec);
   return out;
 }
 
@@ -73,13 +62,18 @@ WorkspacePath resolve_workspace_path(const fs::path& data_dir, std::string_view 
   return out;
 }
 
+bool exists_following(const fs::path& path) {
+  std::error_code ec;
+  return fs::exists(path, ec);
+}
+
 fs::path follow_final_links(fs::path path) {
   for (int hops = 0;; ++hops) {
     std::error_code ec;
     if (fs::symlink_status(path, ec).type() != fs::file_type::symlink) return path;
     if (hops == kMaxLinkHops) throw AppError::io_errno(ELOOP);
     const fs::path leads_to = fs::read_symlink(path, ec);
-    if (ec) throw io_error(ec);
+    if (ec) throw AppError::io_error_code(ec);
     path = path.parent_path() / leads_to;
   }
 }

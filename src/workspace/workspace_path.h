@@ -31,6 +31,10 @@ struct WorkspacePath {
 WorkspacePath resolve_workspace_path(const Core& core, std::string_view path);
 WorkspacePath resolve_workspace_path(const std::filesystem::path& data_dir, std::string_view path);
 
+// Whether the path names something, links followed; an unanswerable question
+// counts as no.
+bool exists_following(const std::filesystem::path& path);
+
 // Where a link at the path's own name leads: followed hop by hop, each
 // target taken against its link's folder, to the first name that is no link;
 // the path itself when it is none. Throws Io after 40 hops.

@@ -1,6 +1,7 @@
 #pragma once
 // The tiny embedding models the build makes, the fixture tokenizer, and cores
 // whose engine looks for its model where a test says.
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -28,6 +29,16 @@ inline std::filesystem::path fixture_tokenizer_path() {
 inline nlohmann::json fixture_tokenizer_json() {
   std::ifstream in(fixture_tokenizer_path());
   return nlohmann::json::parse(in);
+}
+
+// The float32 values of one of the matrices the model maker writes beside a
+// model (E.bin, T.bin), for tests that work out the model's answer by hand.
+inline std::vector<float> read_floats(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), {});
+  std::vector<float> out(bytes.size() / 4);
+  std::memcpy(out.data(), bytes.data(), out.size() * 4);
+  return out;
 }
 
 inline void write_text(const std::filesystem::path& file, const std::string& text) {

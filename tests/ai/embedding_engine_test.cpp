@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
 #include <thread>
 
 #include "ai/engine_messages.h"
@@ -17,6 +16,7 @@ namespace {
 
 using testing::ai_model_folder;
 using testing::copy_model_folder;
+using testing::read_floats;
 using testing::search_inputs;
 using testing::TestCore;
 using testing::use_engine;
@@ -36,14 +36,6 @@ double length(const EmbeddingVector& v) {
   double sum = 0;
   for (float x : v) sum += double{x} * x;
   return std::sqrt(sum);
-}
-
-std::vector<float> read_floats(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<float> out(bytes.size() / 4);
-  std::memcpy(out.data(), bytes.data(), out.size() * 4);
-  return out;
 }
 
 TEST(ModelFolderSearch, TakesTheFirstCandidateHoldingAModel) {

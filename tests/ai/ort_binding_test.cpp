@@ -5,8 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-
 #include "ai/ort/ort_session.h"
 #include "ai_fixtures.h"
 #include "core/error.h"
@@ -15,14 +13,6 @@ namespace zelt::ai {
 namespace {
 
 using namespace ort;
-
-std::vector<float> read_floats(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  std::string bytes((std::istreambuf_iterator<char>(in)), {});
-  std::vector<float> out(bytes.size() / 4);
-  std::memcpy(out.data(), bytes.data(), out.size() * 4);
-  return out;
-}
 
 TEST(OrtBinding, EverySlotUsedAnswersOnTheTinyModel) {
   Logger log;
@@ -102,8 +92,8 @@ TEST(OrtBinding, EverySlotUsedAnswersOnTheTinyModel) {
   EXPECT_EQ(count, 4u * 384);
   void* data = nullptr;
   check(api, api.GetTensorMutableData(output, &data));
-  const auto e = read_floats(testing::ai_model_folder("tiny384") / "E.bin");
-  const auto t = read_floats(testing::ai_model_folder("tiny384") / "T.bin");
+  const auto e = testing::read_floats(testing::ai_model_folder("tiny384") / "E.bin");
+  const auto t = testing::read_floats(testing::ai_model_folder("tiny384") / "T.bin");
   const float* out = static_cast<const float*>(data);
   // Token 2 ("seal", id 7) has type 1.
   for (std::size_t d = 0; d < 384; ++d) EXPECT_EQ(out[2 * 384 + d], e[7 * 384 + d] + t[384 + d]);

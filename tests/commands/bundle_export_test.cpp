@@ -12,6 +12,7 @@ namespace zelt {
 namespace {
 
 using testing_bundle::Computer;
+using testing_bundle::keys_of;
 namespace fs = std::filesystem;
 
 std::vector<std::string> unpacked(const fs::path& bundle, const fs::path& into) {
@@ -19,12 +20,6 @@ std::vector<std::string> unpacked(const fs::path& bundle, const fs::path& into) 
   sync::BundleReader reader(bundle);
   reader.extract_all(into);
   return sync::list_files_recursive(into);
-}
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
 }
 
 TEST(BundleExportTest, WritesTheSpaceIntoANewFolderAndLogsTheRun) {

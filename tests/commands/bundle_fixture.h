@@ -15,6 +15,14 @@ namespace fs = std::filesystem;
 
 inline std::string args_of(const Json& args) { return dump_compact(Json{{"args", args}}); }
 
+// The keys of an answer's object in the order it gives them, for the tests
+// that hold a report to its fields.
+inline std::vector<std::string> keys_of(const Json& object) {
+  std::vector<std::string> keys;
+  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
+  return keys;
+}
+
 struct Computer {
   explicit Computer(const std::string& name = "Lab Mac") {
     t.computer_name->pretty = name;

@@ -13,13 +13,8 @@ namespace zelt {
 namespace {
 
 using testing_bundle::Computer;
+using testing_bundle::keys_of;
 namespace fs = std::filesystem;
-
-std::vector<std::string> keys_of(const Json& object) {
-  std::vector<std::string> keys;
-  for (auto it = object.begin(); it != object.end(); ++it) keys.push_back(it.key());
-  return keys;
-}
 
 std::vector<std::string> import_folders(const fs::path& data_dir) {
   std::vector<std::string> names;

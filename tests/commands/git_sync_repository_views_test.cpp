@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "commands/connected_config.h"
 #include "commands/signed_in_fixture.h"
 #include "core/files.h"
 #include "git_sync/git_config.h"
@@ -18,17 +19,8 @@ namespace zelt {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::a_config;
 using testing::kPersonal;
-
-git_sync::GitConfig a_config() {
-  git_sync::GitConfig c;
-  c.remote = "https://github.com/me/notes.git";
-  c.transport = "https";
-  c.branch = "main";
-  c.connected_at = "2026-01-01T00:00:00.000Z";
-  c.host_kind = "github";
-  return c;
-}
 
 std::string record_file(const std::string& table, const std::string& id, const Json& row) {
   return sync::write_record_json(sync::Record{table, id, std::nullopt, "m-there", row});

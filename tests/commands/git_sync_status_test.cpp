@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "commands/connected_config.h"
 #include "commands/git_sync/auto_sync.h"
+#include "commands/signed_in_fixture.h"
 #include "core/files.h"
 #include "git_sync/git_config.h"
 #include "support/test_core.h"
@@ -9,17 +11,8 @@
 namespace zelt {
 namespace {
 
-constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
-
-git_sync::GitConfig a_config() {
-  git_sync::GitConfig c;
-  c.remote = "https://github.com/me/notes.git";
-  c.transport = "https";
-  c.branch = "main";
-  c.connected_at = "2026-01-01T00:00:00.000Z";
-  c.host_kind = "github";
-  return c;
-}
+using testing::a_config;
+using testing::kTeam;
 
 struct AutoSyncCommandsTest : ::testing::Test {
   testing::TestCore t;

@@ -7,6 +7,7 @@
 #include "git_sync/git_config.h"
 #include "git_sync/keychain_entries.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/team_space_id.h"
 #include "support/test_core.h"
 
 namespace zelt::git_sync {
@@ -15,7 +16,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kService = "dev.zelt.desktop.sync";
-constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
+using testing::kTeam;
 constexpr const char* kNotes = "https://github.com/me/notes.git";
 constexpr const char* kNotesTyped = "typed:https://github.com/me/notes";
 constexpr const char* kGithubKey = "https://github.com/";

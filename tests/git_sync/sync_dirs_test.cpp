@@ -6,6 +6,7 @@
 #include "core/files.h"
 #include "git_sync/folder_size.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/team_space_id.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
 
@@ -14,7 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
+using testing::kTeam;
 
 TEST(SyncDirsTest, UuidTexts) {
   EXPECT_TRUE(is_uuid_text(kTeam));

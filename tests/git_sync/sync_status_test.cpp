@@ -3,13 +3,14 @@
 #include "core/files.h"
 #include "git_sync/git_config.h"
 #include "git_sync/sync_status.h"
+#include "git_sync/team_space_id.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
 
 namespace zelt::git_sync {
 namespace {
 
-constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
+using testing::kTeam;
 
 GitConfig config_with(bool auto_sync = true, std::optional<std::string> rejected = std::nullopt,
                       std::optional<std::string> reset_by = std::nullopt) {

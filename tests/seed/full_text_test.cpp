@@ -4,27 +4,15 @@
 
 #include "core/db/connection.h"
 #include "core/files.h"
-#include "platform/linux_core.h"
-#include "platform/linux_paths.h"
 #include "seed/setup.h"
+#include "start_fixtures.h"
 #include "support/test_core.h"
 
 namespace zelt {
 namespace {
 
+using testing::NextStart;
 using testing::TestCore;
-
-struct NextStart {
-  explicit NextStart(const TestCore& first) : log(std::make_shared<CaptureSink>()) {
-    CoreDeps deps;
-    deps.paths = std::make_shared<platform::FixedAppPaths>(first.data_dir);
-    core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
-    core->log().add_sink(log);
-    setup_app(*core);
-  }
-  std::shared_ptr<CaptureSink> log;
-  std::unique_ptr<Core> core;
-};
 
 bool any_line_starting(const CaptureSink& log, std::string_view prefix) {
   for (const auto& l : log.lines())
@@ -70,6 +58,7 @@ TEST(FullTextTest, SecondStartRebuildsNothing) {
   TestCore t;
   t.setup();
   NextStart next(t);
+  setup_app(*next.core);
   EXPECT_FALSE(any_line_starting(*next.log, "FTS5: node index rebuilt"));
   EXPECT_TRUE(next.log->contains(LogLevel::Info, "FTS5 virtual table, triggers, and backfill ensured"));
 }
@@ -98,6 +87,7 @@ TEST(FullTextTest, IndexThatLostRowsIsRebuilt) {
                     "INSERT INTO kb_nodes(id, node_type, title, content) VALUES ('n1', 'fact', 'Wafer chuck', 'x');");
   }
   NextStart next(t);
+  setup_app(*next.core);
   EXPECT_TRUE(next.log->contains(LogLevel::Info, "FTS5: node index rebuilt"));
   db::DatabaseGuard guard(next.core->database());
   auto& conn = guard.conn();

@@ -6,16 +6,17 @@
 #include "core/db/connection.h"
 #include "core/error.h"
 #include "core/files.h"
-#include "platform/linux_core.h"
-#include "platform/linux_paths.h"
 #include "seed/setup.h"
 #include "seed/embedded_sql.h"
 #include "seed/sql_batch.h"
+#include "start_fixtures.h"
 #include "support/test_core.h"
 
 namespace zelt {
 namespace {
 
+using testing::lines_at_or_above;
+using testing::NextStart;
 using testing::TestCore;
 
 std::int64_t count_rows(Core& core, const std::string& table) {
@@ -26,25 +27,6 @@ std::int64_t count_rows(Core& core, const std::string& table) {
 void write_text(const std::filesystem::path& path, const std::string& text) {
   create_dirs(path.parent_path());
   std::ofstream(path) << text;
-}
-
-// Another start of the program on the same data directory.
-struct NextStart {
-  explicit NextStart(const TestCore& first) : log(std::make_shared<CaptureSink>()) {
-    CoreDeps deps;
-    deps.paths = std::make_shared<platform::FixedAppPaths>(first.data_dir);
-    core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
-    core->log().add_sink(log);
-  }
-  std::shared_ptr<CaptureSink> log;
-  std::unique_ptr<Core> core;
-};
-
-std::vector<std::string> lines_at_or_above(const CaptureSink& log, LogLevel level) {
-  std::vector<std::string> out;
-  for (const auto& l : log.lines())
-    if (l.level >= level) out.push_back(l.message);
-  return out;
 }
 
 TEST(SetupTest, FreshStartCreatesTheDatabaseAndSeedsIt) {

@@ -30,6 +30,7 @@ struct NextStart {
     core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
     core->log().add_sink(log);
   }
+  explicit NextStart(const TestCore& first) : NextStart(first.data_dir) {}
   std::shared_ptr<CaptureSink> log;
   std::unique_ptr<Core> core;
 };

@@ -9,6 +9,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 
@@ -135,21 +136,6 @@ class CasesWindowTest : public ::testing::Test {
     return rows.at(0).at(0);
   }
 };
-
-std::string click_button(const std::string& text, const std::string& within = "document") {
-  return "const b = [..." + within + ".querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(" + Json(text).dump() +
-         "));"
-         "if (!b) return false; b.click(); return true;";
-}
-
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& field, const std::string& value) {
-  return "const field = " + field + ";"
-         "const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;"
-         "Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
 
 TEST_F(CasesWindowTest, TheListGroupsTheCasesAndTheTabFollowsTheWorkflow) {
   WebKitWebView* view = fx.open_main();

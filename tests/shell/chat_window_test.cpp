@@ -9,10 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "commands/identity.h"
+#include "core/files.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
 #include "shell/support/shell_fixture.h"
@@ -41,7 +40,8 @@ constexpr const char* kCause =
     "The **chamber door seal** is the likely cause: your leak-check note records a rise after the door service, "
     "and a worn seal causes the leak rate to climb [BW300 Service Manual.pdf, p.66].";
 
-constexpr const char* kNote = "# Leak check after a door service\n\nRate of rise 0.5 mTorr/min after the door seal was refitted.\n";
+constexpr const char* kLeakCheckNote =
+    "# Leak check after a door service\n\nRate of rise 0.5 mTorr/min after the door seal was refitted.\n";
 constexpr const char* kProcedure = "# Leak check\n\n1. Pump the chamber down.\n";
 constexpr const char* kEdited = "# Leak check\n\n1. Pump the chamber down.\n2. Spray helium around the door seal.\n";
 
@@ -82,13 +82,6 @@ std::optional<Json> scripted_turn(const Json& request) {
     return F::text_answer("Added the helium step; the earlier text is kept in the file's versions.");
   }
   return F::text_answer("OK");
-}
-
-std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
 }
 
 class ChatWindowTest : public ::testing::Test {
@@ -143,7 +136,7 @@ class ChatWindowTest : public ::testing::Test {
         Json::array());
     call("ws_mkdir", Json{{"path", me}});
     call("ws_mkdir", Json{{"path", me + "/notes"}});
-    call("ws_write", Json{{"path", me + "/notes/leak-check.md"}, {"content", kNote}, {"reason", "user"}});
+    call("ws_write", Json{{"path", me + "/notes/leak-check.md"}, {"content", kLeakCheckNote}, {"reason", "user"}});
   }
 
   // Types into the composer as a person does, then sends.
@@ -236,7 +229,7 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
   snapshot(view, "chat-approval.png");
   confirm_card(view);
   ASSERT_TRUE(answered(view, "The procedure is saved in notes/leak-procedure.md.")) << panel_text(view);
-  EXPECT_EQ(read_file(procedure), kProcedure);
+  EXPECT_EQ(read_file(procedure).value_or(""), kProcedure);
 
   // 4. An edit: confirmed, and the versions keep the text it replaced.
   send(view, "Add the helium step to the procedure.");
@@ -246,7 +239,7 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
             Json::array({"+2. Spray helium around the door seal."}));
   confirm_card(view);
   ASSERT_TRUE(answered(view, "the earlier text is kept")) << panel_text(view);
-  EXPECT_EQ(read_file(procedure), kEdited);
+  EXPECT_EQ(read_file(procedure).value_or(""), kEdited);
   Json listed = call("versions_list", Json{{"org_id", me}, {"kind", "file"}, {"table", nullptr}, {"record_id", nullptr}, {"path", "notes/leak-procedure.md"}});
   ASSERT_TRUE(listed.is_array() && !listed.empty()) << listed.dump();
   Json earlier = call("versions_content", Json{{"org_id", me}, {"source", listed[0]["source"]}, {"id", listed[0]["id"]}, {"kind", "file"},

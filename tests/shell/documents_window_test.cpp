@@ -10,6 +10,7 @@
 #include "core/files.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/fake_model_server.h"
@@ -63,19 +64,6 @@ class DocumentsWindowTest : public ::testing::Test {
   }
 };
 
-std::string click_text(const std::string& selector, const std::string& text) {
-  return "const b = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((b) => b.textContent.trim() === " +
-         Json(text).dump() + "); if (!b) return false; b.click(); return true;";
-}
-
-std::string type_into(const std::string& selector, const std::string& value) {
-  return "const field = document.querySelector(" + Json(selector).dump() + ");"
-         "const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;"
-         "Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
-
 // The file is made in the page from its bytes and dropped as the user would drop it.
 std::string drop_file(const std::string& name, const std::string& type, const std::string& bytes) {
   return "const raw = atob(" + Json(base64_encode(bytes)).dump() + ");"
@@ -118,7 +106,7 @@ TEST_F(DocumentsWindowTest, ADroppedDocumentIsReadToItsKnowledgeAndShowsInTheSid
   Json stored = rows("SELECT original_name, filename, mime_type, status, length(file_hash) FROM kb_documents");
   EXPECT_EQ(stored, Json::array({Json::array({"TP-400 troubleshooting.pdf", "TP-400_troubleshooting.pdf", "application/pdf", "uploaded", 64})}));
   EXPECT_TRUE(wait_for(view, "return document.querySelector('.document-group')?.getAttribute('aria-label') === 'Unassigned';", seconds(5)));
-  js(view, type_into(".setup-card textarea", "  Troubleshooting guide of our TP-400 pump station  "));
+  js(view, type_into(element(".setup-card textarea"), "  Troubleshooting guide of our TP-400 pump station  "));
   snapshot(view, "document-setup.png");
 
   ASSERT_EQ(js(view, click_text(".setup-card button", "Start reading")), Json(true));
@@ -186,13 +174,13 @@ TEST_F(DocumentsWindowTest, ADroppedDocumentIsReadToItsKnowledgeAndShowsInTheSid
   // A part of the model renamed by hand.
   js(view, "document.querySelector('.machine-tree .tree-slot .tree-action').click(); return true;");
   ASSERT_EQ(js(view, click_text(".slot-editor .doc-chip", "Rename")), Json(true));
-  js(view, type_into(".slot-editor input", "Controller and electronics"));
+  js(view, type_into(element(".slot-editor input"), "Controller and electronics"));
   ASSERT_EQ(js(view, click_text(".slot-editor button", "Save")), Json(true));
   EXPECT_TRUE(wait_for(view, "return [...document.querySelectorAll('.tree-slot-title')].some((t) => t.textContent === 'Controller and electronics');", seconds(15)));
   EXPECT_EQ(rows("SELECT count(*) FROM spine_slots WHERE title = 'Controller and electronics'"), Json::array({Json::array({1})}));
 
   // A knowledge search from the sidebar.
-  js(view, type_into(".sidebar-knowledge input", "pump-down"));
+  js(view, type_into(element(".sidebar-knowledge input"), "pump-down"));
   EXPECT_TRUE(wait_for(view, "return document.querySelector('.sidebar-knowledge')?.textContent.includes('Pump-down procedure');", seconds(15)))
       << js(view, "return document.querySelector('.sidebar-knowledge').textContent;");
   snapshot(view, "knowledge-search.png");

@@ -8,7 +8,6 @@
 // and the first page of each PDF are saved as pictures in the build folder.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -19,6 +18,8 @@
 #include "commands/identity.h"
 #include "core/files.h"
 #include "core/json.h"
+#include "shell/support/command_output.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/http_server.h"
@@ -31,23 +32,13 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-constexpr const char* kNote =
+constexpr const char* kPumpNote =
     "# Chamber pump\n\n"
     "Service notes after the June PM.\n\n"
     "| Part | Torque |\n| --- | --- |\n| Flange bolt | 12 Nm |\n| Gate valve | 8 Nm |\n\n"
     "The leak rate follows from the pressure rise:\n\n"
     "$$Q = \\frac{V \\, \\Delta p}{\\Delta t}$$\n\n"
     "![Pump flange](img/flange.png)\n";
-
-std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
 
 std::string quoted(const fs::path& path) { return "'" + path.string() + "'"; }
 
@@ -143,7 +134,7 @@ class ExportsWindowTest : public ::testing::Test {
     fx.prepare();
     me = load_or_create_identity(fx.core(), fx.data_dir()).id;
     folder = fx.data_dir() / "workspace" / me;
-    put("notes/pump.md", kNote);
+    put("notes/pump.md", kPumpNote);
     put("notes/img/flange.png", png_file(pattern_image(240, 120, 3)));
     put("reports/run-7.html", page());
   }
@@ -160,14 +151,6 @@ class ExportsWindowTest : public ::testing::Test {
   }
 };
 
-// The button whose accessible name (its label, else its text) is exactly `name`.
-std::string button(const std::string& name, const std::string& within = "document") {
-  return "[..." + within + ".querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
-         Json(name).dump() + ")";
-}
-std::string click(const std::string& name, const std::string& within = "document") {
-  return "const b = " + button(name, within) + "; if (!b) return false; b.click(); return true;";
-}
 std::string enabled(const std::string& name, const std::string& within = "document") {
   return "const b = " + button(name, within) + "; return !!b && !b.disabled;";
 }

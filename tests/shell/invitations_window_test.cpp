@@ -17,6 +17,7 @@
 #include "dispatch/calls.h"
 #include "git_sync/git_config.h"
 #include "git_sync/sync_dirs.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/fake_gitlab.h"
@@ -25,7 +26,7 @@
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kTeam = "7a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d";
+constexpr const char* kGitlabTeamSpace = "7a2b3c4d-5e6f-4a1b-8c2d-3e4f5a6b7c8d";
 
 std::string encoded(const std::string& text) {
   std::string out;
@@ -40,20 +41,6 @@ std::string encoded(const std::string& text) {
     }
   }
   return out;
-}
-
-std::string click_text(const std::string& selector, const std::string& text) {
-  return "const b = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((b) => b.textContent.trim() === " +
-         Json(text).dump() + " && !b.disabled); if (!b) return false; b.click(); return true;";
-}
-
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& selector, const std::string& value) {
-  return "const field = document.querySelector(" + Json(selector).dump() + ");"
-         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
-         "setter.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
 }
 
 std::string open_event(const std::string& name, const Json& detail) {
@@ -117,13 +104,13 @@ TEST_F(InvitationsWindowTest, AnInvitationLinkOpensTheJoinDialogFilledInAndALook
   EXPECT_EQ(js(view, "return document.querySelector('.join-form button[type=submit]').disabled;"), Json(true));
   snapshot(view, "join-dialog.png");
 
-  ASSERT_EQ(js(view, click_text(".join-question button", "Yes, gitlab.example.com is ours")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".join-question button", "Yes, gitlab.example.com is ours")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.join-dialog input[type=password]');"));
   EXPECT_EQ(js(view, "return document.querySelector('.join-token label').textContent;"), Json("Token for gitlab.example.com"));
   snapshot(view, "join-token.png");
 
   // The "і" is Cyrillic: the host only looks like gitlab.example.com.
-  js(view, type_into(".join-dialog input", "https://g\xD1\x96tlab.example.com/service-team/zelt-memory.git"));
+  js(view, type_into(element(".join-dialog input"), "https://g\xD1\x96tlab.example.com/service-team/zelt-memory.git"));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.join-warning');"));
   EXPECT_EQ(text_of(view, ".join-warning"),
             "The server's name in this address has letters that only look like plain ones, which is how a fake "
@@ -136,9 +123,10 @@ TEST_F(InvitationsWindowTest, AnInvitationLinkOpensTheJoinDialogFilledInAndALook
 TEST_F(InvitationsWindowTest, AnOwnerOnGitlabFindsTheInviteSectionAndAHandOverMessage) {
   fx.prepare();
   const auto me = load_or_create_identity(fx.core(), fx.data_dir());
-  sql("INSERT INTO organizations (id, name, slug, kind) VALUES (?, 'Etch team', ?, 'team')", Json::array({kTeam, kTeam}));
+  sql("INSERT INTO organizations (id, name, slug, kind) VALUES (?, 'Etch team', ?, 'team')",
+      Json::array({kGitlabTeamSpace, kGitlabTeamSpace}));
   sql("INSERT INTO space_members (space_id, user_id, role, display_name, status) VALUES (?, ?, 'owner', 'Me', 'active')",
-      Json::array({kTeam, me.id}));
+      Json::array({kGitlabTeamSpace, me.id}));
   const std::string remote = gitlab.base() + "/service-team/zelt-etch.git";
   git_sync::GitConfig config;
   config.remote = remote;
@@ -149,23 +137,23 @@ TEST_F(InvitationsWindowTest, AnOwnerOnGitlabFindsTheInviteSectionAndAHandOverMe
   config.connected_at = "2026-03-01T09:00:00.000Z";
   config.host_kind = "gitlab";
   config.auto_sync = false;
-  git_sync::save_git_config(git_sync::team_sync_root(fx.data_dir()) / kTeam, config);
+  git_sync::save_git_config(git_sync::team_sync_root(fx.data_dir()) / kGitlabTeamSpace, config);
 
   WebKitWebView* view = open_window();
   js(view, "document.querySelector('.space-switcher-button').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 2;"));
-  ASSERT_EQ(js(view, click_text(".space-menu button", "Etch team")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".space-menu button", "Etch team")), Json(true));
   ASSERT_TRUE(wait_for_script(
       view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label') === 'Space: Etch team. Change space';"));
   js(view, "document.querySelector('.space-switcher-button').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.space-menu');"));
-  ASSERT_EQ(js(view, click_text(".space-menu button", "Members of Etch team")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".space-menu button", "Members of Etch team")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.invite-link code');"))
       << js(view, "return document.querySelector('.space-menu').textContent;");
   const std::string link = text_of(view, ".invite-link code");
   EXPECT_EQ(link, "https://example.com/join#a=" + encoded(remote) + "&g=1");
   EXPECT_NE(text_of(view, ".invite-section").find("Also add them on GitLab"), std::string::npos);
-  ASSERT_EQ(js(view, click_text(".invite-link button", "Copy the message")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".invite-link button", "Copy the message")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.invite-link button').textContent === 'Copied';"));
   Json copied = js(view, "return await navigator.clipboard.readText();");
   ASSERT_TRUE(copied.is_string()) << copied.dump();
@@ -215,11 +203,11 @@ TEST_F(InvitationsWindowTest, AMachineFamilyOfThePersonalSpaceIsSharedIntoANewTe
             "Spindle. They and their cases will belong to the team. You keep full access as a member.");
   EXPECT_NE(text_of(view, ".handoff-preview").find("Moves 2 documents, 2 pieces of knowledge and 0 cases."), std::string::npos);
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.handoff-new-space input');"));
-  js(view, type_into(".handoff-new-space input", "Service team Graz"));
+  js(view, type_into(element(".handoff-new-space input"), "Service team Graz"));
   snapshot(view, "share-dialog.png");
 
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.handoff-lead');"));
-  ASSERT_EQ(js(view, click_text(".handoff-dialog button", "Share")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".handoff-dialog button", "Share")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.handoff-result');"))
       << js(view, "return document.querySelector('.handoff-dialog').textContent;");
   EXPECT_EQ(text_of(view, ".handoff-result"),
@@ -231,7 +219,7 @@ TEST_F(InvitationsWindowTest, AMachineFamilyOfThePersonalSpaceIsSharedIntoANewTe
   Json moved = sql("SELECT count(*) FROM equipment_registry r JOIN organizations o ON o.id = r.org_id "
                    "WHERE o.name = 'Service team Graz' AND o.kind = 'team'");
   EXPECT_EQ(moved, Json::array({Json::array({3})}));
-  ASSERT_EQ(js(view, click_text(".handoff-dialog button", "Open Service team Graz")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_text(".handoff-dialog button", "Open Service team Graz")), Json(true));
   ASSERT_TRUE(wait_for_script(
       view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label') === "
             "'Space: Service team Graz. Change space';"));

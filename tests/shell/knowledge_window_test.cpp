@@ -11,6 +11,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 
@@ -82,25 +83,9 @@ class KnowledgeWindowTest : public ::testing::Test {
   }
 };
 
-std::string click_button(const std::string& text, const std::string& within = "document") {
-  return "const b = [...(" + within + ").querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(" + Json(text).dump() +
-         "));"
-         "if (!b || b.disabled) return false; b.click(); return true;";
-}
-
 std::string open_section(const std::string& label) {
   return "const b = [...document.querySelectorAll('.section-bar .section')].find((b) => b.textContent === " + Json(label).dump() +
          "); if (!b) return false; b.click(); return true;";
-}
-
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& field, const std::string& value) {
-  return "const field = " + field + ";"
-         "if (!field) return false;"
-         "const proto = field instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;"
-         "Object.getOwnPropertyDescriptor(proto, 'value').set.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
 }
 
 TEST_F(KnowledgeWindowTest, ANodeRendersItsTableFormulaAndDiagramInertlyAndComesBackFromItsVersion) {
@@ -119,7 +104,8 @@ TEST_F(KnowledgeWindowTest, ANodeRendersItsTableFormulaAndDiagramInertlyAndComes
 
   // Found by the sidebar's search, opened in its tab.
   ASSERT_EQ(js(view, open_section("Search")), Json(true));
-  ASSERT_EQ(js(view, type_into("document.querySelector('input[aria-label=\"Search everything...\"]')", "interlock")), Json(true));
+  ASSERT_EQ(js(view, type_into_if_present("document.querySelector('input[aria-label=\"Search everything...\"]')", "interlock")),
+            Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.search-hit');")) << js(view, "return document.querySelector('.section-panel').textContent;");
   js(view, "document.querySelector('.search-hit').click(); return true;");
   ASSERT_TRUE(wait_for(view, "return document.querySelector('.node-title')?.textContent === 'Chamber door interlock';"));
@@ -154,16 +140,17 @@ TEST_F(KnowledgeWindowTest, ANodeRendersItsTableFormulaAndDiagramInertlyAndComes
   ASSERT_TRUE(wait_for(view, "return !document.querySelector('.property-panel');"));
 
   // One edit: the node as it was is kept first.
-  ASSERT_EQ(js(view, click_button("Edit", "document.querySelector('.node-actions')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Edit", "document.querySelector('.node-actions')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.node-editor textarea');"));
-  ASSERT_EQ(js(view, type_into("document.querySelector('.node-editor textarea')", "The interlock holds the door until 5 Torr.")), Json(true));
-  ASSERT_EQ(js(view, click_button("Save", "document.querySelector('.node-editor')")), Json(true));
+  ASSERT_EQ(js(view, type_into_if_present("document.querySelector('.node-editor textarea')", "The interlock holds the door until 5 Torr.")),
+            Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Save", "document.querySelector('.node-editor')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelector('.node-markdown')?.textContent === 'The interlock holds the door until 5 Torr.';"));
   EXPECT_EQ(value("SELECT content FROM kb_nodes WHERE id = 'n1'"), Json("The interlock holds the door until 5 Torr."));
   EXPECT_EQ(value("SELECT count(*) FROM versions WHERE table_name = 'kb_nodes' AND record_id = 'n1' AND reason = 'user'"), Json(1));
 
   // The Versions dialog compares the content before the edit with the text now.
-  ASSERT_EQ(js(view, click_button("Versions", "document.querySelector('.node-actions')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Versions", "document.querySelector('.node-actions')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.versions-entry');"))
       << js(view, "return document.querySelector('.versions-dialog')?.textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.versions-dialog h2').textContent;"), Json("Versions of Chamber door interlock"));
@@ -176,15 +163,15 @@ TEST_F(KnowledgeWindowTest, ANodeRendersItsTableFormulaAndDiagramInertlyAndComes
   snapshot(view, "knowledge-node-versions.png");
 
   // Restored after the question: the dialog closes and the tab shows the content again.
-  ASSERT_EQ(js(view, click_button("Restore this version", "document.querySelector('.versions-dialog')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Restore this version", "document.querySelector('.versions-dialog')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.confirm-dialog');"));
-  ASSERT_EQ(js(view, click_button("Restore", "document.querySelector('.confirm-dialog')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Restore", "document.querySelector('.confirm-dialog')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !document.querySelector('.versions-dialog') && !!document.querySelector('.node-markdown .md-table');",
                        std::chrono::seconds(40)));
   EXPECT_EQ(value("SELECT content FROM kb_nodes WHERE id = 'n1'"), Json(kNodeContent));
 
   // View in Graph opens the graph's tab.
-  ASSERT_EQ(js(view, click_button("View in Graph")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("View in Graph")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelector('.tab.active .tab-title')?.textContent === 'Knowledge Graph';"));
   EXPECT_EQ(js(view, "return window.__refused;"), Json::array());
 }
@@ -223,9 +210,9 @@ TEST_F(KnowledgeWindowTest, AMachinesSystemIndexUnfoldsFromTheSidebarAndASection
   ASSERT_TRUE(wait_for(view, "return document.querySelector('.index-area')?.textContent.includes('Two turbo pumps');"));
   snapshot(view, "system-index.png");
 
-  ASSERT_EQ(js(view, click_button("Rename this machine")), Json(true));
-  ASSERT_EQ(js(view, type_into("document.querySelector('.index-rename input')", "Etcher 3")), Json(true));
-  ASSERT_EQ(js(view, click_button("Save", "document.querySelector('.index-rename')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Rename this machine")), Json(true));
+  ASSERT_EQ(js(view, type_into_if_present("document.querySelector('.index-rename input')", "Etcher 3")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Save", "document.querySelector('.index-rename')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelector('.index-card-name')?.textContent === 'Etcher 3';"));
   EXPECT_EQ(value("SELECT display_name FROM equipment_registry WHERE equipment_key = 'bw300'"), Json("Etcher 3"));
 }
@@ -286,7 +273,7 @@ TEST_F(KnowledgeWindowTest, TheKnowledgeQualityPageListsFailedLookupsMakesQuesti
 
   js(view, "document.querySelector('.titlebar button[title=\"Settings\"]').click(); return true;");
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.settings-nav-item');"));
-  ASSERT_EQ(js(view, click_button("Knowledge quality", "document.querySelector('.settings-nav')")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Knowledge quality", "document.querySelector('.settings-nav')")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.quality-misses li');"))
       << js(view, "return document.querySelector('.settings-page')?.textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.settings-page-head h2').textContent;"), Json("Knowledge quality"));
@@ -296,14 +283,14 @@ TEST_F(KnowledgeWindowTest, TheKnowledgeQualityPageListsFailedLookupsMakesQuesti
             Json::array({"ESC chuck 2 seal", "chamber seasoning recipe", "gas box", "helium detector calibration", "roughing valve part number"}));
   EXPECT_EQ(js(view, "return document.querySelector('[aria-label=\"Retrieval check\"]').textContent.includes('No test questions yet.');"), Json(true));
 
-  ASSERT_EQ(js(view, click_button("Make test questions")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Make test questions")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelector('[aria-label=\"Retrieval check\"]').textContent.includes('2 test questions.');"))
       << js(view, "return document.querySelector('.settings-page').textContent;");
-  ASSERT_EQ(js(view, click_button("Run check")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Run check")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.quality-run-result');", std::chrono::seconds(40)));
   EXPECT_EQ(js(view, "return document.querySelector('.quality-run-result').textContent.startsWith('Found in the top 5: ');"), Json(true));
-  ASSERT_EQ(js(view, click_button("Check links")), Json(true));
-  ASSERT_EQ(js(view, click_button("Check filings")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Check links")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Check filings")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.quality-ticks input').length === 3;"))
       << js(view, "return document.querySelector('.settings-page').textContent;");
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('[aria-label=\"Link check\"] .quality-ticks li')].map((l) => [l.querySelector('input').checked, l.querySelector('.quality-tick-text').textContent]);"),
@@ -321,12 +308,12 @@ TEST_F(KnowledgeWindowTest, TheKnowledgeQualityPageListsFailedLookupsMakesQuesti
   snapshot(view, "knowledge-quality.png");
 
   // The filing proposal applied: the pump is out of the defect topic, kept in Versions first.
-  ASSERT_EQ(js(view, click_button("Unfile 1")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Unfile 1")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.body.textContent.includes('Everything filed fits where it is.');"));
   EXPECT_EQ(value("SELECT spine_slot_id FROM kb_nodes WHERE id = 'p3'"), Json(nullptr));
   EXPECT_EQ(value("SELECT count(*) FROM versions WHERE table_name = 'kb_nodes' AND record_id = 'p3'"), Json(1));
 
-  ASSERT_EQ(js(view, click_button("Clear the list")), Json(true));
+  ASSERT_EQ(js(view, click_button_if_enabled("Clear the list")), Json(true));
   ASSERT_TRUE(wait_for(view, "return document.querySelector('[aria-label=\"Failed lookups\"]').textContent.includes('None recorded.');"));
   EXPECT_EQ(value("SELECT count(*) FROM lookup_misses"), Json(0));
 }

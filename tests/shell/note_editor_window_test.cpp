@@ -15,6 +15,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 
@@ -68,16 +69,6 @@ class NoteEditorWindowTest : public ::testing::Test {
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
 };
-
-// The button whose accessible name (its label, else its text) is exactly `name`.
-std::string button(const std::string& name, const std::string& within = "document") {
-  return "[..." + within + ".querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
-         Json(name).dump() + ")";
-}
-
-std::string click(const std::string& name, const std::string& within = "document") {
-  return "const b = " + button(name, within) + "; if (!b) return false; b.click(); return true;";
-}
 
 // Puts the caret at the end of the paragraph that begins with `start` and types
 // `text` there as the keyboard does (the page's own input events).

@@ -14,6 +14,7 @@
 
 #include "commands/identity.h"
 #include "core/json.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/http_server.h"
@@ -99,14 +100,6 @@ class PageViewWindowTest : public ::testing::Test {
   }
 };
 
-// The button whose accessible name (its label, else its text) is exactly `name`.
-std::string button(const std::string& name) {
-  return "[...document.querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
-         Json(name).dump() + ")";
-}
-std::string click(const std::string& name) {
-  return "const b = " + button(name) + "; if (!b) return false; b.click(); return true;";
-}
 constexpr const char* kActiveTitle = "return document.querySelector('.tab.active .tab-title')?.textContent ?? null;";
 
 TEST_F(PageViewWindowTest, PreviewsAPageWithLocalMathsIsolatedInItsFrameAndShowsAPdfAndACsv) {

@@ -3,7 +3,6 @@
 // view that went), and whole exports read back with pdfinfo and pdftotext.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <future>
 #include <regex>
 
@@ -14,6 +13,7 @@
 #include "dispatch/calls.h"
 #include "documents/pdf_export/export_scripts.h"
 #include "documents/pdf_export/page_layout.h"
+#include "shell/support/command_output.h"
 #include "shell/support/shell_fixture.h"
 #include "support/tall_pdf.h"
 
@@ -21,16 +21,6 @@ namespace zelt::testing {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::string command_output(const std::string& command) {
-  std::string out;
-  FILE* pipe = ::popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[4096];
-  while (std::size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
 
 class PdfExportWindowTest : public ::testing::Test {
  protected:

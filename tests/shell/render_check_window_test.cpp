@@ -15,7 +15,7 @@
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kToken = "0b5e1c7a-2f44-4c1e-9a51-7d3f2c8e6a10";
+constexpr const char* kReportToken = "0b5e1c7a-2f44-4c1e-9a51-7d3f2c8e6a10";
 
 class RenderCheckWindowTest : public ::testing::Test {
  protected:
@@ -25,7 +25,7 @@ class RenderCheckWindowTest : public ::testing::Test {
   RenderCheckWindowTest() { create_dirs(preview); }
 
   // A check page whose script posts `report_js` (a JS expression giving the report text) with `token`.
-  void write_page(const std::string& name, const std::string& report_js, const std::string& token = kToken) {
+  void write_page(const std::string& name, const std::string& report_js, const std::string& token = kReportToken) {
     write_file_atomic(preview / name, "<!doctype html><html><body><p>page</p><script>"
                                       "window.parent.postMessage({ t: " +
                                           dump_compact(Json(token)) + ", r: " + report_js + " }, '*');" +
@@ -34,7 +34,7 @@ class RenderCheckWindowTest : public ::testing::Test {
 
   // render_check_run on a worker while this thread runs the main loop.
   Answer check(const std::string& name, double width = 960, std::uint64_t timeout_ms = 10000,
-               const std::string& token = kToken) {
+               const std::string& token = kReportToken) {
     auto answer = std::async(std::launch::async, [&, name, width, timeout_ms, token] {
       return call_sync(fx.core(), "render_check_run",
                        Json{{"fileName", name}, {"token", token}, {"width", width}, {"timeoutMs", timeout_ms}});
@@ -93,10 +93,10 @@ TEST_F(RenderCheckWindowTest, ReportSizesAndTokens) {
 
 TEST_F(RenderCheckWindowTest, TheWindowGoesOnlyWhereTheCheckNeeds) {
   write_page("check-c1.html", "'never'", "nobody");
-  const std::string label = std::string("render-check-") + kToken;
+  const std::string label = std::string("render-check-") + kReportToken;
   auto answer = std::async(std::launch::async, [&] {
     return call_sync(fx.core(), "render_check_run",
-                     Json{{"fileName", "check-c1.html"}, {"token", kToken}, {"width", 960.0}, {"timeoutMs", 15000}});
+                     Json{{"fileName", "check-c1.html"}, {"token", kReportToken}, {"width", 960.0}, {"timeoutMs", 15000}});
   });
   const shell::WebWindow* window = nullptr;
   ASSERT_TRUE(pump_until([&] { return (window = fx.shell().windows().find(label)) != nullptr; }));

@@ -8,6 +8,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/fake_model_server.h"
@@ -34,21 +35,6 @@ class SettingsWindowTest : public ::testing::Test {
   }
 };
 
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& selector, const std::string& value) {
-  return "const field = document.querySelector(" + Json(selector).dump() + ");"
-         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
-         "setter.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
-
-std::string click_button(const std::string& text) {
-  return "const b = [...document.querySelectorAll('button')].find((b) => b.textContent.trim().startsWith(" +
-         Json(text).dump() + "));"
-         "if (!b) return false; b.click(); return true;";
-}
-
 TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
   WebKitWebView* view = fx.open_main();
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar button[title=\"Settings\"]');"));
@@ -59,8 +45,8 @@ TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
 
   ASSERT_EQ(js(view, click_button("AI")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.own-model input');"));
-  js(view, type_into(".own-model input", model_server.base_url()));
-  js(view, type_into("#own-model-name", FakeModelServer::kModel));
+  js(view, type_into(element(".own-model input"), model_server.base_url()));
+  js(view, type_into(element("#own-model-name"), FakeModelServer::kModel));
   ASSERT_EQ(js(view, click_button("Connect and check")), Json(true));
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.own-model-verdict');", std::chrono::seconds(120)))
       << js(view, "return document.querySelector('.own-model').textContent;");

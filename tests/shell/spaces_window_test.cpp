@@ -10,13 +10,14 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kTeam = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
+constexpr const char* kEtchTeamSpace = "6f1c2a3b-4d5e-4f60-8a7b-9c0d1e2f3a4b";
 
 class SpacesWindowTest : public ::testing::Test {
  protected:
@@ -39,20 +40,6 @@ class SpacesWindowTest : public ::testing::Test {
   }
 };
 
-std::string click_text(const std::string& selector, const std::string& text) {
-  return "const b = [...document.querySelectorAll(" + Json(selector).dump() + ")].find((b) => b.textContent.trim() === " +
-         Json(text).dump() + "); if (!b) return false; b.click(); return true;";
-}
-
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& selector, const std::string& value) {
-  return "const field = document.querySelector(" + Json(selector).dump() + ");"
-         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
-         "setter.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
-
 constexpr const char* kMenuEntries =
     "return [...document.querySelectorAll('.space-menu [role=\"menuitemradio\"]')]"
     ".map((e) => [e.textContent, e.getAttribute('aria-checked')]);";
@@ -60,9 +47,9 @@ constexpr const char* kMenuEntries =
 TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
   fx.prepare();
   const auto me = load_or_create_identity(fx.core(), fx.data_dir());
-  sql("INSERT INTO organizations (id, name, slug, kind) VALUES (?, 'Etch team', ?, 'team')", Json::array({kTeam, kTeam}));
+  sql("INSERT INTO organizations (id, name, slug, kind) VALUES (?, 'Etch team', ?, 'team')", Json::array({kEtchTeamSpace, kEtchTeamSpace}));
   sql("INSERT INTO space_members (space_id, user_id, role, display_name, status) VALUES (?, ?, 'member', 'Me', 'active')",
-      Json::array({kTeam, me.id}));
+      Json::array({kEtchTeamSpace, me.id}));
 
   WebKitWebView* view = fx.open_main();
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.space-switcher-button');"));
@@ -82,7 +69,7 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
 
   ASSERT_EQ(js(view, click_text(".space-menu button", "New team space")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('#space-name-field');"));
-  js(view, type_into("#space-name-field", "  Litho   bay "));
+  js(view, type_into(element("#space-name-field"), "  Litho   bay "));
   snapshot(view, "spaces-new.png");
   ASSERT_EQ(js(view, click_text(".space-menu button", "Create")), Json(true));
   ASSERT_TRUE(wait_for_script(

@@ -14,6 +14,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/git_command.h"
@@ -25,7 +26,7 @@
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kToken = "tok-window-sync-51c0e2";
+constexpr const char* kAccessToken = "tok-window-sync-51c0e2";
 
 AppConfig config_trusting_the_test_authority() {
   AppConfig config;
@@ -33,27 +34,13 @@ AppConfig config_trusting_the_test_authority() {
   return config;
 }
 
-// Finds a field by its label's text inside a region of the page.
+// The field whose label's text is `label` inside a region of the page, as a script expression.
 std::string field_in(const std::string& region, const std::string& label) {
-  return "const scope = document.querySelector('section[aria-label=" + Json(region).dump() + "]');"
+  return "(() => {"
+         "const scope = document.querySelector('section[aria-label=" + Json(region).dump() + "]');"
          "const label = [...scope.querySelectorAll('label')].find((l) => l.textContent.trim() === " + Json(label).dump() + ");"
-         "const field = document.getElementById(label.htmlFor);";
-}
-
-std::string type_into(const std::string& region, const std::string& label, const std::string& value) {
-  return field_in(region, label) +
-         "const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set;"
-         "setter.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
-
-// Clicks the first enabled button whose text starts with `text`, inside `scope` (a CSS selector).
-std::string click_button(const std::string& text, const std::string& scope = "body") {
-  return "const root = document.querySelector(" + Json(scope).dump() + ");"
-         "const b = root && [...root.querySelectorAll('button')].find((b) => !b.disabled && b.textContent.trim().startsWith(" +
-         Json(text).dump() + "));"
-         "if (!b) return false; b.click(); return true;";
+         "return document.getElementById(label.htmlFor);"
+         "})()";
 }
 
 // Answers the file dialog the page opened as a person does: for a save, the
@@ -99,7 +86,7 @@ class SyncWindowTest : public ::testing::Test {
  protected:
   TempDir served;
   std::filesystem::path bare = make_bare_repository(served.path(), "zelt-sync.git");
-  GitHttpsServer server{GitHttpsServer::Options{.root = served.path(), .token = kToken}};
+  GitHttpsServer server{GitHttpsServer::Options{.root = served.path(), .token = kAccessToken}};
   std::shared_ptr<MemorySecretStore> keychain = std::make_shared<MemorySecretStore>();
   ShellFixture fx{config_trusting_the_test_authority(), keychain};
 
@@ -140,36 +127,36 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
   snapshot(view, "sync-panel-not-connected.png");
 
   // The Sync page, through the panel's "Settings": the laptop gets a new name.
-  ASSERT_EQ(js(view, click_button("Settings", ".sync-panel-head")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Settings", element(".sync-panel-head"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"This laptop\"] button');"));
-  ASSERT_EQ(js(view, click_button("Rename", "section[aria-label=\"This laptop\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Rename", element("section[aria-label=\"This laptop\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"This laptop\"] input');"));
-  js(view, type_into("This laptop", "Laptop name", "Cleanroom laptop"));
-  ASSERT_EQ(js(view, click_button("Save", "section[aria-label=\"This laptop\"]")), Json(true));
+  js(view, type_into(field_in("This laptop", "Laptop name"), "Cleanroom laptop"));
+  ASSERT_EQ(js(view, click_enabled_button("Save", element("section[aria-label=\"This laptop\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"This laptop\"]').textContent.includes('Cleanroom laptop');"));
   EXPECT_EQ(machine_name(), "Cleanroom laptop");
 
   // Somewhere else: Test, then Connect and sync.
-  ASSERT_EQ(js(view, click_button("Show", "section[aria-label=\"Advanced\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
   const std::string remote = server.url("zelt-sync.git");
-  js(view, type_into("Somewhere else", "Repository URL", remote));
-  js(view, type_into("Somewhere else", "User name", "git"));
-  js(view, type_into("Somewhere else", "Access token", kToken));
+  js(view, type_into(field_in("Somewhere else", "Repository URL"), remote));
+  js(view, type_into(field_in("Somewhere else", "User name"), "git"));
+  js(view, type_into(field_in("Somewhere else", "Access token"), kAccessToken));
   js(view, "document.querySelector('section[aria-label=\"Somewhere else\"]').scrollIntoView({ block: 'start' }); return true;");
   snapshot(view, "sync-settings-somewhere-else.png");
-  ASSERT_EQ(js(view, click_button("Test", "section[aria-label=\"Somewhere else\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Test", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"] .sync-test');", std::chrono::seconds(60)))
       << text_of(view, "section[aria-label=\"Somewhere else\"]");
   EXPECT_EQ(js(view, "return document.querySelector('.sync-test').classList.contains('failed');"), Json(false))
       << text_of(view, ".sync-test");
-  ASSERT_EQ(js(view, click_button("Connect and sync", "section[aria-label=\"Somewhere else\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"What travels\"]');", std::chrono::seconds(90)))
       << text_of(view, ".sync-page");
   EXPECT_EQ(js(view, "return document.querySelector('section[aria-label=\"Repository\"] code')?.textContent;"),
             Json(remote.substr(std::string("https://").size(), remote.size() - std::string("https://").size() - 4)));
   // The token went to the keychain only, never into the page's fields.
-  EXPECT_EQ(js(view, "return [...document.querySelectorAll('input')].some((i) => i.value.includes(" + Json(kToken).dump() + "));"),
+  EXPECT_EQ(js(view, "return [...document.querySelectorAll('input')].some((i) => i.value.includes(" + Json(kAccessToken).dump() + "));"),
             Json(false));
   EXPECT_GE(std::stoi(run_git(bare, {"rev-list", "--count", "main"})), 1);
   js(view, "document.querySelector('section[aria-label=\"Start over\"]').scrollIntoView({ block: 'start' }); return true;");
@@ -190,12 +177,12 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
   ASSERT_TRUE(seeded.ok) << seeded.value.dump();
 
   // Back in the frame: the panel syncs now.
-  ASSERT_EQ(js(view, click_button("Done", ".settings-footer")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Done", element(".settings-footer"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.settings-window');"));
   js(view, "if (!document.querySelector('.sync-panel')) document.querySelector('.sync-chip').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel .sync-state button');"));
   const int requests_before = static_cast<int>(server.requests().size());
-  ASSERT_EQ(js(view, click_button("Sync now", ".sync-panel")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
   ASSERT_TRUE(wait_for_script(view,
                        "return document.querySelector('.sync-panel .sync-state button')?.textContent === 'Sync now' &&"
                        " document.querySelectorAll('.sync-panel .sync-run').length >= 2;",
@@ -214,7 +201,7 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
   snapshot(view, "sync-panel.png");
 
   // "Fine" settles the conflict with the version kept.
-  ASSERT_EQ(js(view, click_button("Fine", ".sync-panel .sync-card")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Fine", element(".sync-panel .sync-card"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-card');")) << text_of(view, ".sync-panel");
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip').textContent.startsWith('Up to date');"))
       << text_of(view, ".sync-chip");
@@ -242,14 +229,14 @@ TEST_F(SyncWindowTest, ABundleIsExportedWhereTheUserChoosesAndImportedAgain) {
   ASSERT_TRUE(seeded.ok) << seeded.value.dump();
   js(view, "document.querySelector('.sync-chip').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel-head');"));
-  ASSERT_EQ(js(view, click_button("Settings", ".sync-panel-head")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Settings", element(".sync-panel-head"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
-  ASSERT_EQ(js(view, click_button("Show", "section[aria-label=\"Advanced\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Bundle\"]');"));
 
   TempDir out;
   const std::filesystem::path bundle = out.path() / "field-laptop.zip";
-  ASSERT_EQ(js(view, click_button("Export bundle", "section[aria-label=\"Bundle\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Export bundle", element("section[aria-label=\"Bundle\"]"))), Json(true));
   ASSERT_TRUE(choose_in_file_dialog(bundle));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Bundle\"] .sync-outcome');",
                               std::chrono::seconds(60)))
@@ -262,7 +249,7 @@ TEST_F(SyncWindowTest, ABundleIsExportedWhereTheUserChoosesAndImportedAgain) {
   js(view, "document.querySelector('section[aria-label=\"Bundle\"]').scrollIntoView({ block: 'start' }); return true;");
   snapshot(view, "sync-bundle-exported.png");
 
-  ASSERT_EQ(js(view, click_button("Import bundle", "section[aria-label=\"Bundle\"]")), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Import bundle", element("section[aria-label=\"Bundle\"]"))), Json(true));
   ASSERT_TRUE(choose_in_file_dialog(bundle));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"Bundle\"] .sync-outcome .settings-value')"
                                     "?.textContent.startsWith('Imported from ') ?? false;",

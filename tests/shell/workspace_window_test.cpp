@@ -15,6 +15,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 
@@ -79,24 +80,6 @@ class WorkspaceWindowTest : public ::testing::Test {
     call("ws_write", {{"path", me + "/notes/pump.md"}, {"content", kDamaged}, {"reason", "agent"}});
   }
 };
-
-// The button whose accessible name (its label, else its text) is exactly `name`.
-std::string button(const std::string& name, const std::string& within = "document") {
-  return "[..." + within + ".querySelectorAll('button')].find((b) => (b.getAttribute('aria-label') ?? b.textContent.trim()) === " +
-         Json(name).dump() + ")";
-}
-
-std::string click(const std::string& name, const std::string& within = "document") {
-  return "const b = " + button(name, within) + "; if (!b) return false; b.click(); return true;";
-}
-
-// Sets a React-controlled field the way typing does.
-std::string type_into(const std::string& field, const std::string& value) {
-  return "const field = " + field + ";"
-         "Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(field, " + Json(value).dump() + ");"
-         "field.dispatchEvent(new Event('input', { bubbles: true }));"
-         "return true;";
-}
 
 constexpr const char* kRows = "return [...document.querySelectorAll('.ws-list [data-path]')].map((r) => r.getAttribute('data-path'));";
 

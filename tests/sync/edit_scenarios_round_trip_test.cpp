@@ -1,22 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "core/files.h"
-#include "sync/tables/row_access.h"
-#include "sync/tables/synced_tables.h"
 #include "sync/two_computers.h"
 
 namespace zelt::sync {
 namespace {
 
 using testing_sync::Computer;
+using testing_sync::node_row;
 
-constexpr const char* kTeam = "5f0c2a9e-1b7d-4c3e-9a11-0d2e3f4a5b6c";
-
-Json node_row(Computer& computer, const std::string& id) {
-  return db::with_database(computer.t->database(), [&](db::Connection& c) {
-    return read_row_json(c, *find_synced_table("kb_nodes"), Json{{"id", id}}).value_or(Json());
-  });
-}
+constexpr const char* kFabTeam = "5f0c2a9e-1b7d-4c3e-9a11-0d2e3f4a5b6c";
 
 // Two computers that share one node through one folder.
 struct TwoComputers : ::testing::Test {
@@ -201,7 +194,7 @@ TEST(MoveRoundTripTest, ANodeMovedOnOneComputerAndEditedOnTheOtherMovesWithTheEd
   a.export_to(folder);
   b.import_from(folder);
 
-  const std::string team(kTeam);
+  const std::string team(kFabTeam);
   a.sql("INSERT INTO organizations (id, name, slug, kind) VALUES ('" + team + "', 'Fab', '" + team + "', 'team');"
         "INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) "
         "SELECT '" + team + "', id, 'owner', name, 'active', '2026-03-01T10:00:00.000Z', '2026-03-01T10:00:00.000Z' "
@@ -262,7 +255,7 @@ TEST(IndexRoundTripTest, OneIndexMadeOnTwoComputersIsMatchedByItsNaturalKey) {
 // A chat of the personal space bound to a case of a team space: the other
 // computer, which has the team space and its case, binds the chat to it too.
 TEST(ChatRoundTripTest, AChatOfATeamCaseFindsItsCaseOnTheOtherComputer) {
-  const std::string team(kTeam);
+  const std::string team(kFabTeam);
   Computer a("m-a"), b("m-b");
   zelt::testing::TempDir shared;
   const auto personal = shared / "personal";

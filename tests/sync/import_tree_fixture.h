@@ -5,10 +5,17 @@
 #include <string>
 
 #include "core/db/slot.h"
+#include "core/time.h"
 #include "support/sync_tree.h"
 #include "support/test_core.h"
 
 namespace zelt::sync::testing_import {
+
+// The team space records move into from the personal space.
+inline constexpr const char* kTeam = "5f0c2a9e-1b7d-4c3e-9a11-0d2e3f4a5b6c";
+
+// The clock of an import: 2026-03-01T09:00:00.000Z.
+inline SystemTime fixed_time() { return SystemTime(std::chrono::milliseconds(1'772'355'600'000)); }
 
 struct ImportDb {
   ImportDb() { t.setup(); }

@@ -18,7 +18,7 @@ namespace {
 
 using testing_sync::Computer;
 
-constexpr const char* kTeam = "7d1c5e9a-3b4f-4c2d-9e8a-1f2b3c4d5e6f";
+constexpr const char* kBenchTeam = "7d1c5e9a-3b4f-4c2d-9e8a-1f2b3c4d5e6f";
 constexpr const char* kOlga = "p-olga";
 constexpr const char* kMia = "p-mia";
 
@@ -34,21 +34,21 @@ void sign_in(Computer& computer, const std::string& person, const std::string& n
 void member_row(Computer& computer, const std::string& person, const std::string& name, const std::string& role) {
   computer.sql(std::string("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, "
                            "updated_at) VALUES ('") +
-               kTeam + "', '" + person + "', '" + role + "', '" + name +
+               kBenchTeam + "', '" + person + "', '" + role + "', '" + name +
                "', 'active', '2026-01-10T00:00:00.000Z', '2026-01-10T00:00:00.000Z');");
 }
 
 struct SharedTeam {
   SharedTeam() {
     for (Computer* c : {&olga, &mia}) {
-      c->sql(std::string("INSERT INTO organizations (id, name, slug, kind) VALUES ('") + kTeam +
+      c->sql(std::string("INSERT INTO organizations (id, name, slug, kind) VALUES ('") + kBenchTeam +
              "', 'Bench team', 'bench-team', 'team');");
     }
     sign_in(olga, kOlga, "Olga");
     member_row(olga, kOlga, "Olga", "owner");
     olga.sql(std::string("INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES "
                          "('n-olga', '") +
-             kTeam + "', 'fact', 'Chamber', '', '2026-02-01T00:00:00.000Z');");
+             kBenchTeam + "', 'fact', 'Chamber', '', '2026-02-01T00:00:00.000Z');");
     // Mia joined: her own row, then each computer takes the other's bundle.
     sign_in(mia, kMia, "Mia");
     member_row(mia, kMia, "Mia", "member");
@@ -66,18 +66,18 @@ struct SharedTeam {
     return computer
         .query_text(std::string("SELECT group_concat(user_id || ':' || role || '|' || status, ',') FROM (SELECT * "
                                 "FROM space_members WHERE space_id = '") +
-                    kTeam + "' ORDER BY user_id)")
+                    kBenchTeam + "' ORDER BY user_id)")
         .value_or("");
   }
   static std::string github_login(Computer& computer, const std::string& person) {
     return computer
-        .query_text(std::string("SELECT coalesce(github_login, '-') FROM space_members WHERE space_id = '") + kTeam +
-                    "' AND user_id = '" + person + "'")
+        .query_text(std::string("SELECT coalesce(github_login, '-') FROM space_members WHERE space_id = '") +
+                    kBenchTeam + "' AND user_id = '" + person + "'")
         .value_or("(none)");
   }
 
-  Computer olga{"m-olga", kTeam};
-  Computer mia{"m-mia", kTeam};
+  Computer olga{"m-olga", kBenchTeam};
+  Computer mia{"m-mia", kBenchTeam};
   zelt::testing::TempDir shared;
 };
 
@@ -126,16 +126,16 @@ TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwn
             (c.olga_left ? "'" + c.stamp + "'" : std::string("NULL")) + " WHERE user_id = 'p-olga';");
     mia.sql(std::string("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, "
                         "updated_at) VALUES ('") +
-            kTeam + "', 'p-sam', 'owner', 'Sam', 'active', '" + c.stamp + "', '" + c.stamp + "');");
+            kBenchTeam + "', 'p-sam', 'owner', 'Sam', 'active', '" + c.stamp + "', '" + c.stamp + "');");
     mia.sql(std::string("INSERT INTO kb_nodes (id, org_id, node_type, title, content, updated_at) VALUES ('n-mia', '") +
-            kTeam + "', 'fact', 'Valve', '', '2026-02-15T00:00:00.000Z');");
+            kBenchTeam + "', 'fact', 'Valve', '', '2026-02-15T00:00:00.000Z');");
     mia.export_bundle(team.bundle("forged"));
 
     const auto report = olga.import_bundle(team.bundle("forged"));
     EXPECT_EQ(report.warnings, c.warnings);
     EXPECT_EQ(team.members(olga), "p-mia:member|active,p-olga:owner|active");
     EXPECT_EQ(olga.query_text(std::string("SELECT coalesce(left_at, '-') FROM space_members WHERE space_id = '") +
-                              kTeam + "' AND user_id = 'p-olga'"),
+                              kBenchTeam + "' AND user_id = 'p-olga'"),
               "-");
     EXPECT_EQ(olga.query_text("SELECT title FROM kb_nodes WHERE id = 'n-mia'"), "Valve");
     const Answer former = olga.t.call("space_former");
@@ -159,7 +159,7 @@ TEST(MemberFilesRoundTripTest, AnOwnerMakingAMemberAnOwnerReachesTheMember) {
   olga.import_from(tree);
   // As the members view does: the new role with a stamp after the row's last.
   olga.sql(std::string("UPDATE space_members SET role = 'owner', updated_at = '") + at(std::chrono::seconds(1)) +
-           "' WHERE space_id = '" + kTeam + "' AND user_id = 'p-mia';");
+           "' WHERE space_id = '" + kBenchTeam + "' AND user_id = 'p-mia';");
   olga.export_to(tree);
 
   const auto report = mia.import_from(tree);
@@ -193,7 +193,7 @@ TEST(MemberFilesRoundTripTest, AMembersOwnEditArrivesUnlessHerClockIsFarAhead) {
     auto& mia = team.mia;
 
     mia.t.clock->set(testing_sync::start_time() + c.ahead);
-    team::set_member_github_login(*mia.t, kTeam, "mia-gh");
+    team::set_member_github_login(*mia.t, kBenchTeam, "mia-gh");
     ASSERT_EQ(team.github_login(mia, kMia), "mia-gh");
     mia.export_bundle(team.bundle("edit"));
 

@@ -1,14 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "core/files.h"
-#include "sync/tables/row_access.h"
-#include "sync/tables/synced_tables.h"
 #include "sync/two_computers.h"
 
 namespace zelt::sync {
 namespace {
 
 using testing_sync::Computer;
+using testing_sync::node_row;
 
 // Every row of every table, to see that an import wrote nothing.
 std::string database_content(Computer& computer) {
@@ -25,12 +24,6 @@ std::string database_content(Computer& computer) {
       });
     }
     return out;
-  });
-}
-
-Json node_row(Computer& computer, const std::string& id) {
-  return db::with_database(computer.t->database(), [&](db::Connection& c) {
-    return read_row_json(c, *find_synced_table("kb_nodes"), Json{{"id", id}}).value_or(Json());
   });
 }
 

@@ -19,6 +19,8 @@
 #include "sync/export/space_export.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
+#include "sync/tables/row_access.h"
+#include "sync/tables/synced_tables.h"
 
 namespace zelt::sync::testing_sync {
 
@@ -94,5 +96,12 @@ struct Computer {
   std::string machine_id;
   std::string space_id;
 };
+
+// The computer's node as the sync reads it, or null when it has none.
+inline Json node_row(Computer& computer, const std::string& id) {
+  return db::with_database(computer.t->database(), [&](db::Connection& c) {
+    return read_row_json(c, *find_synced_table("kb_nodes"), Json{{"id", id}}).value_or(Json());
+  });
+}
 
 }  // namespace zelt::sync::testing_sync

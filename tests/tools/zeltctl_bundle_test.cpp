@@ -10,12 +10,9 @@ namespace {
 using testing_ctl::args;
 using testing_ctl::ok_value;
 using testing_ctl::run_lines;
+using testing_ctl::sql;
 
 const std::string kSignIn = "git_sync_set_context " + args({{"org_id", "org-1"}});
-
-std::string sql(const std::string& text, Json params = Json::array(), const std::string& mode = "run") {
-  return "db_execute " + args(Json::array({text, std::move(params), mode}));
-}
 
 std::string rename(const std::string& name) { return "sync_set_machine_name " + args({{"name", name}}); }
 

@@ -49,4 +49,10 @@ inline Json ok_value(const std::string& answer) {
 // {"args": a} as one line's payload.
 inline std::string args(const Json& a) { return dump_compact(Json{{"args", a}}); }
 
+// A db_execute line: the statement, its parameters, and what to answer ("run",
+// "all", "values").
+inline std::string sql(const std::string& text, Json params = Json::array(), const std::string& mode = "run") {
+  return "db_execute " + args(Json::array({text, std::move(params), mode}));
+}
+
 }  // namespace zelt::testing_ctl

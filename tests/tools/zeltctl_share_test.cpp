@@ -15,9 +15,8 @@ namespace {
 using testing_ctl::args;
 using testing_ctl::ok_value;
 using testing_ctl::run_lines;
+using testing_ctl::sql;
 using testing_mill::kFabTeam;
-
-std::string sql(const std::string& text) { return "db_execute " + args(Json::array({text, Json::array(), "run"})); }
 
 std::string dump_of(const std::filesystem::path& data_dir) {
   auto conn = db::Connection::open(data_dir / "zelt.db");

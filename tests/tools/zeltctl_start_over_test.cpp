@@ -26,10 +26,11 @@ using testing_ctl::args;
 using testing_ctl::ok_value;
 using testing_ctl::ZeltctlProcess;
 
-constexpr const char* kToken = "ghp_zeltctl_start_over";
-
 class ZeltctlStartOverTest : public ::testing::Test {
  protected:
+  // The token the test git server takes.
+  static constexpr const char* kToken = "ghp_zeltctl_start_over";
+
   ZeltctlStartOverTest()
       : bare(testing::make_bare_repository(tmp / "served", "me/notes.git")),
         server(testing::GitHttpsServer::Options{.root = tmp / "served", .token = kToken}) {}

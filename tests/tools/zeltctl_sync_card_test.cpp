@@ -25,13 +25,13 @@ using testing_ctl::args;
 using testing_ctl::ok_value;
 using testing_ctl::ZeltctlProcess;
 
-constexpr const char* kToken = "ghp_zeltctl_card";
+constexpr const char* kAcceptedToken = "ghp_zeltctl_card";
 const Json kSpace = {{"org_id", "org-1"}};
 
 TEST(ZeltctlSyncCardTest, OverviewTestChangeAndDisconnect) {
   testing::TempDir tmp;
   const auto bare = testing::make_bare_repository(tmp / "served", "me/notes.git");
-  testing::GitHttpsServer server(testing::GitHttpsServer::Options{.root = tmp / "served", .token = kToken});
+  testing::GitHttpsServer server(testing::GitHttpsServer::Options{.root = tmp / "served", .token = kAcceptedToken});
   testing::FakeGithub github;
   {
     testing::GitClone other(bare.string(), tmp / "other");
@@ -62,8 +62,8 @@ TEST(ZeltctlSyncCardTest, OverviewTestChangeAndDisconnect) {
     std::string message;
   };
   const Case cases[] = {
-      {{{"remote", remote}, {"token", kToken}}, true, true, "Reachable; branch main found."},
-      {{{"remote", remote}, {"branch", "draft"}, {"token", kToken}}, true, false,
+      {{{"remote", remote}, {"token", kAcceptedToken}}, true, true, "Reachable; branch main found."},
+      {{{"remote", remote}, {"branch", "draft"}, {"token", kAcceptedToken}}, true, false,
        "Reachable; the repository has no such branch yet, Zelt will create it."},
       {{{"remote", remote}, {"token", "ghp_wrong"}}, false, false, "The repository rejected the stored sign-in."},
   };

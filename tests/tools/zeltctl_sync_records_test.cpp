@@ -1,41 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/files.h"
 #include "core/json.h"
-#include "support/build_paths.h"
 #include "support/test_core.h"
+#include "tools/zeltctl_lines.h"
 
 namespace zelt {
 namespace {
 
-// Runs one zeltctl process over the lines; answers one per line.
-std::vector<std::string> run_lines(const std::filesystem::path& data_dir, const std::vector<std::string>& lines) {
-  testing::TempDir tmp;
-  std::string input;
-  for (const auto& l : lines) input += l + "\n";
-  write_file_atomic(tmp / "in", input);
-  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " --data-dir " + data_dir.string() + " < " + (tmp / "in").string() +
-                    " 2>/dev/null";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  std::array<char, 4096> buf;
-  while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
-  pclose(p);
-  std::vector<std::string> answers;
-  std::istringstream in(out);
-  for (std::string line; std::getline(in, line);) answers.push_back(line);
-  return answers;
-}
-
-std::string args(const Json& a) { return dump_compact(Json{{"args", a}}); }
-
-std::string sql(const std::string& text) { return "db_execute " + args(Json::array({text, Json::array(), "run"})); }
+using testing_ctl::args;
+using testing_ctl::run_lines;
+using testing_ctl::sql;
 
 TEST(ZeltctlSyncRecordsTest, HistoryDeletedRecordsConflictsAndDocumentsInOneProcess) {
   testing::TempDir dir;

@@ -8,7 +8,7 @@ namespace zelt::ai {
 
 namespace {
 
-constexpr std::string_view kScan =
+constexpr std::string_view kApprovedEmbeddingScan =
     "SELECT kb_nodes.rowid, typeof(kb_nodes.id), typeof(kb_nodes.title), typeof(kb_nodes.content),\n"
     "       typeof(kb_nodes.node_type), typeof(kb_nodes.document_id), typeof(kb_nodes.ontology_node_id),\n"
     "       typeof(kb_nodes.source_section), kb_embeddings.embedding\n"
@@ -20,11 +20,11 @@ constexpr std::string_view kHitColumns =
     "SELECT id, title, content, node_type, document_id, ontology_node_id, source_section\n"
     "  FROM kb_nodes WHERE rowid = ?1";
 
-constexpr AnswerColumn kColumns[] = {
+constexpr AnswerColumn kHitAnswerColumns[] = {
     {0, "id", false},        {1, "title", false},           {2, "content", false},        {3, "node_type", false},
     {4, "document_id", true}, {5, "ontology_node_id", true}, {6, "source_section", true},
 };
-constexpr AnswerColumn kEmbedding{7, "embedding", false};
+constexpr AnswerColumn kHitEmbedding{7, "embedding", false};
 
 }  // namespace
 
@@ -56,9 +56,9 @@ std::vector<SearchHit> search_nodes_by_vector(db::Connection& conn, std::span<co
   db::Transaction read(conn);
   std::vector<SearchHit> hits;
   {
-    auto scan = conn.prepare_cached(kScan);
+    auto scan = conn.prepare_cached(kApprovedEmbeddingScan);
     scan.bind(1, db::Value(org_id));
-    auto ranked = scan_scored_rows(scan, kColumns, kEmbedding,
+    auto ranked = scan_scored_rows(scan, kHitAnswerColumns, kHitEmbedding,
                                    [&](std::string_view stored) { return search_score(query, stored); });
     rank_best_first(ranked, limit);
     hits.reserve(ranked.size());

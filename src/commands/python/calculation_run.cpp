@@ -11,17 +11,6 @@
 
 namespace zelt::python {
 
-namespace {
-
-void destroy_quietly(Core& core, const std::string& label) {
-  try {
-    core.hidden_windows().destroy(label);
-  } catch (const std::exception&) {
-  }
-}
-
-}  // namespace
-
 std::string run_calculation(Core& core, const std::string& job_text, std::uint64_t timeout_ms,
                             const std::optional<std::string>& owner) {
   if (!is_python_runtime_installed(core)) throw AppError::other("the Python runtime is not downloaded yet");
@@ -61,7 +50,7 @@ std::string run_calculation(Core& core, const std::string& job_text, std::uint64
   state.current_owner.set(std::nullopt);
   const std::uint64_t generation = end_run_generation(core);
   if (!outcome) state.waiters.remove(token);
-  destroy_quietly(core, label);
+  destroy_runtime_window(core, label);
   lock.release();
   start_prewarm(core, generation);
   release_waiting_owner(waiting);

@@ -13,13 +13,6 @@ namespace zelt::python {
 
 namespace {
 
-void destroy_quietly(Core& core, const std::string& label) {
-  try {
-    core.hidden_windows().destroy(label);
-  } catch (const std::exception&) {
-  }
-}
-
 bool is_open_quietly(Core& core, const std::string& label) {
   try {
     return core.hidden_windows().is_open(label);
@@ -71,12 +64,19 @@ std::string create_runtime_window(Core& core, CalculationState& state) {
     return label;
   }
   state.waiters.remove(key);
-  destroy_quietly(core, label);
+  destroy_runtime_window(core, label);
   if (outcome) throw AppError::other(outcome->text);
   throw AppError::other("the Python runtime did not start within 45 s");
 }
 
 }  // namespace
+
+void destroy_runtime_window(Core& core, const std::string& label) {
+  try {
+    core.hidden_windows().destroy(label);
+  } catch (const std::exception&) {
+  }
+}
 
 std::string ensure_runtime_window(Core& core) {
   auto& state = core.state<CalculationState>();
@@ -85,7 +85,7 @@ std::string ensure_runtime_window(Core& core) {
       state.window_label.set(std::nullopt);
     } else {
       if (answers_probe(core, state, *label)) return *label;
-      destroy_quietly(core, *label);
+      destroy_runtime_window(core, *label);
       state.window_label.set(std::nullopt);
     }
   }
@@ -110,7 +110,7 @@ void prewarm_runtime_window(Core& core, std::uint64_t generation) {
   FifoSemaphore::Slot lock(state.run_lock);
   if (core.shutdown().raised() || !still_latest()) return;
   auto label = state.window_label.take();
-  if (label && is_open_quietly(core, *label)) destroy_quietly(core, *label);
+  if (label && is_open_quietly(core, *label)) destroy_runtime_window(core, *label);
 }
 
 std::uint64_t end_run_generation(Core& core) {

@@ -21,6 +21,9 @@ inline constexpr int kRuntimeWindowHeight = 700;
 // text), "the Python runtime did not start within 45 s", or the shell's
 // sentence when the window cannot be made. Call with the run lock held.
 std::string ensure_runtime_window(Core& core);
+// Destroys the window; a failure of the shell is ignored, as nothing is left
+// for the caller to do about a window that will not go.
+void destroy_runtime_window(Core& core, const std::string& label);
 
 // The warm-up after a run that ended with `generation`: prepares the next
 // window, and closes it again when no run ended within the idle time. Ends

@@ -13,7 +13,7 @@ namespace zelt {
 
 namespace {
 
-constexpr std::string_view kTaskFailed = "The decision did not run";
+constexpr std::string_view kDecisionFailed = "The decision did not run";
 
 // The space whose people may decide the conflict; a conflict from before spaces
 // existed needs only someone signed in, and its users are the signed-in
@@ -49,7 +49,7 @@ Json sync_resolve_conflict(CallContext& ctx) {
   auto action = sync::conflict_action_from_text(args.action);
   if (!action) throw AppError::other("Unknown conflict action");
 
-  run_blocking_work(core, kTaskFailed, [&] {
+  run_blocking_work(core, kDecisionFailed, [&] {
     std::optional<sync::ConflictSpace> conflict;
     {
       db::DatabaseGuard guard(core.database());

@@ -13,7 +13,7 @@ namespace zelt {
 
 namespace {
 
-constexpr std::string_view kTaskFailed = "The history did not run";
+constexpr std::string_view kHistoryFailed = "The history did not run";
 
 }  // namespace
 
@@ -29,7 +29,7 @@ Json sync_history(CallContext& ctx) {
   Core& core = ctx.core();
   sync::ensure_own_space(core, args.org_id);
   const auto limit = history_limit(args.limit);
-  auto entries = run_blocking_work(core, kTaskFailed, [&] {
+  auto entries = run_blocking_work(core, kHistoryFailed, [&] {
     db::DatabaseGuard guard(core.database());
     return list_sync_log(guard.conn(), args.org_id, limit);
   });
@@ -42,7 +42,7 @@ Json sync_news(CallContext& ctx) {
   auto args = ctx.args<NewsArgs>();
   Core& core = ctx.core();
   sync::ensure_own_space(core, args.org_id);
-  auto news = run_blocking_work(core, kTaskFailed, [&] {
+  auto news = run_blocking_work(core, kHistoryFailed, [&] {
     db::DatabaseGuard guard(core.database());
     return sync::collect_sync_news(guard.conn(), args.org_id, args.since);
   });

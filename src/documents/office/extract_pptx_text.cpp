@@ -10,18 +10,11 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "documents/office/part_names.h"
 #include "documents/office/text_runs.h"
 #include "documents/zip/document_zip.h"
 
 namespace zelt::documents {
-
-namespace {
-
-bool is_slide_part(std::string_view name) {
-  return name.size() > 15 && name.starts_with("ppt/slides/slide") && name.ends_with(".xml");
-}
-
-}  // namespace
 
 ExtractedText extract_pptx_text(const std::filesystem::path& file) {
   std::optional<DocumentZip> zip;

@@ -4,6 +4,10 @@
 
 namespace zelt::documents {
 
+bool is_slide_part(std::string_view name) {
+  return name.starts_with("ppt/slides/slide") && name.ends_with(".xml");
+}
+
 std::uint32_t part_name_number(std::string_view name) {
   std::uint64_t number = 0;
   bool any = false;

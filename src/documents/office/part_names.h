@@ -1,11 +1,15 @@
 #pragma once
-// Names of the parts inside an Office file: the number a slide or notes part
-// carries, and where a relationship's target points inside the archive.
+// Names of the parts inside an Office file: which parts are slides, the number
+// a slide or notes part carries, and where a relationship's target points
+// inside the archive.
 #include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zelt::documents {
+
+// Whether the part is a slide of a presentation ("ppt/slides/slide3.xml").
+bool is_slide_part(std::string_view name);
 
 // All ASCII digits of the name, in order, as one unsigned 32-bit number; 0
 // when there are none or they overflow ("ppt/slides/slide12.xml" is 12).

@@ -20,13 +20,10 @@ namespace zelt::documents {
 
 namespace {
 
-constexpr std::string_view kSlidePrefix = "ppt/slides/slide";
 constexpr std::string_view kNotesPrefix = "ppt/notesSlides/notesSlide";
 constexpr std::string_view kSlideFolder = "ppt/slides";
 // A unit whose trimmed text is shorter than this is too thin to stand for its slide.
 constexpr std::size_t kLowTextBytes = 64;
-
-bool is_slide_part(std::string_view name) { return name.starts_with(kSlidePrefix) && name.ends_with(".xml"); }
 
 bool is_notes_part(std::string_view name) {
   return name.size() >= 26 && name.starts_with(kNotesPrefix) && name.ends_with(".xml");

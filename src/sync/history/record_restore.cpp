@@ -28,12 +28,6 @@ constexpr std::int64_t kOneDayMs = 86'400'000;
 constexpr std::int64_t kLinkWindowMs = 10'000;
 constexpr std::int64_t kRecordWindowMs = 120'000;
 
-std::int64_t millis_or_epoch(std::string_view stamp) { return parse_timestamp_millis(stamp).value_or(0); }
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 std::string restore_title(const DeletedRow& copy) {
   if (copy.table_name == "kb_documents") {
     if (auto name = nonblank_string_field(copy.row, "original_name")) return *name;
@@ -263,7 +257,7 @@ bool record_exists_now(db::Connection& conn, std::string_view table_name, std::s
 
 std::vector<DeletedRow> related_deleted_copies(db::Connection& conn, std::string_view table,
                                                std::int64_t reference_ms) {
-  const std::int64_t window = ends_with(table, "links") ? kLinkWindowMs : kRecordWindowMs;
+  const std::int64_t window = table.ends_with("links") ? kLinkWindowMs : kRecordWindowMs;
   auto copies = query_latest_deleted_rows(conn, std::string(kLatestDeletedCopies) + " AND d.table_name = ?1",
                                           {db::Value(table)});
   std::vector<DeletedRow> near;

@@ -5,14 +5,6 @@
 
 namespace zelt::sync {
 
-namespace {
-
-std::int64_t millis_or_epoch(const std::optional<std::string>& stamp) {
-  return stamp ? parse_timestamp_millis(*stamp).value_or(0) : 0;
-}
-
-}  // namespace
-
 std::optional<std::string> find_tombstone(db::Connection& conn, std::string_view table, std::string_view record_id,
                                           std::string_view space_id) {
   return conn.query_text(
@@ -38,7 +30,7 @@ DeletionStanding local_deletion(db::Connection& conn, const SyncedTable& table, 
     return DeletionStanding::None;
   }
   if (!deleted_at) return DeletionStanding::None;
-  if (table.timestamp_column && record.ts && millis_or_epoch(deleted_at) < millis_or_epoch(record.ts))
+  if (table.timestamp_column && record.ts && millis_or_epoch(*deleted_at) < millis_or_epoch(*record.ts))
     return DeletionStanding::EditIsNewer;
   return DeletionStanding::Stands;
 }

@@ -17,10 +17,6 @@ namespace zelt::sync {
 
 namespace {
 
-constexpr std::size_t kSpaceNameMaxCharacters = 80;
-
-std::int64_t ms(std::string_view text) { return parse_timestamp_millis(text).value_or(0); }
-
 void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
                        ImportReport& report) {
   std::string bytes;
@@ -46,15 +42,11 @@ void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_v
   } catch (const AppError&) {
     local_changed_at.reset();  // the file wins
   }
-  if (local_changed_at && ms(*local_changed_at) >= ms(file->changed_at)) return;
+  if (local_changed_at && millis_or_epoch(*local_changed_at) >= millis_or_epoch(file->changed_at)) return;
   conn.run("UPDATE organizations SET name = ?1, name_changed_at = ?2 WHERE id = ?3",
            {db::Value(first_code_points(name, kSpaceNameMaxCharacters)), db::Value(file->changed_at),
             db::Value(space_id)});
   ++report.members_changed;
-}
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
 }
 
 bool written_by_zelt(const MemberFile& file) {
@@ -66,7 +58,7 @@ bool written_by_zelt(const MemberFile& file) {
 std::vector<MemberFile> read_member_files(const SyncTree& tree, SystemTime now, ImportReport& report) {
   std::vector<MemberFile> files;
   for (const auto& path : list_files_under(tree, "members")) {
-    if (path.size() <= 4 || !ends_with(path, ".json")) continue;
+    if (path.size() <= 4 || !path.ends_with(".json")) continue;
     const auto bytes = read_text_under(tree, path);
     MemberFile file;
     try {
@@ -158,13 +150,13 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
   if (local) {
     // A leave recorded here stands against an older join.
     if (local->left_at && is_fresh_removal(*local->left_at, local->updated_at, now) && local->status == "removed" &&
-        file.status == "active" && ms(file.joined_at) <= ms(*local->left_at)) {
+        file.status == "active" && millis_or_epoch(file.joined_at) <= millis_or_epoch(*local->left_at)) {
       return;
     }
     // A leave in the file counts unless the person joined here after it.
     file_leave = file.left_at && is_fresh_removal(*file.left_at, file.updated_at, now) && file.status == "removed" &&
-                 local->status == "active" && !(ms(local->joined_at) > ms(*file.left_at));
-    file_newer = ms(file.updated_at) > ms(local->updated_at);
+                 local->status == "active" && !(millis_or_epoch(local->joined_at) > millis_or_epoch(*file.left_at));
+    file_newer = millis_or_epoch(file.updated_at) > millis_or_epoch(local->updated_at);
     if (!file_newer && !repository_wins && !file_leave) return;  // the local row is as new or newer
   }
   std::optional<MemberStanding> here;

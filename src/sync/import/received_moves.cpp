@@ -13,17 +13,12 @@
 #include "sync/tree/record_files.h"
 #include "sync/tables/row_access.h"
 #include "sync/tables/synced_tables.h"
+#include "sync/tree/metadata_files.h"
 #include "sync/tree/tree_readers.h"
 
 namespace zelt::sync {
 
 namespace {
-
-constexpr std::size_t kSpaceNameMaxCharacters = 80;
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
 
 // A query whose failure counts as no row.
 std::optional<std::string> query_text_or_none(db::Connection& conn, std::string_view sql,
@@ -144,7 +139,7 @@ void apply_received_moves(db::Connection& conn, const SyncTree& tree, const Spac
       "DELETE FROM temp.moved_rows;");
 
   for (const auto& path : paths) {
-    if (!ends_with(path, ".json")) continue;
+    if (!path.ends_with(".json")) continue;
     const auto bytes = read_text_under(tree, path);
     Moved move;
     try {

@@ -14,12 +14,6 @@ namespace zelt::sync {
 
 namespace {
 
-std::int64_t ms(std::string_view text) { return parse_timestamp_millis(text).value_or(0); }
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 std::optional<std::string> local_deletion(db::Connection& conn, std::string_view table, std::string_view id) {
   try {
     return conn.query_text("SELECT deleted_at FROM sync_tombstones WHERE table_name = ?1 AND record_id = ?2",
@@ -35,7 +29,7 @@ std::vector<std::string> apply_received_restores(db::Connection& conn, const Syn
                                                  const SpaceScope& scope, SystemTime now, ImportReport& report) {
   std::vector<std::string> restored_cases;
   for (const auto& path : list_files_under(tree, "restored")) {
-    if (!ends_with(path, ".json")) continue;
+    if (!path.ends_with(".json")) continue;
     const auto bytes = read_text_under(tree, path);
     RestoreFile restore;
     try {
@@ -53,7 +47,7 @@ std::vector<std::string> apply_received_restores(db::Connection& conn, const Syn
     if (check_row_scope(scope, conn, *table, row_values_for_columns(*key, table->key_columns))) continue;
 
     if (auto deleted_at = local_deletion(conn, table->table, restore.id);
-        deleted_at && ms(restore.restored_at) >= ms(*deleted_at)) {
+        deleted_at && millis_or_epoch(restore.restored_at) >= millis_or_epoch(*deleted_at)) {
       conn.run("DELETE FROM sync_tombstones WHERE table_name = ?1 AND record_id = ?2",
                {db::Value(table->table), db::Value(restore.id)});
       ++report.restores_applied;

@@ -14,18 +14,12 @@ namespace zelt::sync {
 
 namespace {
 
-std::int64_t ms(std::string_view text) { return parse_timestamp_millis(text).value_or(0); }
-
-bool ends_with(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
-}
-
 // Whether the local row was edited after the deletion; a missing or unreadable
 // stamp counts as the epoch.
 bool edited_after(const SyncedTable& table, const Json& local_row, std::string_view deleted_at) {
   if (!table.timestamp_column) return false;
   auto stamp = record_stamp(table, local_row);
-  return (stamp ? ms(*stamp) : 0) > ms(deleted_at);
+  return (stamp ? millis_or_epoch(*stamp) : 0) > millis_or_epoch(deleted_at);
 }
 
 void delete_local_row(db::Connection& conn, const SyncedTable& table, const Json& key_row,
@@ -59,7 +53,7 @@ void store_tombstone(db::Connection& conn, const SyncedTable& table, const Tombs
 TombstonePlan plan_received_tombstone(db::Connection& conn, const platform::Clock& clock, const SyncTree& tree,
                                       const SpaceScope& scope, const std::string& path) {
   TombstonePlan plan;
-  if (!ends_with(path, ".json")) return plan;
+  if (!path.ends_with(".json")) return plan;
   const auto bytes = read_text_under(tree, path);
   plan.step = TombstoneStep::Warned;
   try {

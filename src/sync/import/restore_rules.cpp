@@ -14,8 +14,6 @@ namespace zelt::sync {
 
 namespace {
 
-std::int64_t millis_or_epoch(std::string_view stamp) { return parse_timestamp_millis(stamp).value_or(0); }
-
 std::optional<std::string> local_restore(db::Connection& conn, std::string_view table, std::string_view record_id) {
   try {
     return conn.query_text("SELECT restored_at FROM sync_restores WHERE table_name = ?1 AND record_id = ?2",

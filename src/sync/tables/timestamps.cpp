@@ -170,6 +170,8 @@ std::optional<std::int64_t> parse_timestamp_millis(std::string_view text) {
   return date_only(text);
 }
 
+std::int64_t millis_or_epoch(std::string_view text) { return parse_timestamp_millis(text).value_or(0); }
+
 std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text) { return rfc3339(text); }
 
 bool is_not_in_future(std::string_view text, SystemTime now) {

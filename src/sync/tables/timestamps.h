@@ -16,6 +16,10 @@ namespace zelt::sync {
 // midnight UTC. Surrounding white space is ignored; fractions are truncated.
 std::optional<std::int64_t> parse_timestamp_millis(std::string_view text);
 
+// The same, 0 (the epoch) when the text does not read: a stamp that cannot be
+// read still compares, as the epoch.
+std::int64_t millis_or_epoch(std::string_view text);
+
 // Milliseconds since the Unix epoch of an RFC 3339 date-time with an offset
 // alone (the first form above, without surrounding white space); none otherwise.
 std::optional<std::int64_t> parse_rfc3339_millis(std::string_view text);

@@ -80,22 +80,13 @@ EntryPath entry_path(std::string_view name) {
   return path;
 }
 
-std::string joined(std::span<const std::string> names) {
-  std::string out;
-  for (const auto& n : names) {
-    if (!out.empty()) out += '/';
-    out += n;
-  }
-  return out;
-}
-
 // The folder the last file went into, kept open: a bundle names the same few
 // folders for thousands of files, one after the other.
 class LastFolder {
  public:
   explicit LastFolder(int root) : root_(root) {}
   int open(std::span<const std::string> names, std::string_view entry_name) {
-    auto key = joined(names);
+    auto key = join_tree_path(names);
     if (!fd_.valid() || key != key_) {
       fd_ = open_tree_folder(root_, names, WhenMissing::Create, entry_name);
       key_ = std::move(key);

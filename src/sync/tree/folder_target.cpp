@@ -13,18 +13,12 @@ namespace zelt::sync {
 
 namespace {
 
-// The folder holding `rel` and the file's own name.
-struct Place {
-  UniqueFd dir;  // invalid when a folder on the way is missing (WhenMissing::Absent)
-  std::string name;
-};
-
-Place place_of(const std::filesystem::path& root, std::string_view rel, WhenMissing missing) {
+FilePlace place_of(const std::filesystem::path& root, std::string_view rel, WhenMissing missing) {
   auto names = tree_path_names(rel);
   if (names.empty()) throw AppError::io_errno(EISDIR);
   auto top = open_tree_root(root);
   std::span<const std::string> folders(names.data(), names.size() - 1);
-  return Place{open_tree_folder(top.get(), folders, missing, rel), names.back()};
+  return FilePlace{open_tree_folder(top.get(), folders, missing, rel), names.back()};
 }
 
 bool lstat_at(int dir, const std::string& name, struct stat& st) {

@@ -12,29 +12,24 @@ namespace zelt::sync {
 
 namespace {
 
-struct Place {
-  UniqueFd dir;  // invalid when a folder on the way is missing (WhenMissing::Absent)
-  std::string name;
-};
-
-Place place_under(const std::filesystem::path& root, std::string_view rel, WhenMissing missing) {
+FilePlace place_under(const std::filesystem::path& root, std::string_view rel, WhenMissing missing) {
   auto names = tree_path_names(rel);
   if (names.empty()) throw AppError::io_errno(EISDIR);
   if (missing == WhenMissing::Create) create_dirs(root);
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) {
-    if (errno == ENOENT && missing == WhenMissing::Absent) return Place{UniqueFd(), names.back()};
+    if (errno == ENOENT && missing == WhenMissing::Absent) return FilePlace{UniqueFd(), names.back()};
     throw AppError::io_errno(errno);
   }
   UniqueFd top(fd);
   std::span<const std::string> folders(names.data(), names.size() - 1);
-  return Place{open_tree_folder(top.get(), folders, missing, rel), names.back()};
+  return FilePlace{open_tree_folder(top.get(), folders, missing, rel), names.back()};
 }
 
 }  // namespace
 
 LocalEntry inspect_under(const std::filesystem::path& root, std::string_view rel) {
-  Place place;
+  FilePlace place;
   try {
     place = place_under(root, rel, WhenMissing::Absent);
   } catch (const AppError&) {

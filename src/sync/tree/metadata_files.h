@@ -6,6 +6,7 @@
 // order, no final line break); read strictly (a member given twice, a missing
 // member or a value of the wrong type is refused with json::ParseError, whose
 // message ends " at line L column C"; other members are ignored).
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -41,6 +42,10 @@ struct Manifest {
   ZELT_RECORD(Manifest, ZELT_FIELD(format), ZELT_FIELD(app_version), ZELT_FIELD(org_id), ZELT_FIELD(machine),
               ZELT_FIELD(exported_at), ZELT_FIELD(counts))
 };
+
+// The longest team-space name taken from a tree, in code points; a longer one
+// is cut.
+inline constexpr std::size_t kSpaceNameMaxCharacters = 80;
 
 // name.json: the team space's name and when it last changed.
 struct NameFile {

@@ -9,14 +9,6 @@
 
 namespace zelt::sync {
 
-namespace {
-
-std::int64_t millis_or_epoch(const std::optional<std::string>& stamp) {
-  return stamp ? parse_timestamp_millis(*stamp).value_or(0) : 0;
-}
-
-}  // namespace
-
 std::optional<Json> read_record_file(const BaseReader& base, const SyncedTable& table, std::string_view record_id) {
   if (!base) return std::nullopt;
   auto text = base(record_file_path(table.table, record_id));
@@ -40,7 +32,8 @@ bool read_tombstone_file(const SyncTree& tree, db::Connection& conn, const Synce
   auto local = read_row_json(conn, table, Json{{std::string(table.key_columns[0]), std::string(record_id)}});
   if (!local) return false;
   if (!table.timestamp_column) return true;
-  return millis_or_epoch(tombstone.deleted_at) >= millis_or_epoch(record_stamp(table, *local));
+  const auto stamp = record_stamp(table, *local);
+  return millis_or_epoch(tombstone.deleted_at) >= (stamp ? millis_or_epoch(*stamp) : 0);
 }
 
 }  // namespace zelt::sync

@@ -15,13 +15,13 @@
 #include "core/json_node.h"
 #include "sync/tree/local_tree.h"
 #include "sync/tree/tree_readers.h"
+#include "sync/tree/tree_walk.h"
 
 namespace zelt::sync {
 
 namespace {
 
 constexpr std::size_t kReadPiece = 1 << 20;  // reads for pieces go through 1 MiB
-constexpr std::size_t kCopyBlock = 8192;
 constexpr std::string_view kPartsSuffix = ".parts.json";
 constexpr std::string_view kPieceMark = ".part-";
 

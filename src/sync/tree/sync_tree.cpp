@@ -34,22 +34,13 @@ void list_held(const HeldFolder& folder, const std::string& prefix, std::vector<
   }
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const auto& n : names) {
-    if (!out.empty()) out += '/';
-    out += n;
-  }
-  return out;
-}
-
 }  // namespace
 
 std::vector<std::string> list_files_under(const SyncTree& tree, std::string_view folder) {
   if (!tree.held()) return list_files_under(tree.root(), folder);
   auto names = tree_path_names(folder);
   std::vector<std::string> out;
-  if (const auto* found = held_folder(*tree.held(), names)) list_held(*found, joined(names), out);
+  if (const auto* found = held_folder(*tree.held(), names)) list_held(*found, join_tree_path(names), out);
   return out;
 }
 

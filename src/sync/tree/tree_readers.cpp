@@ -64,15 +64,6 @@ void list_into(int dir, const std::string& prefix, std::vector<std::string>& out
   }
 }
 
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const auto& n : names) {
-    if (!out.empty()) out += '/';
-    out += n;
-  }
-  return out;
-}
-
 // The open file at `rel`, checked as the readers promise.
 UniqueFd open_under(const std::filesystem::path& root, std::string_view rel) {
   auto names = tree_path_names(rel);
@@ -90,7 +81,7 @@ std::vector<std::string> list_files_under(const std::filesystem::path& root, std
   auto top = open_tree_root(root);
   auto dir = open_tree_folder(top.get(), names, WhenMissing::Absent, folder);
   std::vector<std::string> out;
-  if (dir.valid()) list_into(dir.get(), joined(names), out, {});
+  if (dir.valid()) list_into(dir.get(), join_tree_path(names), out, {});
   return out;
 }
 

@@ -48,6 +48,15 @@ std::vector<std::string> tree_path_names(std::string_view rel) {
   return names;
 }
 
+std::string join_tree_path(std::span<const std::string> names) {
+  std::string out;
+  for (const auto& n : names) {
+    if (!out.empty()) out += '/';
+    out += n;
+  }
+  return out;
+}
+
 UniqueFd open_tree_root(const std::filesystem::path& root) {
   int fd = ::open(root.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) throw AppError::io_errno(errno);

@@ -3,6 +3,7 @@
 // are split into names (absolute paths and ".." refused), and each folder is
 // opened relative to its parent with O_NOFOLLOW, so a symbolic link anywhere in
 // the tree (a teammate's repository can hold links) is refused, never followed.
+#include <cstddef>
 #include <filesystem>
 #include <span>
 #include <string>
@@ -19,6 +20,8 @@ using ::zelt::UniqueFd;
 // Throws AppError Io "Refused a path outside the sync tree: {}" for an absolute
 // path, a ".." name or a NUL byte.
 std::vector<std::string> tree_path_names(std::string_view rel);
+// The names joined by "/": the relative path tree_path_names split.
+std::string join_tree_path(std::span<const std::string> names);
 
 // Opens the tree's root folder (the caller's own path; it may be a link).
 UniqueFd open_tree_root(const std::filesystem::path& root);
@@ -32,10 +35,19 @@ enum class WhenMissing { Fail, Create, Absent };
 // descriptor with Absent.
 UniqueFd open_tree_folder(int dir, std::span<const std::string> names, WhenMissing missing, std::string_view rel);
 
+// The folder that holds a file of the tree, open, and the file's own name.
+struct FilePlace {
+  UniqueFd dir;  // invalid when a folder on the way is missing (WhenMissing::Absent)
+  std::string name;
+};
+
 // Opens the file `name` in `dir` for reading: never a link (refused as above),
 // never a folder (EISDIR) or a special file (refused); the system's error when
 // it cannot be opened.
 UniqueFd open_tree_file(int dir, const std::string& name, std::string_view rel);
+
+// The buffer of a loop that copies a file's bytes on, piece by piece.
+inline constexpr std::size_t kCopyBlock = 8192;
 
 // Reads everything from the descriptor; AppError Io on failure.
 std::string read_all(int fd);

@@ -22,7 +22,6 @@ namespace zelt::sync {
 namespace {
 
 constexpr std::uint64_t kZip64From = 4'294'901'759;  // larger than this needs ZIP64
-constexpr std::size_t kCopyBlock = 8192;
 
 std::string lower_ascii(std::string_view s) {
   std::string out(s);
@@ -41,7 +40,7 @@ std::optional<std::string_view> extension_of(std::string_view entry_name) {
   return name.substr(dot + 1);
 }
 
-AppError archive_error(struct archive* a) {
+AppError zip_write_error(struct archive* a) {
   const char* message = archive_error_string(a);
   return AppError::io(message ? message : "zip archive error");
 }
@@ -69,7 +68,7 @@ ZipTarget::ZipTarget(const std::filesystem::path& bundle) {
   if (archive_write_set_format_zip(archive_) != ARCHIVE_OK ||
       archive_write_set_format_option(archive_, "zip", "hdrcharset", "UTF-8") != ARCHIVE_OK ||
       archive_write_open_filename(archive_, bundle.c_str()) != ARCHIVE_OK) {
-    auto error = archive_error(archive_);
+    auto error = zip_write_error(archive_);
     archive_write_free(archive_);
     archive_ = nullptr;
     throw error;
@@ -83,7 +82,7 @@ ZipTarget::~ZipTarget() {
 void ZipTarget::finish() {
   if (finished_) return;
   finished_ = true;
-  if (archive_write_close(archive_) != ARCHIVE_OK) throw archive_error(archive_);
+  if (archive_write_close(archive_) != ARCHIVE_OK) throw zip_write_error(archive_);
 }
 
 void ZipTarget::start_entry(std::string_view rel, std::uint64_t size, ZipMethod method, bool zip64) {
@@ -93,7 +92,7 @@ void ZipTarget::start_entry(std::string_view rel, std::uint64_t size, ZipMethod 
   // Forcing ZIP64 cannot be switched back for later entries without forbidding
   // it for the rest of the bundle, so it stays on once a large file came in.
   if (rc == ARCHIVE_OK && zip64) rc = archive_write_set_format_option(archive_, "zip", "zip64", "1");
-  if (rc != ARCHIVE_OK) throw archive_error(archive_);
+  if (rc != ARCHIVE_OK) throw zip_write_error(archive_);
 
   std::unique_ptr<archive_entry, void (*)(archive_entry*)> entry(archive_entry_new(), archive_entry_free);
   if (!entry) throw AppError::io("Cannot make a zip entry");
@@ -102,13 +101,13 @@ void ZipTarget::start_entry(std::string_view rel, std::uint64_t size, ZipMethod 
   archive_entry_set_perm(entry.get(), 0644);
   archive_entry_set_size(entry.get(), static_cast<la_int64_t>(size));
   archive_entry_set_mtime(entry.get(), std::time(nullptr), 0);
-  if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) throw archive_error(archive_);
+  if (archive_write_header(archive_, entry.get()) != ARCHIVE_OK) throw zip_write_error(archive_);
 }
 
 void ZipTarget::write_data(const char* data, std::size_t size) {
   while (size > 0) {
     la_ssize_t n = archive_write_data(archive_, data, size);
-    if (n < 0) throw archive_error(archive_);
+    if (n < 0) throw zip_write_error(archive_);
     if (n == 0) throw AppError::io("The zip archive writer took no data");
     data += n;
     size -= static_cast<std::size_t>(n);
@@ -116,7 +115,7 @@ void ZipTarget::write_data(const char* data, std::size_t size) {
 }
 
 void ZipTarget::end_entry() {
-  if (archive_write_finish_entry(archive_) != ARCHIVE_OK) throw archive_error(archive_);
+  if (archive_write_finish_entry(archive_) != ARCHIVE_OK) throw zip_write_error(archive_);
 }
 
 void ZipTarget::write_file(std::string_view rel, std::string_view bytes) {

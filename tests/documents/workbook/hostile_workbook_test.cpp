@@ -18,7 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string outcome(const fs::path& file) {
+// The last unit's text, where the hostile part shows, or the sentence the
+// reading fails with.
+std::string last_unit_or_error(const fs::path& file) {
   try {
     const auto units = documents::read_sheet_units(file);
     return units.units.empty() ? "no units" : units.units.back().text;
@@ -40,7 +42,8 @@ TEST(HostileWorkbookTest, RepeatedRowsAndColumnsStayRuns) {
         R"(<table:table-row table:number-rows-repeated="1048576"><table:table-cell table:number-columns-repeated="1048576"/></table:table-row>)"}});
   std::string lines(500 * 2 - 1, '\n');
   for (std::size_t i = 0; i < lines.size(); i += 2) lines[i] = 'x';
-  EXPECT_EQ(outcome(dir / "huge.ods"), lines + "\n(truncated: 999500 more rows; full data available on demand)");
+  EXPECT_EQ(last_unit_or_error(dir / "huge.ods"),
+            lines + "\n(truncated: 999500 more rows; full data available on demand)");
 }
 
 TEST(HostileWorkbookTest, CellsTheReaderCannotResolveFailTheirSheet) {
@@ -72,7 +75,7 @@ TEST(HostileWorkbookTest, CellsTheReaderCannotResolveFailTheirSheet) {
   for (const auto& c : cases) {
     testing::TempDir dir;
     testing::write_xlsx(dir / "bad.xlsx", {{"S", c.sheet_data}}, {"<t>one</t>"});
-    EXPECT_EQ(outcome(dir / "bad.xlsx"), c.error) << c.story;
+    EXPECT_EQ(last_unit_or_error(dir / "bad.xlsx"), c.error) << c.story;
   }
 }
 
@@ -105,7 +108,7 @@ TEST(HostileWorkbookTest, OpenDocumentCellsTheReaderCannotResolveFailTheirSheet)
   for (const auto& c : cases) {
     testing::TempDir dir;
     testing::write_ods(dir / "bad.ods", {{"Fine", ""}, {"S", c.rows}});
-    EXPECT_EQ(outcome(dir / "bad.ods"), c.error) << c.story;
+    EXPECT_EQ(last_unit_or_error(dir / "bad.ods"), c.error) << c.story;
   }
 }
 
@@ -124,9 +127,9 @@ TEST(HostileWorkbookTest, TheTextTheKeptCellsHoldIsCapped) {
   testing::write_xlsx(dir / "shared.xlsx", {{"S", R"(<row r="1">)" + shared_cells + "</row>"}},
                       {"<t>" + std::string(1u << 20, 'a') + "</t>"});
   testing::write_ods(dir / "spaced.ods", {{"S", "<table:table-row>" + spaced_cells + "</table:table-row>"}});
-  EXPECT_EQ(outcome(dir / "shared.xlsx"), "Sheet 'S' unreadable: xl/worksheets/sheet1.xml cannot be read: "
+  EXPECT_EQ(last_unit_or_error(dir / "shared.xlsx"), "Sheet 'S' unreadable: xl/worksheets/sheet1.xml cannot be read: "
                                           "the document holds more than 64 MiB of text");
-  EXPECT_EQ(outcome(dir / "spaced.ods"),
+  EXPECT_EQ(last_unit_or_error(dir / "spaced.ods"),
             "Sheet 'S' unreadable: content.xml cannot be read: the document holds more than 64 MiB of text");
 }
 
@@ -181,7 +184,7 @@ TEST(HostileWorkbookTest, OlderExcelRecordsTheReaderCannotResolveFailTheirSheet)
   for (const auto& c : cases) {
     testing::TempDir dir;
     write_ole2(dir / "bad.xls", biff_workbook_stream({{"S", c.records}}, c.globals));
-    EXPECT_EQ(outcome(dir / "bad.xls"), c.error) << c.story;
+    EXPECT_EQ(last_unit_or_error(dir / "bad.xls"), c.error) << c.story;
   }
 }
 
@@ -208,7 +211,7 @@ TEST(HostileWorkbookTest, OlderExcelFilesThatAreNoBiff8WorkbookFailToOpen) {
   };
   for (const auto& c : cases) {
     write_ole2(dir / "old.xls", c.stream, c.stream_name);
-    EXPECT_EQ(outcome(dir / "old.xls"), c.error) << c.story;
+    EXPECT_EQ(last_unit_or_error(dir / "old.xls"), c.error) << c.story;
   }
 }
 

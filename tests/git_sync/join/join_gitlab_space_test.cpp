@@ -22,7 +22,7 @@ using testing::ConnectingComputer;
 using testing::GitlabGitOrigin;
 using testing::kConnectTeam;
 
-constexpr const char* kToken = "glpat-team";
+constexpr const char* kGitlabToken = "glpat-team";
 constexpr const char* kProject = "group/notes";
 
 class JoinGitlabSpaceTest : public ::testing::Test {
@@ -32,7 +32,7 @@ class JoinGitlabSpaceTest : public ::testing::Test {
     origin.gitlab().accept_token("ada", {"api"});
     origin.gitlab().serve_team(kProject, "ada", 40, {});
     founder.join_team(kConnectTeam);
-    const auto sent = founder.connect(ConnectingComputer::form(remote()), std::string(kToken), std::nullopt,
+    const auto sent = founder.connect(ConnectingComputer::form(remote()), std::string(kGitlabToken), std::nullopt,
                                       kConnectTeam);
     EXPECT_TRUE(sent.ok) << sent.value;
   }
@@ -46,7 +46,7 @@ class JoinGitlabSpaceTest : public ::testing::Test {
   std::string remote() const { return origin.base() + "/" + kProject + ".git"; }
   Answer join() {
     return joiner.tc.call("git_sync_join_space",
-                          dump_compact(Json{{"args", {{"remote", remote()}, {"token", kToken},
+                          dump_compact(Json{{"args", {{"remote", remote()}, {"token", kGitlabToken},
                                                       {"display_name", "Ada"}}}}));
   }
   std::vector<std::string> team_folders() {
@@ -57,7 +57,7 @@ class JoinGitlabSpaceTest : public ::testing::Test {
     return names;
   }
 
-  GitlabGitOrigin origin{kToken};
+  GitlabGitOrigin origin{kGitlabToken};
   ConnectingComputer founder{config(), "Lab", "org-1"};
   ConnectingComputer joiner{config(), "Home", "org-2"};
 };

@@ -8,10 +8,8 @@
 namespace zelt::sync {
 namespace {
 
-constexpr const char* kTeam = "5f0c2a9e-1b7d-4c3e-9a11-0d2e3f4a5b6c";
-
-// 2026-03-01T09:00:00.000Z
-SystemTime fixed_time() { return SystemTime(std::chrono::milliseconds(1'772'355'600'000)); }
+using testing_import::fixed_time;
+using testing_import::kTeam;
 
 // The personal space org-1 of a set-up database, importing a tree written by
 // the computer "m-there".

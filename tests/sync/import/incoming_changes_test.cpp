@@ -23,15 +23,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// 2026-03-01T09:00:00.000Z
-SystemTime fixed_time() { return SystemTime(std::chrono::milliseconds(1'772'355'600'000)); }
+using testing_import::fixed_time;
 
 constexpr const char* kSeen = "2026-02-01T10:00:00.000Z";
 constexpr const char* kLater = "2026-02-10T10:00:00.000Z";
 constexpr const char* kLatest = "2026-02-20T10:00:00.000Z";
 
-Json node(const std::string& id, const std::string& updated_at, Json extra = Json::object(),
-          const std::string& org = "org-1") {
+// A node of the other computer's tree, made at kSeen.
+Json incoming_node(const std::string& id, const std::string& updated_at, Json extra = Json::object(),
+                   const std::string& org = "org-1") {
   Json row = {{"id", id},         {"org_id", org},         {"node_type", "fact"}, {"title", "T " + id},
               {"content", "C"},   {"created_at", kSeen},   {"updated_at", updated_at}};
   for (auto it = extra.begin(); it != extra.end(); ++it) row[it.key()] = it.value();
@@ -159,7 +159,7 @@ struct Scenario {
 
 TEST(IncomingChangesTest, TheListingSaysWhatTheImportThenDoes) {
   const Scenario scenarios[] = {
-      {"a new record", "org-1", [](auto& d) { d.tree.record("kb_nodes", node("n-new", kLater)); },
+      {"a new record", "org-1", [](auto& d) { d.tree.record("kb_nodes", incoming_node("n-new", kLater)); },
        {{"A", "kb_nodes", "n-new", ""}}},
       {"a change made only in the repository", "org-1",
        [](auto& d) {
@@ -218,7 +218,7 @@ TEST(IncomingChangesTest, TheListingSaysWhatTheImportThenDoes) {
          d.sql("INSERT INTO organizations (id, name, slug, kind) VALUES ('team-a', 'A', 'team-a', 'team')");
          d.tree.record("chat_sessions", Json{{"id", "s-1"}, {"user_id", "user-1"}, {"org_id", "team-a"},
                                              {"title", "Theirs"}, {"updated_at", kLater}});
-         d.tree.record("kb_nodes", node("n-team", kLater, Json::object(), "team-a"));
+         d.tree.record("kb_nodes", incoming_node("n-team", kLater, Json::object(), "team-a"));
        },
        {{"A", "kb_nodes", "n-team", ""}}},
       {"workspace files arriving, changed on both sides, deleted in the repository", "org-1",
@@ -305,7 +305,7 @@ TEST(IncomingChangesTest, ChangedFieldsNeverNameTheStamps) {
 TEST(IncomingChangesTest, TheSummaryKeepsCasesAndDocumentsFirstAndCutsAt300) {
   ListThenImport d;
   for (int i = 0; i < 340; ++i)
-    d.tree.record("kb_nodes", node(fmt::format("n-{:03}", i), kLater, {{"added_by", i % 2 ? "Ann" : "Bob"}}));
+    d.tree.record("kb_nodes", incoming_node(fmt::format("n-{:03}", i), kLater, {{"added_by", i % 2 ? "Ann" : "Bob"}}));
   for (int i = 0; i < 5; ++i)
     d.tree.record("investigations", Json{{"id", fmt::format("c-{}", i)}, {"org_id", "org-1"}, {"title", "Case"},
                                          {"status", "open"}, {"updated_at", kLater}});

@@ -7,8 +7,7 @@
 namespace zelt::sync {
 namespace {
 
-// 2026-03-01T09:00:00.000Z
-const SystemTime kNow{std::chrono::milliseconds(1'772'355'600'000)};
+using testing_import::fixed_time;
 
 struct TeamDb : testing_import::ImportDb {
   TeamDb() {
@@ -19,7 +18,7 @@ struct TeamDb : testing_import::ImportDb {
   ImportReport apply() {
     ImportReport report;
     run([&](db::Connection& c) {
-      import_space_name_and_members(c, tree.root(), "team-9", signed_in, kNow, report);
+      import_space_name_and_members(c, tree.root(), "team-9", signed_in, fixed_time(), report);
     });
     return report;
   }

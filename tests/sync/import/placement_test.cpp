@@ -9,14 +9,14 @@
 #include "sync/tree/record_files.h"
 #include "sync/import/restore_rules.h"
 #include "sync/import/row_placement.h"
+#include "sync/import_tree_fixture.h"
 #include "sync/scope_and_rows_fixture.h"
 #include "support/sync_tree.h"
 
 namespace zelt::sync {
 namespace {
 
-// 2026-03-01T09:00:00.000Z
-SystemTime fixed_time() { return SystemTime(std::chrono::milliseconds(1'772'355'600'000)); }
+using testing_import::fixed_time;
 
 struct PlacementDb {
   testing::TestCore t;

@@ -8,7 +8,8 @@
 namespace zelt::sync {
 namespace {
 
-constexpr const char* kTeam = "5f0c2a9e-1b7d-4c3e-9a11-0d2e3f4a5b6c";
+using testing_import::kTeam;
+
 constexpr const char* kMovedAt = "2026-02-01T08:00:00.000Z";
 
 struct MovesDb : testing_import::ImportDb {

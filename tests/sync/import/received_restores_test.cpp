@@ -7,8 +7,7 @@
 namespace zelt::sync {
 namespace {
 
-// 2026-03-01T09:00:00.000Z
-const SystemTime kNow{std::chrono::milliseconds(1'772'355'600'000)};
+using testing_import::fixed_time;
 
 struct RestoresDb : testing_import::ImportDb {
   RestoresDb() {
@@ -20,7 +19,7 @@ struct RestoresDb : testing_import::ImportDb {
   }
   std::vector<std::string> apply(ImportReport& report, bool team = false) {
     return run([&](db::Connection& c) {
-      return apply_received_restores(c, tree.root(), SpaceScope{"org-1", {}, {}, team}, kNow, report);
+      return apply_received_restores(c, tree.root(), SpaceScope{"org-1", {}, {}, team}, fixed_time(), report);
     });
   }
 };
@@ -83,7 +82,7 @@ TEST(ReceivedRestoresTest, ARestoreOfARowOfAnotherSpaceIsPassedOver) {
   d.restore("kb_nodes", "n-a", "2026-02-02T00:00:00.000Z");
   ImportReport report;
   d.run([&](db::Connection& c) {
-    apply_received_restores(c, d.tree.root(), SpaceScope{"org-1", {"team-a"}, {}, false}, kNow, report);
+    apply_received_restores(c, d.tree.root(), SpaceScope{"org-1", {"team-a"}, {}, false}, fixed_time(), report);
   });
   EXPECT_EQ(d.query_int("SELECT count(*) FROM sync_restores"), 0);
 }

@@ -7,13 +7,14 @@
 #include "sync/tree/base_reader.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/import/table_import.h"
+#include "sync/import_tree_fixture.h"
 #include "support/sync_tree.h"
 
 namespace zelt::sync {
 namespace {
 
-// 2026-03-01T09:00:00.000Z
-SystemTime fixed_time() { return SystemTime(std::chrono::milliseconds(1'772'355'600'000)); }
+using testing_import::fixed_time;
+
 constexpr const char* kNow = "2026-03-01T09:00:00.000Z";
 
 // A set-up database and a tree from another computer ("m-there"), imported

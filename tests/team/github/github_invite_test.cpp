@@ -9,7 +9,7 @@
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kCollaboratorPath = "/repos/ada/zelt-team-3c9a1f2e/collaborators/Octo-Cat";
+constexpr const char* kInviteeCollaboratorPath = "/repos/ada/zelt-team-3c9a1f2e/collaborators/Octo-Cat";
 
 struct GithubInviteTest : GithubPeopleFixture {
   void SetUp() override {
@@ -23,7 +23,7 @@ struct GithubInviteTest : GithubPeopleFixture {
 };
 
 TEST_F(GithubInviteTest, TheInviteAsksForThePushRightForTheCleanedName) {
-  github.server().serve(kCollaboratorPath, R"({"id":99})", 201);
+  github.server().serve(kInviteeCollaboratorPath, R"({"id":99})", 201);
   Answer a = invite("  @Octo-Cat ");
   ASSERT_TRUE(a.ok) << a.value;
   EXPECT_EQ(dump_compact(a.value), R"({"status":"invited","login":"Octo-Cat","repository":"ada/zelt-team-3c9a1f2e"})");
@@ -31,7 +31,7 @@ TEST_F(GithubInviteTest, TheInviteAsksForThePushRightForTheCleanedName) {
   const auto sent = requests();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, "PUT");
-  EXPECT_EQ(sent[0].target, kCollaboratorPath);
+  EXPECT_EQ(sent[0].target, kInviteeCollaboratorPath);
   EXPECT_EQ(sent[0].body, R"({"permission":"push"})");
   EXPECT_EQ(sent[0].header("Content-Type"), "application/json");
   EXPECT_EQ(sent[0].header("Authorization"), std::string("Bearer ") + kGithubToken);
@@ -69,7 +69,7 @@ TEST_F(GithubInviteTest, EachAnswerOfGithubHasItsSentence) {
        "GitHub did not invite Octo-Cat (500: token \u2026 is odd)."},
   };
   for (const auto& c : cases) {
-    github.server().serve(kCollaboratorPath, c.body, c.status);
+    github.server().serve(kInviteeCollaboratorPath, c.body, c.status);
     Answer a = invite();
     const std::string got = a.ok ? a.value["status"].get<std::string>() : error_of(a);
     EXPECT_EQ(got, c.answer) << c.status << " " << c.body;

@@ -22,6 +22,8 @@ inline constexpr const char* kGithubPersonal = "org-1";
 inline constexpr const char* kGithubOwnedTeam = "3c9a1f2e-7b4d-4e8a-9f10-2b3c4d5e6f70";
 inline constexpr const char* kGithubMemberTeam = "8d2e4f60-1a3b-4c5d-8e7f-9a0b1c2d3e4f";
 inline constexpr const char* kGithubToken = "ghu_team-people-7c41e9";
+// The owned team's repository's invitations on the fake GitHub.
+inline constexpr const char* kInvitationsPath = "/repos/ada/zelt-team-3c9a1f2e/invitations";
 
 struct GithubPeopleFixture : ::testing::Test {
   FakeGithub github;

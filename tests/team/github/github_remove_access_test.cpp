@@ -11,7 +11,6 @@ namespace zelt::testing {
 namespace {
 
 constexpr const char* kCollaboratorPath = "/repos/ada/zelt-team-3c9a1f2e/collaborators/octo-cat";
-constexpr const char* kInvitationsPath = "/repos/ada/zelt-team-3c9a1f2e/invitations";
 
 Json invitation(std::uint64_t id, const std::string& login) {
   return Json{{"id", id}, {"invitee", Json{{"login", login}}}, {"created_at", "2026-03-01T10:00:00Z"}};

@@ -9,8 +9,6 @@
 namespace zelt::testing {
 namespace {
 
-constexpr const char* kInvitationsPath = "/repos/ada/zelt-team-3c9a1f2e/invitations";
-
 struct RepositoryInvitationsTest : GithubPeopleFixture {
   void SetUp() override {
     GithubPeopleFixture::SetUp();

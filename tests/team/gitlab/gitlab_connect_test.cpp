@@ -29,7 +29,7 @@ using testing::RecordedRequest;
 using testing::TestHttpAnswer;
 
 constexpr const char* kToken = "glpat-connect";
-constexpr const char* kTeam = "3c2b1a09-8f7e-4d6c-9b5a-4e3f2d1c0b9a";
+constexpr const char* kJoinedTeam = "3c2b1a09-8f7e-4d6c-9b5a-4e3f2d1c0b9a";
 constexpr const char* kCreation =
     R"({"name":"zelt-sync","path":"zelt-sync","visibility":"private","description":"Zelt sync: confidential )"
     R"(engineering knowledge. Keep private.","initialize_with_readme":false})";
@@ -137,15 +137,15 @@ TEST_F(GitlabConnectTest, ThePersonalSpaceGetsItsOwnProjectAndSyncsThere) {
 
 TEST_F(GitlabConnectTest, ATeamSpaceLivesInTheTrimmedGroup) {
   auto laptop = computer();
-  laptop->join_team(kTeam);
+  laptop->join_team(kJoinedTeam);
   const std::string path = "Eng/Tools/zelt-team-3c2b1a09";
   origin().gitlab().answer("GET", "/api/v4/namespaces/Eng%2FTools", {.body = R"({"id":314,"full_path":"Eng/Tools"})"});
   make_projects(Json{{"id", 43}, {"path_with_namespace", path}});
   protect(43);
-  const Answer answer = connect(*laptop, kTeam, "  /Eng/Tools/ ");
+  const Answer answer = connect(*laptop, kJoinedTeam, "  /Eng/Tools/ ");
   ASSERT_TRUE(answer.ok) << answer.value;
   EXPECT_EQ(origin().commits(path), 1);
-  EXPECT_EQ(laptop->git_json(kTeam)->remote, origin().base() + "/" + path + ".git");
+  EXPECT_EQ(laptop->git_json(kJoinedTeam)->remote, origin().base() + "/" + path + ".git");
 
   const auto requests = asked();
   const auto position = [&](const std::string& line) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/error.h"
+#include "team/gitlab/api_scope_sentence.h"
 #include "team/gitlab/gitlab_invitee.h"
 #include "team/gitlab/gitlab_people_fixture.h"
 
@@ -16,13 +17,11 @@ namespace zelt::team {
 namespace {
 
 using testing::GitlabPeopleComputer;
+using testing::kApiScope;
 using testing::TestHttpAnswer;
 
 const std::string kUsernameSentence = "Type a GitLab username, or an email address.";
 const std::string kEmailSentence = "That is not an email address.";
-const std::string kApiScope =
-    "Making a project or adding people on GitLab needs a token with the api scope. The \"Create one on GitLab\" link "
-    "makes one with it ticked.";
 
 std::string read(const std::string& who) {
   try {

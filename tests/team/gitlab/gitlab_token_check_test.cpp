@@ -24,7 +24,7 @@ using testing::FakeGitlab;
 using testing::TestHttpAnswer;
 using Kind = GitlabTokenCheck::Kind;
 
-constexpr const char* kToken = "glpat-check-0123456789";
+constexpr const char* kCheckedToken = "glpat-check-0123456789";
 
 TestHttpAnswer reply(int status, std::string body, std::string type = "application/json") {
   return TestHttpAnswer{.status = status, .body = std::move(body), .content_type = std::move(type)};
@@ -34,7 +34,9 @@ struct TokenCheckTest : ::testing::Test {
   FakeGitlab gitlab;
   testing::TestCore t{gitlab.config()};
 
-  GitlabTokenCheck check(bool needs_api) { return check_gitlab_token(*t.core, gitlab.base(), kToken, needs_api); }
+  GitlabTokenCheck check(bool needs_api) {
+    return check_gitlab_token(*t.core, gitlab.base(), kCheckedToken, needs_api);
+  }
 };
 
 TEST_F(TokenCheckTest, TheUserLookupDecidesFirst) {
@@ -124,7 +126,7 @@ TEST_F(TokenCheckTest, EveryRequestCarriesTheTokenAndTheGitlabHeaders) {
   EXPECT_EQ(requests[1].target, "/api/v4/personal_access_tokens/self");
   for (const auto& r : requests) {
     EXPECT_EQ(r.method, "GET");
-    EXPECT_EQ(r.header("PRIVATE-TOKEN"), kToken);
+    EXPECT_EQ(r.header("PRIVATE-TOKEN"), kCheckedToken);
     EXPECT_EQ(r.header("Accept"), "application/json");
     EXPECT_EQ(r.header("User-Agent"), "Zelt");
     EXPECT_EQ(r.header("Authorization"), std::nullopt);
@@ -146,7 +148,7 @@ TEST_F(TokenCheckTest, ARedirectIsNeverFollowed) {
 TEST_F(TokenCheckTest, AServerThatDoesNotAnswer) {
   testing::RefusingPort port;
   const std::string base = "https://" + port.url("").substr(std::string("http://").size());
-  auto result = check_gitlab_token(*t.core, base, kToken, false);
+  auto result = check_gitlab_token(*t.core, base, kCheckedToken, false);
   EXPECT_EQ(result.kind, Kind::Failed);
   EXPECT_EQ(result.text.rfind("Could not reach " + base.substr(8) + ": ", 0), 0u) << result.text;
 }

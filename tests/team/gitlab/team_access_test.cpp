@@ -12,14 +12,14 @@
 #include "git_sync/keychain_entries.h"
 #include "git_sync/sync_dirs.h"
 #include "support/test_core.h"
+#include "team/gitlab/api_scope_sentence.h"
 
 namespace zelt::team {
 namespace {
 
+using testing::kApiScope;
+
 constexpr const char* kTeam = "0f8e7a6b-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
-const std::string kApiScope =
-    "Making a project or adding people on GitLab needs a token with the api scope. The \"Create one on GitLab\" link "
-    "makes one with it ticked.";
 
 git_sync::GitConfig connected(std::string remote, std::string kind) {
   git_sync::GitConfig c;

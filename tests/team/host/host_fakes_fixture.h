@@ -14,6 +14,8 @@
 namespace zelt::testing {
 
 inline constexpr const char* kHostToken = "host-token-5f1c9e";
+// The person signed in on the computer, a member of the team space.
+inline constexpr const char* kUser = "user-2";
 
 inline AppConfig both_hosts(const FakeGithub& github, const FakeGitlab& gitlab) {
   AppConfig config = github.config();

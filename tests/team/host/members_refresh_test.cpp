@@ -14,10 +14,10 @@ namespace {
 using testing::FakeGithub;
 using testing::FakeGitlab;
 using testing::kHostToken;
+using testing::kUser;
 using testing::TestHttpAnswer;
 
 constexpr const char* kSpace = "team-notes";
-constexpr const char* kUser = "user-2";
 
 struct MembersRefreshTest : testing::HostFakesFixture {
   void SetUp() override {

@@ -23,6 +23,7 @@
 #include "support/test_certificates.h"
 #include "support/test_core.h"
 #include "sync/space/sync_states.h"
+#include "team/host/host_fakes_fixture.h"
 
 namespace zelt::team {
 namespace {
@@ -31,10 +32,10 @@ using testing::FakeGithub;
 using testing::FakeGitlab;
 using testing::GitHttpsServer;
 using testing::kGitToken;
+using testing::kUser;
 using testing::TestHttpAnswer;
 
 constexpr const char* kTeam = "2b3c4d5e-1c2d-4e3f-8a9b-0c1d2e3f4a5b";
-constexpr const char* kUser = "user-2";
 
 enum class Host { Github, Gitlab };
 
