@@ -22,7 +22,8 @@ phase() {
   local out="$work/$name.time"
   /usr/bin/time -f "%e %U %S" -o "$out" "$@" >"$work/$name.log" 2>&1 </dev/null
   local rc=$?
-  read -r wall user sys <"$out" 2>/dev/null || { wall=0 user=0 sys=0; }
+  # time writes "Command exited with non-zero status N" first when it fails.
+  read -r wall user sys < <(tail -1 "$out" 2>/dev/null) || { wall=0 user=0 sys=0; }
   rows+=("$(awk -v n="$name" -v w="$wall" -v u="$user" -v s="$sys" -v rc="$rc" \
     'BEGIN { printf "%-10s %7.1f min wall %7.1f CPU-min  exit %d", n, w / 60, (u + s) / 60, rc }')")
   if [ "$rc" -ne 0 ]; then

@@ -69,7 +69,11 @@ export default defineConfig({
     },
   },
   test: {
-    environment: "jsdom",
+    // A page (jsdom) only for the views' tests and the few others that touch
+    // one (they say so in their first line): building a page for each of the
+    // other files was a third of the run.
+    environment: "node",
+    environmentMatchGlobs: [["src/**/*.test.tsx", "jsdom"]],
     globals: true,
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
     // The database that the native set-up makes, for the SQL tests.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The version operations over the native version commands: what they send,
 // what a file's restore brings up to date, and how a version is described.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";

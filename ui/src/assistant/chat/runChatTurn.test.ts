@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Whole turns against the scripted own model: its answers are streamed over
 // the fake bridge, translated and read, and the loop runs the fake handlers
 // through the real registry.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // One conversation as the model would hold it: a case opened on the fixture's
 // stage drift, a search refused before the map and a lookup let through and
 // logged, the map made, then a ranked search and a causal walk with their

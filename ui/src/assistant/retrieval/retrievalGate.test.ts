@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The retrieval gate in a case, as the assistant meets it through the
 // registry: the refusal and its two exceptions (a logged lookup, a frame's
 // few searches), the stale map, the full log, and the mark a search leaves

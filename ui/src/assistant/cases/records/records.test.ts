@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The case record operations on the natively prepared database: appends that
 // lose nothing when the case view rewrites the same member meanwhile, the
 // deletion of a case with all its sub-cases, and the header and conclusion

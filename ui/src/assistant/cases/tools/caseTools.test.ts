@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The case tools as the assistant calls them, through the registry, on the
 // natively prepared database: their refusals, what they store, and the mends
 // (a title of punctuation only, names that would lead out of the workspace).

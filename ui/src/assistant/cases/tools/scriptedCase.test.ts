@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // One troubleshooting conversation from start to end, tool call by tool call
 // as the assistant makes them: a case is opened, its mechanisms mapped,
 // findings recorded, hypotheses proposed and re-ranked, steps planned, the

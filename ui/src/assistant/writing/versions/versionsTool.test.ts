@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // versions: listing a file's or record's earlier versions and restoring one.
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 

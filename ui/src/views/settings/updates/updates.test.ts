@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The update check at start and on request, against the shell's updater
 // service on the fake bridge, with the notices it leaves.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The landing after a join: the case or machine opens once it is on this
 // computer; until then the landing looks every 5 s, syncs at most once a
 // minute (never again after a failure) and gives up after 330 s.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The reactions to membership changes the user did not ask for: a confirmed
 // leave, a leave that came back, and a current space that is no longer theirs.
 import type { Database as Sqlite } from "better-sqlite3";

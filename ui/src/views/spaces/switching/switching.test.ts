@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // Switching spaces and returning to the last one at start: each refusal with
 // nothing changed, the stop of running answers, and the stored space.
 import type { Database as Sqlite } from "better-sqlite3";

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The loss check over one small note per thing a round trip can lose, and
 // plain notes that lose nothing.
 import { describe, expect, it } from "vitest";
