@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "documents/office/read_docx_units.h"
+#include "documents/office/read_pptx_units.h"
 #include "support/written_documents.h"
 
 namespace zelt {
@@ -47,6 +48,39 @@ TEST(WrittenOfficeFilesTest, AWordFileReadsWithWordsWholeAndALinePerParagraphAnd
     EXPECT_EQ(units.units[0].text, c.text) << c.writer;
     // The plain-text extraction without MinerU reads the same text.
     EXPECT_EQ(documents::extract_docx_text(written_document(c.file)).text, c.text) << c.writer;
+  }
+}
+
+TEST(WrittenOfficeFilesTest, EachSlideCarriesTheNotesItsRelationshipsName) {
+  struct Case {
+    const char* writer;
+    const char* file;
+    std::vector<std::string> slides;
+  };
+  const Case cases[] = {
+      {"LibreOffice, notes numbered after their slides",
+       "gas-box-check.pptx",
+       {"Gas box leak check\nHelium leak rate below 1×10-9 mbar·l/s\nEvery fitting, every weld"
+        "\n[Speaker notes]\nSpray helium from the top down.",
+        "Cycle purge with N2",
+        "Sign off in the log book\n[Speaker notes]\nNote the leak rate and the detector serial."}},
+      {"pandoc, notes numbered in the order of the slides that have them",
+       "chamber-clean.pptx",
+       // pandoc's notes pages carry the slide's number in a field of their own.
+       {"Vent the chamber\nClose the gate valve first.",
+        "Wet clean\nWipe the shields with IPA.\n[Speaker notes]\nWear nitrile gloves; IPA dissolves latex.\n2",
+        "Bake out\nHeat to 120 °C for 8 hours.",
+        "Pump down\nBase pressure within 4 hours.\n[Speaker notes]\nIf it takes longer, leak-check the viewport O-ring.\n4"}},
+  };
+  for (const auto& c : cases) {
+    const auto units = documents::read_pptx_units(written_document(c.file));
+    ASSERT_EQ(units.units.size(), c.slides.size()) << c.writer;
+    EXPECT_EQ(units.total_units, c.slides.size());
+    for (std::size_t i = 0; i < c.slides.size(); ++i) {
+      EXPECT_EQ(units.units[i].n, i + 1) << c.writer;
+      EXPECT_EQ(units.units[i].label, "Slide " + std::to_string(i + 1));
+      EXPECT_EQ(units.units[i].text, c.slides[i]) << c.writer << ", slide " << i + 1;
+    }
   }
 }
 
