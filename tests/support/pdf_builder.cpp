@@ -49,10 +49,10 @@ class Builder {
                                  "/ColorSpace /DeviceGray /BitsPerComponent 8 >>"));
   }
 
-  OH resources(OH xobjects = OH::newDictionary()) {
+  OH resources(OH xobjects = OH::newDictionary(), OH font = OH()) {
     OH r = OH::newDictionary();
     OH fonts = OH::newDictionary();
-    fonts.replaceKey("/F1", font_);
+    fonts.replaceKey("/F1", font.isInitialized() ? font : font_);
     r.replaceKey("/Font", fonts);
     r.replaceKey("/XObject", xobjects);
     return r;
@@ -107,12 +107,22 @@ class Builder {
     }
     OH page = pdf_.makeIndirectObject(
         OH::parse(fmt::format("<< /Type /Page /MediaBox [0 0 {} {}] >>", spec.width, spec.height)));
-    page.replaceKey("/Resources", resources(xobjects));
+    page.replaceKey("/Resources", resources(xobjects, page_font(spec)));
     page.replaceKey("/Contents", OH::newStream(&pdf_, content));
     QPDFPageDocumentHelper(pdf_).addPage(QPDFPageObjectHelper(page), false);
   }
 
   QPDF& pdf() { return pdf_; }
+
+  // The shared font, or one of the page's own encoding and map.
+  OH page_font(const PdfPage& spec) {
+    if (spec.font_differences.empty() && spec.font_to_unicode.empty()) return font_;
+    OH font = OH::parse(fmt::format("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
+                                    "/BaseEncoding /WinAnsiEncoding /Differences [ {} ] >> >>",
+                                    spec.font_differences));
+    if (!spec.font_to_unicode.empty()) font.replaceKey("/ToUnicode", OH::newStream(&pdf_, spec.font_to_unicode));
+    return pdf_.makeIndirectObject(font);
+  }
 
   void write(const std::filesystem::path& file) {
     QPDFWriter writer(pdf_, file.c_str());

@@ -1,5 +1,6 @@
 #pragma once
-// PDF fixtures made by the tests on qpdf's writer: pages with a Helvetica text,
+// PDF fixtures made by the tests on qpdf's writer: pages with a Helvetica text
+// (its encoding and ToUnicode map as a test gives them),
 // filled rectangles (on the page or inside a form), an image drawn on the page
 // or inside nested forms, and the hostile shapes (a form that draws itself, a
 // content stream that inflates past the readers' limit, a page tree that
@@ -21,6 +22,11 @@ struct PdfPage {
   std::size_t blank_bytes = 0;     // blanks in the content stream before the text
   double width = 612;              // the media box, in points
   double height = 792;
+  // The page's font: the items of its encoding's /Differences over
+  // WinAnsiEncoding ("1 /f_f_i"), and the text of a ToUnicode map; `text`
+  // is then the font's codes as they are.
+  std::string font_differences;
+  std::string font_to_unicode;
 };
 
 // Writes the pages as a PDF file (streams compressed).

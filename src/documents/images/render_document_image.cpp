@@ -13,7 +13,9 @@
 #include "documents/pdf/pdfium_page_use.h"
 #include "documents/zip/document_zip.h"
 #include "imaging/decode_image.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/image_kind.h"
+#include "imaging/orientation.h"
 #include "imaging/resize.h"
 #include "imaging/transfer_image.h"
 
@@ -48,12 +50,18 @@ std::string archive_entry(const std::filesystem::path& file, const std::string& 
   return std::move(entry.bytes);
 }
 
-DocImage picture_image(std::string_view bytes, std::uint32_t max_width) {
+// How a picture's pixels are turned before they are scaled: a picture file
+// as its EXIF says (a camera's portrait photo is stored on its side), a
+// picture inside an Office file as it is stored.
+enum class Turn { ByExif, AsStored };
+
+DocImage picture_image(std::string_view bytes, std::uint32_t max_width, Turn turn) {
   const auto kind = imaging::sniff_image_kind(bytes);
   if (!kind) throw AppError::other("Unsupported image format (EMF/WMF and vector media are skipped)");
   imaging::Image image;
   try {
     image = imaging::decode_image(bytes, *kind);
+    if (turn == Turn::ByExif) image = imaging::apply_exif_orientation(std::move(image), imaging::picture_orientation(bytes));
   } catch (const imaging::ImageError& e) {
     throw AppError::other(fmt::format("Image decode failed: {}", e.what()));
   }
@@ -73,8 +81,8 @@ DocImage render_document_image(PdfiumAccess& pdfium, const std::optional<std::fi
   const ImageRef reference = parse_image_ref(image_ref);
   if (const auto* page = std::get_if<PageRef>(&reference))
     return page_image(pdfium, resource_dir, file, page->page, max_width);
-  if (std::holds_alternative<SelfRef>(reference)) return picture_image(read_file_or_throw(file), max_width);
-  return picture_image(archive_entry(file, std::get<EntryRef>(reference).name), max_width);
+  if (std::holds_alternative<SelfRef>(reference)) return picture_image(read_file_or_throw(file), max_width, Turn::ByExif);
+  return picture_image(archive_entry(file, std::get<EntryRef>(reference).name), max_width, Turn::AsStored);
 }
 
 }  // namespace zelt::documents

@@ -1,9 +1,10 @@
 #pragma once
 // One picture of a stored document for the page, by the reference its unit
-// gave: the file itself, a PDF page drawn by PDFium, or a picture inside the
-// document's zip archive. Pictures wider than the target are scaled down to it
-// (never up) and sent as PNG, or as JPEG when the source is a JPEG or the PNG
-// would pass 600,000 bytes. Writes nothing.
+// gave: the file itself (turned upright by its EXIF orientation), a PDF page
+// drawn by PDFium, or a picture inside the document's zip archive. Pictures
+// wider than the target are scaled down to it (never up) and sent as PNG, or
+// as JPEG when the source is a JPEG or the PNG would pass 600,000 bytes.
+// Writes nothing.
 #include <cstdint>
 #include <filesystem>
 #include <optional>

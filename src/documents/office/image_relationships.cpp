@@ -1,48 +1,23 @@
 #include "documents/office/image_relationships.h"
 
 #include "core/error.h"
-#include "documents/office/part_names.h"
-#include "documents/xml/xml_events.h"
+#include "documents/office/part_relationships.h"
 
 namespace zelt::documents {
 
-namespace {
-
-class RelationshipHandler : public XmlHandler {
- public:
-  RelationshipHandler(std::string_view base, std::vector<ImageRelationship>& out) : base_(base), out_(out) {}
-
-  void on_start(std::string_view name, const XmlAttributes& attributes) override {
-    if (name != "Relationship") return;
-    const auto id = attributes.find("Id");
-    const auto type = attributes.find("Type");
-    const auto target = attributes.find("Target");
-    const auto mode = attributes.find("TargetMode");
-    if (!id || !target || !type || !type->ends_with("/image")) return;
-    if (mode && *mode == "External") return;
-    out_.push_back({std::string(*id), resolve_part_target(base_, *target)});
-    kept_ += out_.back().id.size() + out_.back().part_name.size();
-  }
-  std::uint64_t kept_bytes() const override { return kept_; }
-  bool takes_text() const override { return false; }
-
- private:
-  std::string_view base_;
-  std::vector<ImageRelationship>& out_;
-  std::uint64_t kept_ = 0;
-};
-
-}  // namespace
+std::vector<ImageRelationship> image_relationships_of(const PartRelationships& part) {
+  std::vector<ImageRelationship> out;
+  for (const auto& r : part.relationships)
+    if (r.type.ends_with("/image")) out.push_back({r.id, r.part_name});
+  return out;
+}
 
 std::vector<ImageRelationship> read_image_relationships(DocumentZip& zip, std::string_view rels_part,
                                                         std::string_view base) {
-  std::vector<ImageRelationship> out;
-  RelationshipHandler handler(base, out);
-  XmlEventReader reader(handler);
-  const ZipEntryRead part = zip.read_xml_text(rels_part, reader);
+  const PartRelationships part = read_part_relationships(zip, rels_part, base);
   if (part.status == ZipEntryRead::Status::Missing) return {};
-  if (!part.ok()) throw AppError::io(part.error);
-  return out;
+  if (!part.read()) throw AppError::io(part.error);
+  return image_relationships_of(part);
 }
 
 }  // namespace zelt::documents

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/office/part_relationships.h"
 #include "documents/zip/document_zip.h"
 
 namespace zelt::documents {
@@ -20,5 +21,8 @@ struct ImageRelationship {
 // Throws AppError Io when the part cannot be read.
 std::vector<ImageRelationship> read_image_relationships(DocumentZip& zip, std::string_view rels_part,
                                                         std::string_view base);
+
+// The image relationships among relationships read already.
+std::vector<ImageRelationship> image_relationships_of(const PartRelationships& part);
 
 }  // namespace zelt::documents

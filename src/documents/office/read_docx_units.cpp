@@ -7,7 +7,7 @@
 
 #include "core/error.h"
 #include "documents/office/image_relationships.h"
-#include "documents/office/text_runs.h"
+#include "documents/office/word_text.h"
 #include "documents/zip/document_zip.h"
 
 namespace zelt::documents {
@@ -29,7 +29,7 @@ void open_docx(std::optional<DocumentZip>& zip, const std::filesystem::path& fil
 ExtractedText extract_docx_text(const std::filesystem::path& file) {
   std::optional<DocumentZip> zip;
   open_docx(zip, file);
-  PartTextRuns part = collect_part_text_runs(*zip, kDocumentPart, "w:t");
+  PartWordText part = read_part_word_text(*zip, kDocumentPart);
   if (part.read.status == ZipEntryRead::Status::Missing)
     throw AppError::other(fmt::format("Failed to find word/document.xml in DOCX: {}", part.read.error));
   if (!part.read.ok()) throw AppError::other(fmt::format("Failed to read document.xml: {}", part.read.error));

@@ -1,6 +1,6 @@
 #pragma once
-// A word-processing file read as one unit with its text runs and pictures;
-// the text alone also serves the plain-text extraction.
+// A word-processing file read as one unit with its text and pictures; the
+// text alone also serves the plain-text extraction.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,8 +10,8 @@
 
 namespace zelt::documents {
 
-// The text runs of "word/document.xml" joined by single blanks, `pages` 1,
-// `format` "docx". Throws AppError Io when the file cannot be opened, and
+// The text of "word/document.xml" as word_text.h reads it (words whole, a
+// line per paragraph and per table row), `pages` 1, `format` "docx". Throws AppError Io when the file cannot be opened, and
 // Other "Failed to open DOCX as zip: {}", "Failed to find word/document.xml in
 // DOCX: {}" and "Failed to read document.xml: {}".
 ExtractedText extract_docx_text(const std::filesystem::path& file);

@@ -1,6 +1,6 @@
 #pragma once
-// The text runs of an XML part joined on one line: the word-processing
-// reader's text, and the slide text of the plain-text extraction.
+// The text runs of an XML part joined on one line: the slide text of the
+// plain-text extraction.
 #include <string>
 #include <string_view>
 

@@ -4,6 +4,7 @@
 
 #include "documents/pdf/capped_stream.h"
 #include "documents/pdf/glyph_names.h"
+#include "documents/pdf/ligatures.h"
 #include "documents/pdf/utf16_text.h"
 
 namespace zelt::documents {
@@ -114,7 +115,7 @@ FontDecoder FontDecoder::from_font(QPDFObjectHandle font, std::size_t& budget) {
         if (item.isInteger()) {
           code = static_cast<int>(item.getIntValue());
         } else if (item.isName()) {
-          if (code >= 0 && code < 256) d.differences_[code] = glyph_code_point(item.getName().substr(1));
+          if (code >= 0 && code < 256) d.differences_[code] = glyph_text(item.getName().substr(1));
           ++code;
         }
       }
@@ -189,10 +190,7 @@ std::optional<std::string> FontDecoder::mapped(std::uint32_t code) const {
 
 std::string FontDecoder::simple(unsigned char code) const {
   std::string out;
-  if (differences_[code]) {
-    append_utf8(out, *differences_[code]);
-    return out;
-  }
+  if (differences_[code]) return *differences_[code];
   const std::string one(1, static_cast<char>(code));
   switch (base_) {
     case Base::WinAnsi: return QUtil::win_ansi_to_utf8(one);
@@ -207,14 +205,14 @@ std::string FontDecoder::decode(std::string_view codes) const {
   if (!has_to_unicode_) {
     if (code_bytes_ == 1)
       for (unsigned char c : codes) out += simple(c);
-    return out;
+    return ligatures_as_letters(std::move(out));
   }
   for (std::size_t i = 0; i + code_bytes_ <= codes.size(); i += code_bytes_) {
     const std::uint32_t code = code_value(codes.substr(i, code_bytes_));
     if (auto text = mapped(code)) out += *text;
     else if (code_bytes_ == 1) out += simple(static_cast<unsigned char>(code));
   }
-  return out;
+  return ligatures_as_letters(std::move(out));
 }
 
 }  // namespace zelt::documents

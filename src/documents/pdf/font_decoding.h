@@ -1,7 +1,8 @@
 #pragma once
 // The character codes of a PDF font's strings as text: through the font's
 // ToUnicode map when it has one, else through its simple encoding (WinAnsi,
-// MacRoman or PDFDoc, with the names of its /Differences).
+// MacRoman or PDFDoc, with the names of its /Differences). Ligatures come
+// out as their letters, as a reader types them.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,7 +39,7 @@ class FontDecoder {
   std::string simple(unsigned char code) const;
 
   Base base_ = Base::PdfDoc;
-  std::array<std::optional<char32_t>, 256> differences_{};
+  std::array<std::optional<std::string>, 256> differences_{};  // UTF-8
   bool has_to_unicode_ = false;
   std::size_t code_bytes_ = 1;
   std::map<std::uint32_t, std::u16string> chars_;

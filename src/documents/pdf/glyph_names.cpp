@@ -1,5 +1,8 @@
 #include "documents/pdf/glyph_names.h"
 
+#include "documents/pdf/ligatures.h"
+#include "documents/pdf/utf16_text.h"
+
 #include <algorithm>
 #include <charconv>
 #include <iterator>
@@ -271,6 +274,30 @@ std::optional<char32_t> glyph_code_point(std::string_view name) {
   if (name.size() == 7 && name.substr(0, 3) == "uni") return hex_code_point(name.substr(3));
   if (name.size() >= 5 && name.size() <= 7 && name[0] == 'u') return hex_code_point(name.substr(1));
   return std::nullopt;
+}
+
+std::optional<std::string> glyph_text(std::string_view name) {
+  if (const auto dot = name.find('.'); dot != std::string_view::npos) name = name.substr(0, dot);
+  if (name.empty()) return std::nullopt;
+  std::string out;
+  while (true) {
+    const auto underscore = name.find('_');
+    const std::string_view component = name.substr(0, underscore);
+    if (component.size() > 7 && component.size() % 4 == 3 && component.starts_with("uni")) {
+      for (std::size_t at = 3; at < component.size(); at += 4) {
+        const auto c = hex_code_point(component.substr(at, 4));
+        if (!c) return std::nullopt;
+        append_utf8(out, *c);
+      }
+    } else if (const auto c = glyph_code_point(component)) {
+      append_utf8(out, *c);
+    } else {
+      return std::nullopt;
+    }
+    if (underscore == std::string_view::npos) break;
+    name.remove_prefix(underscore + 1);
+  }
+  return ligatures_as_letters(std::move(out));
 }
 
 }  // namespace zelt::documents

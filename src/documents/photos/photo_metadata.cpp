@@ -1,6 +1,7 @@
 #include "documents/photos/photo_metadata.h"
 
 #include "core/utf8_text.h"
+#include "imaging/exif_orientation.h"
 #include "imaging/exif_tags.h"
 
 namespace zelt::documents {
@@ -28,8 +29,7 @@ PhotoMetadata photo_metadata(const std::optional<std::string>& exif) {
   if (!exif) return metadata;
   const auto tags = imaging::read_exif_tags(*exif);
   if (!tags) return metadata;
-  if (tags->orientation && *tags->orientation >= 1 && *tags->orientation <= 8)
-    metadata.orientation = static_cast<int>(*tags->orientation);
+  metadata.orientation = imaging::orientation_of(*tags);
   if (tags->date_time_original) metadata.taken_at = taken_at_from(*tags->date_time_original);
   return metadata;
 }

@@ -7,6 +7,7 @@
 #include "support/office_fixtures.h"
 #include "support/pdf_builder.h"
 #include "support/substitute_mineru.h"
+#include "support/written_documents.h"
 
 namespace zelt {
 namespace {
@@ -85,6 +86,17 @@ TEST_F(FileExtractTextTest, WithoutTheToolTheBasicReadersAnswer) {
   };
   for (const auto& c : cases) check(c);
   EXPECT_FALSE(tool.last_arguments());
+}
+
+TEST_F(FileExtractTextTest, WithoutTheToolRealDocumentsKeepTheirWordsWhole) {
+  tool.install(*f.t.core, false);
+  testing::copy_written_document("pump-service.docx", f.data() / "documents");
+  const ExtractCase cases[] = {
+      {"pandoc's word file, superscripts and a bold part of a word kept in their words", "pump-service.docx",
+       R"({"text":"Pump service\nLeak rate below 1×10-9 mbar·l/s; flow 200 cm3/min of N2 into the turbomolecular )"
+       R"(pump.\nStep\tTorque\nM6\t10 Nm\nM8\t25 Nm\nVent slowly.\nWait for 30 s.\n","pages":1,"format":"docx","images":[]})"},
+  };
+  for (const auto& c : cases) check(c);
 }
 
 TEST_F(FileExtractTextTest, WithTheToolItsMarkdownIsTheAnswerAndItsFolderStays) {

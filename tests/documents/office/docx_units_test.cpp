@@ -17,17 +17,19 @@ using testing::document_xml;
 using testing::Relationship;
 using testing::relationships_xml;
 
-TEST(DocxUnitsTest, TextRunsJoinOnOneLineWithSingleBlanks) {
+// Styling splits a word into runs ("m" and a superscript "2"), so the runs
+// of a paragraph join as written, and the paragraph ends its line.
+TEST(DocxUnitsTest, TheRunsOfAParagraphJoinAsWrittenOnOneLine) {
   struct Case {
     const char* story;
     std::vector<std::string> runs;
     const char* text;
   };
   const Case cases[] = {
-      {"a word split over two runs", {"Hel", "lo"}, "Hel lo"},
-      {"an entity in a run", {"A &amp; B"}, "A & B"},
-      {"CDATA and whitespace-only runs are left out", {"a", "  ", "<![CDATA[hidden]]>", "b"}, "a b"},
-      {"blanks inside a run stay", {" padded  run "}, " padded  run "},
+      {"a word split over two runs", {"Hel", "lo"}, "Hello\n"},
+      {"an entity in a run", {"A &amp; B"}, "A & B\n"},
+      {"a run of blanks is text, CDATA is not", {"a", "  ", "<![CDATA[hidden]]>", "b"}, "a  b\n"},
+      {"blanks inside a run stay", {" padded  run "}, " padded  run \n"},
       {"an empty document", {}, ""},
   };
   for (const auto& c : cases) {
@@ -41,6 +43,57 @@ TEST(DocxUnitsTest, TextRunsJoinOnOneLineWithSingleBlanks) {
                     {"units", Json::array({{{"n", 1}, {"label", "Document"}, {"text", c.text}, {"low_text", false}}})}})
                   .dump())
         << c.story;
+  }
+}
+
+TEST(DocxUnitsTest, ParagraphsAreLinesAndTableRowsAreLinesOfTabbedCells) {
+  const auto body = [](const std::string& inside) {
+    return "<w:document xmlns:w=\"w\"><w:body>" + inside + "</w:body></w:document>";
+  };
+  const auto p = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+  const auto r = [](const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; };
+  const auto cell = [](const std::string& paragraphs) { return "<w:tc><w:tcPr/>" + paragraphs + "</w:tc>"; };
+  const auto row = [](const std::string& cells) { return "<w:tr>" + cells + "</w:tr>"; };
+  const auto table = [](const std::string& rows) { return "<w:tbl><w:tblGrid/>" + rows + "</w:tbl>"; };
+  struct Case {
+    const char* story;
+    std::string xml;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"each paragraph ends its line, an empty one too", body(p(r("One")) + p("") + p(r("Two"))), "One\n\nTwo\n"},
+      {"a tab and a line break inside a run are kept",
+       body(p("<w:r><w:t>Torque</w:t><w:tab/><w:t>12 Nm</w:t><w:br/><w:t>next</w:t><w:cr/></w:r>")),
+       "Torque\t12 Nm\nnext\n\n"},
+      {"a paragraph's tab stops are no text",
+       body("<w:p><w:pPr><w:tabs><w:tab w:val=\"left\" w:pos=\"720\"/></w:tabs></w:pPr>" + r("Indented") + "</w:p>"),
+       "Indented\n"},
+      {"a non-breaking hyphen is a hyphen", body(p(r("O") + "<w:r><w:noBreakHyphen/></w:r>" + r("ring"))), "O-ring\n"},
+      {"rows are lines, cells are parted by tabs, empty cells stay",
+       body(p(r("Before")) + table(row(cell(p(r("Part"))) + cell(p(r("Interval")))) +
+                                    row(cell(p("")) + cell(p(r("6 months"))))) +
+            p(r("After"))),
+       "Before\nPart\tInterval\n\t6 months\nAfter\n"},
+      {"inside a cell, paragraphs, breaks and tabs are one blank",
+       body(table(row(cell(p(r("2 years")) + p("") + p(r("or 20,000 hours"))) +
+                      cell(p("<w:r><w:t>a</w:t><w:br/><w:t>b</w:t><w:tab/><w:t>c</w:t></w:r>"))))),
+       "2 years or 20,000 hours\ta b c\n"},
+      {"a table inside a cell stays in its cell",
+       body(table(row(cell(p(r("outer")) + table(row(cell(p(r("in 1"))) + cell(p(r("in 2")))) +
+                                                  row(cell(p(r("in 3")))))) +
+                      cell(p(r("next")))))),
+       "outer in 1 in 2 in 3\tnext\n"},
+      {"deleted text and field codes are no text",
+       body(p(r("kept") + "<w:del><w:r><w:delText>gone</w:delText></w:r></w:del>"
+                          "<w:r><w:instrText>PAGE</w:instrText></w:r>")),
+       "kept\n"},
+      {"an XML error keeps what came before", body(p(r("kept"))) + "<w:p><w:r><w:t>cut", "kept\n"},
+      {"a document of empty paragraphs and cells has no text", body(p("") + table(row(cell(p(""))))), ""},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::write_zip(dir / "letter.docx", {{"word/document.xml", c.xml}});
+    EXPECT_EQ(documents::read_docx_units(dir / "letter.docx").units[0].text, c.text) << c.story;
   }
 }
 
@@ -69,7 +122,7 @@ TEST(DocxUnitsTest, TheDocumentsPicturesComeFromItsRelationships) {
                                           {"rId5", "/word/media/image2.jpeg"}})}});
   const auto units = documents::read_docx_units(dir / "letter.docx");
   ASSERT_EQ(units.units.size(), 1u);
-  EXPECT_EQ(units.units[0].text, "With pictures");
+  EXPECT_EQ(units.units[0].text, "With pictures\n");
   EXPECT_EQ(units.units[0].image_refs, (std::vector<std::string>{"word/media/image1.png", "word/media/image2.jpeg"}));
   EXPECT_EQ(documents::list_docx_media(dir / "letter.docx"), units.units[0].image_refs);
 }
@@ -79,15 +132,15 @@ TEST(DocxUnitsTest, BrokenRelationshipsOnlyLeaveThePicturesOut) {
   testing::write_zip(dir / "letter.docx", {{"word/document.xml", document_xml({"Text"})},
                                            {"word/_rels/document.xml.rels", "\xff\xfe"}});
   const auto units = documents::read_docx_units(dir / "letter.docx");
-  EXPECT_EQ(units.units[0].text, "Text");
+  EXPECT_EQ(units.units[0].text, "Text\n");
   EXPECT_TRUE(units.units[0].image_refs.empty());
 }
 
-TEST(DocxUnitsTest, TheExtractedTextIsTheDocumentsRuns) {
+TEST(DocxUnitsTest, TheExtractedTextIsTheDocumentsText) {
   testing::TempDir dir;
-  testing::write_zip(dir / "letter.docx", {{"word/document.xml", document_xml({"Dear", "reader"})}});
+  testing::write_zip(dir / "letter.docx", {{"word/document.xml", document_xml({"Dear ", "reader"})}});
   EXPECT_EQ(documents::to_json(documents::extract_docx_text(dir / "letter.docx")).dump(),
-            R"({"text":"Dear reader","pages":1,"format":"docx","images":[]})");
+            R"({"text":"Dear reader\n","pages":1,"format":"docx","images":[]})");
 }
 
 TEST(DocxUnitsTest, FailuresNameWhatWasWrong) {

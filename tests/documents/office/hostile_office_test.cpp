@@ -80,7 +80,7 @@ TEST(HostileOfficeTest, TheTextOfADocumentIsCappedAtItsFirstPartPastTheCap) {
 
   const auto units = documents::read_docx_units(large);
   ASSERT_EQ(units.units.size(), 1u);
-  EXPECT_EQ(units.units[0].text.size(), 10 * kMiB);
+  EXPECT_EQ(units.units[0].text.size(), 10 * kMiB + 1);  // and its paragraph's line break
 
   struct Case {
     const char* story;
@@ -112,7 +112,7 @@ TEST(HostileOfficeTest, AnEntityBombInTheDocumentKeepsTheTextBeforeIt) {
     for (int k = 0; k < 10; ++k) xml += "&lol" + std::to_string(i - 1) + ";";
     xml += "\">";
   }
-  xml += "]><w:document><w:body><w:p><w:r><w:t>Before</w:t></w:r><w:r><w:t>the</w:t></w:r>"
+  xml += "]><w:document><w:body><w:p><w:r><w:t xml:space=\"preserve\">Before </w:t></w:r><w:r><w:t>the</w:t></w:r>"
          "<w:r><w:t>&lol9;</w:t></w:r><w:r><w:t>After</w:t></w:r></w:p></w:body></w:document>";
   testing::TempDir dir;
   testing::write_zip(dir / "lol.docx", {{"word/document.xml", xml}});

@@ -89,16 +89,51 @@ TEST(PptxUnitsTest, ParagraphsAndSpeakerNotesMakeTheSlidesText) {
   }
 }
 
-TEST(PptxUnitsTest, NotesAreMatchedByNumberOnly) {
-  testing::TempDir dir;
-  testing::write_zip(dir / "deck.pptx", {{"ppt/slides/slide2.xml", slide_xml({"Two"})},
-                                         {"ppt/slides/slide3.xml", slide_xml({"Three"})},
-                                         {"ppt/notesSlides/notesSlide3.xml", slide_xml({"for three"})},
-                                         {"ppt/notesSlides/notesSlide9.xml", slide_xml({"for nobody"})}});
-  const auto units = documents::read_pptx_units(dir / "deck.pptx");
-  ASSERT_EQ(units.units.size(), 2u);
-  EXPECT_EQ(units.units[0].text, "Two");
-  EXPECT_EQ(units.units[1].text, "Three\n[Speaker notes]\nfor three");
+// A deck links each slide to its notes through the slide's relationships;
+// pandoc numbers the notes in the order of the slides that have them. The
+// number in the names decides only where the relationships cannot be read.
+TEST(PptxUnitsTest, ASlidesNotesAreTheOnesItsRelationshipsName) {
+  const std::string notes_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/notesSlide";
+  const std::string layout_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/slideLayout";
+  const Relationship layout{"rId1", "../slideLayouts/slideLayout1.xml", layout_type};
+  const auto names_notes = [&](const std::string& target) {
+    return relationships_xml({layout, {"rId2", target, notes_type}});
+  };
+  struct Case {
+    const char* story;
+    std::optional<std::string> rels;  // of slide 3; none: no relationships part
+    std::string text;
+  };
+  const Case cases[] = {
+      {"the relationship names notes of another number", names_notes("../notesSlides/notesSlide1.xml"),
+       "Three\n[Speaker notes]\nfor one"},
+      {"the relationship names the notes of its number", names_notes("../notesSlides/notesSlide3.xml"),
+       "Three\n[Speaker notes]\nfor three"},
+      {"relationships without notes mean no notes", relationships_xml({layout}), "Three"},
+      {"notes linked from outside the deck are none",
+       relationships_xml({layout, {"rId2", "https://example.invalid/notes.xml", notes_type, "External"}}), "Three"},
+      {"a notes relationship to a part the deck lacks", names_notes("../notesSlides/notesSlide7.xml"), "Three"},
+      {"a notes relationship to a part that is no notes", names_notes("slide2.xml"), "Three"},
+      {"no relationships part: notes by number", std::nullopt, "Three\n[Speaker notes]\nfor three"},
+      {"relationships that are no UTF-8 text: notes by number", std::string("\xff\xfe"),
+       "Three\n[Speaker notes]\nfor three"},
+      {"relationships broken before naming notes: notes by number",
+       "<Relationships><Relationship Id=\"rId1\" Type=\"" + layout_type + "\" Target=\"x.xml\"/><Relat",
+       "Three\n[Speaker notes]\nfor three"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    std::vector<ZipPart> parts{{"ppt/slides/slide2.xml", slide_xml({"Two"})},
+                               {"ppt/slides/slide3.xml", slide_xml({"Three"})},
+                               {"ppt/notesSlides/notesSlide1.xml", slide_xml({"for one"})},
+                               {"ppt/notesSlides/notesSlide3.xml", slide_xml({"for three"})}};
+    if (c.rels) parts.push_back({"ppt/slides/_rels/slide3.xml.rels", *c.rels});
+    testing::write_zip(dir / "deck.pptx", parts);
+    const auto units = documents::read_pptx_units(dir / "deck.pptx");
+    ASSERT_EQ(units.units.size(), 2u) << c.story;
+    EXPECT_EQ(units.units[0].text, "Two") << c.story;
+    EXPECT_EQ(units.units[1].text, c.text) << c.story;
+  }
 }
 
 TEST(PptxUnitsTest, ASlideListsThePicturesItShowsOnce) {

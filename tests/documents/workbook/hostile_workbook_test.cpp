@@ -175,8 +175,6 @@ TEST(HostileWorkbookTest, OlderExcelRecordsTheReaderCannotResolveFailTheirSheet)
       {"a cut NUMBER record", cut_number, "", "Sheet 'S' unreadable: truncated NUMBER record at offset 57"},
       {"a MULRK whose last column does not match", biff_record(0x00BD, std::string("\0\0\0\0\x0f\0\0\0\0\0\x05\0", 12)),
        "", "Sheet 'S' unreadable: truncated MULRK record at offset 57"},
-      {"a text formula without its STRING", biff_formula(0, 0, std::string("\0\0\0\0\0\0\xff\xff", 8)) + biff_number(1, 0, 1),
-       "", "Sheet 'S' unreadable: the formula in cell A1 has no STRING record for its text"},
       {"an unknown error code", biff_boolerr(0, 0, 0x99, true), "",
        "Sheet 'S' unreadable: cell A1 holds the unknown error code 0x99"},
       {"a column beyond XFD", biff_number(0, 20000, 1), "", "Sheet 'S' unreadable: cell ACOG1 lies beyond XFD1048576"},

@@ -214,6 +214,20 @@ class ContentHandler : public XmlHandler {
     string_ = attribute(attributes, "string-value");
     date_ = attribute(attributes, "date-value");
     time_ = attribute(attributes, "time-value");
+    formula_ = attributes.find("formula").has_value();
+  }
+
+  // A formula whose result was never worked out (no value of its type, or an
+  // empty one) shows nothing, as a spreadsheet program shows it until it
+  // calculates.
+  bool result_missing() const {
+    if (!formula_) return false;
+    const auto blank = [](const std::optional<std::string>& value) { return !value || value->empty(); };
+    if (type_ == "float" || type_ == "percentage" || type_ == "currency") return blank(value_);
+    if (type_ == "boolean") return blank(boolean_);
+    if (type_ == "date") return blank(date_);
+    if (type_ == "time") return blank(time_);
+    return false;
   }
 
   static std::optional<std::string> attribute(const XmlAttributes& attributes, std::string_view name) {
@@ -228,6 +242,7 @@ class ContentHandler : public XmlHandler {
 
   CellValue cell_value() {
     if (error_) return CellError{paragraphs_.take()};
+    if (result_missing()) return {};
     if (type_.empty()) {
       std::string text = paragraphs_.take();
       if (text.empty()) return {};
@@ -247,7 +262,11 @@ class ContentHandler : public XmlHandler {
       if (flag == "false" || flag == "0") return false;
       throw WorkbookError(fmt::format("cell {} holds no boolean: '{}'", here(), flag));
     }
-    if (type_ == "string") return CellText{string_ ? *string_ : paragraphs_.take()};
+    if (type_ == "string") {
+      std::string text = string_ ? *string_ : paragraphs_.take();
+      if (formula_ && text.empty()) return {};
+      return CellText{std::move(text)};
+    }
     if (type_ == "date") return CellIsoText{required(date_, "office:date-value")};
     if (type_ == "time") return CellIsoText{required(time_, "office:time-value")};
     if (type_ == "void") return {};
@@ -274,6 +293,7 @@ class ContentHandler : public XmlHandler {
   CellParagraphs paragraphs_;
   std::string type_;
   bool error_ = false;
+  bool formula_ = false;
   std::optional<std::string> value_, boolean_, string_, date_, time_;
 };
 

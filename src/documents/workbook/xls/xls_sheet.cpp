@@ -54,15 +54,10 @@ class SheetRecords {
         take(*record);
       }
     }
-    if (pending_text_) throw missing_string();
     return std::move(cells_);
   }
 
  private:
-  WorkbookError missing_string() const {
-    return WorkbookError(
-        fmt::format("the formula in cell {} has no STRING record for its text", cell_name(pending_text_->row, pending_text_->column)));
-  }
 
   static void need(const BiffRecord& record, std::size_t size, std::string_view name) {
     if (record.data.size() < size) throw WorkbookError(fmt::format("truncated {} record at offset {}", name, record.offset));
@@ -133,7 +128,9 @@ class SheetRecords {
       case biff::kMulRk:
       case biff::kBoolErr:
       case biff::kFormula:
-        if (pending_text_) throw missing_string();
+        // A text formula whose STRING record never came has no result:
+        // its cell stays empty, as one whose result was never worked out.
+        pending_text_.reset();
         break;
       default: return;
     }

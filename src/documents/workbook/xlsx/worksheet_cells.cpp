@@ -81,6 +81,8 @@ class WorksheetHandler : public XmlHandler {
     } else if (name == "v") {
       in_value_ = true;
       has_value_ = true;
+    } else if (name == "f") {
+      has_formula_ = true;
     } else if (name == "is") {
       in_inline_ = true;
       has_inline_ = true;
@@ -134,7 +136,7 @@ class WorksheetHandler : public XmlHandler {
     next_column_ = position_.column + 1;
     type_ = std::string(attributes.find("t").value_or("n"));
     in_cell_ = true;
-    in_value_ = in_inline_ = has_value_ = has_inline_ = false;
+    in_value_ = in_inline_ = has_value_ = has_inline_ = has_formula_ = false;
     value_.clear();
     inline_text_.take();
   }
@@ -148,6 +150,10 @@ class WorksheetHandler : public XmlHandler {
       return {};
     }
     if (!has_value_) return {};
+    // A formula whose result was never worked out (a workbook library
+    // writes "<f>C2/1024</f><v></v>") shows nothing, as a spreadsheet
+    // program shows it until it calculates.
+    if (has_formula_ && (type_ == "str" ? value_.empty() : trim_xml_space(value_).empty())) return {};
     if (type_ == "n") {
       const auto number = parse_whole<double>(value_);
       if (!number || !std::isfinite(*number)) throw WorkbookError(fmt::format("cell {} holds no number: '{}'", here(), value_));
@@ -188,6 +194,7 @@ class WorksheetHandler : public XmlHandler {
   std::string type_;
   bool in_value_ = false;
   bool has_value_ = false;
+  bool has_formula_ = false;
   std::string value_;
   bool in_inline_ = false;
   bool has_inline_ = false;

@@ -1,0 +1,64 @@
+// The basic PDF reader gives ligatures as the letters a reader types: the
+// ligature characters of a font's map, and ligature glyphs a font names
+// without a map.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "documents/pdf/extract_pdf_text.h"
+#include "support/pdf_builder.h"
+#include "support/test_core.h"
+#include "support/written_documents.h"
+
+namespace zelt {
+namespace {
+
+// Ghostscript sets its words with letter spacing and moves between glyphs,
+// which this reader takes as line breaks ("flo", "wise", "ffi", "cient"); the
+// words that hold a ligature glyph, though, come out in their letters.
+TEST(LigatureTextTest, GhostscriptsFiAndFlGlyphsReadAsLetters) {
+  const auto extracted = documents::extract_pdf_text(testing::written_document("ligature-note.pdf"));
+  EXPECT_EQ(extracted.pages, 1u);
+  EXPECT_TRUE(extracted.text.starts_with("The defined flo")) << extracted.text;
+  for (const char* word : {"defined", "ffi", "baffle", "fits", "office"})
+    EXPECT_NE(extracted.text.find(word), std::string::npos) << word << " in " << extracted.text;
+  EXPECT_EQ(extracted.text.find("\xEF\xAC"), std::string::npos) << "a ligature character in " << extracted.text;
+}
+
+TEST(LigatureTextTest, LigaturesComeOutAsTheirLetters) {
+  // A map in the form fonts give it: one code to one character.
+  const auto to_unicode = [](const std::string& target) {
+    return "/CIDInit /ProcSet findresource begin 12 dict begin begincmap\n"
+           "1 begincodespacerange <00> <FF> endcodespacerange\n"
+           "2 beginbfchar <01> <" + target + "> <65> <0065> endbfchar\n"
+           "endcmap CMapName currentdict /CMap defineresource pop end end\n";
+  };
+  struct Case {
+    const char* story;
+    std::string differences;
+    std::string to_unicode;
+    std::string codes;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a glyph named by its components", "1 /f_f_i", "", "e\x01" "cient", "efficient"},
+      {"the standard ligature names", "1 /ffi 2 /fi 3 /fl 4 /ff 5 /ffl", "", "\x01\x02\x03\x04\x05", "ffififlffffl"},
+      {"a ligature named by its code point", "1 /uniFB01", "", "de\x01ned", "defined"},
+      {"a ligature with a variant suffix", "1 /f_l.alt", "", "\x01ow", "flow"},
+      {"several code points in one name", "1 /uni00660069", "", "\x01t", "fit"},
+      {"a map to the ligature character", "", to_unicode("FB01"), "de\x01n" "e" "d", "defined"},
+      {"a map to long s and t", "", to_unicode("FB05"), "\x01" "e", "ste"},
+      {"a name that is no glyph keeps the base encoding's letter", "97 /f_unknown", "", "a", "a"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::PdfPage page{c.codes};
+    page.font_differences = c.differences;
+    page.font_to_unicode = c.to_unicode;
+    testing::write_pdf(dir / "page.pdf", {page});
+    EXPECT_EQ(documents::extract_pdf_text(dir / "page.pdf").text, c.text) << c.story;
+  }
+}
+
+}  // namespace
+}  // namespace zelt
