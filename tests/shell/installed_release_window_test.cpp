@@ -61,7 +61,7 @@ TEST(InstalledReleaseWindowTest, StartsFromItsDesktopEntryAndOpensItsWindow) {
   EXPECT_TRUE(fs::exists(identity)) << read_file(errors).value_or("");
   // The page's first paint, for the picture only.
   std::this_thread::sleep_for(std::chrono::seconds(3));
-  EXPECT_TRUE(display.save_picture(windows.front(), fs::path(build_dir()) / "installed-release.png"));
+  EXPECT_TRUE(display.save_picture(display.largest_window_of(pid), fs::path(build_dir()) / "installed-release.png"));
 
   // The program found its entry as the installer wrote it.
   EXPECT_EQ(read_file(entry_file).value_or(""), entry);

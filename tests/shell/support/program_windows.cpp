@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <thread>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -44,6 +45,18 @@ std::vector<XWindowId> DisplayConnection::windows_of(pid_t pid) const {
   return out;
 }
 
+XWindowId DisplayConnection::largest_window_of(pid_t pid) const {
+  XWindowId best = 0;
+  long best_area = 0;
+  for (XWindowId window : windows_of(pid)) {
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(display_, window, &attributes) || attributes.map_state != IsViewable) continue;
+    long area = static_cast<long>(attributes.width) * attributes.height;
+    if (area > best_area) best = window, best_area = area;
+  }
+  return best;
+}
+
 void DisplayConnection::send_close(XWindowId window) const {
   Display* display = display_;
   XEvent event{};
@@ -72,10 +85,20 @@ int wait_exit(pid_t pid, std::chrono::seconds limit) {
 
 bool DisplayConnection::save_picture(XWindowId window, const std::filesystem::path& file) const {
   Display* display = display_;
-  XWindowAttributes attributes;
-  if (!XGetWindowAttributes(display, window, &attributes)) return false;
-  XImage* image =
-      XGetImage(display, window, 0, 0, attributes.width, attributes.height, AllPlanes, ZPixmap);
+  XWindowAttributes attributes, screen;
+  const Window root = DefaultRootWindow(display);
+  if (!XGetWindowAttributes(display, window, &attributes) || !XGetWindowAttributes(display, root, &screen))
+    return false;
+  // The screen's pixels where the window is: a window's own may not be
+  // readable (another visual, a part off the screen).
+  int x = 0, y = 0;
+  Window child;
+  XTranslateCoordinates(display, window, root, 0, 0, &x, &y, &child);
+  const int left = std::max(x, 0), top = std::max(y, 0);
+  const int width = std::min(x + attributes.width, screen.width) - left;
+  const int height = std::min(y + attributes.height, screen.height) - top;
+  if (width <= 0 || height <= 0) return false;
+  XImage* image = XGetImage(display, root, left, top, width, height, AllPlanes, ZPixmap);
   if (!image) return false;
   GdkPixbuf* picture = gdk_pixbuf_new(GDK_COLORSPACE_RGB, FALSE, 8, image->width, image->height);
   guchar* pixels = gdk_pixbuf_get_pixels(picture);

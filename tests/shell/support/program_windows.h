@@ -26,6 +26,8 @@ class DisplayConnection {
 
   // The top-level windows of a process (by _NET_WM_PID).
   std::vector<XWindowId> windows_of(pid_t pid) const;
+  // The largest of them that is shown (GTK keeps small hidden ones too); 0 for none.
+  XWindowId largest_window_of(pid_t pid) const;
   // What a window manager sends when the user clicks the close button.
   void send_close(XWindowId window) const;
   // Writes what the window shows as a PNG file.
