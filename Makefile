@@ -35,7 +35,7 @@ package: build
 	./packaging/make_package.sh --build-dir $(BUILD_DIR) --signing-key "$(SIGNING_KEY)" --out-dir "$(PACKAGE_DIR)" \
 	  $(if $(VERSION),--version "$(VERSION)") $(if $(FEED),--feed "$(FEED)") \
 	  $(if $(UPDATE_PUBKEY),--public-key "$(UPDATE_PUBKEY)") $(if $(BASE_URL),--base-url "$(BASE_URL)") \
-	  $(if $(NOTES),--notes "$(NOTES)")
+	  $(if $(NOTES),--notes "$$NOTES")
 
 clean:
 	rm -rf $(BUILD_DIR)
