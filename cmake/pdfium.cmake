@@ -5,8 +5,9 @@
 # checked by npm, the library's own SHA-256 here); its Node addon is never used.
 option(ZELT_FETCH_PDFIUM "Fetch PDFium's library from npm at build time" ON)
 # Development resources: the build tree's copy of the library is one of the
-# places the program looks. A release package is built with this OFF, so it
-# never loads code from the folder it was built in.
+# places the program looks. A release package never loads code from the folder
+# it was built in: the folder is named in the build stamp, which `make package`
+# empties.
 option(ZELT_DEV_RESOURCES "Look for run-time resources in the build tree too" ON)
 
 set(ZELT_PDFIUM_DIR ${CMAKE_BINARY_DIR}/resources/pdfium/linux-x64)
@@ -30,11 +31,6 @@ if(ZELT_FETCH_PDFIUM)
     COMMENT "Fetching PDFium (npm ci)")
   add_custom_target(pdfium_library ALL DEPENDS ${ZELT_PDFIUM_LIBRARY})
   install(FILES ${ZELT_PDFIUM_LIBRARY} DESTINATION share/zelt/resources/pdfium/linux-x64)
-endif()
-
-if(ZELT_DEV_RESOURCES)
-  set_source_files_properties(src/core/pdfium_config.cpp PROPERTIES
-    COMPILE_DEFINITIONS ZELT_PDFIUM_DEV_DIR="${ZELT_PDFIUM_DIR}")
 endif()
 
 target_link_libraries(zelt_core PUBLIC ${CMAKE_DL_LIBS})

@@ -1,14 +1,14 @@
 #include "core/config.h"
 
-#include <string_view>
+#include "core/build_stamp.h"
 
 namespace zelt {
 
 UpdaterConfig built_in_updater_config() {
   UpdaterConfig config;
-  constexpr std::string_view feed = ZELT_UPDATE_FEED;
-  if (!feed.empty()) config.endpoints.emplace_back(feed);
-  config.pubkey = ZELT_UPDATE_PUBKEY;
+  const BuildStamp& stamp = build_stamp();
+  if (!stamp.update_feed.empty()) config.endpoints.push_back(stamp.update_feed);
+  config.pubkey = stamp.update_pubkey;
   return config;
 }
 

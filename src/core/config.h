@@ -1,11 +1,14 @@
 #pragma once
 // The application's fixed configuration. The deployment values (hosted
-// service's domain, update feed, updater key) come from the build's settings.
+// service's domain, update feed, updater key) come from the build's settings,
+// the version and the updater's values through the build stamp.
 #include <chrono>
 #include <array>
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "core/build_stamp.h"
 
 #ifndef ZELT_HOSTED_DOMAIN
 #define ZELT_HOSTED_DOMAIN "example.com"
@@ -28,9 +31,9 @@ struct UpdaterConfig {
 // The feed and key this build was made with (deployment values, see README.md).
 UpdaterConfig built_in_updater_config();
 
-// The build tree's PDF library folder when this build was made with its
-// development resources, else nothing: a release never loads code from the
-// folder it was built in.
+// The build tree's PDF library folder when the stamp names one (a build made
+// with its development resources), else nothing: a release never loads code
+// from the folder it was built in.
 std::vector<std::filesystem::path> built_in_pdfium_folders();
 
 // The git hosts the sync talks to. The production values are fixed here; tests
@@ -104,7 +107,7 @@ struct ModelServerLimits {
 struct AppConfig {
   std::string identifier = "dev.zelt.desktop";
   std::string product_name = "Zelt";
-  std::string version = ZELT_VERSION;
+  std::string version = build_stamp().version;
   // The hosted service's domain: its https and wss subdomains are the only
   // outside hosts the page may reach.
   std::string hosted_domain = ZELT_HOSTED_DOMAIN;

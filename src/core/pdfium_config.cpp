@@ -1,13 +1,12 @@
+#include "core/build_stamp.h"
 #include "core/config.h"
 
 namespace zelt {
 
 std::vector<std::filesystem::path> built_in_pdfium_folders() {
-#ifdef ZELT_PDFIUM_DEV_DIR
-  return {std::filesystem::path(ZELT_PDFIUM_DEV_DIR)};
-#else
-  return {};
-#endif
+  const auto& folder = build_stamp().pdfium_dev_dir;
+  if (folder.empty()) return {};
+  return {folder};
 }
 
 }  // namespace zelt

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "core/build_stamp.h"
 #include "core/url.h"
 #include "core/utf8_text.h"
 #include "platform/curl_failures.h"
@@ -234,7 +235,8 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
     }
   if (request.no_proxy) no_proxy = "*";
   curl_easy_setopt(c, CURLOPT_NOPROXY, no_proxy.c_str());
-  curl_easy_setopt(c, CURLOPT_USERAGENT, "Zelt/" ZELT_VERSION);
+  static const std::string user_agent = "Zelt/" + build_stamp().version;
+  curl_easy_setopt(c, CURLOPT_USERAGENT, user_agent.c_str());
   curl_easy_setopt(c, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(request.connect_timeout.count()));
   if (request.timeout.count() > 0) curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(request.timeout.count()));

@@ -23,30 +23,35 @@ std::string quoted(const std::string& path) {
 
 }  // namespace
 
-void register_deep_link_entry(const std::string& identifier, const std::string& product_name) {
-  std::error_code ec;
-  auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return;
+std::string deep_link_entry_text(const std::filesystem::path& program, const std::string& product_name,
+                                 const std::string& icon_name) {
+  return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + quoted(program.string()) +
+         " %u\nIcon=" + icon_name + "\nTerminal=false\nCategories=Office;\nMimeType=x-scheme-handler/zelt;\n";
+}
+
+bool register_deep_link_entry(const std::string& identifier, const std::string& product_name,
+                              const std::filesystem::path& program) {
   auto folder = std::filesystem::path(g_get_user_data_dir()) / "applications";
   auto file = folder / (identifier + ".desktop");
-  std::string entry = "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + quoted(exe.string()) +
-                      " %u\nTerminal=false\nCategories=Office;\nMimeType=x-scheme-handler/zelt;\n";
+  // The icon is installed under the identifier's name, as the entry's own.
+  std::string entry = deep_link_entry_text(program, product_name, identifier);
   auto current = read_file(file);
   if (!current || *current != entry) {
     try {
       create_dirs(folder);
       write_file_atomic(file, entry);
     } catch (const std::exception&) {
-      return;
+      return false;
     }
   }
   GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(file.c_str());
-  if (!info) return;
+  if (!info) return false;
   GAppInfo* handler = g_app_info_get_default_for_uri_scheme("zelt");
   bool ours = handler && g_app_info_equal(handler, G_APP_INFO(info));
   if (!ours) g_app_info_set_as_default_for_type(G_APP_INFO(info), "x-scheme-handler/zelt", nullptr);
   if (handler) g_object_unref(handler);
   g_object_unref(info);
+  return true;
 }
 
 }  // namespace zelt::shell

@@ -12,11 +12,13 @@
 #include "commands/updater_state.h"
 #include "core/core.h"
 #include "platform/linux_core.h"
+#include "platform/updater/installation.h"
 #include "desktop/app_context.h"
 #include "desktop/env_file.h"
 #include "seed/setup.h"
 #include "shell/deep_link_entry.h"
 #include "shell/desktop_shell.h"
+#include "shell/one_shot_options.h"
 #include "shell/services.h"
 #include "shell/shell_hidden_windows.h"
 
@@ -69,6 +71,7 @@ void start_once(Started& started) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
   desktop::load_env_file_from_working_dir();
   RunOptions options = parse_options(argc, argv);
@@ -98,7 +101,8 @@ int run(int argc, char** argv) {
     fatal("error while running the application: " + text);
   }
   if (!options.data_dir && !g_application_get_is_remote(G_APPLICATION(app)))
-    register_deep_link_entry(context.config.identifier, context.config.product_name);
+    register_deep_link_entry(context.config.identifier, context.config.product_name,
+                             platform::restart_program(core->config().updater));
 
   Started started{shell, core.get()};
   g_signal_connect(app, "activate", G_CALLBACK(+[](GApplication*, gpointer data) {

@@ -37,6 +37,9 @@ class MinisignKeyPair {
   std::string sign(std::string_view bytes, bool legacy = false, std::string_view trusted_comment = "") const;
   // The signature of a release package signed as its file "zelt-<version>-<this target>.tar.gz".
   std::string sign_release(std::string_view bytes, const std::string& version, bool legacy = false) const;
+  // The key files, as `minisign -G` wrote them.
+  std::filesystem::path secret_key_file() const { return folder_ / "key.sec"; }
+  std::filesystem::path public_key_file() const { return folder_ / "key.pub"; }
 
  private:
   std::string sign_as(std::string_view bytes, const std::string& file_name, bool legacy,

@@ -12,6 +12,7 @@ import { applyTheme } from "../page/theme";
 import { forwardConsoleToLog } from "./consoleToLog";
 import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
 import { setReadingSettleHook } from "./readingSettle";
+import { loadRunningVersion } from "./runningVersion";
 import { readingStart, toolRegistrations, updateChecks } from "./startHooks";
 
 export const UPDATE_CHECK_DELAY_MS = 8000;
@@ -33,6 +34,7 @@ export function startUpdateChecks(): void {
 
 export function boot(root: HTMLElement): void {
   for (const register of toolRegistrations.list()) register();
+  void loadRunningVersion();
   scheduleBootEmbeddingCatchup();
   void runReadingStart();
   startUpdateChecks();

@@ -1,0 +1,44 @@
+#include "shell/one_shot_options.h"
+
+#include <cstdio>
+#include <string_view>
+
+#include "core/config.h"
+#include "platform/curl_http_client.h"
+#include "platform/updater/installation.h"
+#include "platform/updater/update_now.h"
+#include "shell/deep_link_entry.h"
+
+namespace zelt::shell {
+
+namespace {
+
+int print_line(std::FILE* to, const std::string& text) {
+  std::fprintf(to, "%s\n", text.c_str());
+  std::fflush(to);
+  return 0;
+}
+
+}  // namespace
+
+std::optional<int> run_one_shot_option(int argc, char** argv) {
+  if (argc < 2) return std::nullopt;
+  const std::string_view option = argv[1];
+  const AppConfig config;
+  if (option == "--version") return print_line(stdout, config.product_name + " " + config.version);
+  if (option == "--update") {
+    platform::CurlHttpClient http;
+    auto outcome = platform::update_now(http, config);
+    print_line(outcome.ok ? stdout : stderr, outcome.sentence);
+    return outcome.ok ? 0 : 1;
+  }
+  if (option == "--register-desktop-entry") {
+    if (register_deep_link_entry(config.identifier, config.product_name, platform::restart_program(config.updater)))
+      return 0;
+    print_line(stderr, "The desktop entry could not be written in the applications folder.");
+    return 1;
+  }
+  return std::nullopt;
+}
+
+}  // namespace zelt::shell
