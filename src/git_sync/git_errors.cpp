@@ -40,9 +40,18 @@ AppError describe_git_error(int klass, int code, std::string_view message) {
   return AppError::other(std::string(message));
 }
 
+AppError describe_certificate_mismatch(std::string_view host, std::string_view message) {
+  return AppError::other(fmt::format(
+      "The server's certificate does not name {} ({}). Check the repository's address; if it is right, the server "
+      "needs a certificate that lists {}.",
+      host, message, host));
+}
+
 AppError last_git_error(int code) {
   const git_error* error = git_error_last();
   if (!error || !error->message) return describe_git_error(GIT_ERROR_NONE, code, "an unknown git error occurred");
+  if (error->klass == GIT_ERROR_SSL || code == GIT_ECERTIFICATE)
+    if (auto host = noted_certificate_mismatch()) return describe_certificate_mismatch(*host, error->message);
   if (error->klass == GIT_ERROR_SSL && code != GIT_ECERTIFICATE)
     if (auto failure = noted_stream_failure()) return describe_git_error(GIT_ERROR_NET, code, *failure);
   return describe_git_error(error->klass, code, error->message);

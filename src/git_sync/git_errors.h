@@ -16,10 +16,16 @@ namespace zelt::git_sync {
 // message.
 AppError describe_git_error(int klass, int code, std::string_view message);
 
+// A server certificate that names neither the host nor the address Zelt
+// connected to: "The server's certificate does not name {host} ({message})…",
+// so that the user checks the address instead of suspecting TLS inspection.
+AppError describe_certificate_mismatch(std::string_view host, std::string_view message);
+
 // `describe_git_error` of the error libgit2 recorded for the calling thread's
 // last failed call, which returned `code`. Under TLS, a failure of the socket
 // itself (noted by git_stream.h) comes back as class SSL; unless the code says
-// certificate, it is described as the network failure it was.
+// certificate, it is described as the network failure it was. A certificate
+// the TLS stream found made out for other names gets the mismatch sentence.
 AppError last_git_error(int code);
 
 // The error class of the texts our own callbacks fail with (the credentials'

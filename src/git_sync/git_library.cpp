@@ -6,35 +6,17 @@
 #include "core/error.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/remote/git_stream.h"
+#include "git_sync/remote/git_tls_stream.h"
 
 namespace zelt::git_sync {
-
-namespace {
-
-// Debian's bundle of the system's trusted authorities.
-constexpr const char* kSystemCaBundle = "/etc/ssl/certs/ca-certificates.crt";
-
-}  // namespace
 
 void ensure_git_library() {
   static std::once_flag once;
   std::call_once(once, [] {
     git_libgit2_init();
     register_git_stream();
+    register_git_tls_stream();
   });
-}
-
-void use_git_certificates(const std::filesystem::path& ca_file) {
-  ensure_git_library();
-  static std::mutex mutex;
-  static std::optional<std::filesystem::path> in_force;
-  std::lock_guard lock(mutex);
-  const std::filesystem::path wanted = ca_file.empty() ? std::filesystem::path(kSystemCaBundle) : ca_file;
-  if (in_force == wanted) return;
-  const int rc = git_libgit2_opts(GIT_OPT_SET_SSL_CERT_LOCATIONS, wanted.c_str(), nullptr);
-  // Without the system bundle libgit2 keeps its own default; a configured file must load.
-  if (rc < 0 && !ca_file.empty()) throw last_git_error(rc);
-  in_force = wanted;
 }
 
 std::string oid_text(const git_oid& id) {

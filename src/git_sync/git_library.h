@@ -13,14 +13,9 @@
 namespace zelt::git_sync {
 
 // Sets libgit2 up once per process (and registers the time-limited socket
-// stream of git_stream.h); every user of libgit2 calls it first.
+// stream of git_stream.h and the TLS stream of git_tls_stream.h over it);
+// every user of libgit2 calls it first.
 void ensure_git_library();
-
-// Points libgit2's certificate checks at this authority file, else at the
-// system's bundle. The setting is process-wide; it is changed only when the
-// file differs from the one in force. Throws the git error when the file
-// cannot be loaded.
-void use_git_certificates(const std::filesystem::path& ca_file);
 
 template <class T, void (*Free)(T*)>
 struct GitFree {

@@ -43,6 +43,12 @@ struct GitSyncRunCommandTest : ::testing::Test {
     return laptop.tc.call("git_sync_now", dump_compact(Json{{"args", {{"org_id", kPersonalSpace}}}}));
   }
   static std::string error(const Answer& a) { return a.ok ? "ok" : a.value.get<std::string>(); }
+  // The space's status as the page asks for it.
+  Json status_now() {
+    const Answer a = laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", kPersonalSpace}}}}));
+    EXPECT_TRUE(a.ok) << a.value;
+    return a.value;
+  }
   std::vector<Json> rows() {
     std::vector<Json> out;
     for (const auto& text : laptop.sync_log()) out.push_back(Json::parse(text));
@@ -227,6 +233,37 @@ TEST_F(GitSyncRunCommandTest, SyncNowGivesUpAfterSixtyRetriesASecondApart) {
   const auto before = laptop.tc.clock->monotonic_now();
   EXPECT_EQ(error(sync_now()), "A sync is already running");
   EXPECT_EQ(laptop.tc.clock->monotonic_now() - before, std::chrono::seconds(60));
+  // The user asked and nothing ran: the status says why, and the automatic
+  // sync tries again at its next pass.
+  const Json status = status_now();
+  EXPECT_EQ(status["state"], "attention");
+  EXPECT_EQ(status["last_error"], "A sync is already running");
+  EXPECT_TRUE(laptop.entry().retry_now);
+  EXPECT_FALSE(laptop.entry().next_attempt_at);
+}
+
+// The status as the page reads it: a sync refused before its run (here no
+// token is stored) shows its sentence instead of the changes still waiting,
+// until a sync succeeds.
+TEST_F(GitSyncRunCommandTest, SyncNowRefusedForWantOfATokenShowsTheRefusalUntilASyncSucceeds) {
+  laptop.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES "
+             "('n-waiting', 'org-1', 'fact', 'Waiting here', '')");
+  EXPECT_EQ(status_now()["text"], "1 waiting");
+  forget_stored_token(*laptop.tc, origin.remote());
+
+  EXPECT_EQ(error(sync_now()), "Needs your sign-in: no token is stored for the repository");
+  const Json refused = status_now();
+  EXPECT_EQ(refused["state"], "attention");
+  EXPECT_EQ(refused["text"], "Needs your sign-in");
+  EXPECT_EQ(refused["last_error"], "Needs your sign-in: no token is stored for the repository");
+  EXPECT_EQ(laptop.statuses().back(), refused) << "the chip heard it as well";
+  EXPECT_TRUE(rows().empty());
+
+  laptop.store_token(kLiveToken);
+  ASSERT_TRUE(sync_now().ok);
+  const Json synced = status_now();
+  EXPECT_EQ(synced["text"], "Up to date");
+  EXPECT_TRUE(synced["last_error"].is_null());
 }
 
 TEST_F(GitSyncRunCommandTest, SyncNowRefusesARejectedSignInAtOnce) {

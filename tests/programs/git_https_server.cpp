@@ -2,7 +2,12 @@
 // the sync by hand: `zeltctl --ca-file <the CA written here>` trusts it.
 //
 //   git_https_server --root DIR [--port N] [--token T] [--ca FILE] [--stall-once]
+//                    [--address 127.0.0.1|::1] [--ip-only-certificate]
 //                    [--github LOGIN [--log FILE]]
+//
+// --ip-only-certificate serves a certificate that names the loopback
+// addresses as IP entries only (no DNS entry), as an ordinary certificate for
+// an address does; by default they are named both ways.
 //
 // With --github the server is also GitHub for the account LOGIN (give its
 // address as zeltctl's --github-web and --github-api): the device-flow sign-in
@@ -32,6 +37,7 @@ using zelt::testing::RecordedRequest;
 
 int usage() {
   std::cerr << "usage: git_https_server --root DIR [--port N] [--token T] [--ca FILE] [--stall-once]\n"
+               "                        [--address 127.0.0.1|::1] [--ip-only-certificate]\n"
                "                        [--github LOGIN [--log FILE]]\n";
   return 2;
 }
@@ -84,10 +90,13 @@ int main(int argc, char** argv) {
   std::filesystem::path log_file;
   std::string github_login;
   bool stall_once = false;
+  bool ip_only = false;
   for (int i = 1; i < argc; ++i) {
     const std::string name = argv[i];
     const bool has_value = i + 1 < argc;
     if (name == "--stall-once") stall_once = true;
+    else if (name == "--ip-only-certificate") ip_only = true;
+    else if (name == "--address" && has_value) options.address = argv[++i];
     else if (name == "--root" && has_value) options.root = argv[++i];
     else if (name == "--port" && has_value) options.port = std::atoi(argv[++i]);
     else if (name == "--token" && has_value) options.token = argv[++i];
@@ -98,7 +107,8 @@ int main(int argc, char** argv) {
   }
   if (options.root.empty()) return usage();
   if (github_login.empty() && !log_file.empty()) return usage();
-  if (!github_login.empty() && (options.port != 0 || stall_once)) return usage();
+  if (!github_login.empty() && (options.port != 0 || stall_once || ip_only || options.address != "127.0.0.1"))
+    return usage();
   options.root = std::filesystem::absolute(options.root);
 
   sigset_t stop_signals;
@@ -111,6 +121,11 @@ int main(int argc, char** argv) {
     const auto& certs = zelt::testing::test_certificates();
     if (!ca_out.empty()) std::filesystem::copy_file(certs.ca_file, ca_out,
                                                     std::filesystem::copy_options::overwrite_existing);
+    if (ip_only) {
+      const auto& pair = zelt::testing::ip_only_certificate();
+      options.cert_file = pair.cert_file;
+      options.key_file = pair.key_file;
+    }
     std::unique_ptr<zelt::testing::GitHttpsServer> server;
     std::unique_ptr<zelt::testing::GithubGitOrigin> github;
     if (github_login.empty()) {

@@ -4,8 +4,10 @@
 // repository that git's own backend serves over HTTPS on 127.0.0.1 ("Somewhere
 // else": Test, then "Connect and sync"), "Sync now" syncs it again, and a
 // conflict is settled from its card; a bundle is exported where the user
-// chooses in the file dialog and imported again. The panel and the page are
-// saved as pictures in the build folder.
+// chooses in the file dialog and imported again; and what the chip, the panel
+// and the page say after each kind of failed or refused sync, against a server
+// reached by its address whose certificate names it as an IP entry only. The
+// panel and the page are saved as pictures in the build folder.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,6 +16,7 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "dispatch/calls.h"
+#include "git_sync/stored_sign_ins.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
@@ -212,6 +215,110 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
                                      {"method", "all"}}}});
   ASSERT_TRUE(resolved.ok) << resolved.value.dump();
   EXPECT_EQ(resolved.value["rows"], Json::array({Json::array({1})}));
+}
+
+// Each sync's story in the window: a connect with a wrong token fails its
+// first sync and the chip and the page say so; a new token and "Sync now"
+// put it right; an author left blank says what it becomes and shows it once
+// saved; a "Sync now" refused for want of a token, and one the server fails,
+// each show their sentence, once.
+TEST_F(SyncWindowTest, TheChipThePanelAndThePageTellWhatBecameOfEachSync) {
+  const auto& ip_only = ip_only_certificate();
+  GitHttpsServer by_address{GitHttpsServer::Options{
+      .root = served.path(), .token = kAccessToken, .cert_file = ip_only.cert_file, .key_file = ip_only.key_file}};
+  const std::string remote = by_address.url("zelt-sync.git");
+  WebKitWebView* view = fx.open_main();
+  const std::string me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  ASSERT_TRUE(pump_until([&] { return sync::get_context_org(fx.core()) == me; }));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Sync is off';"))
+      << text_of(view, ".footer");
+
+  // Connect with a token the server does not take.
+  js(view, "document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel-head');"));
+  ASSERT_EQ(js(view, click_enabled_button("Settings", element(".sync-panel-head"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
+  js(view, type_into(field_in("Somewhere else", "Repository URL"), remote));
+  js(view, type_into(field_in("Somewhere else", "User name"), "git"));
+  js(view, type_into(field_in("Somewhere else", "Access token"), "tok-not-this-one"));
+  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Needs your sign-in';",
+                              std::chrono::seconds(90)))
+      << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-page");
+  // The page shows the space connected, its state and why.
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Repository\"]');"))
+      << text_of(view, ".sync-page");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-status-section')?.textContent"
+                                    ".includes('The repository rejected the stored sign-in.') ?? false;"))
+      << text_of(view, ".sync-status-section");
+  EXPECT_NE(text_of(view, ".sync-status-section").find("Needs your sign-in"), std::string::npos);
+  js(view, "document.querySelector('.settings-page').scrollTop = 0; return true;");
+  snapshot(view, "sync-settings-first-sync-failed.png");
+
+  // The right token in the connection editor, then "Sync now" in the panel.
+  js(view, type_into(field_in("Repository", "Replace the token"), kAccessToken));
+  ASSERT_EQ(js(view, click_enabled_button("Save", element("section[aria-label=\"Repository\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"Repository\"]')?.textContent.includes('Saved.') ?? false;"))
+      << text_of(view, "section[aria-label=\"Repository\"]");
+
+  // An author left blank: the fields say what it becomes, and show it once saved.
+  js(view, type_into(field_in("Repository", "Author name"), " "));
+  js(view, type_into(field_in("Repository", "Author email"), ""));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"Repository\"]')?.textContent"
+                                    ".includes('Left empty, commits are signed “Zelt on " + machine_name() + "”.') ?? false;"))
+      << text_of(view, "section[aria-label=\"Repository\"]");
+  EXPECT_NE(text_of(view, "section[aria-label=\"Repository\"]").find("Left empty, commits carry this laptop’s own sync address."),
+            std::string::npos);
+  js(view, "document.querySelector('section[aria-label=\"Repository\"]').scrollIntoView({ block: 'start' }); return true;");
+  snapshot(view, "sync-settings-blank-author.png");
+  ASSERT_EQ(js(view, click_enabled_button("Save", element("section[aria-label=\"Repository\"]"))), Json(true));
+  const std::string filled_name = "Zelt on " + machine_name();
+  ASSERT_TRUE(wait_for_script(view, "return " + field_in("Repository", "Author name") + ".value === " + Json(filled_name).dump() + ";"))
+      << text_of(view, "section[aria-label=\"Repository\"]");
+  Json email = js(view, "return " + field_in("Repository", "Author email") + ".value;");
+  EXPECT_TRUE(email.get<std::string>().ends_with("@" + fx.core().config().hosts.author_mail_domain)) << email;
+  snapshot(view, "sync-settings-author-filled.png");
+
+  ASSERT_EQ(js(view, click_enabled_button("Done", element(".settings-footer"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.settings-window');"));
+  js(view, "if (!document.querySelector('.sync-panel')) document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel .sync-state button');"));
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip').textContent.startsWith('Up to date');",
+                              std::chrono::seconds(90)))
+      << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-panel");
+  EXPECT_EQ(run_git(bare, {"log", "-1", "--format=%an", "main"}), filled_name + "\n");
+
+  // No token stored any more: "Sync now" is refused, and the chip and the panel say why.
+  git_sync::forget_stored_token(fx.core(), remote);
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-state button')?.disabled;"));
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Needs your sign-in';",
+                              std::chrono::seconds(30)))
+      << text_of(view, ".sync-chip");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent"
+                                    ".includes('Needs your sign-in: no token is stored for the repository') ?? false;"))
+      << text_of(view, ".sync-panel");
+  snapshot(view, "sync-panel-no-token.png");
+
+  // The token back, and a server that fails: offline, its sentence said once.
+  git_sync::write_secret_for_remote(fx.core(), remote, kAccessToken);
+  by_address.answer_status(500);
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent.startsWith('Offline, ') ?? false;",
+                              std::chrono::seconds(60)))
+      << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-panel");
+  const std::string panel = text_of(view, ".sync-panel");
+  const auto first = panel.find("Could not reach the repository");
+  ASSERT_NE(first, std::string::npos) << panel;
+  EXPECT_EQ(panel.find("Could not reach the repository", first + 1), std::string::npos) << panel;
+  snapshot(view, "sync-panel-offline.png");
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_window_resize(GTK_WINDOW(top), 1000, 700);
+  pump_for(std::chrono::milliseconds(600));
+  snapshot(view, "sync-panel-offline-1000.png");
 }
 
 TEST_F(SyncWindowTest, ABundleIsExportedWhereTheUserChoosesAndImportedAgain) {

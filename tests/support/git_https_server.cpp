@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <stdexcept>
+#include <utility>
 
 #include "core/base64.h"
 #include "support/test_certificates.h"
@@ -179,11 +180,17 @@ void GitHttpsServer::release_stalled() {
   released_.notify_all();
 }
 
+void GitHttpsServer::lose_next_push_answer() {
+  std::lock_guard lock(mutex_);
+  lose_push_answer_ = true;
+}
+
 void GitHttpsServer::serve_normally() {
   std::lock_guard lock(mutex_);
   status_.reset();
   redirect_.reset();
   stall_ = false;
+  lose_push_answer_ = false;
 }
 
 void GitHttpsServer::accept_token(std::string token) {
@@ -201,7 +208,11 @@ void GitHttpsServer::pass_others_to(Passer passer) {
   passer_ = std::move(passer);
 }
 
-std::string GitHttpsServer::origin() const { return "https://" + options_.address + ":" + std::to_string(port_); }
+std::string GitHttpsServer::origin() const {
+  // An IPv6 address is written in brackets in a URL.
+  const std::string host = options_.address.find(':') != std::string::npos ? "[" + options_.address + "]" : options_.address;
+  return "https://" + host + ":" + std::to_string(port_);
+}
 
 std::string GitHttpsServer::url(std::string_view path) const { return origin() + "/" + std::string(path); }
 
@@ -234,6 +245,7 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
   std::optional<TestHttpAnswer> route;
   Passer passer;
   std::string token;
+  bool lose_answer = false;
   {
     std::unique_lock lock(mutex_);
     RecordedRequest recorded{req.method, req.target, req.path, {}, {}};
@@ -299,7 +311,16 @@ void GitHttpsServer::handle(const httplib::Request& req, httplib::Response& res)
     }
     user = credentials->first.empty() ? "git" : credentials->first;
   }
+  if (req.path.ends_with("/git-receive-pack")) {
+    std::lock_guard lock(mutex_);
+    lose_answer = std::exchange(lose_push_answer_, false);
+  }
   run_backend(req, res, user);
+  if (lose_answer) {
+    res = httplib::Response();
+    res.set_content_provider(64, "application/x-git-receive-pack-result",
+                             [](std::size_t, std::size_t, httplib::DataSink&) { return false; });
+  }
 }
 
 void GitHttpsServer::run_backend(const httplib::Request& req, httplib::Response& res, const std::string& user) {

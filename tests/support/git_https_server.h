@@ -31,7 +31,7 @@ class GitHttpsServer {
   struct Options {
     std::filesystem::path root;      // the folder of bare repositories
     std::string token;               // empty: no sign-in asked
-    std::string address = "127.0.0.1";
+    std::string address = "127.0.0.1";  // or "::1"
     int port = 0;                    // 0: any free port
     // The certificate and key served; empty: the test authority's server pair.
     std::filesystem::path cert_file;
@@ -51,6 +51,10 @@ class GitHttpsServer {
   // release_stalled, which has it served as the switches then say.
   void stall_next();
   void release_stalled();
+  // The next push (git-receive-pack) is taken by the backend, which moves the
+  // branch, and then its connection is closed without an answer: a push killed
+  // after its data reached the server.
+  void lose_next_push_answer();
   // Back to serving the repositories.
   void serve_normally();
   // From now on only this token signs in (any other gets 401, as a host does
@@ -88,6 +92,7 @@ class GitHttpsServer {
   std::condition_variable released_;
   bool stopping_ = false;
   bool stall_ = false;
+  bool lose_push_answer_ = false;
   int releases_ = 0;
   std::optional<int> status_;
   std::optional<std::string> redirect_;

@@ -4,6 +4,7 @@
 #include "core/db/slot.h"
 #include "core/error.h"
 #include "git_sync/card/config_view.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/connect/repository_contents.h"
 #include "git_sync/folder_size.h"
 #include "git_sync/git_config.h"
@@ -51,10 +52,12 @@ Json head_json(const std::filesystem::path& repo_dir) {
 
 Json read_repository_overview(Core& core, const std::filesystem::path& data_dir,
                               const std::filesystem::path& sync_dir, std::string_view space_id) {
-  const auto config = load_git_config(sync_dir);
+  auto config = load_git_config(sync_dir);
   const auto repo_dir = sync_dir / kRepoFolder;
   const bool has_token = has_token_for(core, data_dir, config);
   const auto machine = sync::load_machine_identity(core, data_dir);
+  // A blank author shows as the sync commits it, so the editor shows what is used.
+  if (config) fill_blank_commit_author(*config, machine, core.config().hosts.author_mail_domain);
   const auto machines = config ? read_repository_machines(repo_dir) : std::vector<RepositoryMachine>{};
   Json last = last_sync_json(core, space_id);
   const std::uint64_t repo_bytes = config ? repository_folder_size(repo_dir) : 0;

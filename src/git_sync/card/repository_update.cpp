@@ -8,6 +8,7 @@
 #include "git_sync/card/card_tokens.h"
 #include "git_sync/card/config_view.h"
 #include "git_sync/card/sign_in_carry_over.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/connect/remote_address.h"
 #include "git_sync/connect/team_host.h"
 #include "git_sync/connect/typed_token.h"
@@ -56,6 +57,7 @@ void apply_update(Core& core, const std::filesystem::path& data_dir, const std::
   } else if (next.remote != current.remote) {
     carry_sign_in_over(core, data_dir, sync_dir, current.remote, next.remote);
   }
+  fill_blank_commit_author(core, data_dir, next);
   current = std::move(next);
 }
 

@@ -5,6 +5,7 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/connect/remote_address.h"
 #include "git_sync/connect/repository_visibility.h"
 #include "git_sync/connect/team_host.h"
@@ -14,7 +15,6 @@
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_refusals.h"
-#include "sync/space/machine_identity.h"
 #include "sync/space/own_space.h"
 
 namespace zelt::git_sync {
@@ -29,17 +29,6 @@ std::optional<std::string> stored_token(Core& core, const std::filesystem::path&
     return core.run_blocking([&] { return get_fresh_token(core, data_dir, remote); });
   } catch (const std::exception&) {
     return std::nullopt;
-  }
-}
-
-void fill_blank_author(Core& core, const std::filesystem::path& data_dir, GitConfig& config) {
-  if (is_blank(config.author_name)) {
-    const auto machine = core.run_blocking([&] { return sync::load_machine_identity(core, data_dir); });
-    config.author_name = fmt::format("Zelt on {}", machine.name);
-  }
-  if (is_blank(config.author_email)) {
-    const auto machine = core.run_blocking([&] { return sync::load_machine_identity(core, data_dir); });
-    config.author_email = fmt::format("{}@{}", machine.id, core.config().hosts.author_mail_domain);
   }
 }
 
@@ -67,7 +56,7 @@ FirstSyncResult connect_space(Core& core, const ConnectRequest& request) {
     const auto check_token = typed ? typed : stored_token(core, data_dir, config.remote);
     config.host_kind = check_team_host(core, config.remote, config.host_kind, check_token);
   }
-  fill_blank_author(core, data_dir, config);
+  core.run_blocking([&] { fill_blank_commit_author(core, data_dir, config); });
 
   const auto stored = typed ? std::nullopt : stored_token(core, data_dir, config.remote);
   const auto visibility = check_repository_visibility(core, config.remote, typed ? typed : stored);

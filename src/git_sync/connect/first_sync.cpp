@@ -149,12 +149,19 @@ FirstSyncResult connect_and_sync_space(Core& core, std::string_view org_id, cons
   const SpaceSyncDir space = resolve_space_sync_dir(core, data_dir, org_id);
   FirstSyncResult result;
   try {
-    result = core.run_blocking(
-        [&] { return first_sync_after_connect(core, data_dir, config, space, join, forget_foreign); });
-  } catch (const AppError&) {
+    try {
+      result = core.run_blocking(
+          [&] { return first_sync_after_connect(core, data_dir, config, space, join, forget_foreign); });
+    } catch (const AppError&) {
+      throw;
+    } catch (const std::exception& e) {
+      throw AppError::other(fmt::format("Connect task failed: {}", e.what()));
+    }
+  } catch (const AppError& failure) {
+    // The space stays connected (unless the repository was another space's):
+    // its status tells the failure, not an older "Up to date".
+    record_failed_sync(core, space.space_id, failure.display());
     throw;
-  } catch (const std::exception& e) {
-    throw AppError::other(fmt::format("Connect task failed: {}", e.what()));
   }
   if (result.report) {
     reset_sync_refusals(core);

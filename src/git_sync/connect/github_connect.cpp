@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/connect/github_repository.h"
 #include "git_sync/git_config.h"
 #include "git_sync/git_config_update.h"
@@ -51,8 +52,7 @@ GitConfig github_space_config(Core& core, const std::filesystem::path& data_dir,
   config.transport = "https";
   config.branch = "main";
   config.username = std::move(login);
-  config.author_name = fmt::format("Zelt on {}", machine.name);
-  config.author_email = fmt::format("{}@{}", machine.id, core.config().hosts.author_mail_domain);
+  fill_blank_commit_author(config, machine, core.config().hosts.author_mail_domain);
   config.include = {.documents = true, .chats = true, .attachments = true};
   config.auto_sync = true;
   config.connected_at = now_iso(core);

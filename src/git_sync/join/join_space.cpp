@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "core/ids.h"
 #include "core/utf8_text.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/connect/remote_address.h"
 #include "git_sync/connect/repository_visibility.h"
 #include "git_sync/connect/team_host.h"
@@ -118,8 +119,7 @@ GitConfig joined_space_config(Core& core, const fs::path& data_dir, std::string 
   config.transport = "https";
   config.branch = "main";
   config.username = kind == "gitlab" ? "oauth2" : kind == "github" && !login.empty() ? login : "git";
-  config.author_name = fmt::format("Zelt on {}", machine.name);
-  config.author_email = fmt::format("{}@{}", machine.id, core.config().hosts.author_mail_domain);
+  fill_blank_commit_author(config, machine, core.config().hosts.author_mail_domain);
   config.include = {.documents = true, .chats = true, .attachments = true};
   config.auto_sync = true;
   config.connected_at = now_iso(core);

@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/git_config_update.h"
 #include "git_sync/github_renewal.h"
 #include "git_sync/github_sign_in/pending_sign_in.h"
@@ -24,10 +25,11 @@ namespace {
 
 // The rebuild holds the sync lock: a start over, the team tick's leave or a
 // second join must not work on the same folder meanwhile.
-void rebuild_started_over(Core& core, const SpaceSyncDir& space, const GitConfig& config,
-                          const std::optional<std::string>& token) {
+void rebuild_started_over(Core& core, const std::filesystem::path& data_dir, const SpaceSyncDir& space,
+                          GitConfig config, const std::optional<std::string>& token) {
   const sync::SyncLockGuard lock = sync::try_begin_sync(core);
   const SyncFolderLock folder = lock_sync_folder(space.dir);
+  fill_blank_commit_author(core, data_dir, config);
   reset_repository_from_remote(space.dir, config, token, git_network(core.config().hosts));
   check_repository_manifest(sync::SyncTree(space.dir / kRepoFolder), space.space_id, space.is_team);
   clear_space_sync_state_guarded(core, space.space_id);
@@ -53,7 +55,7 @@ FirstSyncResult answer_join_choice(Core& core, std::string_view org_id, std::str
     if (is_web_remote(config->remote))
       token = core.run_blocking([&] { return get_fresh_token(core, data_dir, config->remote); });
     try {
-      core.run_blocking([&] { rebuild_started_over(core, space, *config, token); });
+      core.run_blocking([&] { rebuild_started_over(core, data_dir, space, *config, token); });
     } catch (const AppError&) {
       throw;
     } catch (const std::exception& e) {

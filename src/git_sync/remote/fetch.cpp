@@ -29,7 +29,6 @@ std::string tracking_branch_ref(const GitConfig& config) { return "refs/remotes/
 std::optional<git_oid> fetch_remote_branch(git_repository* repo, const GitConfig& config,
                                            const std::optional<std::string>& token, const GitNetwork& network) {
   refuse_nul(config.branch);
-  use_git_certificates(network.ca_file);
   const std::string tracking = tracking_branch_ref(config);
   {
     git_reference* raw = nullptr;
@@ -55,7 +54,7 @@ std::optional<git_oid> fetch_remote_branch(git_repository* repo, const GitConfig
   const git_strarray refspecs{specs, 1};
 
   {
-    const GitNetworkOperation operation(network.limits, credentials.remote);
+    const GitNetworkOperation operation(network.limits, network.ca_file, credentials.remote);
     const int rc = git_remote_fetch(remote.get(), &refspecs, &options, nullptr);
     if (rc < 0) {
       const git_error* error = git_error_last();

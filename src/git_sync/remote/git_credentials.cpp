@@ -22,10 +22,19 @@ std::uint16_t effective_port(const UrlParts& url) {
 // Same scheme, host and port as the remote's one reading: the only place the
 // token may go. A remote that readers could part on has no such place.
 bool same_origin(std::string_view asked, std::string_view remote) {
-  const auto a = parse_url(asked);
   const auto r = read_web_remote(remote);
-  if (!a || !r || !a->host) return false;
+  if (!r) return false;
   const std::uint16_t remote_port = r->port ? *r->port : r->scheme == "https" ? 443 : 80;
+  if (r->host.starts_with('[')) {
+    // libgit2 1.5 writes an IPv6 host without its brackets ("https://::1:8443/x"),
+    // which no URL reader takes: compare the text with that writing of the remote.
+    std::string written = r->scheme + "://" + r->host.substr(1, r->host.size() - 2);
+    if (r->port) written += ":" + std::to_string(*r->port);
+    if (asked.starts_with(written) && (asked.size() == written.size() || asked[written.size()] == '/'))
+      return true;
+  }
+  const auto a = parse_url(asked);
+  if (!a || !a->host) return false;
   return a->scheme == r->scheme && ascii_lower(*a->host) == r->host && effective_port(*a) == remote_port;
 }
 

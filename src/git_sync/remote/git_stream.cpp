@@ -1,7 +1,5 @@
 #include "git_sync/remote/git_stream.h"
 
-#include <git2.h>
-#include <git2/sys/stream.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -55,8 +53,10 @@ std::optional<Origin> origin_of(std::string_view host, std::string_view port) {
 
 struct OperationState {
   GitStreamLimits limits;
+  std::filesystem::path ca_file;
   std::optional<Origin> remote;  // none: the address names no server, so nothing connects
   std::optional<std::string> failure;
+  std::optional<std::string> mismatched_host;
 };
 
 thread_local OperationState* current_operation = nullptr;
@@ -209,8 +209,9 @@ void register_git_stream() {
   git_stream_register(GIT_STREAM_STANDARD, &registration);
 }
 
-GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits, std::string_view remote_url) {
-  current_operation = new OperationState{limits, origin_of(remote_url), std::nullopt};
+GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits, std::filesystem::path ca_file,
+                                         std::string_view remote_url) {
+  current_operation = new OperationState{limits, std::move(ca_file), origin_of(remote_url), std::nullopt, std::nullopt};
 }
 
 GitNetworkOperation::~GitNetworkOperation() {
@@ -223,5 +224,17 @@ std::optional<std::string> noted_stream_failure() {
 }
 
 std::size_t git_streams_opened() { return opened.load(); }
+
+int open_git_socket(git_stream** out, const char* host, const char* port) { return stream_new(out, host, port); }
+
+std::filesystem::path current_trust_file() { return current_operation ? current_operation->ca_file : std::filesystem::path(); }
+
+void note_certificate_mismatch(std::string host) {
+  if (current_operation && !current_operation->mismatched_host) current_operation->mismatched_host = std::move(host);
+}
+
+std::optional<std::string> noted_certificate_mismatch() {
+  return current_operation ? current_operation->mismatched_host : std::nullopt;
+}
 
 }  // namespace zelt::git_sync

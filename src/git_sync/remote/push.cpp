@@ -29,7 +29,6 @@ int collect_refusal(const char* refname, const char* status, void* payload) {
 void push_branch(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
                  const GitNetwork& network) {
   refuse_nul(config.branch);
-  use_git_certificates(network.ca_file);
   git_remote* raw_remote = nullptr;
   check_git(git_remote_lookup(&raw_remote, repo, "origin"));
   const Remote remote(raw_remote);
@@ -56,32 +55,39 @@ void push_branch(git_repository* repo, const GitConfig& config, const std::optio
   char* specs[] = {const_cast<char*>(refspec.c_str())};
   const git_strarray refspecs{specs, 1};
   {
-    const GitNetworkOperation operation(network.limits, credentials.remote);
+    const GitNetworkOperation operation(network.limits, network.ca_file, credentials.remote);
     const int rc = git_remote_push(remote.get(), &refspecs, &options);
     if (rc < 0) throw last_git_error(rc);
   }
   if (!refusals.empty()) throw AppError::other(fmt::format("Push rejected: {}", fmt::join(refusals, "; ")));
 }
 
-std::vector<std::string> retry_rejected_push(git_repository* repo, const GitConfig& config,
-                                             const std::optional<std::string>& token, const GitNetwork& network,
-                                             const PushRetryRun& run, const git_signature* signature) {
-  std::vector<std::string> left_out;
+PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                              const GitNetwork& network, const PushRetryRun& run, const git_signature* signature) {
+  PushRetry retry;
   if (const auto tip = fetch_remote_branch(repo, config, token, network)) {
     detect_started_over(repo, *tip);
     const auto old_head = head_commit_id(repo);
-    const auto base = old_head ? merge_base(repo, *old_head, *tip) : std::nullopt;
-    if (base && !marker_exists(run.sync_dir, kImportPendingMarker) && !marker_exists(run.sync_dir, kNoBaseMarker)) {
-      write_marker(run.sync_dir, kBaseCommitMarker, oid_text(*base));
-      write_marker(run.sync_dir, kImportPendingMarker, oid_text(*base));
+    // A push whose data reached the server before its answer was lost leaves
+    // this computer's own commit as the tip: nothing to merge, nobody else pushed.
+    const bool tip_is_ours = old_head && (git_oid_equal(&*old_head, &*tip) ||
+                                          git_graph_descendant_of(repo, &*old_head, &*tip) == 1);
+    if (!tip_is_ours) {
+      const auto base = old_head ? merge_base(repo, *old_head, *tip) : std::nullopt;
+      if (base && !marker_exists(run.sync_dir, kImportPendingMarker) &&
+          !marker_exists(run.sync_dir, kNoBaseMarker)) {
+        write_marker(run.sync_dir, kBaseCommitMarker, oid_text(*base));
+        write_marker(run.sync_dir, kImportPendingMarker, oid_text(*base));
+      }
+      retry.left_out = merge_fetched_branch(repo, *tip, config, signature, run.tree_limits).left_out;
+      retry.merged_other_commits = true;
+      const auto new_head = head_commit_id(repo);
+      if (old_head && base && new_head && run.database)
+        forget_seen_for_both_changed(repo, run.workdir, run.space_id, *base, *old_head, *new_head, *run.database);
     }
-    left_out = merge_fetched_branch(repo, *tip, config, signature, run.tree_limits).left_out;
-    const auto new_head = head_commit_id(repo);
-    if (old_head && base && new_head && run.database)
-      forget_seen_for_both_changed(repo, run.workdir, run.space_id, *base, *old_head, *new_head, *run.database);
   }
   push_branch(repo, config, token, network);
-  return left_out;
+  return retry;
 }
 
 }  // namespace zelt::git_sync

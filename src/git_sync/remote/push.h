@@ -31,13 +31,20 @@ struct PushRetryRun {
   GitTreeLimits tree_limits;  // what the merge may take into the working tree
 };
 
-// Fetch; when the remote has the branch: the started-over check, the base
-// markers (base-commit and import-pending, unless import-pending or no-base is
-// already there), the merge and the "seen" bookkeeping; then push again. The
-// merged commits are imported by the next run. Gives the incoming files the
-// merge left out (git cannot write them); throws the first failure.
-std::vector<std::string> retry_rejected_push(git_repository* repo, const GitConfig& config,
-                                             const std::optional<std::string>& token, const GitNetwork& network,
-                                             const PushRetryRun& run, const git_signature* signature);
+// What the retry did before it pushed again.
+struct PushRetry {
+  // The remote held commits of another computer, which were merged (and wait
+  // for the next import); false when its tip was already in this history.
+  bool merged_other_commits = false;
+  std::vector<std::string> left_out;  // incoming files the merge left out (git cannot write them)
+};
+
+// Fetch; when the remote has the branch and its tip is not already in this
+// computer's history: the started-over check, the base markers (base-commit
+// and import-pending, unless import-pending or no-base is already there), the
+// merge and the "seen" bookkeeping; then push again. The merged commits are
+// imported by the next run. Throws the first failure.
+PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                              const GitNetwork& network, const PushRetryRun& run, const git_signature* signature);
 
 }  // namespace zelt::git_sync

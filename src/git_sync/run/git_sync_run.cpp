@@ -8,6 +8,7 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "core/files.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/git_library.h"
 #include "git_sync/log_target.h"
@@ -224,11 +225,14 @@ class GitSyncRun {
     } catch (const AppError& push_error) {
       try {
         const PushRetryRun retry{sync_dir_, workdir_, request_.space_id, &database_, request_.tree_limits};
-        note_left_out(
-            retry_rejected_push(repo_.get(), request_.config, request_.token, network_, retry, signature_.get()));
+        const PushRetry retried =
+            retry_rejected_push(repo_.get(), request_.config, request_.token, network_, retry, signature_.get());
+        note_left_out(retried.left_out);
         report_.pushed = true;
-        report_.pull_recommended = true;
-        add_warning(std::string(kPushedAfterMergeWarning));
+        if (retried.merged_other_commits) {
+          report_.pull_recommended = true;
+          add_warning(std::string(kPushedAfterMergeWarning));
+        }
       } catch (const AppError& retry_error) {
         add_warning(fmt::format("Push failed; the commit is kept and pushed next time. {} {}", push_error.display(),
                                 retry_error.display()));
@@ -275,7 +279,10 @@ SyncRunReport run_git_sync(Core& core, const GitSyncRequest& request) {
   ensure_git_library();
   // Another Zelt process on this data directory is refused for the whole run.
   const SyncFolderLock folder = lock_sync_folder(request.sync_folder.dir);
-  return GitSyncRun(core, request).run();
+  if (!has_blank_commit_author(request.config)) return GitSyncRun(core, request).run();
+  GitSyncRequest authored = request;
+  fill_blank_commit_author(authored.config, request.machine, core.config().hosts.author_mail_domain);
+  return GitSyncRun(core, authored).run();
 }
 
 }  // namespace zelt::git_sync

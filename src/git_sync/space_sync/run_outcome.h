@@ -18,9 +18,21 @@ namespace zelt::git_sync {
 
 // Notes the attempt (monotonic now). Success (no class): last sync now_iso,
 // no error, no waiting. Failure: the error ("Could not reach the repository: "
-// before it when offline) and the next attempt after the class's delay.
+// before it when offline, unless the error already begins so) and the next
+// attempt after the class's delay.
 void record_run_outcome(Core& core, std::string_view space_id, const std::optional<FailureClass>& failure,
                         const std::optional<std::string>& error_text);
+
+// A sync that failed or was refused without a run of its own (no sign-in,
+// someone else's space, a first sync after connecting): recorded as a failed
+// run is, by its class, and the space's status published, so that the status
+// shows the sentence until a sync succeeds.
+void record_failed_sync(Core& core, std::string_view space_id, std::string_view error_text);
+
+// A sync the user asked for that never got the lock: the sentence is shown
+// until a sync succeeds, while the automatic schedule stays as it was and its
+// next pass is asked to try at once (the other work will have ended).
+void record_busy_refusal(Core& core, std::string_view space_id, std::string_view error_text);
 
 // The sync log's report of a run: {"mode", "ok", "report"} in that order.
 Json sync_log_report(SyncMode mode, bool ok, Json report);

@@ -1,5 +1,6 @@
 #include "git_sync/space_sync/space_sync.h"
 
+#include <filesystem>
 #include <optional>
 
 #include "core/core.h"
@@ -18,6 +19,7 @@
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_refusals.h"
 #include "git_sync/sync_status.h"
+#include "sync/space/machine_identity.h"
 #include "sync/space/sync_states.h"
 
 namespace zelt::git_sync {
@@ -60,19 +62,31 @@ void clear_running_space(Core& core, std::string_view space_id) {
 }
 
 SyncRunReport run_space_sync(Core& core, const SpaceSyncDir& space, const GitConfig& config, SyncMode mode) {
-  const auto data_dir = resolve_app_data_dir(core);
-  const sync::MachineIdentity machine = sync::load_machine_identity(core, data_dir);
-  if (config.token_rejected_at) throw AppError::other(std::string(kSignInNoLongerAcceptedText));
-  if (config.reset_by) throw AppError::other(started_over_refusal(*config.reset_by));
-
+  std::filesystem::path data_dir;
+  sync::MachineIdentity machine;
   std::optional<std::string> token;
-  if (ascii_lower(config.remote).starts_with("http")) {
-    token = get_fresh_token(core, data_dir, config.remote);
-    if (!token) throw AppError::other(std::string(kNoTokenStoredText));
+  try {
+    data_dir = resolve_app_data_dir(core);
+    machine = sync::load_machine_identity(core, data_dir);
+    if (config.token_rejected_at) throw AppError::other(std::string(kSignInNoLongerAcceptedText));
+    if (config.reset_by) throw AppError::other(started_over_refusal(*config.reset_by));
+    if (ascii_lower(config.remote).starts_with("http")) {
+      token = get_fresh_token(core, data_dir, config.remote);
+      if (!token) throw AppError::other(std::string(kNoTokenStoredText));
+    }
+  } catch (const AppError& refusal) {
+    record_failed_sync(core, space.space_id, refusal.display());
+    throw;
   }
 
+  // Another space's sync: not this space's failure (a "sync now" that gives
+  // up waiting records it, see sync_space_now).
   RunningSpace running(core, space.space_id);
-  if (space.is_team && !is_own_space(core, space.space_id)) throw AppError::other(std::string(kNotYourSpaceText));
+  if (space.is_team && !is_own_space(core, space.space_id)) {
+    running.clear();
+    record_failed_sync(core, space.space_id, kNotYourSpaceText);
+    throw AppError::other(std::string(kNotYourSpaceText));
+  }
 
   SyncStatus syncing = compute_sync_status(core, space.space_id);
   syncing.state = "syncing";
@@ -100,7 +114,7 @@ SyncRunReport run_space_sync(Core& core, const SpaceSyncDir& space, const GitCon
 
   if (result.error && result.error->display() == kNotYourSpaceText) {
     running.clear();
-    publish_status(core, space.space_id, false);
+    record_failed_sync(core, space.space_id, kNotYourSpaceText);
     throw *result.error;
   }
 

@@ -24,7 +24,6 @@ std::string start_over_refusal(const std::vector<std::string>& refusals, const G
 void force_push_branch(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
                        const GitNetwork& network) {
   refuse_nul(config.branch);
-  use_git_certificates(network.ca_file);
   git_remote* raw_remote = nullptr;
   check_git(git_remote_lookup(&raw_remote, repo, "origin"));
   const Remote remote(raw_remote);
@@ -41,7 +40,7 @@ void force_push_branch(git_repository* repo, const GitConfig& config, const std:
   char* specs[] = {const_cast<char*>(refspec.c_str())};
   const git_strarray refspecs{specs, 1};
   {
-    const GitNetworkOperation operation(network.limits, git_remote_url(remote.get()) ? git_remote_url(remote.get()) : "");
+    const GitNetworkOperation operation(network.limits, network.ca_file, git_remote_url(remote.get()) ? git_remote_url(remote.get()) : "");
     const int rc = git_remote_push(remote.get(), &refspecs, &options);
     if (rc < 0) throw last_git_error(rc);
   }

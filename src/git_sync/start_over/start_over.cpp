@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/git_config_update.h"
 #include "git_sync/git_library.h"
 #include "git_sync/github_renewal.h"
@@ -105,11 +106,15 @@ SyncRunReport build_and_push(Core& core, const std::filesystem::path& data_dir, 
 
   const auto workdir = repository_workdir(repo.get());
   write_gitattributes(workdir);
-  const Signature signature = make_commit_signature(config);
+  GitConfig authored = config;
+  fill_blank_commit_author(authored, machine, core.config().hosts.author_mail_domain);
+  const Signature signature = make_commit_signature(authored);
 
   SyncRunReport report;
   report.mode = "push";
   report.started_at = now_iso(core);
+  // Nothing was merged: the new history has no past to merge with.
+  report.merged.clear();
   report.export_report = export_fresh_tree(core, data_dir, space, config, machine, workdir);
 
   const auto message = fmt::format("Zelt sync from {}{}", machine.name, kStartedOverMessageEnd);

@@ -4,6 +4,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/commit_author.h"
 #include "git_sync/git_config.h"
 #include "git_sync/keychain_entries.h"
 #include "git_sync/sign_in_keys.h"
@@ -100,8 +101,7 @@ git_sync::GitConfig gitlab_git_config(Core& core, const std::filesystem::path& d
   config.transport = "https";
   config.branch = "main";
   config.username = credential_user_for_host("gitlab", std::nullopt);
-  config.author_name = fmt::format("Zelt on {}", machine.name);
-  config.author_email = fmt::format("{}@{}", machine.id, core.config().hosts.author_mail_domain);
+  fill_blank_commit_author(config, machine, core.config().hosts.author_mail_domain);
   config.include = {.documents = true, .chats = true, .attachments = true};
   config.auto_sync = true;
   config.connected_at = now_iso(core);

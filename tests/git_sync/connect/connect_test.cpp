@@ -114,6 +114,36 @@ TEST_F(ConnectTest, APersonalSpaceIsStoredTrimmedCompletedAndWithoutItsToken) {
   }
 }
 
+// A wrong token typed while connecting: git.json is written, the first sync
+// fails, and the space's status is that failure as the page reads it, not
+// "Up to date", until a sync succeeds.
+TEST_F(ConnectTest, AConnectWhoseFirstSyncFailsShowsTheFailureNotUpToDate) {
+  ConnectingComputer laptop(origin.config(false), "Lab");
+  const Answer answer = laptop.connect(ConnectingComputer::form(origin.remote()), std::string("ghp_wrong"));
+  ASSERT_FALSE(answer.ok);
+  const std::string failure = answer.value.get<std::string>();
+  EXPECT_EQ(failure, "The repository rejected the stored sign-in.");
+  ASSERT_TRUE(laptop.git_json()) << "the space stays connected";
+
+  const Answer status =
+      laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", laptop.person}}}}));
+  ASSERT_TRUE(status.ok) << status.value;
+  EXPECT_EQ(status.value["state"], "attention");
+  EXPECT_EQ(status.value["text"], "Needs your sign-in");
+  EXPECT_EQ(status.value["last_error"], failure);
+  const auto events = laptop.tc.events->events_named("sync-status");
+  ASSERT_FALSE(events.empty());
+  EXPECT_EQ(events.back().payload["last_error"], failure) << "the chip heard it";
+
+  // The right token, and the status is put right by the sync that succeeds.
+  const Answer again = laptop.connect(ConnectingComputer::form(origin.remote()), std::string(kConnectToken));
+  ASSERT_TRUE(again.ok) << again.value;
+  const Answer fixed =
+      laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", laptop.person}}}}));
+  EXPECT_EQ(fixed.value["text"], "Up to date");
+  EXPECT_TRUE(fixed.value["last_error"].is_null());
+}
+
 TEST_F(ConnectTest, AStoredTokenServesAndAuthorFieldsSentAreKeptByteForByte) {
   ConnectingComputer laptop(origin.config(), "Lab");
   write_secret_for_remote(*laptop.tc, origin.remote(), kConnectToken);

@@ -130,5 +130,32 @@ TEST(GitCredentialsTest, ARemoteThatReadersCouldPartOnGetsNoTokenForEitherServer
   git_credential_free(given);
 }
 
+// libgit2 1.5 asks for an IPv6 remote without the brackets; the token goes to
+// that writing of the remote's own address and to no other.
+TEST(GitCredentialsTest, AnIpv6RemoteGetsItsTokenWhenLibgit2AsksWithoutBrackets) {
+  ensure_git_library();
+  struct Case {
+    const char* remote;
+    const char* asked;
+    int answer;
+  };
+  const Case cases[] = {
+      {"https://[::1]:8443/me/notes.git", "https://::1:8443/me/notes.git", 0},
+      {"https://[::1]:8443/me/notes.git", "https://[::1]:8443/me/notes.git", 0},
+      {"https://[::1]/me/notes.git", "https://::1/me/notes.git", 0},
+      {"https://[::1]:8443/me/notes.git", "https://::1:84430/me/notes.git", -1},
+      {"https://[::1]/me/notes.git", "https://::1:8443/me/notes.git", -1},
+      {"https://[::1]:8443/me/notes.git", "https://::2:8443/me/notes.git", -1},
+      {"https://[::1]:8443/me/notes.git", "http://::1:8443/me/notes.git", -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.remote) + " asked " + c.asked);
+    GitCredentialsState state{c.remote, "", std::string(kConnectToken)};
+    git_credential* given = nullptr;
+    EXPECT_EQ(provide_git_credentials(state, &given, c.asked, nullptr, GIT_CREDENTIAL_USERPASS_PLAINTEXT), c.answer);
+    if (given) git_credential_free(given);
+  }
+}
+
 }  // namespace
 }  // namespace zelt::git_sync

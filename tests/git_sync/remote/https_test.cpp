@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdlib>
 
 #include "git_sync/remote/git_stream.h"
@@ -95,6 +96,107 @@ TEST(GitOverHttps, AnUntrustedCertificateGetsTheCertificateSentence) {
                   .starts_with(kCertificateSentence));
 }
 
+// A git server reached by its address, as fab and lab networks often reach
+// theirs: the certificate names the address as an IP entry, with or without a
+// DNS entry beside it, for IPv4 and IPv6. Fetch and push both go through, and
+// only against the authority the user configured.
+struct AddressCase {
+  const char* story;
+  const char* address;
+  const testing::TestCertificates& (*certificate)();
+};
+
+class GitServerByAddress : public ::testing::TestWithParam<AddressCase> {};
+
+TEST_P(GitServerByAddress, FetchesAndPushesWithTheCertificatesIpEntry) {
+  const AddressCase& c = GetParam();
+  TempDir tmp;
+  const auto bare = make_bare_repository(tmp / "served", "space.git");
+  testing::GitClone seed(bare.string(), tmp / "seed");
+  seed.commit({{"manifest.json", "{}"}}, "Zelt sync from Other laptop: first");
+  seed.push();
+  const auto& pair = c.certificate();
+  GitHttpsServer server(GitHttpsServer::Options{.root = tmp / "served",
+                                                .token = kGitToken,
+                                                .address = c.address,
+                                                .cert_file = pair.cert_file,
+                                                .key_file = pair.key_file});
+  const LocalRepository local(tmp / "sync", server.url("space.git"));
+  const auto network = testing::test_git_network();
+  ASSERT_EQ(local.pull(std::string(kGitToken), network).merged, "fast-forward") << server.origin();
+  EXPECT_EQ(local.head(), seed.head());
+  local.write("records/kb_nodes/B.json", "{\"id\":\"B\"}");
+  ASSERT_TRUE(local.commit());
+  push_branch(local.repo.get(), local.config, std::string(kGitToken), network);
+  EXPECT_EQ(testing::run_git(bare, {"rev-parse", "main"}), local.head() + "\n");
+
+  // The system's authorities do not vouch for the test server: checked, and refused.
+  const LocalRepository trusting_the_system(tmp / "system", server.url("space.git"));
+  const git_sync::GitNetwork system_trust{{}, network.limits};
+  EXPECT_TRUE(error_of([&] { trusting_the_system.fetch(std::string(kGitToken), system_trust); })
+                  .starts_with(kCertificateSentence));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificates, GitServerByAddress,
+    ::testing::Values(AddressCase{"IPv4, IP and DNS entries", "127.0.0.1", &testing::test_certificates},
+                      AddressCase{"IPv4, IP entry only", "127.0.0.1", &testing::ip_only_certificate},
+                      AddressCase{"IPv6, IP and DNS entries", "::1", &testing::test_certificates},
+                      AddressCase{"IPv6, IP entry only", "::1", &testing::ip_only_certificate}),
+    [](const auto& info) {
+      std::string name;
+      for (const char* p = info.param.story; *p; ++p)
+        if (std::isalnum(static_cast<unsigned char>(*p))) name += *p;
+      return name;
+    });
+
+TEST(GitOverHttps, ACertificateForOtherNamesIsRefusedWithASentenceThatSaysSo) {
+  struct Case {
+    const char* address;  // the server's
+    std::string host;     // in the remote's address
+  };
+  const std::vector<Case> cases = {{"127.0.0.1", "127.0.0.1"}, {"::1", "::1"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.address);
+    TempDir tmp;
+    make_bare_repository(tmp / "served", "space.git");
+    const auto& pair = testing::other_names_certificate();
+    GitHttpsServer server(GitHttpsServer::Options{.root = tmp / "served",
+                                                  .token = kGitToken,
+                                                  .address = c.address,
+                                                  .cert_file = pair.cert_file,
+                                                  .key_file = pair.key_file});
+    const LocalRepository local(tmp / "sync", server.url("space.git"));
+    const auto error = error_of([&] { local.fetch(std::string(kGitToken), testing::test_git_network()); });
+    EXPECT_EQ(error, "The server's certificate does not name " + c.host +
+                         " (IP address mismatch). Check the repository's address; if it is right, the server needs a "
+                         "certificate that lists " +
+                         c.host + ".");
+    EXPECT_EQ(error.find("inspects TLS"), std::string::npos);
+    EXPECT_EQ(server.authorized_requests(), 0) << "no token went to a server the certificate does not name";
+  }
+}
+
+TEST(GitOverHttps, AHostNameIsCheckedAgainstTheNameEntries) {
+  TempDir tmp;
+  const auto bare = make_bare_repository(tmp / "served", "space.git");
+  testing::GitClone seed(bare.string(), tmp / "seed");
+  seed.commit({{"manifest.json", "{}"}});
+  seed.push();
+  // The usual certificate names localhost; the IP-only one does not.
+  GitHttpsServer named(GitHttpsServer::Options{.root = tmp / "served", .token = kGitToken});
+  const LocalRepository by_name(tmp / "by-name", "https://localhost:" + std::to_string(named.port()) + "/space.git");
+  EXPECT_EQ(by_name.pull(std::string(kGitToken), testing::test_git_network()).merged, "fast-forward");
+
+  const auto& pair = testing::ip_only_certificate();
+  GitHttpsServer unnamed(GitHttpsServer::Options{
+      .root = tmp / "served", .token = kGitToken, .cert_file = pair.cert_file, .key_file = pair.key_file});
+  const LocalRepository not_named(tmp / "not-named",
+                                  "https://localhost:" + std::to_string(unnamed.port()) + "/space.git");
+  const auto error = error_of([&] { not_named.fetch(std::string(kGitToken), testing::test_git_network()); });
+  EXPECT_TRUE(error.starts_with("The server's certificate does not name localhost (hostname mismatch).")) << error;
+}
+
 TEST(GitOverHttps, AConnectionCutDuringTheHandshakeIsUnreachableNotARejectedCertificate) {
   TempDir tmp;
   SilentPort port(SilentPort::Behaviour::CloseAfterFirstBytes);
@@ -172,7 +274,9 @@ TEST(GitOverHttps, WhenAnotherComputerPushedFirstTheRetryMergesItsCommitsAndPush
   sync::DatabaseRunner runner(t->database());
   const PushRetryRun run{local.sync_dir, local.workdir, "org-1", &runner};
   const auto signature = make_commit_signature(local.config);
-  retry_rejected_push(local.repo.get(), local.config, std::string(kGitToken), r.network, run, signature.get());
+  const PushRetry retried =
+      retry_rejected_push(local.repo.get(), local.config, std::string(kGitToken), r.network, run, signature.get());
+  EXPECT_TRUE(retried.merged_other_commits);
   EXPECT_EQ(read_file_or_throw(local.sync_dir / "base-commit"), base);
   EXPECT_EQ(read_file_or_throw(local.sync_dir / "import-pending"), base);
   EXPECT_EQ(local.read("records/kb_nodes/C.json"), "{\"id\":\"C\"}");

@@ -176,6 +176,30 @@ TEST_F(GitSyncRunTest, AnotherComputerPushingMeanwhileIsMergedAndImportedNextTim
   EXPECT_EQ(run_git(origin.bare, {"rev-parse", "main"}).substr(0, 40), a.head());
 }
 
+// A's push reaches the server, which moves the branch, but its answer never
+// comes back: the retry finds A's own commit as the tip, merges nothing and
+// says nothing about another machine.
+TEST_F(GitSyncRunTest, APushWhoseAnswerWasLostIsNotTakenForAnotherMachinesPush) {
+  a.node("n1", "Pump seal");
+  ASSERT_TRUE(a.run().pushed);
+  a.node("n2", "From A");
+  origin.server.lose_next_push_answer();
+
+  const auto report = a.run();
+  EXPECT_TRUE(report.committed);
+  EXPECT_TRUE(report.pushed);
+  EXPECT_FALSE(report.pull_recommended);
+  EXPECT_FALSE(has_warning(report, kPushedAgain)) << ::testing::PrintToString(report.warnings);
+  EXPECT_TRUE(report.warnings.empty()) << ::testing::PrintToString(report.warnings);
+  EXPECT_EQ(run_git(origin.bare, {"rev-parse", "main"}).substr(0, 40), a.head());
+  EXPECT_FALSE(a.has_marker(kImportPendingMarker));
+
+  // The next run has nothing to take in and nothing to warn about.
+  const auto next = a.run();
+  EXPECT_FALSE(next.import_report.has_value());
+  EXPECT_TRUE(next.warnings.empty()) << ::testing::PrintToString(next.warnings);
+}
+
 TEST_F(GitSyncRunTest, APushRefusedTwiceKeepsTheCommitAndSucceeds) {
   zelt::testing::refuse_pushes(origin.bare, "Branch is frozen");
   a.node("n1", "Pump seal");

@@ -6,6 +6,7 @@
 #include "git_sync/space_sync/logged_run.h"
 #include "git_sync/space_sync/space_sync_fixture.h"
 #include "git_sync/sync_refusals.h"
+#include "git_sync/sync_status.h"
 
 namespace zelt::git_sync {
 namespace {
@@ -30,11 +31,16 @@ class RunSpaceSyncTest : public ::testing::Test {
   SyncingComputer laptop{origin.config(), origin.remote()};
 };
 
-TEST_F(RunSpaceSyncTest, RefusalsBeforeTheStartChangeNothing) {
+// A sync refused before its run reaches no server and writes no log row, but
+// the space's status tells the refusal until a sync succeeds, as the chip and
+// the panel read it.
+TEST_F(RunSpaceSyncTest, RefusalsBeforeTheStartAreShownUntilASyncSucceeds) {
   struct Case {
     std::string name;
     std::function<void()> arrange;
     std::string error;
+    std::string state;
+    std::string text;
   };
   const Case cases[] = {
       {"a rejected sign-in",
@@ -42,31 +48,49 @@ TEST_F(RunSpaceSyncTest, RefusalsBeforeTheStartChangeNothing) {
          laptop.store_token(kLiveToken);
          laptop.change_config([](GitConfig& c) { c.token_rejected_at = "2026-02-01T00:00:00.000Z"; });
        },
-       "Needs your sign-in: the host no longer accepts the stored one."},
+       "Needs your sign-in: the host no longer accepts the stored one.", "attention", "Needs your sign-in"},
       {"a repository started over elsewhere",
        [&] {
          laptop.store_token(kLiveToken);
          laptop.change_config([](GitConfig& c) { c.reset_by = "Desk PC"; });
        },
-       "The repository was started over from Desk PC. Choose how to continue first."},
-      {"no token for an https remote", [] {}, "Needs your sign-in: no token is stored for the repository"},
-      {"another space syncing",
-       [&] {
-         laptop.store_token(kLiveToken);
-         sync::lock_sync_states(*laptop.tc)->running_space = kTeam;
-       },
-       "A sync is already running"},
+       "The repository was started over from Desk PC. Choose how to continue first.", "decide",
+       "Started over from Desk PC: choose"},
+      {"no token for an https remote", [] {}, "Needs your sign-in: no token is stored for the repository",
+       "attention", "Needs your sign-in"},
   };
   for (const auto& c : cases) {
     laptop.connect(origin.remote());
     forget_stored_token(*laptop.tc, origin.remote());
-    sync::lock_sync_states(*laptop.tc)->running_space.reset();
     c.arrange();
     EXPECT_EQ(laptop.sync_error(), c.error) << c.name;
-    EXPECT_TRUE(laptop.statuses().empty()) << c.name;
+    const auto statuses = laptop.statuses();
+    ASSERT_FALSE(statuses.empty()) << c.name;
+    EXPECT_EQ(statuses.back()["state"], c.state) << c.name;
+    EXPECT_EQ(statuses.back()["text"], c.text) << c.name;
+    EXPECT_EQ(statuses.back()["last_error"], c.error) << c.name;
+    EXPECT_EQ(compute_sync_status(*laptop.tc, kPersonalSpace).last_error, c.error) << c.name;
     EXPECT_TRUE(laptop.sync_log().empty()) << c.name;
-    EXPECT_FALSE(laptop.entry().last_attempt_at) << c.name;
   }
+  EXPECT_TRUE(origin.server.requests().empty());
+
+  // A sign-in again, and a sync that succeeds, put the status right.
+  laptop.connect(origin.remote());
+  laptop.store_token(kLiveToken);
+  laptop.sync();
+  const auto after = laptop.statuses().back();
+  EXPECT_EQ(after["state"], "idle");
+  EXPECT_EQ(after["text"], "Up to date");
+  EXPECT_TRUE(after["last_error"].is_null());
+}
+
+TEST_F(RunSpaceSyncTest, AnotherSpaceSyncingIsNoFailureOfThisOne) {
+  laptop.store_token(kLiveToken);
+  sync::lock_sync_states(*laptop.tc)->running_space = kTeam;
+  EXPECT_EQ(laptop.sync_error(), "A sync is already running");
+  EXPECT_TRUE(laptop.statuses().empty());
+  EXPECT_FALSE(laptop.entry().last_error);
+  EXPECT_FALSE(laptop.entry().last_attempt_at);
   EXPECT_EQ(sync::lock_sync_states(*laptop.tc)->running_space, kTeam);  // not taken from the other space
   EXPECT_TRUE(origin.server.requests().empty());
 }
@@ -87,7 +111,7 @@ TEST_F(RunSpaceSyncTest, FailuresAfterTheStartAreLoggedScheduledAndPublished) {
       {"a folder remote", laptop, "/srv/shared/notes.git", false, kFolderText, kFolderText, 3600s},
       {"HTTP in capitals", laptop, "HTTP://127.0.0.1/me/notes.git", true, kHttpText, kHttpText, 3600s},
       {"a server that never answers", slow_network, silent.url("me/notes.git"), true,
-       "Could not reach the repository", "Could not reach the repository: Could not reach the repository", 600s},
+       "Could not reach the repository (", "Could not reach the repository (", 600s},
   };
   for (const auto& c : cases) {
     SyncingComputer& computer = c.computer;
@@ -110,6 +134,8 @@ TEST_F(RunSpaceSyncTest, FailuresAfterTheStartAreLoggedScheduledAndPublished) {
     ASSERT_TRUE(entry.last_error) << c.name;
     EXPECT_EQ(statuses.back()["last_error"], *entry.last_error) << c.name;
     EXPECT_TRUE(entry.last_error->starts_with(c.stored_error_start)) << *entry.last_error;
+    // The offline sentence says its prefix once.
+    EXPECT_EQ(entry.last_error->find("Could not reach the repository", 1), std::string::npos) << *entry.last_error;
     EXPECT_EQ(entry.last_attempt_at, started) << c.name;
     EXPECT_EQ(entry.next_attempt_at, started + c.wait) << c.name;
     EXPECT_FALSE(sync::lock_sync_states(*computer.tc)->running_space) << c.name;
@@ -169,7 +195,11 @@ TEST_F(RunSpaceSyncTest, ATeamSpaceIsSyncedOnlyByItsPeople) {
   } catch (const AppError& e) {
     EXPECT_EQ(e.display(), "This space is not one of yours.");
   }
-  EXPECT_TRUE(laptop.statuses().empty());
+  const auto statuses = laptop.statuses();
+  ASSERT_EQ(statuses.size(), 1u);
+  EXPECT_EQ(statuses[0]["space_id"], kTeam);
+  EXPECT_EQ(statuses[0]["state"], "attention");
+  EXPECT_EQ(statuses[0]["last_error"], "This space is not one of yours.");
   EXPECT_TRUE(laptop.sync_log().empty());
   EXPECT_FALSE(sync::lock_sync_states(*laptop.tc)->running_space);
 

@@ -34,7 +34,8 @@ TEST_F(StartOverStoryTest, AStartOverLeavesOneCommitAndNothingOfTheOldBookkeepin
   EXPECT_EQ(report["pushed"], true);
   EXPECT_EQ(report["commit"], head_of(desk).substr(0, 40));
   EXPECT_EQ(report["fetched"], false);
-  EXPECT_EQ(report["merged"], "none");
+  // A new history merges nothing: the report says so with empty text, in the answer and in the log.
+  EXPECT_EQ(report["merged"], "");
   EXPECT_EQ(report["conflicts_resolved"], 0);
   EXPECT_EQ(report["duration_ms"], 0);
   EXPECT_EQ(report["pull_recommended"], false);
@@ -46,6 +47,7 @@ TEST_F(StartOverStoryTest, AStartOverLeavesOneCommitAndNothingOfTheOldBookkeepin
   const auto log = desk.sync_log();
   ASSERT_FALSE(log.empty());
   EXPECT_EQ(log.back().rfind(R"({"ok":true,"mode":"push","report":{)", 0), 0u) << log.back();
+  EXPECT_EQ(Json::parse(log.back())["report"]["merged"], "") << log.back();
 }
 
 struct ModeCase {

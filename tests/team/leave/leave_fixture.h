@@ -76,12 +76,16 @@ struct TeamRepository {
   void after_each_push_commit(const std::string& path, const std::string& bytes) {
     hook("post-receive", "while read old new ref; do\n" + commit_on_top(path, bytes) + "done\n");
   }
-  // Every other push is turned away, the first included (another computer
-  // got there first).
-  void refuse_every_other_push() {
+  // Every other push is turned away, the first included, because another
+  // computer's commit writing `bytes` at `path` got there first. That commit
+  // goes into the repository itself, outside the push's quarantine.
+  void refuse_every_other_push_after_commit(const std::string& path, const std::string& bytes) {
     const auto count = (tmp / "pushes").string();
     hook("pre-receive", "n=$(cat '" + count + "' 2>/dev/null || echo 0)\nn=$((n + 1))\necho $n > '" + count +
-                            "'\n[ $((n % 2)) -eq 0 ] || { echo 'another push came first' >&2; exit 1; }\n");
+                            "'\n[ $((n % 2)) -eq 0 ] && exit 0\n"
+                            "(\n  unset GIT_QUARANTINE_PATH GIT_OBJECT_DIRECTORY GIT_ALTERNATE_OBJECT_DIRECTORIES\n"
+                            "  new=$(git rev-parse refs/heads/main)\n" +
+                            commit_on_top(path, bytes) + ")\necho 'another push came first' >&2\nexit 1\n");
   }
   // Once a push brings the leaver's "removed" file, the repository is gone
   // from the server (the team's host unreachable) until `bring_back`.

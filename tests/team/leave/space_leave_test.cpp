@@ -290,11 +290,13 @@ TEST(SpaceLeaveTest, ASpaceThatChangesAgainWhileItSyncsIsNotLeft) {
   TwoComputers team;
   team.leaver.sql("UPDATE space_members SET display_name = 'Renamed', updated_at = '2026-02-01T00:00:00.000Z' "
                   "WHERE user_id = 'org-1';");
-  // Each accepted push is followed by another computer's commit with an older
-  // word on the leaver, which the leaver's next export answers.
+  // Another computer's commit with an older word on the leaver comes first to
+  // every other push, and follows each accepted one; the leaver's next export
+  // answers it.
   sync::MemberFile stale{kLeaver, "Old name", "member", "active", "2026-01-01T00:00:00.000Z",
                          "2025-12-01T00:00:00.000Z", std::nullopt, std::nullopt};
-  team.repository.refuse_every_other_push();
+  team.repository.refuse_every_other_push_after_commit(std::string("members/") + kLeaver + ".json",
+                                                       sync::write_member_json(stale));
   team.repository.after_each_push_commit(std::string("members/") + kLeaver + ".json", sync::write_member_json(stale));
   const auto answer = team.leaver.leave();
   EXPECT_FALSE(answer.ok);

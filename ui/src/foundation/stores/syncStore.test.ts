@@ -124,4 +124,27 @@ describe("the sync store", () => {
     useSyncStore.getState().resetStatuses();
     expect(useSyncStore.getState().statuses).toEqual({});
   });
+
+  it("drops a failure kept from Sync now once a later sync of the space succeeded, and only then", async () => {
+    bridge.on("git_sync_now", () => {
+      throw "A sync is already running";
+    });
+    useSyncStore.getState().setSyncStatus({ space_id: A, state: "pending", last_sync_at: "2026-03-10T11:00:00.000Z" });
+    await useSyncStore.getState().syncNow(A);
+    expect(useSyncStore.getState().lastError).toBe("A sync is already running");
+
+    // The same failure told again, and another space's success, change nothing.
+    useSyncStore.getState().setSyncStatus({
+      space_id: A,
+      state: "attention",
+      last_sync_at: "2026-03-10T11:00:00.000Z",
+      last_error: "A sync is already running",
+    });
+    useSyncStore.getState().setSyncStatus({ space_id: B, state: "idle", last_sync_at: "2026-03-10T12:05:00.000Z" });
+    expect(useSyncStore.getState().lastError).toBe("A sync is already running");
+
+    // The automatic sync went through.
+    useSyncStore.getState().setSyncStatus({ space_id: A, state: "idle", last_sync_at: "2026-03-10T12:06:00.000Z" });
+    expect(useSyncStore.getState().lastError).toBeNull();
+  });
 });

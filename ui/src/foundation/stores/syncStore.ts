@@ -97,7 +97,13 @@ export const useSyncStore = create<SyncState>()((set, get) => {
     ...SYNC_SPACE_DEFAULTS,
     statuses: {},
     setSyncStatus: (status) => {
-      if (status.space_id) set({ statuses: { ...get().statuses, [status.space_id]: status } });
+      if (!status.space_id) return;
+      const before = get().statuses[status.space_id];
+      // A sync that succeeded since (the automatic one, say) ends the story of
+      // an earlier failure kept from "Sync now".
+      const succeededSince =
+        isCurrent(status.space_id) && !status.last_error && !!status.last_sync_at && status.last_sync_at !== before?.last_sync_at;
+      set({ statuses: { ...get().statuses, [status.space_id]: status }, ...(succeededSince ? { lastError: null } : {}) });
     },
     syncNow: (space) => run(space, "sync", () => gitSyncNow(space), false),
     runCycle: (space, mode) => run(space, mode, () => gitSyncRun(space, mode), true),

@@ -50,6 +50,10 @@ export const START_OVER_NOTE_MEMBER =
 export const START_OVER_NOTE_PERSONAL =
   "Two ways to make every laptop the same as one of them. Neither is undoable by itself; earlier versions stay in Versions.";
 export const BUNDLE_LEAD = "Bundle: the same content in one zip file, for a laptop that cannot reach the repository";
+// An author left empty: what the sync's commits are signed with instead.
+export const authorNameFill = (machine?: string) =>
+  machine ? `Left empty, commits are signed “Zelt on ${machine}”.` : "Left empty, commits are signed with this laptop’s name.";
+export const AUTHOR_EMAIL_FILL = "Left empty, commits carry this laptop’s own sync address.";
 export const TURN_OFF_QUESTION =
   "Turn sync off and forget this repository? Your work stays on this laptop, and the repository keeps what was already sent.";
 

@@ -71,9 +71,10 @@ describe("connecting to another host", () => {
       .on("sync_history", () => [])
       .on("sync_conflicts", () => [])
       .on("kb_duplicates", () => []);
+    let reread = 0;
     renderWithQueries(
       <>
-        <OtherHostConnect space={ME} />
+        <OtherHostConnect space={ME} onDone={() => reread++} />
         <Toaster />
       </>,
     );
@@ -88,6 +89,8 @@ describe("connecting to another host", () => {
     await click("Connect and sync");
     expect(screen.getByRole("alert").textContent).toBe("The host turned the first push away.");
     expect(field("Access token").value).toBe("");
+    // A first sync that failed may leave the space connected: the page reads it again.
+    expect(reread).toBe(1);
 
     type("Access token", SENTINEL);
     await click("Connect and sync");

@@ -64,6 +64,9 @@ export function OtherHostConnect({ space, onDone }: { space: string; onDone?: ()
       onDone?.();
     } catch (e) {
       setError(errorText(e));
+      // A first sync that failed leaves the space connected: the page reads
+      // it again and shows the connection with its failure.
+      onDone?.();
     } finally {
       setConnecting(false);
     }

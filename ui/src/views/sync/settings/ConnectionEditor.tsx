@@ -1,6 +1,8 @@
 // The repository a space is connected to: its address with a button that
 // opens it, a new GitHub sign-in, the fields of the connection with a token
-// that replaces the stored one only when typed, and turning sync off.
+// that replaces the stored one only when typed, and turning sync off. An
+// author left empty is filled as connecting fills it (git refuses a blank
+// one); the fields say so, and show what was used once saved.
 import { useState } from "react";
 
 import { errorText, gitSyncDisconnect, gitSyncStatusNow, gitSyncUpdate, openAddress, type GitConfig } from "../../../foundation/native";
@@ -10,9 +12,19 @@ import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { GithubSignIn } from "../connect/GithubSignIn";
 import { ErrorLine, Field, SecretField } from "../parts";
-import { TURN_OFF_QUESTION } from "../syncTexts";
+import { AUTHOR_EMAIL_FILL, authorNameFill, TURN_OFF_QUESTION } from "../syncTexts";
 
-export function ConnectionEditor({ space, config, onChanged }: { space: string; config: GitConfig; onChanged: () => void }) {
+export function ConnectionEditor({
+  space,
+  config,
+  machineName,
+  onChanged,
+}: {
+  space: string;
+  config: GitConfig;
+  machineName?: string;
+  onChanged: () => void;
+}) {
   const [remote, setRemote] = useState(config.remote);
   const [branch, setBranch] = useState(config.branch);
   const [username, setUsername] = useState(config.username);
@@ -43,7 +55,11 @@ export function ConnectionEditor({ space, config, onChanged }: { space: string; 
         author_name: authorName.trim(),
         author_email: authorEmail.trim(),
       };
-      await gitSyncUpdate(space, next, typed || null);
+      const reply = await gitSyncUpdate(space, next, typed || null);
+      if (reply.config) {
+        setAuthorName(reply.config.author_name);
+        setAuthorEmail(reply.config.author_email);
+      }
       setSaved(true);
       onChanged();
     } catch (e) {
@@ -100,8 +116,18 @@ export function ConnectionEditor({ space, config, onChanged }: { space: string; 
       </div>
       {webAddress && <SecretField label="Replace the token" value={token} placeholder="Leave empty to keep it" onChange={setToken} />}
       <div className="sync-field-row">
-        <Field label="Author name" value={authorName} onChange={setAuthorName} />
-        <Field label="Author email" value={authorEmail} onChange={setAuthorEmail} />
+        <Field
+          label="Author name"
+          value={authorName}
+          onChange={setAuthorName}
+          hint={authorName.trim() === "" ? authorNameFill(machineName) : undefined}
+        />
+        <Field
+          label="Author email"
+          value={authorEmail}
+          onChange={setAuthorEmail}
+          hint={authorEmail.trim() === "" ? AUTHOR_EMAIL_FILL : undefined}
+        />
       </div>
       <ErrorLine text={error} />
       {saved && <p className="muted">Saved.</p>}

@@ -215,6 +215,43 @@ describe("the Sync page", () => {
     expect(useSyncStore.getState().statuses[ME]).toMatchObject({ state: "off" });
   });
 
+  it("says what a blank author becomes, and shows the author the native side saved", async () => {
+    config = configOf({ author_name: "Anna", author_email: "anna@example.com" });
+    bridge.on("git_sync_update", ({ args }) => {
+      config = { ...args.config, author_name: args.config.author_name || "Zelt on Bench laptop", author_email: args.config.author_email || "m-here@sync.example" };
+      return { config, has_token: true };
+    });
+    await openPage();
+    await showAdvanced();
+    const repository = section("Repository");
+    expect(within(repository).queryByText(T.authorNameFill(THIS_MACHINE.name))).toBeNull();
+    fireEvent.change(within(repository).getByLabelText("Author name"), { target: { value: "  " } });
+    fireEvent.change(within(repository).getByLabelText("Author email"), { target: { value: "" } });
+    expect(within(repository).getByText("Left empty, commits are signed “Zelt on Bench laptop”.")).toBeTruthy();
+    expect(within(repository).getByText(T.AUTHOR_EMAIL_FILL)).toBeTruthy();
+
+    await click("Save", repository);
+    expect(bridge.callsOf("git_sync_update").at(-1)?.args).toMatchObject({ args: { config: { author_name: "", author_email: "" } } });
+    const shown = section("Repository");
+    expect((within(shown).getByLabelText("Author name") as HTMLInputElement).value).toBe("Zelt on Bench laptop");
+    expect((within(shown).getByLabelText("Author email") as HTMLInputElement).value).toBe("m-here@sync.example");
+    expect(within(shown).queryByText(T.AUTHOR_EMAIL_FILL)).toBeNull();
+  });
+
+  it("shows why the last sync failed with the status, once, until a sync succeeds", async () => {
+    const failure = "Could not reach the repository (unexpected http status code: 500).";
+    await openPage();
+    act(() => useSyncStore.getState().setSyncStatus(statusOf(ME, { state: "offline", text: "Offline, 2 waiting", last_error: failure })));
+    act(() => useSyncStore.getState().setLastError(ME, failure));
+    await flush();
+    expect(screen.getByText("Offline, 2 waiting")).toBeTruthy();
+    expect(screen.getAllByText(failure)).toHaveLength(1);
+
+    act(() => useSyncStore.getState().setSyncStatus(statusOf(ME, { last_sync_at: new Date().toISOString() })));
+    await flush();
+    expect(screen.queryByText(failure)).toBeNull();
+  });
+
   it("exports a bundle where the user chooses and imports one, with what each carried", async () => {
     bridge
       .on("plugin:dialog|save", () => "/home/anna/zelt.zip")

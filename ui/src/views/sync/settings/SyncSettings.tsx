@@ -28,7 +28,7 @@ import "../sync.css";
 const HISTORY_SHOWN = 10;
 
 export function SyncSettings() {
-  const { space, team, repository } = useSpaceSync();
+  const { space, team, status, repository } = useSpaceSync();
   const role = useSpaceRole(space);
   const machine = useThisMachine();
   const history = useSyncHistory(space, HISTORY_SHOWN);
@@ -47,8 +47,10 @@ export function SyncSettings() {
   const config = repository?.config ?? null;
   const storeError = useSyncStore((s) => s.lastError);
   const readError = machine.error ?? history.error;
-  // A refused sign-in is answered by the sign-in offered below, not by its raw text.
-  const shownError = error ?? (readError ? errorText(readError) : null) ?? (isCredentialError(storeError) ? null : storeError);
+  // A refused sign-in is answered by the sign-in offered below, not by its raw
+  // text; the status's own failure is shown with the status, once.
+  const storeShown = isCredentialError(storeError) || (config && storeError === status?.last_error) ? null : storeError;
+  const shownError = error ?? (readError ? errorText(readError) : null) ?? storeShown;
   return (
     <div className="sync-page">
       <PageHead title="Sync" hint={config ? SYNC_HINT_CONNECTED : SYNC_HINT_NOT_CONNECTED} />
@@ -91,7 +93,13 @@ export function SyncSettings() {
           <div className="settings-section-body">
             {config && <StartOver space={space} team={team} owner={role === "owner"} onChanged={reread} />}
             {config ? (
-              <ConnectionEditor key={`${space}:${config.remote}`} space={space} config={config} onChanged={reread} />
+              <ConnectionEditor
+                key={`${space}:${config.remote}`}
+                space={space}
+                config={config}
+                machineName={repository?.machine?.name}
+                onChanged={reread}
+              />
             ) : (
               <section className="sync-sub" aria-label="Somewhere else">
                 <h4>Somewhere else</h4>

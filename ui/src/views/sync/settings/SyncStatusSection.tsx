@@ -66,6 +66,10 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
   const credential = isCredentialError(storeError ?? status?.last_error);
   const auto = status?.auto ?? config.auto ?? true;
   const state = status?.state === "idle" ? "Up to date" : status?.text || "On";
+  // Why the last sync failed or never started, until one succeeds; a new
+  // GitHub sign-in offered below answers a refused one instead.
+  const lastFailure = status?.last_error ?? null;
+  const shownFailure = lastFailure && !noToken && !(onGithub && isCredentialError(lastFailure)) ? lastFailure : null;
   return (
     <div className="settings-section-body sync-status-section">
       {choices}
@@ -87,6 +91,11 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
       </div>
       {noToken && <p className="sync-error-text">{NEEDS_SIGN_IN_AGAIN}</p>}
       {onGithub && (noToken || credential) && <GithubSignIn mode="relink" space={space} onDone={onChanged} />}
+      {shownFailure && (
+        <p className="sync-error-text" role="alert">
+          {shownFailure}
+        </p>
+      )}
     </div>
   );
 }
