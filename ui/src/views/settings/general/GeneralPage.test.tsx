@@ -150,8 +150,8 @@ describe("the rest of the page", () => {
       "Toggle sidebarCtrl B",
       "Toggle properties panelCtrl I",
       "Close active tabCtrl W",
-      "Next tabShift ]",
-      "Previous tabShift [",
+      "Next tabCtrl Shift ]",
+      "Previous tabCtrl Shift [",
     ]);
     expect(section("Account").textContent).toBe("AccountNameAda");
     expect(document.body.textContent).not.toContain("On Windows");
