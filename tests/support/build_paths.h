@@ -9,6 +9,7 @@ const char* build_dir();
 const char* zelt_exe_path();
 const char* zeltctl_path();
 const char* git_https_server_path();
+const char* model_server_path();
 // The tiny embedding models made at build time, and the sources they come from.
 const char* ai_fixtures_dir();
 const char* ai_fixture_sources_dir();
