@@ -42,7 +42,8 @@ constexpr const char* kSidebarProblems = R"JS(
   const shown = (el) => el.offsetParent !== null && el.getBoundingClientRect().width > 0;
   const problems = [];
   const labels = '.section-label, .space-switcher-name, .panel-heading, .tree-slot-title, .tree-node-title, .index-row-name,'
-    + ' .ws-row-name, .tree-count, .count-chip, .sidebar-group-heading, .machine-tree-machine, .sidebar-subheading, .document-row-name';
+    + ' .ws-row-name, .tree-count, .count-chip, .sidebar-group-heading, .machine-tree-machine, .sidebar-subheading, .document-row-name,'
+    + ' .case-row-title, .case-row-hypothesis';
   for (const el of sidebar.querySelectorAll(labels)) {
     if (!shown(el)) continue;
     const text = el.textContent.trim();
