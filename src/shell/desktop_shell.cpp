@@ -18,8 +18,10 @@
 #include "dispatch/command_table.h"
 #include "dispatch/dispatcher.h"
 #include "shell/bridge_script.h"
+#include "shell/context_menus.h"
 #include "shell/main_queue.h"
 #include "shell/message_reply.h"
+#include "shell/script_dialogs.h"
 #include "shell/services.h"
 #include "shell/shell_hidden_windows.h"
 
@@ -391,6 +393,8 @@ void DesktopShell::connect_view_signals(WebKitWebView* view) {
   g_signal_connect(view, "permission-request", G_CALLBACK(&ShellSignals::permission_request), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(&ShellSignals::button_press), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ShellSignals::web_process_terminated), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(trim_context_menu), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(ask_script_confirmation), nullptr);
 }
 
 WebKitWebView* DesktopShell::open_main_window() {
