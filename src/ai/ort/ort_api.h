@@ -69,6 +69,9 @@ class Api {
   OrtStatus* SetSessionGraphOptimizationLevel(OrtSessionOptions* options, int level) const {
     return at<23, OrtStatus* (*)(OrtSessionOptions*, int)>()(options, level);
   }
+  OrtStatus* SetIntraOpNumThreads(OrtSessionOptions* options, int threads) const {
+    return at<24, OrtStatus* (*)(OrtSessionOptions*, int)>()(options, threads);
+  }
   OrtStatus* SessionGetInputCount(const OrtSession* session, std::size_t* out) const {
     return at<30, OrtStatus* (*)(const OrtSession*, std::size_t*)>()(session, out);
   }
