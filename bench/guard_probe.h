@@ -75,7 +75,19 @@ double time_with_guard_probe(benchmark::State& state, db::DatabaseSlot& slot, Ru
   return p95;
 }
 
-// Bytes the heap has handed out and not been given back.
-inline std::size_t heap_in_use() { return mallinfo2().uordblks; }
+// Bytes the heap has handed out and not been given back, the blocks it mapped
+// on their own (large arrays) included.
+inline std::size_t heap_in_use() {
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// The longest wait of the probe over `seconds` with nothing else taking the
+// guard: what the machine's scheduling alone adds to every wait measured.
+inline double idle_guard_wait_max_ms(db::DatabaseSlot& slot, double seconds) {
+  GuardProbe probe(slot);
+  std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  return percentile(probe.stop(), 1.0);
+}
 
 }  // namespace zelt::bench

@@ -57,15 +57,20 @@ struct BenchNodes {
       tx.commit();
     });
     // The first ranking reads the copy in; what it keeps is what the heap grew by.
+    idle_wait_max_ms = bench::idle_guard_wait_max_ms(t->database(), 2.0);
     const std::size_t before = bench::heap_in_use();
+    bench::GuardProbe probe(t->database());
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(ai::search_nodes_by_vector(*t.core, query, "org-1", 20));
     first_reading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    first_reading_wait_max_ms = bench::percentile(probe.stop(), 1.0);
     kept_bytes = static_cast<double>(bench::heap_in_use() - before);
   }
   testing::TestCore t;
   std::vector<float> query;
   double first_reading_ms = 0;
+  double first_reading_wait_max_ms = 0;  // the longest guard wait while the copy was first read
+  double idle_wait_max_ms = 0;           // the longest with nobody else holding the guard
   double kept_bytes = 0;
 };
 
@@ -89,7 +94,9 @@ void measure(benchmark::State& state, const std::string& what, bool plain, const
     if (plain_p95().count(what)) state.counters["p95_vs_plain"] = p95 / plain_p95()[what];
     state.counters["memory_ratio"] = nodes.kept_bytes / (static_cast<double>(kNodes) * kEmbeddingBlobBytes);
     state.counters["first_reading_ms"] = nodes.first_reading_ms;
+    state.counters["first_reading_wait_max_ms"] = nodes.first_reading_wait_max_ms;
   }
+  state.counters["idle_wait_max_ms"] = nodes.idle_wait_max_ms;
 }
 
 void BM_VectorSearchCopyingEveryRow(benchmark::State& state) {
@@ -127,6 +134,45 @@ void BM_SimilarNodesFromTheCopy(benchmark::State& state) {
           [&] { benchmark::DoNotOptimize(ai::rank_similar_nodes(*nodes.t.core, "node-000000", 0.0, 8)); });
 }
 BENCHMARK(BM_SimilarNodesFromTheCopy)->Iterations(kRuns)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// After 1,000 stored vectors are written anew (the writes themselves not
+// probed), the next vector_search reads them again before it ranks: how long
+// that catching up holds the guard, and what the search then takes.
+void BM_VectorSearchAfter1000Writes(benchmark::State& state) {
+  auto& nodes = bench_nodes();
+  std::mt19937 random(11);
+  std::normal_distribution<float> value;
+  std::vector<double> runs, waits;
+  int round = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    db::with_database(nodes.t->database(), [&](db::Connection& conn) {
+      db::Transaction tx(conn);
+      auto update = conn.prepare("UPDATE kb_embeddings SET embedding = ?2 WHERE id = ?1");
+      for (int i = 0; i < 1000; ++i) {
+        EmbeddingVector v;
+        for (float& x : v) x = value(random);
+        update.reset();
+        update.bind_all({db::Value(fmt::format("node-{:06}", 1 + (round * 1000 + i) % (kNodes - 1))),
+                         db::Value(db::Blob{encode_embedding(v)})});
+        update.step();
+      }
+      tx.commit();
+    });
+    ++round;
+    state.ResumeTiming();
+    bench::GuardProbe probe(nodes.t->database());
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ai::search_nodes_by_vector(*nodes.t.core, nodes.query, "org-1", 20));
+    runs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    for (double w : probe.stop()) waits.push_back(w);
+  }
+  state.counters["p50_ms"] = bench::percentile(runs, 0.5);
+  state.counters["p95_ms"] = bench::percentile(runs, 0.95);
+  state.counters["guard_wait_max_ms"] = bench::percentile(waits, 1.0);
+  state.counters["idle_wait_max_ms"] = nodes.idle_wait_max_ms;
+}
+BENCHMARK(BM_VectorSearchAfter1000Writes)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

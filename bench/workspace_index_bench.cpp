@@ -73,13 +73,18 @@ struct SearchCorpus {
       }
       tx.commit();
     });
+    idle_wait_max_ms = bench::idle_guard_wait_max_ms(t->database(), 2.0);
     const std::size_t before = bench::heap_in_use();
+    bench::GuardProbe probe(t->database());
     const auto start = std::chrono::steady_clock::now();
     benchmark::DoNotOptimize(workspace::vector_search_chunks(*t.core, kSpace, query, 50));
     first_reading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    first_reading_wait_max_ms = bench::percentile(probe.stop(), 1.0);
     kept_bytes = static_cast<double>(bench::heap_in_use() - before);
   }
   double first_reading_ms = 0;
+  double first_reading_wait_max_ms = 0;  // the longest guard wait while the copy was first read
+  double idle_wait_max_ms = 0;           // the longest with nobody else holding the guard
   double kept_bytes = 0;
 };
 
@@ -134,6 +139,8 @@ void BM_MeaningListFromTheCopy(benchmark::State& state) {
   if (plain_meaning_p95() > 0) state.counters["p95_vs_plain"] = p95 / plain_meaning_p95();
   state.counters["memory_ratio"] = c.kept_bytes / (static_cast<double>(kChunks) * kEmbeddingBlobBytes);
   state.counters["first_reading_ms"] = c.first_reading_ms;
+  state.counters["first_reading_wait_max_ms"] = c.first_reading_wait_max_ms;
+  state.counters["idle_wait_max_ms"] = c.idle_wait_max_ms;
 }
 BENCHMARK(BM_MeaningListFromTheCopy)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -1,8 +1,9 @@
 // The embedding benchmark's reference: the same model run by ONNX Runtime's
 // own Node binding, the ids from the reference tokenizers library, the token
 // vectors mean-pooled by the mask and normalised as the engine does, with
-// `threads` intra-op threads. Times the texts after one warm-up run and writes
-// {"seconds", "tokens", "vectors"} to OUTPUT_JSON.
+// `threads` intra-op threads that sleep when idle, as the engine's do. Times
+// the texts after one warm-up run and writes {"seconds", "tokens", "vectors"}
+// to OUTPUT_JSON.
 // Usage: node embed_with_node_binding.js MODEL_DIR TEXTS_JSON THREADS OUTPUT_JSON
 'use strict';
 const fs = require('fs');
@@ -51,6 +52,8 @@ async function main() {
     interOpNumThreads: 1,
     executionMode: 'sequential',
     graphOptimizationLevel: 'layout',
+    // As the engine sets it: idle threads sleep rather than spin.
+    extra: { session: { intra_op: { allow_spinning: '0' } } },
   });
   await embed(session, tokenizer, texts[0]);
   const vectors = [];

@@ -51,6 +51,11 @@ double stored_squares(std::span<const float> values) {
   return sum;
 }
 
+// Built once more for AVX2 where the processor has it (picked when the program
+// loads): four lanes to an instruction instead of two, each sum the same.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
 void interleaved_dots(const double* query, const float* block, std::size_t dims, double out[kInterleavedLanes]) {
   // One running sum per lane, each in dimension order: lanes are independent,
   // so the compiler may work them side by side without reordering any sum.

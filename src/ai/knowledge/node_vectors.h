@@ -35,8 +35,8 @@ namespace zelt::ai {
 class NodeVectors {
  public:
   // Rows read again in one hold of the guard, and nodes read in one slice of the first reading.
-  static constexpr std::size_t kRowsPerHold = 256;
-  static constexpr std::size_t kNodesPerSlice = 1024;
+  static constexpr std::size_t kRowsPerHold = 64;
+  static constexpr std::size_t kNodesPerSlice = 128;
 
   // Held by a ranking from its first read to its answer: one at a time.
   std::mutex& mutex() { return mutex_; }

@@ -25,8 +25,8 @@ namespace zelt::workspace {
 
 class ChunkVectors {
  public:
-  static constexpr std::size_t kRowsPerHold = 512;
-  static constexpr std::size_t kRowsPerSlice = 1024;
+  static constexpr std::size_t kRowsPerHold = 128;
+  static constexpr std::size_t kRowsPerSlice = 256;
 
   // Held by a search from its first read to its ranking: one at a time.
   std::mutex& mutex() { return mutex_; }
