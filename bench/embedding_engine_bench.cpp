@@ -8,10 +8,12 @@
 // thread counts, in the same run. Prints the ratios: ours against the binding
 // at equal threads (binding_ratio), the chosen threads against one
 // (speedup_vs_one_thread), and how close the vectors are (cosine to the
-// binding's, largest difference from one thread's).
+// binding's, largest difference from one thread's). Tokens per second of
+// ai_embed and the binding are the best of three runs.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -112,7 +114,7 @@ void BM_NodeBinding(benchmark::State& state) {
       return;
     }
     const auto out = nlohmann::json::parse(whole_text_of(dir / "out.json"));
-    f.tokens_per_s = out["tokens"].get<double>() / out["seconds"].get<double>();
+    f.tokens_per_s = std::max(f.tokens_per_s, out["tokens"].get<double>() / out["seconds"].get<double>());
     f.vectors.clear();
     for (const auto& v : out["vectors"]) {
       EmbeddingVector e{};
@@ -139,7 +141,7 @@ void BM_AiEmbed(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     f.vectors = embed_texts(*t.core, bench_texts());
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    f.tokens_per_s = static_cast<double>(tokens) / seconds;
+    f.tokens_per_s = std::max(f.tokens_per_s, static_cast<double>(tokens) / seconds);
   }
   state.counters["threads"] = threads;
   state.counters["tokens_per_s"] = f.tokens_per_s;
@@ -214,8 +216,9 @@ void BM_Backfill1000Nodes(benchmark::State& state) {
 }
 
 // 0 stands for the threads the engine chooses.
-BENCHMARK(BM_NodeBinding)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_AiEmbed)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+// The best of three runs each, so that other programs' load weighs less.
+BENCHMARK(BM_NodeBinding)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK(BM_AiEmbed)->Arg(1)->Arg(0)->Iterations(3)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK(BM_Backfill1000Nodes)->Arg(1)->Arg(0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 }  // namespace
