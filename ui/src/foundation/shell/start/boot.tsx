@@ -12,6 +12,7 @@ import { applyTheme } from "../page/theme";
 import { forwardConsoleToLog } from "./consoleToLog";
 import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
 import { setReadingSettleHook } from "./readingSettle";
+import { markFirstFrame } from "./startMarks";
 import { readingStart, toolRegistrations, updateChecks } from "./startHooks";
 
 export const UPDATE_CHECK_DELAY_MS = 8000;
@@ -45,4 +46,5 @@ export function boot(root: HTMLElement): void {
       <App />
     </StrictMode>,
   );
+  markFirstFrame();
 }
