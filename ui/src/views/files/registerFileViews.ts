@@ -9,7 +9,13 @@ import { NOTE_TEXTS } from "./note/noteTexts";
 
 const loading = createElement("div", { className: "view-loading muted" }, NOTE_TEXTS.loading);
 
+const noteEditor = lazyTabView(async () => (await import("./note/NoteEditor")).NoteEditor, loading);
+const pageView = lazyTabView(async () => (await import("./page/WorkspacePageView")).WorkspacePageView, loading);
+
 export function registerFileViews(): void {
-  mountTabView("workspace-file", lazyTabView(async () => (await import("./note/NoteEditor")).NoteEditor, loading));
-  mountTabView("workspace-view", lazyTabView(async () => (await import("./page/WorkspacePageView")).WorkspacePageView, loading));
+  mountTabView("workspace-file", noteEditor);
+  mountTabView("workspace-view", pageView);
 }
+
+/** Both views' code, fetched now rather than when a file first opens. */
+export const preloadFileViews = (): Promise<unknown> => Promise.all([noteEditor.preload(), pageView.preload()]);
