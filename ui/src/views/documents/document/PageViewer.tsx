@@ -33,14 +33,22 @@ const drawnPages = (images: PageImages): number[] =>
     .filter(([, image]) => image.state === "drawn")
     .map(([page]) => Number(page));
 
-/** The images without the pages' pictures that are far from those near the view. */
-function withoutFarPictures(images: PageImages, near: ReadonlySet<number>): PageImages {
+/**
+ * The images without the pages' pictures that are far from those near the
+ * view. Each picture's element lets go of it at once: the element itself
+ * goes only when the page's script collects it, and would hold the decoded
+ * picture until then.
+ */
+function withoutFarPictures(images: PageImages, near: ReadonlySet<number>, root: HTMLElement | null): PageImages {
   const far = pagesToRelease(drawnPages(images), near);
   if (far.length === 0) return images;
   const next = { ...images };
   for (const page of far) {
     const image = next[page];
-    if (image.state === "drawn") URL.revokeObjectURL(image.src);
+    if (image.state === "drawn") {
+      root?.querySelector(`[data-page="${page}"] img`)?.removeAttribute("src");
+      URL.revokeObjectURL(image.src);
+    }
     delete next[page];
   }
   return next;
@@ -150,7 +158,7 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
           near.current.add(page);
           asked.current.push(page);
         }
-        setImages((now) => withoutFarPictures(now, near.current));
+        setImages((now) => withoutFarPictures(now, near.current, box.current));
         drawNext.current();
       },
       { root, rootMargin: "200px 0px" },
