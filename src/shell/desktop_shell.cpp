@@ -194,6 +194,10 @@ void DesktopShell::register_schemes_once() {
   if (done) return;
   done = true;
   WebKitWebContext* web = webkit_web_context_get_default();
+  // Every page and picture comes from this process or the disk: the browser's
+  // caches would only hold on to what a page let go of, such as the pictures
+  // of a long PDF's pages scrolled past, for up to a minute or hundreds of MB.
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web, kAppScheme, &DesktopShell::on_app_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kAssetScheme, &DesktopShell::on_asset_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kPyodideScheme, &DesktopShell::on_pyodide_request, nullptr, nullptr);
