@@ -242,16 +242,17 @@ TEST_F(SyncWindowTest, TheChipThePanelAndThePageTellWhatBecameOfEachSync) {
   js(view, "document.querySelector('.sync-chip').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel-head');"));
   ASSERT_EQ(js(view, click_enabled_button("Settings", element(".sync-panel-head"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
-  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
-  js(view, type_into(field_in("Somewhere else", "Repository URL"), remote));
-  js(view, type_into(field_in("Somewhere else", "User name"), "git"));
-  js(view, type_into(field_in("Somewhere else", "Access token"), "tok-not-this-one"));
-  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Connect a repository\"]');"));
+  js(view, type_into(field_in("Connect a repository", "Repository URL"), remote));
+  js(view, type_into(field_in("Connect a repository", "User name"), "git"));
+  js(view, type_into(field_in("Connect a repository", "Access token"), "tok-not-this-one"));
+  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Connect a repository\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Needs your sign-in';",
                               std::chrono::seconds(90)))
       << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-page");
+  // The connection is kept under Advanced.
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
   // The page shows the space connected, its state and why.
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Repository\"]');"))
       << text_of(view, ".sync-page");

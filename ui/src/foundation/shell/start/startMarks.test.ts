@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The start's marks in the page's timeline, as the start-up measurement reads
 // them: one console line once the first frame is drawn and no query is
 // fetching any more.

@@ -1,3 +1,4 @@
+// @vitest-environment jsdom
 // The loss check without the round trip: on every note below, plain or not,
 // its answer is the round trip's own (what is lost, and the text the editor
 // writes), and the notes made only of what the editor holds skip the trip.
