@@ -28,7 +28,12 @@ std::vector<std::string> real_sentences() {
     if (entry.is_regular_file() && !entry.is_symlink()) files.push_back(entry.path());
   std::sort(files.begin(), files.end());
   files.push_back(fs::path(source_dir()) / "README.md");
-  files.push_back(fs::path(source_dir()) / "docs" / "architecture.md");
+  // The documentation's pages by topic, in name order.
+  std::vector<fs::path> pages;
+  for (const auto& entry : fs::directory_iterator(fs::path(source_dir()) / "docs"))
+    if (entry.is_regular_file() && entry.path().extension() == ".md") pages.push_back(entry.path());
+  std::sort(pages.begin(), pages.end());
+  files.insert(files.end(), pages.begin(), pages.end());
   std::vector<std::string> sentences;
   std::set<std::string> seen;
   for (const auto& file : files) {
