@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 
 import { defineConfig } from "vitest/config";
 
-// Deployment values of the render check's page policy (README): the public
+// Deployment values of the render check's page policy (docs/documents.md, "Render check"): the public
 // script CDNs and the web-font service its pages may load from.
 const checkSetting = (name: string, fallback: string) => JSON.stringify(process.env[name] ?? fallback);
 
