@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt::bench {

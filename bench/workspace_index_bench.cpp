@@ -14,7 +14,7 @@
 
 #include "core/embedding_vector.h"
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/scripted_embedder.h"
 #include "support/test_core.h"
 #include "workspace/index/chunk_vector_search.h"
