@@ -27,7 +27,7 @@ bench: configure
 	$(BUILD_DIR)/zelt_bench
 	cd ui && npx vitest bench --run
 
-# The release package, its signature and latest.json (README.md, "Updates"):
+# The release package, its signature and latest.json (docs/updates.md):
 #   make package SIGNING_KEY=~/zelt.key [VERSION=0.3.5] [FEED=https://…/latest.json]
 #                [UPDATE_PUBKEY=zelt.pub] [BASE_URL=https://…] [NOTES="…"] [PACKAGE_DIR=…]
 PACKAGE_DIR ?= $(BUILD_DIR)/release

@@ -1,10 +1,13 @@
 #pragma once
-// What the command benchmarks share: timing one run, calling a command by name
+// What the benchmarks share: timing one run or one step, calling a command by name
 // the way the page does, and reading a document into units with it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <limits>
 
 #include "core/json.h"
 #include "command_table/calls.h"
@@ -19,6 +22,20 @@ double seconds_of_run(benchmark::State& state, F&& run) {
   if (!run()) state.SkipWithError("a call failed");
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// The milliseconds one run of a step took.
+inline double millis_of(const std::function<void()>& step) {
+  const auto start = std::chrono::steady_clock::now();
+  step();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The fastest run of one step, for benchmarks that run several steps per
+// iteration and set each beside its baseline.
+struct Best {
+  double ms = std::numeric_limits<double>::infinity();
+  void take(double run) { ms = std::min(ms, run); }
+};
 
 // The command called with {"args": args}; true when it answered without an error.
 inline bool call_ok(testing::TestCore& t, const char* command, const Json& args) {

@@ -20,6 +20,7 @@
 #include <fmt/format.h>
 
 #include "bench_records.h"
+#include "bench_timing.h"
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "command_table/calls.h"
@@ -61,7 +62,8 @@ struct BenchSpace {
   }
 
   // The space's export into a folder tree, as the git sync writes its
-  // repository; the clock stands still, so a second run finds nothing to write.
+  // repository (its marks beside it); the clock stands still, so a second run
+  // finds nothing to write.
   void export_into_folder(const fs::path& repo) {
     sync::ExportContext context;
     context.repository_folder = repo;
@@ -71,6 +73,7 @@ struct BenchSpace {
     context.machine = {"m-1", "Bench", "2026-01-01T00:00:00.000Z"};
     context.track_removals = true;
     context.record_bookkeeping = false;
+    context.marks_file = dir / "export-marks";
     context.clock = t->clock.get();
     create_dirs(repo);
     sync::FolderTarget target(repo);
@@ -88,18 +91,6 @@ Answer import_into(testing::TestCore& t, const fs::path& bundle) {
   return t.call("sync_import_bundle", args_of({{"org_id", "org-1"}, {"src_path", bundle.string()}}));
 }
 
-double millis_of(const std::function<void()>& step) {
-  const auto start = std::chrono::steady_clock::now();
-  step();
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
-// The fastest run of one step.
-struct Best {
-  double ms = std::numeric_limits<double>::infinity();
-  void take(double run) { ms = std::min(ms, run); }
-};
-
 void fresh_folder(const fs::path& folder) {
   fs::remove_all(folder);
   create_dirs(folder);
@@ -114,21 +105,21 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   const auto bsdtar = fmt::format("bsdtar -xf '{}' -C '{}'", bundle.string(), by_bsdtar.string());
   space.export_into_folder(repo);
 
-  Best first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
+  bench::Best first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
   for (auto _ : state) {
-    first_export.take(millis_of([&] { check(space.export_to(bundle), state); }));
-    unchanged_export.take(millis_of([&] { space.export_into_folder(repo); }));
+    first_export.take(bench::millis_of([&] { check(space.export_to(bundle), state); }));
+    unchanged_export.take(bench::millis_of([&] { space.export_into_folder(repo); }));
 
     fresh_folder(unpacked);
-    unpack.take(millis_of([&] { sync::BundleReader(bundle).extract_all(unpacked); }));
+    unpack.take(bench::millis_of([&] { sync::BundleReader(bundle).extract_all(unpacked); }));
     fresh_folder(by_bsdtar);
-    tar.take(millis_of([&] {
+    tar.take(bench::millis_of([&] {
       if (std::system(bsdtar.c_str()) != 0) state.SkipWithError("bsdtar failed (libarchive-tools installed?)");
     }));
 
     auto receiver = signed_in_computer("Bench receiver");
-    first_import.take(millis_of([&] { check(import_into(*receiver, bundle), state); }));
-    unchanged_import.take(millis_of([&] { check(import_into(*receiver, bundle), state); }));
+    first_import.take(bench::millis_of([&] { check(import_into(*receiver, bundle), state); }));
+    unchanged_import.take(bench::millis_of([&] { check(import_into(*receiver, bundle), state); }));
     state.SetIterationTime(
         (first_export.ms + unchanged_export.ms + unpack.ms + first_import.ms + unchanged_import.ms) / 1000.0);
   }
@@ -139,8 +130,9 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   state.counters["bsdtar_ms"] = tar.ms;
   state.counters["import_ms"] = first_import.ms;
   state.counters["unchanged_import_ms"] = unchanged_import.ms;
-  // Goals: at most 1.5, at most 1, at most 2.
+  // Goals: at most 1.5, at most 0.2, at most 1, at most 2.
   state.counters["import/export"] = first_import.ms / first_export.ms;
+  state.counters["unchanged_export/export"] = unchanged_export.ms / first_export.ms;
   state.counters["unchanged_import/unchanged_export"] = unchanged_import.ms / unchanged_export.ms;
   state.counters["unpack/bsdtar"] = unpack.ms / tar.ms;
 }

@@ -1,5 +1,7 @@
-// Export of a space to a folder: a first run into an empty folder, and a second
-// run over an unchanged space, which must write no file at all.
+// Export of a space to a folder, as the git sync exports into its repository
+// (its marks beside it): a first run into an empty folder, and a second run
+// over an unchanged space, which must write no file at all, set beside the
+// first in the same run.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 
@@ -8,6 +10,7 @@
 #include <string>
 
 #include "bench_records.h"
+#include "bench_timing.h"
 #include "core/db/connection.h"
 #include "core/files.h"
 #include "support/test_core.h"
@@ -39,6 +42,7 @@ struct ExportedSpace {
   sync::ExportReport export_into(const fs::path& repo) {
     create_dirs(repo);
     context.repository_folder = repo;
+    context.marks_file = repo.string() + ".marks";
     sync::FolderTarget target(repo);
     sync::DatabaseRunner runner(t->database());
     return sync::export_space(runner, target, context);
@@ -68,29 +72,19 @@ std::map<std::string, std::pair<std::int64_t, ino_t>> snapshot(const fs::path& r
   return out;
 }
 
-void BM_ExportFirstRun(benchmark::State& state) {
+void BM_ExportFolder(benchmark::State& state) {
   auto& space = exported_space(static_cast<int>(state.range(0)));
-  const fs::path repo = space.dir / "first";
-  for (auto _ : state) {
-    state.PauseTiming();
-    fs::remove_all(repo);
-    state.ResumeTiming();
-    auto report = space.export_into(repo);
-    benchmark::DoNotOptimize(report);
-  }
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * space.records,
-                                                   benchmark::Counter::kIsRate);
-}
-BENCHMARK(BM_ExportFirstRun)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
-
-void BM_ExportUnchanged(benchmark::State& state) {
-  auto& space = exported_space(static_cast<int>(state.range(0)));
+  const fs::path first = space.dir / "first";
   const fs::path repo = space.dir / "unchanged";
   space.export_into(repo);
   const auto before = snapshot(repo);
+  bench::Best first_run, unchanged_run;
   for (auto _ : state) {
-    auto report = space.export_into(repo);
-    benchmark::DoNotOptimize(report);
+    fs::remove_all(first);
+    fs::remove(first.string() + ".marks");
+    first_run.take(bench::millis_of([&] { benchmark::DoNotOptimize(space.export_into(first)); }));
+    unchanged_run.take(bench::millis_of([&] { benchmark::DoNotOptimize(space.export_into(repo)); }));
+    state.SetIterationTime((first_run.ms + unchanged_run.ms) / 1000.0);
   }
   const auto after = snapshot(repo);
   std::size_t written = after.size() == before.size() ? 0 : after.size();
@@ -98,11 +92,13 @@ void BM_ExportUnchanged(benchmark::State& state) {
     auto it = before.find(rel);
     if (it == before.end() || it->second != stamp) ++written;
   }
-  state.counters["records/s"] = benchmark::Counter(static_cast<double>(state.iterations()) * space.records,
-                                                   benchmark::Counter::kIsRate);
+  state.counters["first_ms"] = first_run.ms;
+  state.counters["unchanged_ms"] = unchanged_run.ms;
   state.counters["files_written"] = static_cast<double>(written);
+  // Goal: at most 0.2.
+  state.counters["unchanged/first"] = unchanged_run.ms / first_run.ms;
 }
-BENCHMARK(BM_ExportUnchanged)->Arg(1000)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExportFolder)->Arg(1000)->Arg(10000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

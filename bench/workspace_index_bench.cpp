@@ -1,12 +1,16 @@
 // The workspace index at the sizes users reach: the fused search over 100,000
-// embedded chunks of one space (the whole command, and its meaning scan and
-// word search apart, with the scan that copies every BLOB out first as the
-// baseline), the HTML conversion of a 2 MiB file of unclosed tags against
+// embedded chunks of one space (the whole command, and its meaning list and
+// word search apart; the meaning list from the copy kept in memory against
+// the scan that copies every BLOB out under the guard first, each with its
+// p50, p95 and the longest wait another command had for the guard, and the
+// copy's heap against the vectors' raw size), the HTML conversion of a 2 MiB file of unclosed tags against
 // plain HTML of the same size (linear time shows as equal rates), and the
 // update of 1,000 notes with a scripted embedder against reading the same files.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -15,6 +19,7 @@
 #include "core/embedding_vector.h"
 #include "core/files.h"
 #include "command_table/calls.h"
+#include "guard_probe.h"
 #include "support/scripted_embedder.h"
 #include "support/test_core.h"
 #include "workspace/index/chunk_vector_search.h"
@@ -68,8 +73,25 @@ struct SearchCorpus {
       }
       tx.commit();
     });
+    idle_wait_max_ms = bench::idle_guard_wait_max_ms(t->database(), 2.0);
+    const std::size_t before = bench::heap_in_use();
+    bench::GuardProbe probe(t->database());
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(workspace::vector_search_chunks(*t.core, kSpace, query, 50));
+    first_reading_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    first_reading_wait_max_ms = bench::percentile(probe.stop(), 1.0);
+    kept_bytes = static_cast<double>(bench::heap_in_use() - before);
   }
+  double first_reading_ms = 0;
+  double first_reading_wait_max_ms = 0;  // the longest guard wait while the copy was first read
+  double idle_wait_max_ms = 0;           // the longest with nobody else holding the guard
+  double kept_bytes = 0;
 };
+
+double& plain_meaning_p95() {
+  static double p95 = 0;
+  return p95;
+}
 
 SearchCorpus& corpus() {
   static SearchCorpus c;
@@ -79,29 +101,18 @@ SearchCorpus& corpus() {
 void BM_WorkspaceSearch(benchmark::State& state) {
   auto& c = corpus();
   const Json payload = {{"args", {{"org_id", kSpace}, {"query", kQuery}}}};
-  for (auto _ : state) {
+  bench::time_with_guard_probe(state, c.t->database(), [&] {
     Answer a = call_sync(*c.t.core, "workspace_search", payload);
     if (!a.ok) state.SkipWithError(dump_compact(a.value).c_str());
     benchmark::DoNotOptimize(a);
-  }
+  });
 }
-BENCHMARK(BM_WorkspaceSearch)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-void BM_MeaningScanInPlace(benchmark::State& state) {
-  auto& c = corpus();
-  for (auto _ : state) {
-    auto hits = db::with_database(c.t->database(), [&](db::Connection& conn) {
-      return workspace::vector_search_chunks(conn, kSpace, c.query, 50);
-    });
-    benchmark::DoNotOptimize(hits);
-  }
-}
-BENCHMARK(BM_MeaningScanInPlace)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_WorkspaceSearch)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Baseline: every (id, BLOB) copied out under the guard first, then scored.
-void BM_MeaningScanCopyingFirst(benchmark::State& state) {
+void BM_MeaningListCopyingFirst(benchmark::State& state) {
   auto& c = corpus();
-  for (auto _ : state) {
+  plain_meaning_p95() = bench::time_with_guard_probe(state, c.t->database(), [&] {
     std::vector<std::pair<std::string, std::string>> rows;
     db::with_database(c.t->database(), [&](db::Connection& conn) {
       conn.for_each(
@@ -113,10 +124,25 @@ void BM_MeaningScanCopyingFirst(benchmark::State& state) {
       const auto cosine = workspace::blob_cosine(c.query, blob);
       if (cosine && *cosine >= workspace::kMinChunkCosine) kept.push_back({id, *cosine});
     }
+    std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.cosine > b.cosine; });
+    if (kept.size() > 50) kept.resize(50);
     benchmark::DoNotOptimize(kept);
-  }
+  });
 }
-BENCHMARK(BM_MeaningScanCopyingFirst)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_MeaningListCopyingFirst)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_MeaningListFromTheCopy(benchmark::State& state) {
+  auto& c = corpus();
+  const double p95 = bench::time_with_guard_probe(state, c.t->database(), [&] {
+    benchmark::DoNotOptimize(workspace::vector_search_chunks(*c.t.core, kSpace, c.query, 50));
+  });
+  if (plain_meaning_p95() > 0) state.counters["p95_vs_plain"] = p95 / plain_meaning_p95();
+  state.counters["memory_ratio"] = c.kept_bytes / (static_cast<double>(kChunks) * kEmbeddingBlobBytes);
+  state.counters["first_reading_ms"] = c.first_reading_ms;
+  state.counters["first_reading_wait_max_ms"] = c.first_reading_wait_max_ms;
+  state.counters["idle_wait_max_ms"] = c.idle_wait_max_ms;
+}
+BENCHMARK(BM_MeaningListFromTheCopy)->Iterations(60)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_WordSearch(benchmark::State& state) {
   auto& c = corpus();

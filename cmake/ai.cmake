@@ -24,5 +24,18 @@ add_custom_command(
           ${ZELT_AI_FIXTURE_SOURCES}/tokenizer.json
   DEPENDS ${ZELT_AI_FIXTURE_SOURCES}/make_tiny_models.py ${ZELT_AI_FIXTURE_SOURCES}/tokenizer.json
   COMMENT "Making the tiny embedding models for the tests")
-add_custom_target(ai_test_models ALL DEPENDS ${ZELT_AI_FIXTURES}/tiny384/model.onnx)
+# A one-layer encoder of the real width, for what threads may change.
+add_custom_command(
+  OUTPUT ${ZELT_AI_FIXTURES}/encoder384/model.onnx
+  COMMAND ${ZELT_ONNX_PYTHON} ${CMAKE_SOURCE_DIR}/bench/models/make_bert_encoder.py ${ZELT_AI_FIXTURES}/encoder384
+          ${ZELT_AI_FIXTURE_SOURCES}/tokenizer.json 1
+  DEPENDS ${CMAKE_SOURCE_DIR}/bench/models/make_bert_encoder.py ${ZELT_AI_FIXTURE_SOURCES}/tokenizer.json
+  COMMENT "Making the one-layer encoder for the tests")
+add_custom_target(ai_test_models ALL DEPENDS ${ZELT_AI_FIXTURES}/tiny384/model.onnx
+                                             ${ZELT_AI_FIXTURES}/encoder384/model.onnx)
 add_dependencies(zelt_tests ai_test_models)
+
+# The tokenizer's reference and a real BERT vocabulary for the tokenizer test.
+include(${CMAKE_SOURCE_DIR}/cmake/tokenizer_reference.cmake)
+# The embedding benchmark's encoder of real size and the Node binding it is timed against.
+include(${CMAKE_SOURCE_DIR}/cmake/embedding_bench.cmake)

@@ -1,4 +1,4 @@
-# The Python runtime: its download server (a deployment value, README.md) and,
+# The Python runtime: its download server (a deployment value, docs/python.md) and,
 # for the tests and benchmarks, the runtime files of the npm package that
 # `npm ci` installs into ui/node_modules (never bundled into the program).
 set(ZELT_PYODIDE_BASE "https://cdn.jsdelivr.net/pyodide/v314.0.7/full/" CACHE STRING

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Makes the release package of a build (make package; README.md, "Updates"):
+# Makes the release package of a build (make package; docs/updates.md):
 # the version's files as `cmake --install` lays them out, the program stamped
 # with the release's version, update feed and key and stripped of its debug
 # information, the tar.gz, its minisign signature and the latest.json naming
@@ -83,7 +83,7 @@ said=$("$stage/bin/zelt" --version) || fail "the stamped program does not start.
 [ "$said" = "Zelt $version" ] || fail "the stamped program says \"$said\"."
 
 # Every library the package's code links must come from a listed Debian
-# package: the list is what the program checks at start and the README names.
+# package: the list is what the program checks at start and docs/updates.md names.
 listed=" $(grep -v -e '^#' -e '^[[:space:]]*$' "$here/runtime-packages" | tr '\n' ' ') "
 libraries=$(find "$stage" -name '*.so*' -type f)
 # shellcheck disable=SC2086 # the paths of the libraries, none with a blank
@@ -92,7 +92,7 @@ unlisted=""
 for package in $needed; do
   case "$listed" in *" $package "*) ;; *) unlisted="${unlisted:+$unlisted, }$package" ;; esac
 done
-[ -z "$unlisted" ] || fail "packaging/runtime-packages does not list $unlisted, which the program needs: add them there and to the README."
+[ -z "$unlisted" ] || fail "packaging/runtime-packages does not list $unlisted, which the program needs: add them there and to docs/updates.md."
 
 target="linux-$(uname -m)"
 name="zelt-$version-$target.tar.gz"

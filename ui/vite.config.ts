@@ -4,7 +4,7 @@ import { fileURLToPath } from "node:url";
 
 import { defineConfig } from "vitest/config";
 
-// Deployment values of the render check's page policy (README): the public
+// Deployment values of the render check's page policy (docs/documents.md, "Render check"): the public
 // script CDNs and the web-font service its pages may load from.
 const checkSetting = (name: string, fallback: string) => JSON.stringify(process.env[name] ?? fallback);
 
@@ -38,6 +38,8 @@ export default defineConfig({
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
     // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
+    // The update feed the native updater checks (the CMake setting ZELT_UPDATE_FEED; empty: no updates are checked).
+    __ZELT_UPDATE_FEED__: checkSetting("ZELT_UPDATE_FEED", ""),
     // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
     __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
     // Whether previewed workspace pages may load from the web (the CMake setting ZELT_PREVIEW_WEB_LOADING, on as built).

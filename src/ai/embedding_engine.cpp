@@ -1,5 +1,6 @@
 #include "ai/embedding_engine.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,8 @@ struct EmbeddingModel {
   std::shared_ptr<const Tokenizer> tokenizer;
   // Only one text is in the model at any moment.
   std::mutex model_lock;
+  // Whether the missing model folder was already told in the log.
+  std::atomic<bool> told_no_folder{false};
 
   template <class T>
   std::shared_ptr<T> read(const std::shared_ptr<T>& slot) {
@@ -73,10 +76,14 @@ EmbeddingEngine::EmbeddingEngine(ModelSearchInputs inputs, std::shared_ptr<Sessi
     : inputs_(std::move(inputs)),
       sessions_(sessions ? std::move(sessions) : std::make_shared<OrtSessionFactory>()) {}
 
+platform::ModelFolders EmbeddingEngine::model_folders() const {
+  return platform::ModelFolders{model_dir_candidates(inputs_), first_model_dir(inputs_)};
+}
+
 std::vector<EmbeddingVector> EmbeddingEngine::embed_texts(Core& core, const std::vector<std::string>& texts) {
   Logger& log = core.log();
-  const auto folder = find_model_dir(inputs_, log);
   auto& model = core.state<EmbeddingModel>();
+  const auto folder = find_model_dir(inputs_, log, &model.told_no_folder);
 
   auto session = model.read(model.session);
   if (!session) {

@@ -1,8 +1,8 @@
 #pragma once
-// The local embedding engine: the model folder found on every call, the ONNX
-// session and the tokenizer loaded once per core and kept (a failed load is
-// tried again by the next call), and the texts run one at a time through the
-// model under its lock.
+// The local embedding engine: the model folder found on every call (a machine
+// without one is told so once per core), the ONNX session and the tokenizer
+// loaded once per core and kept (a failed load is tried again by the next
+// call), and the texts run one at a time through the model under its lock.
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +18,7 @@ class EmbeddingEngine : public platform::Embedder {
   explicit EmbeddingEngine(ModelSearchInputs inputs, std::shared_ptr<SessionFactory> sessions = nullptr);
 
   std::vector<EmbeddingVector> embed_texts(Core& core, const std::vector<std::string>& texts) override;
+  platform::ModelFolders model_folders() const override;
 
  private:
   ModelSearchInputs inputs_;

@@ -16,7 +16,7 @@ bool holds_model(const std::filesystem::path& folder) {
 
 }  // namespace
 
-std::filesystem::path find_model_dir(const ModelSearchInputs& inputs, Logger& log) {
+std::vector<std::filesystem::path> model_dir_candidates(const ModelSearchInputs& inputs) {
   const auto& cwd = inputs.working_dir;
   const std::filesystem::path exe_dir =
       inputs.executable.has_parent_path() ? inputs.executable.parent_path() : std::filesystem::path(".");
@@ -26,10 +26,19 @@ std::filesystem::path find_model_dir(const ModelSearchInputs& inputs, Logger& lo
   candidates.push_back(cwd / "resources" / "models");
   candidates.push_back(exe_dir / "models");
   candidates.push_back(exe_dir / ".." / "share" / "zelt" / "models");
-  for (const auto& folder : candidates)
+  return candidates;
+}
+
+std::optional<std::filesystem::path> first_model_dir(const ModelSearchInputs& inputs) {
+  for (const auto& folder : model_dir_candidates(inputs))
     if (holds_model(folder)) return folder;
-  log.warn(kAiLogTarget, "{}", kNoModelFolderWarning);
-  return cwd / "models";
+  return std::nullopt;
+}
+
+std::filesystem::path find_model_dir(const ModelSearchInputs& inputs, Logger& log, std::atomic<bool>* warned) {
+  if (auto found = first_model_dir(inputs)) return *found;
+  if (!warned || !warned->exchange(true)) log.warn(kAiLogTarget, "{}", kNoModelFolderWarning);
+  return inputs.working_dir / "models";
 }
 
 }  // namespace zelt::ai

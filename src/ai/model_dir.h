@@ -2,9 +2,11 @@
 // Where the model folder (model.onnx and tokenizer.json) is looked for. The
 // search runs on every embedding call, from inputs the engine holds: the
 // process's own in production, chosen ones in tests.
+#include <atomic>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/log.h"
 
@@ -19,11 +21,19 @@ struct ModelSearchInputs {
   std::filesystem::path executable;
 };
 
-// The first folder holding an entry named "model.onnx": the variable's folder
-// (relative to the working folder; empty names the working folder), then
-// models and resources/models below the working folder, then models and
-// ../share/zelt/models beside the executable. None: a warning, and the working
-// folder's "models" all the same. Never fails.
-std::filesystem::path find_model_dir(const ModelSearchInputs& inputs, Logger& log);
+// The folders looked in, in order: the variable's folder (relative to the
+// working folder; empty names the working folder), then models and
+// resources/models below the working folder, then models and
+// ../share/zelt/models beside the executable.
+std::vector<std::filesystem::path> model_dir_candidates(const ModelSearchInputs& inputs);
+
+// The first of them holding an entry named "model.onnx", or none.
+std::optional<std::filesystem::path> first_model_dir(const ModelSearchInputs& inputs);
+
+// That folder; none: a warning, and the working folder's "models" all the
+// same. With `warned` given, the warning is written only by the call that
+// first sets it, so that a machine without a model is told once per process
+// rather than on every embedding. Never fails.
+std::filesystem::path find_model_dir(const ModelSearchInputs& inputs, Logger& log, std::atomic<bool>* warned = nullptr);
 
 }  // namespace zelt::ai

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "commands/ai/ai_embed.h"
+#include "commands/ai/ai_model_folders.h"
 #include "commands/ai/consolidation.h"
 #include "commands/ai/document_merge.h"
 #include "commands/ai/embeddings.h"
@@ -153,6 +154,7 @@ const CommandEntry kCommands[] = {
     {"attachment_delete", T, commands::attachment_delete},
     // Local AI
     {"ai_embed", T, commands::ai_embed},
+    {"ai_model_folders", T, commands::ai_model_folders},
     {"embeddings_backfill", T, commands::embeddings_backfill},
     {"vector_search", T, commands::vector_search},
     {"similar_nodes", T, commands::similar_nodes},

@@ -28,7 +28,7 @@ struct UpdaterConfig {
   std::filesystem::path install_dir;
 };
 
-// The feed and key this build was made with (deployment values, see README.md).
+// The feed and key this build was made with (deployment values, see docs/updates.md).
 UpdaterConfig built_in_updater_config();
 
 // The build tree's PDF library folder when the stamp names one (a build made

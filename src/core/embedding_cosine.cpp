@@ -41,4 +41,35 @@ CosineSums cosine_sums(std::span<const float> query, std::string_view stored) {
   return sums;
 }
 
+double stored_squares(std::span<const float> values) {
+  double sum = 0;
+  for (const float v : values) {
+    const double e = v;
+    const double ee = e * e;
+    sum += ee;
+  }
+  return sum;
+}
+
+// Built once more for AVX2 where the processor has it (picked when the program
+// loads): four lanes to an instruction instead of two, each sum the same.
+#if defined(__x86_64__) && defined(__GNUC__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+void interleaved_dots(const double* query, const float* block, std::size_t dims, double out[kInterleavedLanes]) {
+  // One running sum per lane, each in dimension order: lanes are independent,
+  // so the compiler may work them side by side without reordering any sum.
+  double sums[kInterleavedLanes] = {};
+  for (std::size_t d = 0; d < dims; ++d) {
+    const double q = query[d];
+    const float* row = block + d * kInterleavedLanes;
+    for (std::size_t j = 0; j < kInterleavedLanes; ++j) {
+      const double e = row[j];
+      const double qe = q * e;
+      sums[j] += qe;
+    }
+  }
+  for (std::size_t j = 0; j < kInterleavedLanes; ++j) out[j] = sums[j];
+}
+
 }  // namespace zelt

@@ -77,7 +77,9 @@ std::string to_utf8(std::u32string_view text) {
 bool is_white_space(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_WHITE_SPACE); }
 bool is_alphabetic(char32_t c) { return u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_ALPHABETIC); }
 bool is_punctuation(char32_t c) { return in_category(c, U_GC_P_MASK); }
-bool is_other(char32_t c) { return in_category(c, U_GC_C_MASK); }
+bool is_assigned_other(char32_t c) {
+  return in_category(c, U_GC_CC_MASK | U_GC_CF_MASK | U_GC_CS_MASK | U_GC_CO_MASK);
+}
 bool is_nonspacing_mark(char32_t c) { return in_category(c, U_GC_MN_MASK); }
 bool is_numeric(char32_t c) { return in_category(c, U_GC_N_MASK); }
 

@@ -16,7 +16,7 @@ void append_utf8(std::string& out, char32_t c);
 bool is_white_space(char32_t c);        // the White_Space property
 bool is_alphabetic(char32_t c);         // the Alphabetic property
 bool is_punctuation(char32_t c);        // general category P*
-bool is_other(char32_t c);              // general category C* (controls, formats, unassigned, ...)
+bool is_assigned_other(char32_t c);     // general category Cc, Cf, Cs or Co: C* but unassigned (Cn)
 bool is_nonspacing_mark(char32_t c);    // general category Mn
 bool is_numeric(char32_t c);            // general categories Nd, Nl, No
 

@@ -26,6 +26,8 @@ inline constexpr std::string_view kImportPendingMarker = "import-pending";
 inline constexpr std::string_view kNoBaseMarker = "no-base";
 // A JSON array naming the records an import held back.
 inline constexpr std::string_view kWaitingMarker = "waiting";
+// What the last export left in each record file of the repository (export_marks.h).
+inline constexpr std::string_view kExportMarksFile = "export-marks";
 // Empty; locked (never removed) by the process that works on the folder.
 inline constexpr std::string_view kSyncLockFile = "sync.lock";
 
@@ -60,7 +62,8 @@ std::vector<std::string> list_team_space_dirs(const std::filesystem::path& data_
 std::vector<SpaceSyncDir> list_sync_dirs(const std::filesystem::path& data_dir);
 
 // Forgets the space's repository on this computer: git.json, the repo folder
-// (a link named repo is removed as a link) and the markers. Never fails.
+// (a link named repo is removed as a link), the markers and the export marks.
+// Never fails.
 void clear_repository_connection(const std::filesystem::path& sync_dir);
 
 }  // namespace zelt::git_sync

@@ -18,8 +18,10 @@
 #include "command_table/command_table.h"
 #include "command_table/dispatcher.h"
 #include "shell/bridge_script.h"
+#include "shell/context_menus.h"
 #include "shell/main_queue.h"
 #include "shell/message_reply.h"
+#include "shell/script_dialogs.h"
 #include "shell/services.h"
 #include "shell/shell_hidden_windows.h"
 
@@ -192,6 +194,10 @@ void DesktopShell::register_schemes_once() {
   if (done) return;
   done = true;
   WebKitWebContext* web = webkit_web_context_get_default();
+  // Every page and picture comes from this process or the disk: the browser's
+  // caches would only hold on to what a page let go of, such as the pictures
+  // of a long PDF's pages scrolled past, for up to a minute or hundreds of MB.
+  webkit_web_context_set_cache_model(web, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web, kAppScheme, &DesktopShell::on_app_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kAssetScheme, &DesktopShell::on_asset_request, nullptr, nullptr);
   webkit_web_context_register_uri_scheme(web, kPyodideScheme, &DesktopShell::on_pyodide_request, nullptr, nullptr);
@@ -391,6 +397,8 @@ void DesktopShell::connect_view_signals(WebKitWebView* view) {
   g_signal_connect(view, "permission-request", G_CALLBACK(&ShellSignals::permission_request), this);
   g_signal_connect(view, "button-press-event", G_CALLBACK(&ShellSignals::button_press), this);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(&ShellSignals::web_process_terminated), this);
+  g_signal_connect(view, "context-menu", G_CALLBACK(trim_context_menu), nullptr);
+  g_signal_connect(view, "script-dialog", G_CALLBACK(ask_script_confirmation), nullptr);
 }
 
 WebKitWebView* DesktopShell::open_main_window() {

@@ -8,6 +8,8 @@
 #include <thread>
 
 #include "ai/engine_messages.h"
+#include "ai/ort/intra_op_threads.h"
+#include "ai/ort/ort_session.h"
 #include "ai_fixtures.h"
 #include "core/error.h"
 
@@ -236,6 +238,35 @@ TEST(EmbeddingEngine, EightThreadsAtOnceGetWhatOneThreadGets) {
     });
   for (auto& t : threads) t.join();
   for (const auto& r : results) EXPECT_EQ(r, alone);
+}
+
+TEST(EmbeddingEngine, RunsOnHalfTheCoresAndTheVectorsStayThoseOfOneThread) {
+  struct Case {
+    unsigned cores;
+    int threads;
+  };
+  for (const Case c : {Case{1, 1}, Case{2, 1}, Case{3, 1}, Case{4, 2}, Case{8, 4}, Case{12, 6}, Case{16, 8},
+                       Case{64, 8}})
+    EXPECT_EQ(intra_op_threads_for(c.cores), c.threads) << c.cores;
+  EXPECT_EQ(OrtSessionFactory().intra_op_threads(), intra_op_threads_for(usable_cores()));
+
+  // A real encoder layer over texts long enough to be split between threads (the longest 452 tokens).
+  std::string long_text;
+  for (int i = 0; i < 50; ++i) long_text += "the pump seal is leaking, a valve ";
+  const std::vector<std::string> texts = {long_text, "pump seal", "", "Leaking valves!"};
+  std::vector<std::vector<EmbeddingVector>> by_threads;
+  for (int threads : {1, 4}) {
+    TestCore core;
+    set_embedder(*core.core, std::make_shared<EmbeddingEngine>(
+                                 search_inputs(core.root->path(), ai_model_folder("encoder384").string()),
+                                 OrtSessionFactory::with_threads(threads)));
+    by_threads.push_back(embed_texts(*core.core, texts));
+  }
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_NEAR(length(by_threads[0][i]), 1.0, 1e-5);
+    for (std::size_t d = 0; d < kEmbeddingDimensions; ++d)
+      EXPECT_NEAR(by_threads[1][i][d], by_threads[0][i][d], 1e-5) << i << " " << d;
+  }
 }
 
 TEST(EmbeddingEngine, EachCoreLoadsItsOwnModel) {

@@ -41,6 +41,8 @@ TEST(OrtBinding, EverySlotUsedAnswersOnTheTinyModel) {
   check(api, api.CreateSessionOptions(&options));
   check(api, api.SessionOptionsSetEpSelectionPolicy(options, kMaxEfficiency));
   check(api, api.SetSessionGraphOptimizationLevel(options, kEnableLayout));
+  check(api, api.SetIntraOpNumThreads(options, 2));
+  check(api, api.AddSessionConfigEntry(options, "session.intra_op.allow_spinning", "0"));
   const auto model = (testing::ai_model_folder("tiny384") / "model.onnx").string();
   OrtSession* session = nullptr;
   check(api, api.CreateSession(runtime->env, model.c_str(), options, &session));

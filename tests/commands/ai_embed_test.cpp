@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "ai/ai_fixtures.h"
+#include "ai/engine_messages.h"
 
 namespace zelt {
 namespace {
@@ -43,6 +44,37 @@ TEST(AiEmbed, FailuresReachThePageAsTheirSentence) {
   EXPECT_FALSE(wrong.ok);
   EXPECT_NE(wrong.value.get<std::string>().find("invalid args `args` for command `ai_embed`"), std::string::npos)
       << wrong.value.dump();
+}
+
+TEST(AiModelFolders, NamesTheFoldersLookedInAndTheOneThatHoldsAModel) {
+  TestCore core;
+  core.setup();
+  const auto root = core.root->path();
+  testing::use_engine(core, testing::search_inputs(root, (root / "chosen").string()));
+  const std::vector<std::string> looked_in = {(root / "chosen").string(),
+                                              (root / "cwd" / "models").string(),
+                                              (root / "cwd" / "resources" / "models").string(),
+                                              (root / "bin" / "models").string(),
+                                              (root / "share" / "zelt" / "models").string()};
+  const Answer none = core.call("ai_model_folders", "{}");
+  ASSERT_TRUE(none.ok) << none.value.dump();
+  EXPECT_EQ(none.value, (Json{{"found", nullptr}, {"looked_in", looked_in}, {"variable", "ZELT_MODEL_DIR"}}));
+
+  testing::copy_model_folder("tiny384", root / "bin" / "models");
+  const Answer found = core.call("ai_model_folders", "{}");
+  ASSERT_TRUE(found.ok) << found.value.dump();
+  EXPECT_EQ(found.value.at("found"), Json((root / "bin" / "models").string()));
+  EXPECT_TRUE(core.call("ai_embed", R"({"args":{"texts":["pump"]}})").ok);
+}
+
+TEST(AiEmbed, AMachineWithoutAModelFolderIsToldSoOnceInTheLog) {
+  TestCore core;
+  core.setup();
+  testing::use_engine(core, testing::search_inputs(core.root->path()));
+  for (int i = 0; i < 3; ++i) EXPECT_FALSE(core.call("ai_embed", R"({"args":{"texts":["pump"]}})").ok);
+  int warnings = 0;
+  for (const auto& line : core.log->lines()) warnings += line.message == ai::kNoModelFolderWarning;
+  EXPECT_EQ(warnings, 1);
 }
 
 }  // namespace

@@ -18,13 +18,16 @@ TEST(UnicodeText, PropertiesFollowTheUnicodeTables) {
       {U'\u6c34', false, true, false, false, false, false},  {U'\u0301', false, false, false, false, true, false},
       {U'\u00bf', false, false, true, false, false, false},  {U'\u3002', false, false, true, false, false, false},
       {U'\u0663', false, false, false, false, false, true},  {U'\u2164', false, true, false, false, false, true},
+      // Private use is other; unassigned code points are not.
+      {U'\ue000', false, false, false, true, false, false},  {U'\u0378', false, false, false, false, false, false},
+      {U'\ufffe', false, false, false, false, false, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(static_cast<unsigned>(c.c));
     EXPECT_EQ(is_white_space(c.c), c.white);
     EXPECT_EQ(is_alphabetic(c.c), c.alphabetic);
     EXPECT_EQ(is_punctuation(c.c), c.punctuation);
-    EXPECT_EQ(is_other(c.c), c.other);
+    EXPECT_EQ(is_assigned_other(c.c), c.other);
     EXPECT_EQ(is_nonspacing_mark(c.c), c.mark);
     EXPECT_EQ(is_numeric(c.c), c.numeric);
   }

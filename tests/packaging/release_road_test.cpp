@@ -1,6 +1,6 @@
 // A release from a person's side: two packages of this build, 0.3.4 and 0.3.5,
 // made as `make package` makes them; 0.3.4 installed into a home folder of the
-// test's with the one command the README gives; 0.3.5 and its latest.json
+// test's with the one command docs/updates.md gives; 0.3.5 and its latest.json
 // served on 127.0.0.1 and signed with a key of the test's, which the packages
 // carry as their update key.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ class ReleaseRoadTest : public ::testing::Test {
   fs::path entry() const { return home / ".local/share/applications/dev.zelt.desktop.desktop"; }
   fs::path icon() const { return home / ".local/share/icons/hicolor/scalable/apps/dev.zelt.desktop.svg"; }
 
-  // The README's one command: the installer out of the package, run on the package.
+  // The one command of docs/updates.md: the installer out of the package, run on the package.
   ProgramRun install(const ReleaseFiles& release) {
     return run_in_home(home.path(), {"sh", "-c", "tar -xzOf \"$0\" install.sh | sh -s -- \"$0\"",
                                      release.package.string()});

@@ -179,11 +179,10 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('[data-stage-layer=\"chat\"] .chat-panel');"));
   me = load_or_create_identity(fx.core(), fx.data_dir()).id;
   seed_space();
-  js(view,
-     "localStorage.setItem('zelt-app-settings', JSON.stringify({ preferredModel: 'claude-sonnet-5', autoUpdate: false,"
-     "  runCommands: true, useOwnModel: true })); location.reload(); return true;");
+  // The page starts again to read the seeded space; the connected own model is its only route.
+  js(view, "window.__beforeReload = true; location.reload(); return true;");
   pump_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('[data-stage-layer=\"chat\"] .chat-panel .chat-input');"));
+  ASSERT_TRUE(wait_for(view, "return !window.__beforeReload && !!document.querySelector('[data-stage-layer=\"chat\"] .chat-panel .chat-input');"));
   js(view,
      "window.__violations = [];"
      "document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));"
@@ -294,9 +293,11 @@ TEST_F(ChatWindowTest, AConversationWithTheOwnModelStreamsLooksThingsUpWritesEdi
   Json stored = call("db_execute", Json{{"sql", "SELECT filename, size_bytes, message_id FROM chat_attachments"}, {"params", Json::array()}, {"method", "all"}});
   EXPECT_EQ(stored["rows"], Json::array({Json::array({"seal-photo.png", 2048, nullptr})}));
   snapshot(view, "chat-composer.png");
+  // This build has no hosted depths: the composer names the own model and opens no menu.
   js(view, "document.querySelector('.chat-depth-button').click(); return true;");
-  ASSERT_TRUE(wait_for(view, "return document.querySelectorAll('.chat-depth-item').length === 4;"));
-  snapshot(view, "chat-depth.png");
+  pump_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(js(view, "return document.querySelectorAll('.chat-depth-item').length;"), Json(0));
+  EXPECT_EQ(js(view, "return document.querySelector('.chat-depth-button').textContent;"), Json("Your own model"));
 }
 
 }  // namespace

@@ -46,19 +46,13 @@ class DocumentsWindowTest : public ::testing::Test {
     EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/" + name));
   }
 
-  // The own model at the fake server, chosen in the page's settings; the page loads again to read them.
+  // The own model at the fake server, connected before the window opens: the only route of this build.
   WebKitWebView* open_with_own_model() {
     fx.prepare();
     Json config{{"base_url", model_server.base_url()}, {"model", FakeModelServer::kModel}};
     Answer set = call_sync(fx.core(), "own_model_set_config", Json{{"args", {{"config", config}, {"key", nullptr}}}});
     EXPECT_TRUE(set.ok) << set.value.dump();
     WebKitWebView* view = fx.open_main();
-    EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.section-bar');"));
-    js(view,
-       "localStorage.setItem('zelt-app-settings', JSON.stringify({ useOwnModel: true }));"
-       "setTimeout(() => location.reload(), 50); return true;");
-    pump_for(std::chrono::milliseconds(500));
-    EXPECT_TRUE(wait_loaded(view));
     EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.start-pane .start-column');"));
     return view;
   }

@@ -4,6 +4,7 @@
 // log, and the theme kept in local storage across a reload.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "commands/identity.h"
@@ -95,10 +96,13 @@ TEST_F(FrameTest, TheSidebarAndTheChatStartAtTheirShares) {
   auto shares = js(view,
                    "const w = (s) => document.querySelector(s).getBoundingClientRect().width;"
                    "const all = w('[data-panel-group-id=\"zelt-h-layout\"]');"
-                   "return { sidebar: w('[data-panel-id=\"sidebar\"]') / all,"
+                   "return { sidebar: w('[data-panel-id=\"sidebar\"]'), all,"
                    "         chat: w('[data-panel-id=\"stage-right\"]') / all,"
                    "         layer: w('[data-stage-layer=\"chat\"]') / w('[data-panel-id=\"stage-right\"]') };");
-  EXPECT_NEAR(shares["sidebar"].get<double>(), 0.15, 0.01) << shares.dump();
+  // Its share, or the width its section bar and header buttons need when the share gives less.
+  const double all = shares["all"].get<double>();
+  EXPECT_NEAR(shares["sidebar"].get<double>(), std::max(0.15 * all, 256.0), 0.01 * all) << shares.dump();
+  EXPECT_GE(shares["sidebar"].get<double>(), 255.5) << shares.dump();
   EXPECT_NEAR(shares["chat"].get<double>(), 0.24, 0.01) << shares.dump();
   // The chat's content floats exactly over its slot.
   EXPECT_NEAR(shares["layer"].get<double>(), 1.0, 0.01) << shares.dump();

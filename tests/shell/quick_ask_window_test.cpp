@@ -86,12 +86,10 @@ TEST_F(QuickAskWindowTest, CtrlKAnswersFromTheKnowledgeBaseThroughTheOwnModelAnd
   ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar .quick-ask');"));
   auto me = load_or_create_identity(fx.core(), fx.data_dir());
   seed_space(me.id);
-  // The settings choose the own model; they are read when the page starts.
-  js(view,
-     "localStorage.setItem('zelt-app-settings', JSON.stringify({ preferredModel: 'claude-sonnet-5', autoUpdate: false,"
-     "  runCommands: true, useOwnModel: true })); location.reload(); return true;");
+  // The page starts again to read the seeded space; the connected own model is its only route.
+  js(view, "window.__beforeReload = true; location.reload(); return true;");
   pump_for(std::chrono::milliseconds(300));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar .quick-ask');"));
+  ASSERT_TRUE(wait_for(view, "return !window.__beforeReload && !!document.querySelector('.titlebar .quick-ask');"));
   js(view,
      "window.__violations = [];"
      "document.addEventListener('securitypolicyviolation', (e) => window.__violations.push(e.violatedDirective + ' ' + e.blockedURI));"

@@ -60,9 +60,9 @@ TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
   EXPECT_GE(model_server.completions(), 4);
   EXPECT_EQ(js(view, "return document.querySelector('.own-model-lead').textContent;"),
             Json("Connected to fake-model at 127.0.0.1:" + std::to_string(model_server.server().port()) + "."));
-  // The depth cards now offer the own model.
-  EXPECT_EQ(js(view, "return [...document.querySelectorAll('.depth-card-label')].map((l) => l.textContent).join(',');"),
-            Json("Fast,Standard,Max,Your own model"));
+  // This build has no hosted depths: the own model is the one card, and chosen.
+  EXPECT_EQ(js(view, "return [...document.querySelectorAll('.depth-card.chosen .depth-card-label')].map((l) => l.textContent).join(',');"),
+            Json("Your own model"));
   js(view, "document.querySelector('.own-model-verdict').scrollIntoView({ block: 'center' }); return true;");
   snapshot(view, "settings-window.png");
 }

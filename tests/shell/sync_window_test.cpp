@@ -1,8 +1,9 @@
 // Sync in the real window: the personal space's chip reads "Sync is off" once
 // the page told the native side who is signed in, and its panel offers a
 // connection; the Sync page renames this laptop; the space connects to a bare
-// repository that git's own backend serves over HTTPS on 127.0.0.1 ("Somewhere
-// else": Test, then "Connect and sync"), "Sync now" syncs it again, and a
+// repository that git's own backend serves over HTTPS on 127.0.0.1 (the page
+// leads with its address and a token in a build without GitHub sign-in: Test,
+// then "Connect and sync"), "Sync now" syncs it again, and a
 // conflict is settled from its card; a bundle is exported where the user
 // chooses in the file dialog and imported again; and what the chip, the panel
 // and the page say after each kind of failed or refused sync, against a server
@@ -124,9 +125,11 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
 
   // The panel of a space without a repository.
   js(view, "document.querySelector('.sync-chip').click(); return true;");
-  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent.includes('Keep Zelt the same on all your laptops.') ?? false;"))
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent.includes('Keep Zelt the same on all your laptops') ?? false;"))
       << text_of(view, ".sync-panel");
-  EXPECT_NE(text_of(view, ".sync-panel").find("GitHub sign-in is not configured in this build."), std::string::npos);
+  // This build has no GitHub sign-in: the panel sends the personal space to the Sync page.
+  EXPECT_EQ(text_of(view, ".sync-panel").find("Continue with GitHub"), std::string::npos) << text_of(view, ".sync-panel");
+  EXPECT_NE(text_of(view, ".sync-panel").find("Connect a repository in Settings"), std::string::npos);
   snapshot(view, "sync-panel-not-connected.png");
 
   // The Sync page, through the panel's "Settings": the laptop gets a new name.
@@ -139,23 +142,25 @@ TEST_F(SyncWindowTest, ThePersonalSpaceConnectsToAnotherHostRenamesTheLaptopAndS
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('section[aria-label=\"This laptop\"]').textContent.includes('Cleanroom laptop');"));
   EXPECT_EQ(machine_name(), "Cleanroom laptop");
 
-  // Somewhere else: Test, then Connect and sync.
-  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
+  // The page leads with the repository's address and a token: Test, then Connect and sync.
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Connect a repository\"]');"));
   const std::string remote = server.url("zelt-sync.git");
-  js(view, type_into(field_in("Somewhere else", "Repository URL"), remote));
-  js(view, type_into(field_in("Somewhere else", "User name"), "git"));
-  js(view, type_into(field_in("Somewhere else", "Access token"), kAccessToken));
-  js(view, "document.querySelector('section[aria-label=\"Somewhere else\"]').scrollIntoView({ block: 'start' }); return true;");
-  snapshot(view, "sync-settings-somewhere-else.png");
-  ASSERT_EQ(js(view, click_enabled_button("Test", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"] .sync-test');", std::chrono::seconds(60)))
-      << text_of(view, "section[aria-label=\"Somewhere else\"]");
+  js(view, type_into(field_in("Connect a repository", "Repository URL"), remote));
+  js(view, type_into(field_in("Connect a repository", "User name"), "git"));
+  js(view, type_into(field_in("Connect a repository", "Access token"), kAccessToken));
+  js(view, "document.querySelector('section[aria-label=\"Connect a repository\"]').scrollIntoView({ block: 'start' }); return true;");
+  snapshot(view, "sync-settings-connect-repository.png");
+  ASSERT_EQ(js(view, click_enabled_button("Test", element("section[aria-label=\"Connect a repository\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Connect a repository\"] .sync-test');", std::chrono::seconds(60)))
+      << text_of(view, "section[aria-label=\"Connect a repository\"]");
   EXPECT_EQ(js(view, "return document.querySelector('.sync-test').classList.contains('failed');"), Json(false))
       << text_of(view, ".sync-test");
-  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
+  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Connect a repository\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"What travels\"]');", std::chrono::seconds(90)))
       << text_of(view, ".sync-page");
+  // The connection itself is kept under Advanced.
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Repository\"] code');"));
   EXPECT_EQ(js(view, "return document.querySelector('section[aria-label=\"Repository\"] code')?.textContent;"),
             Json(remote.substr(std::string("https://").size(), remote.size() - std::string("https://").size() - 4)));
   // The token went to the keychain only, never into the page's fields.
@@ -237,16 +242,17 @@ TEST_F(SyncWindowTest, TheChipThePanelAndThePageTellWhatBecameOfEachSync) {
   js(view, "document.querySelector('.sync-chip').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.sync-panel-head');"));
   ASSERT_EQ(js(view, click_enabled_button("Settings", element(".sync-panel-head"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
-  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Somewhere else\"]');"));
-  js(view, type_into(field_in("Somewhere else", "Repository URL"), remote));
-  js(view, type_into(field_in("Somewhere else", "User name"), "git"));
-  js(view, type_into(field_in("Somewhere else", "Access token"), "tok-not-this-one"));
-  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Somewhere else\"]"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Connect a repository\"]');"));
+  js(view, type_into(field_in("Connect a repository", "Repository URL"), remote));
+  js(view, type_into(field_in("Connect a repository", "User name"), "git"));
+  js(view, type_into(field_in("Connect a repository", "Access token"), "tok-not-this-one"));
+  ASSERT_EQ(js(view, click_enabled_button("Connect and sync", element("section[aria-label=\"Connect a repository\"]"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Needs your sign-in';",
                               std::chrono::seconds(90)))
       << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-page");
+  // The connection is kept under Advanced.
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Advanced\"]');"));
+  ASSERT_EQ(js(view, click_enabled_button("Show", element("section[aria-label=\"Advanced\"]"))), Json(true));
   // The page shows the space connected, its state and why.
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('section[aria-label=\"Repository\"]');"))
       << text_of(view, ".sync-page");

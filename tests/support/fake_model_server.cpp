@@ -21,13 +21,6 @@ std::string text_of(const Json& content) {
   return out;
 }
 
-std::vector<std::string> offered_tools(const Json& request) {
-  std::vector<std::string> names;
-  for (const auto& t : request.value("tools", Json::array()))
-    if (t.is_object() && t.contains("function")) names.push_back(t["function"].value("name", ""));
-  return names;
-}
-
 std::string codes_in(const std::string& text) {
   static const std::regex kCode(R"(\b[A-Z]{2}-\d{4}\b)");
   std::string found;
@@ -77,13 +70,27 @@ std::vector<TestHttpPiece> streamed(const Json& message, const std::string& fini
   return out;
 }
 
-std::string system_text(const Json& request) {
+constexpr const char* kKeyRefusal = R"({"error":{"message":"Incorrect API key provided.","code":"invalid_api_key"}})";
+
+}  // namespace
+
+std::vector<std::string> FakeModelServer::offered_tools(const Json& request) {
+  std::vector<std::string> names;
+  for (const auto& t : request.value("tools", Json::array()))
+    if (t.is_object() && t.contains("function")) names.push_back(t["function"].value("name", ""));
+  return names;
+}
+
+std::string FakeModelServer::system_text(const Json& request) {
   for (const auto& m : request.value("messages", Json::array()))
     if (m.is_object() && m.value("role", "") == "system") return text_of(m.value("content", Json()));
   return "";
 }
 
-}  // namespace
+void FakeModelServer::require_key(std::string key) {
+  std::lock_guard<std::mutex> hold(chosen_->lock);
+  chosen_->key = std::move(key);
+}
 
 std::string FakeModelServer::last_user_text(const Json& request) {
   std::string last;
@@ -129,8 +136,16 @@ Json FakeModelServer::reply_to(const Json& request) {
 }
 
 FakeModelServer::FakeModelServer() {
-  server_.serve("/v1/models", Json{{"object", "list"}, {"data", Json::array({Json{{"id", kModel}, {"object", "model"}}})}}.dump());
-  server_.handle(kChatPath, [chosen = chosen_](const RecordedRequest& r) {
+  const auto refused = [chosen = chosen_](const RecordedRequest& r) {
+    std::lock_guard<std::mutex> hold(chosen->lock);
+    return !chosen->key.empty() && r.header("Authorization") != "Bearer " + chosen->key;
+  };
+  server_.handle("/v1/models", [refused](const RecordedRequest& r) {
+    if (refused(r)) return TestHttpAnswer{401, kKeyRefusal};
+    return TestHttpAnswer{200, Json{{"object", "list"}, {"data", Json::array({Json{{"id", kModel}, {"object", "model"}}})}}.dump()};
+  });
+  server_.handle(kChatPath, [chosen = chosen_, refused](const RecordedRequest& r) {
+    if (refused(r)) return TestHttpAnswer{401, kKeyRefusal};
     Json request = Json::parse(r.body, nullptr, false);
     if (request.is_discarded()) return TestHttpAnswer{400, R"({"error":{"message":"not JSON"}})"};
     Json message = reply_to(request);

@@ -36,6 +36,10 @@ class FakeModelServer {
   // The answer's message for one request body (exposed for its own tests).
   static Json reply_to(const Json& request);
 
+  // From now on every request without "Authorization: Bearer <key>" is
+  // refused with 401 and the reason a hosted server gives.
+  void require_key(std::string key);
+
   // Requests whose system message contains `phrase` are answered with `text`.
   void answer_when_system_contains(std::string phrase, std::string text);
 
@@ -49,6 +53,9 @@ class FakeModelServer {
   // The text of the request's last user message, and the tools called after it.
   static std::string last_user_text(const Json& request);
   static std::vector<std::string> calls_since_last_user(const Json& request);
+  // The names of the tools the request offers, and its system message.
+  static std::vector<std::string> offered_tools(const Json& request);
+  static std::string system_text(const Json& request);
   // The system message of the last request that had one.
   std::string last_system() const;
 
@@ -60,6 +67,7 @@ class FakeModelServer {
     std::vector<std::pair<std::string, std::string>> answers;
     Chooser chooser;
     std::string last_system;
+    std::string key;
     int calls = 0;
   };
   std::shared_ptr<Chosen> chosen_ = std::make_shared<Chosen>();

@@ -1,6 +1,7 @@
 #pragma once
-// The git_https_server program run by a test: started with its options, its
-// first line (the base address) read, stopped with SIGTERM at the end.
+// A test server program run by a test (git_https_server unless another is
+// named): started with its options, its first line (the base address) read,
+// stopped with SIGTERM at the end.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -16,8 +17,9 @@ namespace zelt::testing {
 
 class ServerProgram {
  public:
-  explicit ServerProgram(std::vector<std::string> args) {
-    args.insert(args.begin(), zelt::testing::git_https_server_path());
+  explicit ServerProgram(std::vector<std::string> args) : ServerProgram(git_https_server_path(), std::move(args)) {}
+  ServerProgram(std::string program, std::vector<std::string> args) {
+    args.insert(args.begin(), std::move(program));
     int out[2];
     if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
     pid_ = ::fork();

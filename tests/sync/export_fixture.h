@@ -64,6 +64,8 @@ struct ExportFixture {
   std::vector<std::string> tree() const { return list_files_recursive(repo); }
   bool has(const std::string& rel) const { return fs::exists(fs::symlink_status(repo / rel)); }
   std::string file(const std::string& rel) const { return read_file_or_throw(repo / rel); }
+  // Beside the repository folder, as a sync folder keeps it.
+  fs::path marks_file() const { return dir / "export-marks"; }
 
   // Every file of the tree with its modification time and inode, to see what a
   // run wrote.

@@ -5,6 +5,16 @@
 
 namespace zelt::ai {
 
+namespace {
+
+bool ranks_first(const ScoredRow& a, const ScoredRow& b) {
+  if (ranks_before(a.score, b.score)) return true;
+  if (ranks_before(b.score, a.score)) return false;
+  return a.rowid < b.rowid;
+}
+
+}  // namespace
+
 bool ranks_before(double a, double b) {
   if (std::isnan(a)) return false;
   if (std::isnan(b)) return true;
@@ -12,9 +22,14 @@ bool ranks_before(double a, double b) {
 }
 
 void rank_best_first(std::vector<ScoredRow>& rows, std::uint64_t limit) {
-  std::stable_sort(rows.begin(), rows.end(),
-                   [](const ScoredRow& a, const ScoredRow& b) { return ranks_before(a.score, b.score); });
-  if (limit < rows.size()) rows.resize(static_cast<std::size_t>(limit));
+  // The order is total, so keeping the best few gives what a full sort would.
+  if (limit < rows.size()) {
+    const auto cut = rows.begin() + static_cast<std::ptrdiff_t>(limit);
+    std::partial_sort(rows.begin(), cut, rows.end(), ranks_first);
+    rows.erase(cut, rows.end());
+  } else {
+    std::sort(rows.begin(), rows.end(), ranks_first);
+  }
 }
 
 }  // namespace zelt::ai

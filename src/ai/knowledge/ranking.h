@@ -1,8 +1,8 @@
 #pragma once
 // Scored rows of a ranking by meaning, and their order: best first, equal
-// scores in the order the database gave them. A NaN score (possible only
-// from non-finite stored or query values) goes after every number, so the
-// sort always has a total order to work with.
+// scores in the order the database gives the candidate rows (nodes by rowid).
+// A NaN score (possible only from non-finite stored or query values) goes
+// after every number, so the sort always has a total order to work with.
 #include <cstdint>
 #include <vector>
 
@@ -13,10 +13,10 @@ struct ScoredRow {
   std::int64_t rowid = 0;  // of the node, to read its columns once ranked
 };
 
-// Whether `a` ranks strictly before `b`.
+// Whether score `a` ranks strictly before score `b`.
 bool ranks_before(double a, double b);
 
-// Sorts stably, best first, and keeps at most `limit`.
+// Sorts best first, ties by rowid, and keeps at most `limit`.
 void rank_best_first(std::vector<ScoredRow>& rows, std::uint64_t limit);
 
 }  // namespace zelt::ai

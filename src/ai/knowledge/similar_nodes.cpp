@@ -5,8 +5,11 @@
 #include <fmt/format.h>
 
 #include "ai/knowledge/node_rows.h"
-#include "ai/knowledge/scored_scan.h"
+#include "ai/knowledge/node_vector_rows.h"
+#include "ai/knowledge/node_vectors.h"
+#include "core/core.h"
 #include "core/embedding_cosine.h"
+#include "core/embedding_vector.h"
 #include "core/error.h"
 
 namespace zelt::ai {
@@ -15,17 +18,7 @@ namespace {
 
 constexpr std::string_view kOwnEmbedding = "SELECT embedding FROM kb_embeddings WHERE node_id = ?1";
 
-constexpr std::string_view kScan =
-    "SELECT n.rowid, typeof(n.id), typeof(n.title), typeof(n.node_type), typeof(n.document_id), e.embedding\n"
-    "  FROM kb_embeddings e\n"
-    "  JOIN kb_nodes n ON n.id = e.node_id\n"
-    " WHERE n.id != ?1 AND n.status != 'archived' AND n.merged_into IS NULL";
-
 constexpr std::string_view kNodeColumns = "SELECT id, title, node_type, document_id FROM kb_nodes WHERE rowid = ?1";
-
-constexpr AnswerColumn kColumns[] = {
-    {0, "id", false}, {1, "title", false}, {2, "node_type", false}, {3, "document_id", true}};
-constexpr AnswerColumn kEmbedding{4, "embedding", false};
 
 }  // namespace
 
@@ -61,29 +54,27 @@ std::optional<double> similarity_score(std::span<const float> query, std::string
   return sums.dot / denominator;
 }
 
-std::vector<SimilarNode> rank_similar_nodes(db::Connection& conn, std::string_view node_id,
-                                            std::span<const float> query, double min_score, std::uint64_t limit) {
-  db::Transaction read(conn);
-  std::vector<SimilarNode> nodes;
+std::vector<SimilarNode> rank_similar_nodes(Core& core, std::string_view node_id, double min_score,
+                                            std::uint64_t limit) {
+  // The node's own vector first, in a hold of its own.
+  std::optional<std::string> own;
+  std::optional<std::int64_t> self;
   {
-    auto scan = conn.prepare_cached(kScan);
-    scan.bind(1, db::Value(node_id));
-    auto ranked = scan_scored_rows(scan, kColumns, kEmbedding, [&](std::string_view stored) -> std::optional<double> {
-      const auto score = similarity_score(query, stored);
-      if (score && *score < min_score) return std::nullopt;
-      return score;
-    });
-    rank_best_first(ranked, limit);
-    nodes.reserve(ranked.size());
-    auto row = conn.prepare_cached(kNodeColumns);
-    for (const auto& scored : ranked) {
-      read_node_row(row, scored.rowid);
-      nodes.push_back(
-          SimilarNode{row.required_text(0), row.required_text(1), row.required_text(2), row.nullable_text(3), scored.score});
-    }
+    db::DatabaseGuard guard(core.database());
+    own = read_node_embedding(guard.conn(), node_id);
+    self = node_rowid_of(guard.conn(), node_id);
   }
-  read.commit();
-  return nodes;
+  if (!own || own->size() % 4 != 0) return {};
+  const std::vector<float> query = decode_embedding(*own);
+
+  auto& vectors = core.state<NodeVectors>();
+  std::lock_guard lock(vectors.mutex());
+  return answer_ranked_nodes<SimilarNode>(
+      core.database(), vectors, [&] { return vectors.rank_similar(query, self, min_score, limit); }, kNodeColumns,
+      [](db::Statement& row, double score) {
+        return SimilarNode{row.required_text(0), row.required_text(1), row.required_text(2), row.nullable_text(3),
+                           score};
+      });
 }
 
 }  // namespace zelt::ai

@@ -11,6 +11,10 @@
 #include "core/db/connection.h"
 #include "core/json.h"
 
+namespace zelt {
+class Core;
+}
+
 namespace zelt::ai {
 
 inline constexpr std::uint64_t kSimilarNodesDefaultLimit = 8;
@@ -34,10 +38,12 @@ std::optional<std::string> read_node_embedding(db::Connection& conn, std::string
 // scores 0. No clamp.
 std::optional<double> similarity_score(std::span<const float> query, std::string_view stored);
 
-// The best `limit` other nodes, neither archived nor merged, whose score is at
-// least `min_score`, under the caller's guard (one scan, then the answered
-// rows' columns in the same read transaction).
-std::vector<SimilarNode> rank_similar_nodes(db::Connection& conn, std::string_view node_id,
-                                            std::span<const float> query, double min_score, std::uint64_t limit);
+// The best `limit` other nodes, neither archived nor merged, whose score
+// against the node's own stored vector is at least `min_score`: that vector
+// read first, the candidates scored from the core's copy (see NodeVectors)
+// without the guard, then only the answered nodes' columns read. A node
+// without a stored vector, or one that is not whole values, has none.
+std::vector<SimilarNode> rank_similar_nodes(Core& core, std::string_view node_id, double min_score,
+                                            std::uint64_t limit);
 
 }  // namespace zelt::ai

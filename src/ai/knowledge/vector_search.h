@@ -8,8 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/connection.h"
 #include "core/json.h"
+
+namespace zelt {
+class Core;
+}
 
 namespace zelt::ai {
 
@@ -32,10 +35,9 @@ struct SearchHit {
 // a cosine above 1 (rounding) counts as 1.
 std::optional<double> search_score(std::span<const float> query, std::string_view stored);
 
-// The best `limit` hits, under the caller's guard: one scan scores every
-// candidate in place, and only the answered hits' columns are read, inside the
-// same read transaction.
-std::vector<SearchHit> search_nodes_by_vector(db::Connection& conn, std::span<const float> query,
-                                              std::string_view org_id, std::uint64_t limit);
+// The best `limit` hits: the vectors scored from the core's copy of them (see
+// NodeVectors) without the guard, then only the answered hits' columns read.
+std::vector<SearchHit> search_nodes_by_vector(Core& core, std::span<const float> query, std::string_view org_id,
+                                              std::uint64_t limit);
 
 }  // namespace zelt::ai

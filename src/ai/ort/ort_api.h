@@ -69,6 +69,12 @@ class Api {
   OrtStatus* SetSessionGraphOptimizationLevel(OrtSessionOptions* options, int level) const {
     return at<23, OrtStatus* (*)(OrtSessionOptions*, int)>()(options, level);
   }
+  OrtStatus* SetIntraOpNumThreads(OrtSessionOptions* options, int threads) const {
+    return at<24, OrtStatus* (*)(OrtSessionOptions*, int)>()(options, threads);
+  }
+  OrtStatus* AddSessionConfigEntry(OrtSessionOptions* options, const char* key, const char* value) const {
+    return at<130, OrtStatus* (*)(OrtSessionOptions*, const char*, const char*)>()(options, key, value);
+  }
   OrtStatus* SessionGetInputCount(const OrtSession* session, std::size_t* out) const {
     return at<30, OrtStatus* (*)(const OrtSession*, std::size_t*)>()(session, out);
   }

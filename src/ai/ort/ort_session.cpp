@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "ai/engine_messages.h"
+#include "ai/ort/intra_op_threads.h"
 #include "ai/ort/runtime.h"
 #include "core/error.h"
 
@@ -177,6 +178,20 @@ std::vector<std::string> output_names(const Api& api, const OrtSession* session)
 
 }  // namespace
 
+namespace {
+constexpr const char* kAllowSpinningKey = "session.intra_op.allow_spinning";
+}  // namespace
+
+std::shared_ptr<OrtSessionFactory> OrtSessionFactory::with_threads(int intra_op_threads) {
+  auto factory = std::make_shared<OrtSessionFactory>();
+  factory->intra_op_threads_ = intra_op_threads;
+  return factory;
+}
+
+int OrtSessionFactory::intra_op_threads() const {
+  return intra_op_threads_ ? *intra_op_threads_ : intra_op_threads_for(usable_cores());
+}
+
 std::unique_ptr<InferenceSession> OrtSessionFactory::open(const std::filesystem::path& model_path, Logger& log) {
   std::shared_ptr<const Runtime> runtime;
   try {
@@ -200,6 +215,15 @@ std::unique_ptr<InferenceSession> OrtSessionFactory::open(const std::filesystem:
     check(api, api.SetSessionGraphOptimizationLevel(options.get(), kEnableLayout));
   } catch (const OrtFailure& e) {
     throw AppError::ai(optimization_level_failed(e.what()));
+  }
+  // The runtime's own default is one thread per session on this platform.
+  try {
+    check(api, api.SetIntraOpNumThreads(options.get(), intra_op_threads()));
+    // Threads with nothing to do sleep instead of spinning: on a busy machine
+    // spinning threads take the cores from the window and from each other.
+    check(api, api.AddSessionConfigEntry(options.get(), kAllowSpinningKey, "0"));
+  } catch (const OrtFailure& e) {
+    throw AppError::ai(session_builder_failed(e.what()));
   }
 
   const std::string path = model_path.string();

@@ -12,7 +12,7 @@ Json chunk(std::string text);
 Json finished();
 Json cancelled();
 Json failed(std::string message);
-// `cause` is "context_full", "no_tools" or null, and always present.
+// `cause` is one of refusal_cause's (or null), and always present.
 Json refused(long status, std::string host, Json cause);
 
 }  // namespace zelt::ai::stream_event

@@ -20,13 +20,15 @@ bool is_cjk_ideograph(char32_t c) {
 
 bool is_kept_control(char32_t c) { return c == U'\t' || c == U'\n' || c == U'\r'; }
 
-// Drops NUL, U+FFFD and the other-category characters first, then turns white
-// space into blanks, so U+000B, U+000C and U+0085 go rather than become blanks.
+// Drops NUL, U+FFFD and the controls, formats, surrogates and private-use
+// characters first, then turns white space into blanks, so U+000B, U+000C and
+// U+0085 go rather than become blanks. Unassigned code points stay, as the
+// reference tokenizers library keeps them: their word becomes the unknown token.
 std::u32string clean_text(const std::u32string& text) {
   std::u32string out;
   out.reserve(text.size());
   for (char32_t c : text) {
-    if (c == 0 || c == 0xFFFD || (unicode::is_other(c) && !is_kept_control(c))) continue;
+    if (c == 0 || c == 0xFFFD || (unicode::is_assigned_other(c) && !is_kept_control(c))) continue;
     out.push_back(unicode::is_white_space(c) || is_kept_control(c) ? U' ' : c);
   }
   return out;

@@ -7,7 +7,6 @@
 #include "commands/ai/knowledge_args.h"
 #include "commands/ai/merge_args.h"
 #include "core/db/slot.h"
-#include "core/embedding_vector.h"
 
 namespace zelt::commands {
 
@@ -15,20 +14,8 @@ Json similar_nodes(CallContext& ctx) {
   const auto args = ctx.args<SimilarNodesArgs>();
   const std::uint64_t limit = std::min(args.limit.value_or(ai::kSimilarNodesDefaultLimit), ai::kSimilarNodesMaxLimit);
   const double min_score = args.min_score.value_or(ai::kSimilarNodesDefaultMinScore);
-  Core& core = ctx.core();
   Json out = Json::array();
-
-  // Two holds of the guard: the node's own vector, then the candidates.
-  std::optional<std::string> own;
-  {
-    db::DatabaseGuard guard(core.database());
-    own = ai::read_node_embedding(guard.conn(), args.node_id);
-  }
-  if (!own || own->size() % 4 != 0) return out;
-  const std::vector<float> query = decode_embedding(*own);
-
-  db::DatabaseGuard guard(core.database());
-  for (const auto& node : ai::rank_similar_nodes(guard.conn(), args.node_id, query, min_score, limit))
+  for (const auto& node : ai::rank_similar_nodes(ctx.core(), args.node_id, min_score, limit))
     out.push_back(node.to_json());
   return out;
 }

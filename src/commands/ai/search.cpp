@@ -2,7 +2,6 @@
 
 #include "ai/knowledge/vector_search.h"
 #include "commands/ai/knowledge_args.h"
-#include "core/db/slot.h"
 
 namespace zelt::commands {
 
@@ -13,9 +12,8 @@ Json vector_search(CallContext& ctx) {
   std::vector<float> query;
   query.reserve(args.query_embedding.size());
   for (const auto& v : args.query_embedding) query.push_back(v.value);
-  db::DatabaseGuard guard(ctx.core().database());
-  for (const auto& hit : ai::search_nodes_by_vector(guard.conn(), query, args.org_id,
-                                                    args.limit.value_or(ai::kVectorSearchDefaultLimit)))
+  for (const auto& hit :
+       ai::search_nodes_by_vector(ctx.core(), query, args.org_id, args.limit.value_or(ai::kVectorSearchDefaultLimit)))
     out.push_back(hit.to_json());
   return out;
 }

@@ -1,5 +1,7 @@
 #include "core/db/connection.h"
 
+#include <atomic>
+
 #include <fmt/format.h>
 
 #include "core/error.h"
@@ -178,8 +180,18 @@ Connection Connection::open_memory() {
   return Connection(db);
 }
 
+namespace {
+std::atomic<std::uint64_t> connection_serials{0};
+}  // namespace
+
+Connection::Connection(sqlite3* db) : db_(db), cache_(std::make_unique<Cache>()), serial_(++connection_serials) {}
+
 Connection::Connection(Connection&& o) noexcept
-    : db_(o.db_), cache_(std::move(o.cache_)), use_counter_(o.use_counter_) {
+    : db_(o.db_),
+      cache_(std::move(o.cache_)),
+      use_counter_(o.use_counter_),
+      serial_(o.serial_),
+      row_changes_(std::move(o.row_changes_)) {
   o.db_ = nullptr;
 }
 Connection& Connection::operator=(Connection&& o) noexcept {
@@ -189,6 +201,8 @@ Connection& Connection::operator=(Connection&& o) noexcept {
     db_ = o.db_;
     cache_ = std::move(o.cache_);
     use_counter_ = o.use_counter_;
+    serial_ = o.serial_;
+    row_changes_ = std::move(o.row_changes_);
     o.db_ = nullptr;
   }
   return *this;
@@ -307,6 +321,16 @@ std::vector<std::string> Connection::table_columns(std::string_view table) {
 std::int64_t Connection::changes() const { return sqlite3_changes64(db_); }
 std::int64_t Connection::last_insert_rowid() const { return sqlite3_last_insert_rowid(db_); }
 bool Connection::in_transaction() const { return sqlite3_get_autocommit(db_) == 0; }
+
+RowChanges& Connection::row_changes() {
+  if (!row_changes_) {
+    row_changes_ = std::make_unique<RowChanges>();
+    record_row_changes(db_, *row_changes_);
+  }
+  return *row_changes_;
+}
+
+std::int64_t Connection::data_version() { return query_int("PRAGMA data_version").value_or(0); }
 
 // ---- Transaction ----
 

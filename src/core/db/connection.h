@@ -15,6 +15,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/db/row_changes.h"
 #include "core/db/value.h"
 
 namespace zelt::db {
@@ -112,6 +113,14 @@ class Connection {
 
   std::int64_t changes() const;
   std::int64_t last_insert_rowid() const;
+  // The rows written on this connection in watched tables (recording starts
+  // with the first call).
+  RowChanges& row_changes();
+  // Unique to this connection within the process, so a copy of its rows knows
+  // when the connection was replaced.
+  std::uint64_t serial() const { return serial_; }
+  // PRAGMA data_version: changes when another connection commits to the file.
+  std::int64_t data_version();
   bool in_transaction() const;
   sqlite3* raw() const { return db_; }
 
@@ -119,7 +128,7 @@ class Connection {
   [[noreturn]] void fail(int rc, std::string_view sql = {}, int offset = -1) const;
 
  private:
-  explicit Connection(sqlite3* db) : db_(db), cache_(std::make_unique<Cache>()) {}
+  explicit Connection(sqlite3* db);
   sqlite3_stmt* prepare_raw(std::string_view sql);
   void clear_cache();
 
@@ -128,6 +137,8 @@ class Connection {
   sqlite3* db_ = nullptr;
   std::unique_ptr<Cache> cache_;  // behind a pointer: statements hold slots across moves
   std::uint64_t use_counter_ = 0;
+  std::uint64_t serial_ = 0;
+  std::unique_ptr<RowChanges> row_changes_;  // behind a pointer: SQLite keeps its address
 };
 
 // BEGIN on construction; ROLLBACK on destruction unless committed.

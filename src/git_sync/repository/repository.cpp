@@ -18,23 +18,6 @@ void turn_links_off(git_repository* repo) {
   check_git(git_config_set_bool(config.get(), "core.symlinks", 0));
 }
 
-// Ignored files are added one by one: libgit2's forced add-all fails on a
-// folder that a .gitignore names as a whole.
-void add_ignored_files(git_repository* repo, git_index* index) {
-  git_status_options options = GIT_STATUS_OPTIONS_INIT;
-  options.show = GIT_STATUS_SHOW_WORKDIR_ONLY;
-  options.flags = GIT_STATUS_OPT_INCLUDE_IGNORED | GIT_STATUS_OPT_RECURSE_IGNORED_DIRS;
-  git_status_list* raw = nullptr;
-  check_git(git_status_list_new(&raw, repo, &options));
-  const StatusList status(raw);
-  for (std::size_t i = 0, n = git_status_list_entrycount(status.get()); i < n; ++i) {
-    const git_status_entry* entry = git_status_byindex(status.get(), i);
-    if (!(entry->status & GIT_STATUS_IGNORED) || !entry->index_to_workdir) continue;
-    const char* path = entry->index_to_workdir->new_file.path;
-    if (path) check_git(git_index_add_bypath(index, path));
-  }
-}
-
 Repository open_exactly(const std::filesystem::path& dir) {
   git_repository* repo = nullptr;
   if (git_repository_open_ext(&repo, dir.c_str(), GIT_REPOSITORY_OPEN_NO_SEARCH, nullptr) < 0) return nullptr;
@@ -99,22 +82,26 @@ Signature make_commit_signature(const GitConfig& config) {
 
 std::optional<git_oid> commit_worktree(git_repository* repo, const git_signature* signature,
                                        std::string_view message) {
+  return commit_worktree(repo, signature, message, WorktreeChanges(repo));
+}
+
+std::optional<git_oid> commit_worktree(git_repository* repo, const git_signature* signature, std::string_view message,
+                                       const WorktreeChanges& changes) {
   refuse_nul(message);
+  const auto head = head_commit_id(repo);
+  if (head && changes.empty()) return std::nullopt;
   git_index* raw_index = nullptr;
   check_git(git_repository_index(&raw_index, repo));
   const Index index(raw_index);
-  char star[] = "*";
-  char* patterns[] = {star};
-  const git_strarray all{patterns, 1};
-  check_git(git_index_add_all(index.get(), &all, GIT_INDEX_ADD_DEFAULT, nullptr, nullptr));
-  add_ignored_files(repo, index.get());
-  check_git(git_index_update_all(index.get(), &all, nullptr, nullptr));
-  check_git(git_index_write(index.get()));
+  changes.stage(index.get());
   git_oid tree_id;
   check_git(git_index_write_tree(&tree_id, index.get()));
+  // Written after the tree, so the index keeps the trees it just made: the next
+  // commit builds only the folders that changed.
+  check_git(git_index_write(index.get()));
 
   std::optional<Commit> parent;
-  if (const auto head = head_commit_id(repo)) {
+  if (head) {
     parent = lookup_commit(repo, *head);
     if (git_oid_equal(git_commit_tree_id(parent->get()), &tree_id)) return std::nullopt;
   }

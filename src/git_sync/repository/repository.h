@@ -11,6 +11,7 @@
 
 #include "git_sync/git_config.h"
 #include "git_sync/git_library.h"
+#include "git_sync/repository/worktree_status.h"
 
 namespace zelt::git_sync {
 
@@ -42,6 +43,10 @@ Signature make_commit_signature(const GitConfig& config);
 // commits, an empty tree too.
 std::optional<git_oid> commit_worktree(git_repository* repo, const git_signature* signature,
                                        std::string_view message);
+// The same with the working tree's status taken already (taken once per run,
+// for the real-change test and the commit).
+std::optional<git_oid> commit_worktree(git_repository* repo, const git_signature* signature, std::string_view message,
+                                       const WorktreeChanges& changes);
 
 // The repository's working-tree folder; AppError Other "Repository has no
 // working tree" for a bare one.

@@ -1,5 +1,6 @@
 #include "git_sync/repository/worktree_status.h"
 
+#include <cstring>
 #include <optional>
 
 #include "core/error.h"
@@ -68,17 +69,20 @@ bool machine_file_changed(const std::string& path, git_repository* repo) {
 
 }  // namespace
 
-std::vector<std::string> list_changed_paths(git_repository* repo) {
+WorktreeChanges::WorktreeChanges(git_repository* repo) {
   git_status_options options = GIT_STATUS_OPTIONS_INIT;
   options.show = GIT_STATUS_SHOW_INDEX_AND_WORKDIR;
   options.flags = GIT_STATUS_OPT_INCLUDE_UNTRACKED | GIT_STATUS_OPT_RECURSE_UNTRACKED_DIRS |
                   GIT_STATUS_OPT_INCLUDE_IGNORED | GIT_STATUS_OPT_RECURSE_IGNORED_DIRS;
   git_status_list* raw = nullptr;
   check_git(git_status_list_new(&raw, repo, &options));
-  const StatusList status(raw);
+  status_ = StatusList(raw);
+}
+
+std::vector<std::string> WorktreeChanges::paths() const {
   std::vector<std::string> paths;
-  for (std::size_t i = 0, n = git_status_list_entrycount(status.get()); i < n; ++i) {
-    const git_status_entry* entry = git_status_byindex(status.get(), i);
+  for (std::size_t i = 0, n = git_status_list_entrycount(status_.get()); i < n; ++i) {
+    const git_status_entry* entry = git_status_byindex(status_.get(), i);
     const char* path = nullptr;
     if (entry->head_to_index && entry->head_to_index->old_file.path) path = entry->head_to_index->old_file.path;
     else if (entry->index_to_workdir && entry->index_to_workdir->old_file.path)
@@ -88,6 +92,33 @@ std::vector<std::string> list_changed_paths(git_repository* repo) {
   }
   return paths;
 }
+
+bool WorktreeChanges::empty() const { return git_status_list_entrycount(status_.get()) == 0; }
+
+void WorktreeChanges::stage(git_index* index) const {
+  constexpr unsigned kAdded = GIT_STATUS_WT_NEW | GIT_STATUS_WT_MODIFIED | GIT_STATUS_WT_TYPECHANGE |
+                              GIT_STATUS_IGNORED | GIT_STATUS_CONFLICTED;
+  for (std::size_t i = 0, n = git_status_list_entrycount(status_.get()); i < n; ++i) {
+    const git_status_entry* entry = git_status_byindex(status_.get(), i);
+    const git_diff_delta* delta = entry->index_to_workdir;
+    if (!delta) continue;  // staged already: the index holds it
+    if (entry->status & GIT_STATUS_WT_DELETED) {
+      if (delta->old_file.path) check_git(git_index_remove_bypath(index, delta->old_file.path));
+    } else if (entry->status & kAdded) {
+      const char* path = delta->new_file.path;
+      // A folder entry (a nested repository) is no file to add.
+      if (!path || !*path || path[std::strlen(path) - 1] == '/') continue;
+      // A conflict whose file is gone leaves the path removed.
+      const int added = git_index_add_bypath(index, path);
+      if (added < 0 && (entry->status & GIT_STATUS_CONFLICTED))
+        check_git(git_index_remove_bypath(index, path));
+      else
+        check_git(added);
+    }
+  }
+}
+
+std::vector<std::string> list_changed_paths(git_repository* repo) { return WorktreeChanges(repo).paths(); }
 
 bool has_real_changes(const std::vector<std::string>& paths, git_repository* repo) {
   for (const auto& path : paths) {

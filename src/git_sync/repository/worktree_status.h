@@ -7,12 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "git_sync/git_library.h"
+
 namespace zelt::git_sync {
 
-// One path per status entry, in status order: untracked files (in untracked
-// folders too) and ignored ones included, so that a .gitignore in the tree
-// cannot hide an exported file; paths that are not UTF-8 left out. Throws
-// the git error.
+// The working tree's status against the index and HEAD, taken once and read
+// both for the paths that changed and for staging them: untracked files (in
+// untracked folders too) and ignored ones included, so that a .gitignore in
+// the tree cannot hide an exported file. Throws the git error.
+class WorktreeChanges {
+ public:
+  explicit WorktreeChanges(git_repository* repo);
+
+  // One path per status entry, in status order; paths that are not UTF-8 left out.
+  std::vector<std::string> paths() const;
+  // True when the index and the working tree both hold HEAD's tree.
+  bool empty() const;
+  // Stages what the status shows into the index: new, changed and ignored
+  // files added, removed ones removed. Throws the git error.
+  void stage(git_index* index) const;
+
+ private:
+  StatusList status_;
+};
+
+// The paths of a fresh WorktreeChanges.
 std::vector<std::string> list_changed_paths(git_repository* repo);
 
 // "manifest.json" never counts; any path outside "machines/" does; a file

@@ -199,13 +199,14 @@ class GitSyncRun {
   // puts the bookkeeping files back as HEAD has them.
   void commit_export() {
     sync::report_progress(request_.progress, "git:commit", 0, 1);
-    const auto paths = list_changed_paths(repo_.get());
+    const WorktreeChanges changes(repo_.get());
+    const auto paths = changes.paths();
     if (!head_commit_id(repo_.get()) || has_real_changes(paths, repo_.get())) {
       const auto& exported = *report_.export_report;
       const auto message = fmt::format("Zelt sync from {}: {} records, {} documents, {} workspace files",
                                        request_.machine.name, exported.records, exported.documents,
                                        exported.workspace_files);
-      if (const auto commit = commit_worktree(repo_.get(), signature_.get(), message)) {
+      if (const auto commit = commit_worktree(repo_.get(), signature_.get(), message, changes)) {
         report_.committed = true;
         report_.commit = oid_text(*commit);
       }

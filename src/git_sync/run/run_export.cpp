@@ -2,6 +2,7 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/sync_dirs.h"
 #include "sync/export/document_hashes.h"
 #include "sync/export/export_context.h"
 #include "sync/export/space_export.h"
@@ -31,6 +32,7 @@ sync::ExportReport export_working_tree(Core& core, const GitSyncRequest& request
   context.track_removals = true;
   context.fresh_start = false;
   context.record_bookkeeping = true;
+  context.marks_file = request.sync_folder.dir / kExportMarksFile;
   context.clock = &core.clock();
 
   sync::FolderTarget target(workdir);

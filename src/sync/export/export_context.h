@@ -13,6 +13,7 @@
 #include "core/time.h"
 #include "dispatch/decode.h"
 #include "core/seams.h"
+#include "sync/export/export_marks.h"
 #include "sync/space/machine_identity.h"
 #include "sync/space/progress.h"
 #include "sync/space/sync_reports.h"
@@ -56,6 +57,10 @@ struct ExportContext {
   // records it carried (sync_bundle_sent), so that their later deletions still
   // count as deletions of the space.
   bool record_bookkeeping = true;
+  // Where an export into the repository folder keeps what it left in each
+  // record file, so that the next one passes over unchanged records without
+  // reading their files (export_marks.h); none: every file is read.
+  std::optional<std::filesystem::path> marks_file;
   // Dates the export (exported_at, the pruning's age limit, recent removals);
   // the system clock when none is given.
   const platform::Clock* clock = nullptr;
@@ -105,6 +110,7 @@ struct ExportState {
   std::vector<DocumentFile> documents;
   std::vector<AttachmentFolder> attachment_folders;
   std::set<std::string> written_record_files;
+  std::optional<ExportMarks> marks;             // with a marks file: the marks read and those to keep
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 

@@ -238,6 +238,7 @@ ExportReport finish_space_export(db::Connection& conn, ExportTarget& target, con
   target.write_file(kReadmeFile, readme_text());
 
   remove_stale_record_files(target, context, state);
+  if (state.marks) state.marks->save();
 
   if (!context.fresh_start) {
     if (context.record_bookkeeping) {

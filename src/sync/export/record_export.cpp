@@ -13,6 +13,7 @@
 #include "sync/tree/record_files.h"
 #include "sync/tables/record_key.h"
 #include "sync/tables/record_values.h"
+#include "sync/export/export_marks.h"
 #include "sync/export/spine_pruning.h"
 #include "sync/export/sync_bookkeeping.h"
 #include "sync/tables/synced_tables.h"
@@ -186,16 +187,41 @@ void keep_tree_local_values(const SyncedTable& table, Json& row, TreeRecord& exi
 
 using ExportedKeys = std::set<std::pair<std::string_view, std::string>>;
 
+// The positions of the key and stamp columns among the statement's columns.
+std::vector<int> key_and_stamp_columns(const SyncedTable& table, const db::Statement& s) {
+  std::vector<int> out;
+  for (int i = 0, n = s.column_count(); i < n; ++i) {
+    const std::string name = s.column_name(i);
+    if (table.is_key(name) || (table.timestamp_column && name == *table.timestamp_column)) out.push_back(i);
+  }
+  return out;
+}
+
+// Those columns of the row as the row object has them.
+Json columns_to_json(const db::Statement& s, const std::vector<int>& columns) {
+  Json out = Json::object();
+  for (int i : columns) out[s.column_name(i)] = sql_value_to_json(s.value(i));
+  return out;
+}
+
 void export_table(db::Connection& conn, ExportTarget& target, const ExportContext& context, ExportState& state,
                   const SyncedTable& table, ExportedKeys& exported) {
   Count count = 0;
   const std::string table_name(table.table);
+  // An index's and a chat's outcome depends on more than its row and its file.
+  ExportMarks* marks = table.table == "knowledge_indexes" || table.table == "chat_sessions" || !state.marks
+                           ? nullptr
+                           : &*state.marks;
+  std::vector<int> identity_columns;
   conn.for_each(fmt::format("SELECT * FROM {} WHERE {}", table.table, table.row_filter),
                 {db::Value(context.space_id)}, [&](db::Statement& s) {
-    Json row = statement_row_to_json(s);
-    auto key = record_key(table, row);
+    // The key and the stamp come from their own columns: the whole row is
+    // read only when its file has to be looked at.
+    if (identity_columns.empty()) identity_columns = key_and_stamp_columns(table, s);
+    const Json identity = columns_to_json(s, identity_columns);
+    auto key = record_key(table, identity);
     if (!key) return;
-    auto stamp = record_stamp(table, row);
+    auto stamp = record_stamp(table, identity);
     const std::string path = record_file_path(table.table, *key);
     TreeRecord existing(target, path);
     exported.emplace(table.table, *key);
@@ -207,6 +233,19 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
       ++count;
     };
 
+    // The file the last export left for a row with the same compared columns
+    // is still equal to it, untouched since: the unchanged test would pass. A
+    // manual's file is looked for first, whatever its record file holds.
+    std::string fingerprint;
+    if (marks) {
+      fingerprint = row_fingerprint(table, s);
+      if (table.table != "kb_documents" && marks->stands(path, fingerprint)) {
+        counted(true);
+        return;
+      }
+    }
+    Json row = statement_row_to_json(s);
+
     if (table.table == "knowledge_indexes") {
       const auto& file = existing.get();
       if (file && index_file_stands(table, row, *file)) {
@@ -217,7 +256,12 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
     if (table.table == "kb_documents") find_document_file(context, *key, row, state);
     if (table.table == "chat_sessions") place_chat_session(conn, context, row, existing);
 
+    if (table.table == "kb_documents" && marks && marks->stands(path, fingerprint)) {
+      counted(true);
+      return;
+    }
     if (const auto& file = existing.get(); file && record_unchanged(table, row, *file)) {
+      if (marks) marks->keep(path, fingerprint);
       counted(true);
       return;
     }
@@ -226,6 +270,7 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
     auto bytes = write_record_json(Record{table_name, *key, stamp, context.machine.id, std::move(row)});
     state.report.bytes += bytes.size();
     target.write_file(path, bytes);
+    if (marks) marks->keep(path, fingerprint);
     counted(true);
   });
   state.report.per_table[table_name] = count;
@@ -308,6 +353,8 @@ void export_space_records(db::Connection& conn, ExportTarget& target, const Expo
   state.started = std::chrono::steady_clock::now();
   state.report.exported_at = format_iso_millis(export_now(context));
   state.workspace_key = workspace_seen_key(conn, context.space_id);
+  if (context.marks_file && context.repository_folder)
+    state.marks.emplace(*context.marks_file, *context.repository_folder);
 
   ExportedKeys exported;
   std::uint64_t index = 0;

@@ -26,7 +26,9 @@ void run_for_each(db::Connection& conn, const std::vector<Item>& items, std::str
 void upsert_seen_rows(db::Connection& conn, const std::vector<SeenRow>& rows, std::string_view space_id) {
   run_for_each(conn, rows,
                "INSERT INTO sync_seen (table_name, record_id, ts, space_id) VALUES (?1, ?2, ?3, ?4) "
-               "ON CONFLICT(table_name, record_id) DO UPDATE SET ts = excluded.ts, space_id = excluded.space_id",
+               "ON CONFLICT(table_name, record_id) DO UPDATE SET ts = excluded.ts, space_id = excluded.space_id "
+               // A stamp that stands as it is costs no page write.
+               "WHERE sync_seen.ts IS NOT excluded.ts OR sync_seen.space_id IS NOT excluded.space_id",
                [&](db::Statement& s, const SeenRow& row) {
                  s.bind_all({db::Value(row.table), db::Value(row.record_id), db::Value(row.stamp),
                              db::Value(space_id)});

@@ -14,7 +14,13 @@ namespace zelt::sync {
 
 namespace {
 
-std::vector<std::string> folder_entries(int dir) {
+struct FolderEntry {
+  std::string name;
+  unsigned char type;  // the entry's d_type; DT_UNKNOWN where the file system does not say
+  bool operator<(const FolderEntry& other) const { return name < other.name; }
+};
+
+std::vector<FolderEntry> folder_entries(int dir) {
   int fd = ::fcntl(dir, F_DUPFD_CLOEXEC, 0);
   if (fd < 0) throw AppError::io_errno(errno);
   DIR* d = ::fdopendir(fd);
@@ -24,7 +30,7 @@ std::vector<std::string> folder_entries(int dir) {
     throw AppError::io_errno(err);
   }
   ::rewinddir(d);
-  std::vector<std::string> names;
+  std::vector<FolderEntry> names;
   for (;;) {
     errno = 0;
     dirent* e = ::readdir(d);
@@ -35,7 +41,7 @@ std::vector<std::string> folder_entries(int dir) {
       break;
     }
     std::string_view name = e->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names.push_back({std::string(name), e->d_type});
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -47,16 +53,22 @@ bool skipped(std::string_view name, std::span<const std::string_view> skip_folde
 
 void list_into(int dir, const std::string& prefix, std::vector<std::string>& out,
                std::span<const std::string_view> skip_folders) {
-  for (const auto& name : folder_entries(dir)) {
-    struct stat st {};
-    if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-      if (errno == ENOENT) continue;  // removed while listing
-      throw AppError::io_errno(errno);
+  for (const auto& [name, type] : folder_entries(dir)) {
+    // The entry's own type (a link is a link) as the folder reports it, and
+    // as lstat gives it where the folder does not say.
+    mode_t mode = DTTOIF(type);
+    if (type == DT_UNKNOWN) {
+      struct stat st {};
+      if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno == ENOENT) continue;  // removed while listing
+        throw AppError::io_errno(errno);
+      }
+      mode = st.st_mode;
     }
     std::string path = prefix.empty() ? name : prefix + "/" + name;
-    if (S_ISREG(st.st_mode)) {
+    if (S_ISREG(mode)) {
       out.push_back(std::move(path));
-    } else if (S_ISDIR(st.st_mode) && !skipped(name, skip_folders)) {
+    } else if (S_ISDIR(mode) && !skipped(name, skip_folders)) {
       const std::string names[] = {name};
       auto child = open_tree_folder(dir, names, WhenMissing::Absent, path);
       if (child.valid()) list_into(child.get(), path, out, skip_folders);

@@ -1,10 +1,10 @@
 #include "workspace/index/chunk_vector_search.h"
 
-#include <sqlite3.h>
+#include <mutex>
 
-#include <algorithm>
-
+#include "core/core.h"
 #include "core/embedding_cosine.h"
+#include "workspace/index/chunk_vectors.h"
 
 namespace zelt::workspace {
 
@@ -15,24 +15,12 @@ std::optional<double> blob_cosine(std::span<const float> query, std::string_view
   return sums.cosine();
 }
 
-std::vector<MeaningHit> vector_search_chunks(db::Connection& conn, std::string_view org_id,
-                                             std::span<const float> query, std::uint64_t pool) {
-  std::vector<MeaningHit> kept;
-  auto rows =
-      conn.prepare_cached("SELECT id, embedding FROM workspace_chunks WHERE org_id = ?1 AND embedding IS NOT NULL");
-  rows.bind(1, db::Value(org_id));
-  while (rows.step()) {
-    sqlite3_stmt* raw = rows.raw();
-    const auto* blob = static_cast<const char*>(sqlite3_column_blob(raw, 1));
-    const auto bytes = static_cast<std::size_t>(sqlite3_column_bytes(raw, 1));
-    const auto cosine = blob_cosine(query, std::string_view(blob, bytes));
-    // A NaN (from a non-finite value) fails this test too, so the sort below sees none.
-    if (cosine && *cosine >= kMinChunkCosine) kept.push_back(MeaningHit{rows.text(0), *cosine});
-  }
-  std::stable_sort(kept.begin(), kept.end(),
-                   [](const MeaningHit& a, const MeaningHit& b) { return a.cosine > b.cosine; });
-  if (kept.size() > pool) kept.resize(static_cast<std::size_t>(pool));
-  return kept;
+std::vector<MeaningHit> vector_search_chunks(Core& core, std::string_view org_id, const EmbeddingVector& query,
+                                             std::uint64_t pool) {
+  auto& vectors = core.state<ChunkVectors>();
+  std::lock_guard lock(vectors.mutex());
+  vectors.catch_up(core.database());
+  return vectors.rank(org_id, query, pool);
 }
 
 }  // namespace zelt::workspace

@@ -8,7 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "core/db/connection.h"
+#include "core/embedding_vector.h"
+
+namespace zelt {
+class Core;
+}
 
 namespace zelt::workspace {
 
@@ -23,10 +27,11 @@ struct MeaningHit {
 // At most `pool` chunks of cosine 0.3 or more, best first; equal cosines
 // keep the database's row order. A BLOB that is no whole number of floats,
 // one of another dimension than the query, and a zero vector are passed over.
-// Each BLOB is scored in place while the statement steps, so the scan copies
-// nothing but the ids it keeps.
-std::vector<MeaningHit> vector_search_chunks(db::Connection& conn, std::string_view org_id,
-                                             std::span<const float> query, std::uint64_t pool);
+// The chunks' vectors are scored from the core's copy of them (ChunkVectors),
+// brought up to the database first in short holds of the guard; the scan
+// itself holds no guard.
+std::vector<MeaningHit> vector_search_chunks(Core& core, std::string_view org_id, const EmbeddingVector& query,
+                                             std::uint64_t pool);
 
 // The cosine of the query and one stored BLOB of little-endian floats, summed
 // as every ranking by meaning sums; none when the BLOB is no whole number of

@@ -49,8 +49,7 @@ std::vector<MeaningHit> meaning_list(Core& core, const std::string& query, const
     return {};
   }
   if (vectors.empty()) return {};
-  return db::with_database(
-      core.database(), [&](db::Connection& conn) { return vector_search_chunks(conn, org_id, vectors.front(), pool); });
+  return vector_search_chunks(core, org_id, vectors.front(), pool);
 }
 
 }  // namespace

@@ -80,6 +80,14 @@ TEST(OwnModelStreamTest, ARefusalCarriesItsStatusHostAndCause) {
       {"a phrase after the first 16384 bytes is not read", 400, filler + "does not support tools", nullptr},
       {"413 is a full context whatever its text", 413, filler + "does not support tools", "context_full"},
       {"a plain 404", 404, "not found", nullptr},
+      {"401 naming the key", 401, R"({"error":{"message":"Incorrect API key provided.","code":"invalid_api_key"}})",
+       "key_refused"},
+      {"403 naming the sign-in", 403, "Unauthorized", "key_refused"},
+      {"403 naming what the key may not use", 403, R"({"error":"This key has no permission for model big-70b"})",
+       "no_access"},
+      {"401 about access is still about the key", 401, "access denied", nullptr},
+      {"401 without a reason", 401, "", nullptr},
+      {"a key phrase on another status", 400, "invalid api key", nullptr},
   };
   for (const auto& c : cases) {
     TestHttpServer server;

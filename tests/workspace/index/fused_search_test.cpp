@@ -210,8 +210,7 @@ TEST_F(FusedSearchTest, CosinesOfExactlyThreeTenthsAreKeptAndSmallerOnesNot) {
       "       ('org-1|short.md|0', 'org-1', 'short.md', 0, '', 'short', '1', 1, x'0000803f')",
       {});
   const auto query = ScriptedEmbedder::vector({1});
-  const auto hits = db::with_database(
-      t->database(), [&](db::Connection& c) { return workspace::vector_search_chunks(c, kPersonal, query, 50); });
+  const auto hits = workspace::vector_search_chunks(*t.core, kPersonal, query, 50);
   ASSERT_EQ(hits.size(), 1u);
   EXPECT_EQ(hits[0].id, "org-1|exact.md|0");
   EXPECT_EQ(hits[0].cosine, 0.3);

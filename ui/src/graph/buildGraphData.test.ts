@@ -1,15 +1,17 @@
 // The graph built from a real database copy: which records become nodes,
 // the edges and their weights, sizes, and the fixed layout.
 import type { Database } from "better-sqlite3";
+import { forceCenter, forceLink, forceManyBody, forceSimulation, type SimulationNode } from "d3-force-3d";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import type { GraphData } from "../foundation/stores/graphStore";
 import { uninstallFakeBridge } from "../foundation/native/fakeBridge";
 import { addMe, addSpace, ME, signIn, signOut, TEAM } from "../test/fixtures";
 import { installSqlBridge } from "../test/nativeDb";
-import { buildGraphData } from "./buildGraphData";
-import { isLaidOut, layOutGraph, layOutGraphInSlices, layoutTicks } from "./layout";
+import { buildGraphData, shapeGraphData } from "./buildGraphData";
+import { isLaidOut, layOutGraph, layOutGraphInSlices, layOutGraphOffThread, layoutTicks } from "./layout";
 import { LONG_CONTENT, seedGraphSpace } from "./testing/graphFixture";
+import { syntheticRows } from "./testing/syntheticRows";
 
 let db: Database;
 
@@ -122,8 +124,27 @@ describe("the layout", () => {
     expect(laidOut.edges.every((e) => typeof e.source === "string" && typeof e.target === "string")).toBe(true);
   });
 
-  it("comes out the same when laid out in slices with the window answering in between", async () => {
+  it("comes out the same when laid out in slices with the window answering in between, or where no worker can start", async () => {
     const data = await buildGraphData(ME);
     expect(await layOutGraphInSlices(data)).toEqual(layOutGraph(data));
+    expect(typeof Worker).toBe("undefined");
+    expect(await layOutGraphOffThread(data)).toEqual(layOutGraph(data));
+  });
+
+  it("puts every node where d3's force simulation with its own many-body force puts it", async () => {
+    const data = shapeGraphData(syntheticRows(300));
+    type Body = SimulationNode & { id: string };
+    const bodies: Body[] = data.nodes.map((n) => ({ id: n.id }));
+    forceSimulation(bodies, 3)
+      .stop()
+      .force("link", forceLink<Body, { source: string | Body; target: string | Body }>(data.edges.map((e) => ({ source: e.source, target: e.target }))).id((b) => b.id))
+      .force("charge", forceManyBody())
+      .force("center", forceCenter())
+      .tick(layoutTicks(bodies.length));
+    const laidOut = layOutGraph(data);
+    const furthest = Math.max(...bodies.map((b) => Math.hypot(b.x!, b.y!, b.z!)));
+    const apart = Math.max(...laidOut.nodes.map((n, i) => Math.hypot(n.x! - bodies[i].x!, n.y! - bodies[i].y!, n.z! - bodies[i].z!)));
+    expect(furthest).toBeGreaterThan(100);
+    expect(apart).toBeLessThan(furthest * 1e-6);
   });
 });

@@ -1,7 +1,7 @@
-// What the graph's store loads: the space's graph, built and laid out (in
-// slices, so the window keeps answering while a large space is arranged).
+// What the graph's store loads: the space's graph, built and laid out (in a
+// worker, so the window keeps answering while a large space is arranged).
 import type { GraphData } from "../foundation/stores/graphStore";
 import { buildGraphData } from "./buildGraphData";
-import { layOutGraphInSlices } from "./layout";
+import { layOutGraphOffThread } from "./layout";
 
-export const loadLaidOutGraph = async (space: string): Promise<GraphData> => layOutGraphInSlices(await buildGraphData(space));
+export const loadLaidOutGraph = async (space: string): Promise<GraphData> => layOutGraphOffThread(await buildGraphData(space));

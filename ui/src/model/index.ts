@@ -19,5 +19,5 @@ export { completeOwnModelOnce, type CompletionAnswer } from "./own/completeOwnMo
 export { ownModelAnswerBudget, ownModelPromptBudget } from "./own/budgets";
 export type { OwnModelConfig, OwnModelState, OwnModelProfile, MaxTokensField } from "./own/ownModelConfig";
 export { HostedModelProvider } from "./hosted/HostedModelProvider";
-export { HostedModelError, NOT_SET_UP_TEXT, setHostedBaseUrlForTests } from "./hosted/hostedService";
+export { HostedModelError, NOT_SET_UP_TEXT, hostedModelsAvailable, setHostedBaseUrlForTests } from "./hosted/hostedService";
 export { setHostedSession, type HostedSession } from "./hosted/hostedSession";

@@ -5,7 +5,7 @@ declare const __ZELT_CHECK_SCRIPT_CDNS__: string;
 declare const __ZELT_CHECK_FONT_STYLE_ORIGIN__: string;
 declare const __ZELT_CHECK_FONT_FILE_ORIGIN__: string;
 
-// Build settings (README): set by the build from the environment.
+// Build settings (docs/documents.md, "Render check"): set by the build from the environment.
 const SCRIPT_CDNS = typeof __ZELT_CHECK_SCRIPT_CDNS__ === "string" ? __ZELT_CHECK_SCRIPT_CDNS__ : "";
 const FONT_STYLE = typeof __ZELT_CHECK_FONT_STYLE_ORIGIN__ === "string" ? __ZELT_CHECK_FONT_STYLE_ORIGIN__ : "";
 const FONT_FILES = typeof __ZELT_CHECK_FONT_FILE_ORIGIN__ === "string" ? __ZELT_CHECK_FONT_FILE_ORIGIN__ : "";

@@ -3,10 +3,11 @@
 // renaming, the session list, the remembered session per space, the notice of
 // a settled recording and the context window of the route.
 import { act } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { describe, expect, it, onTestFinished, vi } from "vitest";
 
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
+import { setHostedBaseUrlForTests } from "../../model/hosted/hostedService";
 import { addSpace, insertRow, ME, TEAM } from "../../test/fixtures";
 import { notifyIngestSettled } from "../tools";
 import { openDraft, startDraft } from "../writing/drafts/draftStore";
@@ -283,6 +284,9 @@ describe("a settled recording", () => {
 
 describe("the context window", () => {
   it("is the own server's prompt budget or the hosted 200,000, and the fullness follows a change of route", async () => {
+    // Only a build with the hosted models has a second route.
+    setHostedBaseUrlForTests("https://models.zelt.test/v1");
+    onTestFinished(() => setHostedBaseUrlForTests(null));
     bench.turns(scriptedTurn({ result: { contextTokens: 28_672, contextWindow: 57_344 } }));
     const { result } = await mounted();
     await vi.waitFor(() => expect(result.current.contextWindow).toBe(57_344));

@@ -23,6 +23,7 @@ export * from "./hooks/ontology";
 export * from "./hooks/documents";
 export * from "./search/fusion";
 export { searchKnowledge, fullTextHits, vectorHits } from "./search/searchKnowledge";
+export { warnEmbeddingFailure, resetEmbeddingWarningsForTests } from "./search/embeddingWarnings";
 export * from "./search/useKnowledgeSearch";
 export { readingGuide, invalidateReadingGuide, type ReadingGuide } from "./caches/readingGuide";
 export { cachedCoverageMap, invalidateCoverageMap } from "./caches/coverageMap";

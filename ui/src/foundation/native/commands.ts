@@ -168,6 +168,13 @@ export const attachmentDelete = (session_id: string, id: string) => withArgs<nul
 // ---------------------------------------------------------------- local AI
 
 export const aiEmbed = (texts: string[]) => withArgs<{ embeddings: number[][] }>("ai_embed", { texts });
+/** Where the embedding engine looks for its model folder, and the one that holds a model (null: none). */
+export interface ModelFolders {
+  found: string | null;
+  looked_in: string[];
+  variable: string;
+}
+export const aiModelFolders = () => call<ModelFolders>("ai_model_folders");
 export const embeddingsBackfill = (limit?: number | null) => withArgs("embeddings_backfill", { limit: orNull(limit) });
 export const vectorSearch = (query_embedding: number[], org_id: string, limit?: number | null) =>
   withArgs("vector_search", { query_embedding, limit: orNull(limit), org_id });

@@ -84,7 +84,7 @@ export const useTabStore = create<TabState>()((set, get) => ({
     const tab = get().tabs.find((t) => t.id === id);
     if (!tab) return;
     if (tab.isDirty) {
-      // The system's confirmation box (WebKitGTK shows its own dialog).
+      // The window's own question: the shell answers the page's confirmation with a dialog modal to the window.
       if (!window.confirm(UNSAVED_CHANGES_QUESTION)) return;
       sendPageEvent<TabDiscardedDetail>(TAB_DISCARDED_EVENT, { id: tab.id, entityId: tab.entityId });
     }

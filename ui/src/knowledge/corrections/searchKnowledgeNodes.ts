@@ -2,7 +2,7 @@
 // the space's nodes, filled up by meaning, with every node a correction
 // replaced shown as its newest correction instead.
 import { aiEmbed, vectorSearch } from "../../foundation/native";
-import { ftsSearch, ftsTerms, rawQuery, spaceSql, type RawRow } from "../../foundation/data";
+import { ftsSearch, ftsTerms, rawQuery, spaceSql, warnEmbeddingFailure, type RawRow } from "../../foundation/data";
 import { objectOf } from "../text";
 
 export interface KnowledgeNodeHit {
@@ -90,7 +90,7 @@ async function similarNodes(space: string, query: string, limit: number): Promis
     const hits = ((await vectorSearch(embedding, space, limit)) ?? []) as { id: string }[];
     return hits.map((h) => h.id);
   } catch (e) {
-    console.warn("[knowledge] the search by meaning is unavailable", e);
+    warnEmbeddingFailure("[knowledge] the search by meaning is unavailable", e);
     return [];
   }
 }

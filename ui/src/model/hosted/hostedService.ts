@@ -21,6 +21,9 @@ export function setHostedBaseUrlForTests(url: string | null): void {
 
 export const hostedBaseUrl = (): string => (baseUrlOverride ?? BUILT_IN_BASE_URL).replace(/\/+$/, "");
 
+/** Whether this build has the hosted model service at all: without its address, the user's own model is the only route. */
+export const hostedModelsAvailable = (): boolean => hostedBaseUrl() !== "";
+
 /** A refusal of the hosted service, with its status and the answer's error code. */
 export class HostedModelError extends Error {
   constructor(

@@ -44,7 +44,7 @@ export async function completeOwnModelOnce(body: Record<string, unknown>, signal
           ? STRUCTURED_CONTEXT_FULL_TEXT
           : final.cause === "no_tools"
             ? STRUCTURED_NO_TOOLS_TEXT
-            : refusalText(final.status, final.host);
+            : refusalText(final.status, final.host, final.cause);
       throw new OwnServerRefusal(message, final.status, final.cause);
     }
     if (final.kind === "failed") throw new Error(final.message);

@@ -3,11 +3,14 @@
 import { Channel, ownModelStream } from "../../foundation/native";
 import { CHANNEL_FAILED_TEXT } from "./texts";
 
+/** Why the server refused, as far as its answer told the native side. */
+export type RefusalCause = "context_full" | "no_tools" | "key_refused" | "no_access" | null;
+
 export type OwnModelFinal =
   | { kind: "finished" }
   | { kind: "cancelled" }
   | { kind: "failed"; message: string }
-  | { kind: "refused"; status: number; host: string; cause: "context_full" | "no_tools" | null };
+  | { kind: "refused"; status: number; host: string; cause: RefusalCause };
 
 type ChannelMessage = { kind: "chunk"; text: string } | OwnModelFinal;
 

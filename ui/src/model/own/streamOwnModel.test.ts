@@ -4,10 +4,12 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../foundation/native/fakeBridge";
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
+import { setHostedBaseUrlForTests } from "../hosted/hostedService";
 import { currentModelProvider, currentProviderKind, modelProviderFor } from "../providers";
 import { cancelAllModelRequests, cancelModelRequest, resetModelRequestsForTests, runningModelRequestCount } from "../registry";
 import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer, type ScriptedEnding } from "../testing/fakeOwnModel";
 import type { ModelRequest, ModelStreamEvent } from "../types";
+import type { RefusalCause } from "./ownModelChannel";
 import { streamOwnModel } from "./streamOwnModel";
 
 let bridge: FakeBridge;
@@ -98,15 +100,20 @@ describe("an answer with a tool call", () => {
     expect(title[0]).toEqual({ type: "text_delta", text: "Leak hunt" });
   });
 
-  it("keeps a conversation on the route it asked for", () => {
-    expect(modelProviderFor("own_server").kind).toBe("own_server");
-    expect(modelProviderFor("zelt_cloud").kind).toBe("zelt_cloud");
-    expect(currentProviderKind()).toBe("zelt_cloud");
+  it("keeps a conversation on the route it asked for, where the build has that route", () => {
+    setHostedBaseUrlForTests("https://models.zelt.example");
+    try {
+      expect(modelProviderFor("own_server").kind).toBe("own_server");
+      expect(modelProviderFor("zelt_cloud").kind).toBe("zelt_cloud");
+      expect(currentProviderKind()).toBe("zelt_cloud");
+    } finally {
+      setHostedBaseUrlForTests(null);
+    }
   });
 });
 
 describe("the endings of the own route", () => {
-  const refused = (status: number, cause: "context_full" | "no_tools" | null = null): ScriptedEnding => ({
+  const refused = (status: number, cause: RefusalCause = null): ScriptedEnding => ({
     kind: "refused",
     status,
     host: "gpu-box.lab",
@@ -122,6 +129,12 @@ describe("the endings of the own route", () => {
     ["429", { end: refused(429) }, { message: "gpu-box.lab is busy. Try again, or ask whoever runs it about its limits." }],
     ["503", { end: refused(503) }, { message: "gpu-box.lab failed while answering (503)." }],
     ["418", { end: refused(418) }, { status: 418, cause: null, message: "gpu-box.lab refused the request (418)." }],
+    ["401 naming the key, none stored", { end: refused(401, "key_refused") }, { message: "gpu-box.lab wants a key for this model. Type it in Settings, under AI." }],
+    [
+      "403 naming what the key may not use",
+      { end: refused(403, "no_access") },
+      { message: "gpu-box.lab does not let this key use that model. Ask whoever runs the server for access, or choose another model in Settings, under AI." },
+    ],
     [
       "context_full",
       { end: refused(400, "context_full") },
@@ -144,6 +157,14 @@ describe("the endings of the own route", () => {
     expect(errorsOf(events)).toEqual([{ type: "error", ...refusal, ...expected }]);
     expect(events.at(-1)?.type).toBe("error");
     expect(runningModelRequestCount()).toBe(0);
+  });
+
+  it("says the stored key was refused when the server names the key and one is stored", async () => {
+    model.hasKey = true;
+    model.answer({ end: refused(401, "key_refused") });
+    expect(errorsOf(await run())).toEqual([
+      { type: "error", status: 401, cause: "key_refused", message: "gpu-box.lab refused the key for this model." },
+    ]);
   });
 
   it.each<[string, () => void, string]>([

@@ -30,13 +30,13 @@ export function withoutToolsWhereNeeded(request: ModelRequest, config: OwnModelC
   return { ...request, system, tools: undefined, toolChoice: undefined };
 }
 
-function refusalEvent(final: Extract<OwnModelFinal, { kind: "refused" }>): ModelStreamEvent {
+function refusalEvent(final: Extract<OwnModelFinal, { kind: "refused" }>, hasKey: boolean): ModelStreamEvent {
   const message =
     final.cause === "context_full"
       ? CONTEXT_FULL_TEXT
       : final.cause === "no_tools"
         ? NO_TOOLS_TEXT
-        : refusalText(final.status, final.host);
+        : refusalText(final.status, final.host, final.cause, hasKey);
   return { type: "error", message, status: final.status, cause: final.cause };
 }
 
@@ -76,7 +76,7 @@ export async function streamOwnModel(request: ModelRequest, onEvent: ModelEventR
       deliver({ ...event, message });
     });
     if (errorSent) return;
-    if (final.kind === "refused") return deliver(refusalEvent(final));
+    if (final.kind === "refused") return deliver(refusalEvent(final, state.has_key === true));
     if (final.kind === "failed") return fail(final.message);
     if (final.kind === "cancelled" || aborted()) return fail(CANCELLED);
     deliver(endEvent(result));

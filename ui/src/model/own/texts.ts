@@ -1,5 +1,6 @@
 // What the user reads when the own route fails, and the note a model without
 // tools gets in its instructions.
+import type { RefusalCause } from "./ownModelChannel";
 
 export const STATUS_UNREADABLE_TEXT = "Zelt could not read the connection to your own model.";
 export const NOT_CONNECTED_TEXT = "No model of your own is connected. Connect one in Settings, under AI.";
@@ -18,11 +19,14 @@ export const STRUCTURED_NO_TOOLS_TEXT = "Your model's server refused the forced 
 export const TOOL_LESS_NOTE =
   "This model is connected without tools: you cannot search the knowledge base, read documents or work cases in this conversation. Answer from what is in the conversation, and say plainly when a question needs something you cannot look up.";
 
-/** The sentence for a refused request, by its HTTP status. */
-export function refusalText(status: number, host: string): string {
+/** The sentence for a refused request, by its HTTP status and, where the server named it, the reason about the key. */
+export function refusalText(status: number, host: string, cause: RefusalCause = null, hasKey = true): string {
   if (status >= 300 && status <= 399) {
     return `${host} sent the request on to another address, which Zelt does not follow. Use the address it points to directly.`;
   }
+  if (cause === "key_refused" && !hasKey) return `${host} wants a key for this model. Type it in Settings, under AI.`;
+  if (cause === "no_access")
+    return `${host} does not let this key use that model. Ask whoever runs the server for access, or choose another model in Settings, under AI.`;
   if (status === 401 || status === 403) return `${host} refused the key for this model.`;
   if (status === 404) return `${host} does not know that model. Check the name against what the server lists.`;
   if (status === 413) return `${host} refused the request as too large. The context window may be smaller than Zelt was told.`;

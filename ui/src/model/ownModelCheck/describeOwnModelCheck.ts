@@ -7,6 +7,7 @@ import {
   READING_QUALITY_NOTE,
   READY_LEAD,
   READY_REST,
+  READY_REST_OWN_ONLY,
   SAMPLE_READ_FAILED_END,
   SAMPLE_READ_FAILED_NOTE,
   SAMPLE_READ_OK_NOTE,
@@ -16,6 +17,7 @@ import {
   TOO_SMALL_SERVER_LEAD,
   TOO_SMALL_SERVER_REST,
 } from "./describeTexts";
+import { hostedModelsAvailable } from "../hosted/hostedService";
 import type { OwnModelCheckResult, SampleReadOutcome } from "./types";
 
 const grouped = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });
@@ -35,7 +37,7 @@ export function sampleReadNote(reads: SampleReadOutcome | undefined): string {
 export function describeOwnModelCheck(result: OwnModelCheckResult): string {
   switch (result.state) {
     case "ready":
-      return READY_LEAD + String(result.seconds) + READY_REST + sampleReadNote(result.reads);
+      return READY_LEAD + String(result.seconds) + (hostedModelsAvailable() ? READY_REST : READY_REST_OWN_ONLY) + sampleReadNote(result.reads);
     case "chat_only": {
       const text = !result.refused ? CHAT_ONLY_NOT_CALLED_TEXT : result.ollama ? CHAT_ONLY_OLLAMA_TEXT : CHAT_ONLY_REFUSED_TEXT;
       return text + sampleReadNote(result.reads);

@@ -1,4 +1,5 @@
 // The ways a structured call fails besides a plain error.
+import type { RefusalCause } from "../own/ownModelChannel";
 import type { StructuredUsage } from "../types";
 
 /** The model answered, but not with an object that fits the schema. */
@@ -18,7 +19,7 @@ export class OwnServerRefusal extends Error {
   constructor(
     message: string,
     readonly status: number,
-    readonly cause: "context_full" | "no_tools" | null,
+    readonly cause: RefusalCause,
   ) {
     super(message);
     this.name = "OwnServerRefusal";

@@ -139,6 +139,8 @@ export class FakeOwnModel {
   private cancelledEarly: string[] = [];
   config: OwnModelConfig | null;
   statusFailure: string | undefined;
+  /** Whether a key is stored with the configuration. */
+  hasKey = false;
 
   constructor(
     private readonly bridge: FakeBridge,
@@ -148,7 +150,7 @@ export class FakeOwnModel {
     this.statusFailure = options.statusFailure;
     bridge.on("own_model_status", (): OwnModelState => {
       if (this.statusFailure !== undefined) throw this.statusFailure;
-      return { config: this.config, has_key: false };
+      return { config: this.config, has_key: this.hasKey };
     });
     bridge.on("own_model_stream", (args, call) => this.serve(args, call));
     bridge.on("own_model_cancel", (args: { requestId: string }) => {

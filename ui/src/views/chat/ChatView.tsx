@@ -1,12 +1,15 @@
 // The chat panel over one conversation: the head with its session list and
 // the count of actions, the messages (or the empty chat with its recap and
-// starter), the working line, and the composer.
+// starter), the working line, the way to connect a model where this build
+// needs one, and the composer.
 import { useCallback, useEffect } from "react";
 
 import type { ChatMessage } from "../../assistant/chat";
 import type { UseChat } from "../../assistant/sessions";
 import { useChatInputStore } from "../../foundation/stores/chatInputStore";
 import { useUIStore } from "../../foundation/stores/uiStore";
+import { ConnectModelNotice } from "../common/ConnectModelNotice";
+import { useModelMissing } from "../common/ownModelConnection";
 import { ChatFooter } from "./ChatFooter";
 import { actionsText } from "./chatTexts";
 import { Composer } from "./composer/Composer";
@@ -19,6 +22,7 @@ import "./chat.css";
 
 export function ChatView({ chat }: { chat: UseChat }) {
   const pendingSession = useUIStore((s) => s.pendingSessionId);
+  const modelMissing = useModelMissing();
   const { loadSession, toggleHistory, showHistory } = chat;
 
   // Another view asked for a session (a case's conversation, say).
@@ -79,6 +83,11 @@ export function ChatView({ chat }: { chat: UseChat }) {
         )}
       </div>
       <ChatFooter working={chat.isLoading && workingUnseen(chat.messages)} notice={chat.notice} error={chat.error} />
+      {modelMissing && (
+        <div className="chat-connect">
+          <ConnectModelNotice compact />
+        </div>
+      )}
       <Composer chat={chat} />
     </div>
   );

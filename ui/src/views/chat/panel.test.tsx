@@ -1,8 +1,8 @@
 // The chat panel around the conversation: the head with the previous
 // sessions (open, rename, delete), a new chat, the recap and the starter of
 // an empty chat, the composer's keys, the context gauge and the depth choice.
-import { act, fireEvent, screen, within } from "@testing-library/react";
-import { beforeEach, describe, expect, it } from "vitest";
+import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 
 import { clearQueryCache } from "../../foundation/data";
 import { useChatInputStore } from "../../foundation/stores/chatInputStore";
@@ -10,6 +10,9 @@ import { DEFAULT_SETTINGS, useSettingsStore } from "../../foundation/stores/sett
 import { useUIStore } from "../../foundation/stores/uiStore";
 import { addMe, insertNode, insertRow, ME, signIn } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
+import { setHostedBaseUrlForTests } from "../../model/hosted/hostedService";
+import { CONNECT_MODEL, CONNECT_MODEL_TEXT } from "../common/ConnectModelNotice";
+import { refreshOwnModelConnection } from "../common/ownModelConnection";
 import { gaugeStep } from "./composer/contextSteps";
 import { readStarterFacts, starterQuestion } from "./empty/starterQuestion";
 import { recapAge } from "./empty/recapAge";
@@ -220,7 +223,9 @@ describe("the composer", () => {
     expect(screen.getByRole("img", { name: "Conversation is getting long" }).getAttribute("title")).toBe("Conversation is getting long");
   });
 
-  it("chooses the response depth, or the user's own model by its name", async () => {
+  it("chooses the response depth, or the user's own model by its name, in a build with the hosted models", async () => {
+    setHostedBaseUrlForTests("https://models.zelt.test/v1");
+    onTestFinished(() => setHostedBaseUrlForTests(null));
     installQuietBridge().on("own_model_status", () => ({ config: { base_url: "http://127.0.0.1:8080/v1", model: "qwen3-32b" }, has_key: false }));
     const chat = fakeChat();
     renderChat(chat);
@@ -243,5 +248,21 @@ describe("the composer", () => {
     fireEvent.click(within(screen.getByRole("menu")).getByText("Your own model"));
     expect(useSettingsStore.getState().useOwnModel).toBe(true);
     expect(screen.getByRole("button", { name: "Your own model" })).toBeTruthy();
+  });
+
+  it("in a build without the hosted models, names the own model, or asks for one above the composer", async () => {
+    let config: { base_url: string; model: string } | null = null;
+    installQuietBridge().on("own_model_status", () => ({ config, has_key: false }));
+    renderChat(fakeChat());
+    await waitFor(() => expect(screen.getByText(CONNECT_MODEL_TEXT)).toBeTruthy());
+    expect(screen.queryByRole("button", { name: "Standard" })).toBeNull();
+    fireEvent.click(screen.getAllByRole("button", { name: CONNECT_MODEL })[0]);
+    expect(useSettingsStore.getState()).toMatchObject({ settingsOpen: true, settingsCategory: "ai" });
+
+    config = { base_url: "http://127.0.0.1:8080/v1", model: "qwen3-32b" };
+    act(() => refreshOwnModelConnection());
+    await waitFor(() => expect(screen.queryByText(CONNECT_MODEL_TEXT)).toBeNull());
+    expect(screen.queryByRole("button", { name: CONNECT_MODEL })).toBeNull();
+    expect(screen.getByTitle("qwen3-32b").textContent).toBe("Your own model");
   });
 });

@@ -10,7 +10,9 @@ import { errorText } from "../../foundation/native";
 import { PAGE_EVENTS } from "../../foundation/shell/page/pageEvents";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { MarkdownContent } from "../../markdown";
+import { ConnectModelNotice } from "../common/ConnectModelNotice";
 import { openModalLayer } from "../common/modalLayers";
+import { useModelMissing } from "../common/ownModelConnection";
 import { askQuickly, startCaseFromQuestion } from "./askQuickly";
 import { QUICK_ASK_TEXTS as T } from "./quickAskTexts";
 import "./quickAsk.css";
@@ -26,6 +28,7 @@ export function isQuickAskKey(e: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKe
 }
 
 export function QuickAskDialog() {
+  const modelMissing = useModelMissing();
   const orgId = useSpaceStore((s) => s.orgId);
   const userId = useSpaceStore((s) => s.currentUserId);
   const [open, setOpen] = useState(false);
@@ -164,6 +167,8 @@ export function QuickAskDialog() {
                 </button>
               </div>
             </>
+          ) : modelMissing ? (
+            <ConnectModelNotice compact onOpened={close} />
           ) : (
             <p className="quick-ask-hint">{T.hint}</p>
           )}

@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { installFakeBridge, uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
+import { setHostedBaseUrlForTests } from "../../model/hosted/hostedService";
 import { fakeOwnModel } from "../../model/testing/fakeOwnModel";
 import { SettingsWindow } from "./SettingsWindow";
 
@@ -36,18 +37,26 @@ describe("the settings window", () => {
     expect(pageTitle()).toBe(title);
   });
 
-  it("shows the pages in order with their summaries, and the later pages their title and hint", async () => {
-    render(<SettingsWindow />);
-    act(() => useSettingsStore.getState().openSettings("sync"));
-    await flush();
-    expect([...document.querySelectorAll(".settings-nav-item")].map((b) => b.textContent)).toEqual([
-      "GeneralAccount, appearance, updates, shortcuts",
-      "AIResponse depth, your own model",
-      "WorkflowCase sections, fields, report layout",
-      "SyncYour laptops, what travels",
-      "Knowledge qualityTest questions, failed lookups",
-    ]);
-    expect(screen.getByText("Keep Zelt the same on all your laptops")).toBeTruthy();
+  it.each([
+    ["with the hosted models", "https://models.example.com", "AIResponse depth, your own model"],
+    ["without the hosted models", null, "AIYour own model, meaning search"],
+  ])("in a build %s, shows the pages in order with their summaries, and the later pages their title and hint", async (_, hosted, ai) => {
+    setHostedBaseUrlForTests(hosted);
+    try {
+      render(<SettingsWindow />);
+      act(() => useSettingsStore.getState().openSettings("sync"));
+      await flush();
+      expect([...document.querySelectorAll(".settings-nav-item")].map((b) => b.textContent)).toEqual([
+        "GeneralAccount, appearance, updates, shortcuts",
+        ai,
+        "WorkflowCase sections, fields, report layout",
+        "SyncYour laptops, what travels",
+        "Knowledge qualityTest questions, failed lookups",
+      ]);
+      expect(screen.getByText("Keep Zelt the same on all your laptops")).toBeTruthy();
+    } finally {
+      setHostedBaseUrlForTests(null);
+    }
   });
 
   it("opens next time on the page chosen last", async () => {

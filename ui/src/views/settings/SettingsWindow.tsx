@@ -8,7 +8,7 @@ import { hasModalLayer } from "../common/modalLayers";
 import { AiPage } from "./ai/AiPage";
 import { GeneralPage } from "./general/GeneralPage";
 import { PageHead } from "./parts";
-import { SETTINGS_PAGES, settingsPageOf, settingsPageView, type SettingsPage } from "./settingsPages";
+import { SETTINGS_PAGES, settingsPageOf, settingsPageSummary, settingsPageView, type SettingsPage } from "./settingsPages";
 import "./settings.css";
 
 function PageBody({ page }: { page: SettingsPage }) {
@@ -53,7 +53,7 @@ export function SettingsWindow() {
               onClick={() => useSettingsStore.getState().setSettingsCategory(p.name)}
             >
               <span className="settings-nav-label">{p.label}</span>
-              <span className="settings-nav-summary">{p.summary}</span>
+              <span className="settings-nav-summary">{settingsPageSummary(p)}</span>
             </button>
           ))}
         </nav>

@@ -35,15 +35,17 @@ export function Switch({
   description,
   checked,
   onChange,
+  disabled = false,
 }: {
   label: string;
   description: string;
   checked: boolean;
   onChange: (checked: boolean) => void;
+  disabled?: boolean;
 }) {
   return (
-    <label className="settings-switch">
-      <input type="checkbox" role="switch" checked={checked} onChange={(e) => onChange(e.target.checked)} />
+    <label className={disabled ? "settings-switch disabled" : "settings-switch"}>
+      <input type="checkbox" role="switch" checked={checked} disabled={disabled} onChange={(e) => onChange(e.target.checked)} />
       <span className="settings-switch-track" aria-hidden="true" />
       <span className="settings-switch-text">
         <span className="settings-switch-label">{label}</span>

@@ -2,6 +2,8 @@
 // views of the pages they own (until then the page shows its title and hint).
 import type { ComponentType } from "react";
 
+import { hostedModelsAvailable } from "../../model/hosted/hostedService";
+
 export type SettingsPageName = "general" | "ai" | "workflow" | "sync" | "knowledge-quality";
 
 export interface SettingsPage {
@@ -27,6 +29,12 @@ export const SETTINGS_PAGES: readonly SettingsPage[] = [
     hint: "Is the agent finding what it should?",
   },
 ];
+
+/** The line under a page's label: a build without the hosted models has no response depth to choose. */
+export function settingsPageSummary(page: SettingsPage): string {
+  if (page.name === "ai" && !hostedModelsAvailable()) return "Your own model, meaning search";
+  return page.summary;
+}
 
 /** The page a name asks for (its name or its label, in any case); an unknown name gives General. */
 export function settingsPageOf(name: string | null | undefined): SettingsPage {

@@ -32,6 +32,15 @@ export const SYNC_HINT_NOT_CONNECTED = "Keep Zelt the same on all your laptops";
 export const AUTO_OFF = 'Off: only "Sync now" in the bottom bar syncs.';
 export const NEEDS_SIGN_IN_AGAIN = "Needs your sign-in again.";
 export const SETTINGS_NOT_CONNECTED = "Your work is stored in a private space on your own GitHub account. Zelt never sees it.";
+/** The same places in a build without GitHub sign-in: a repository of the user's own, by its address and a token. */
+export const SETTINGS_NOT_CONNECTED_NO_GITHUB =
+  "Sync keeps your work in a private git repository of your own, on GitHub, GitLab or another https host; Zelt never sees it. Connect it by its https address and a token.";
+export const NOT_CONNECTED_PERSONAL_NO_GITHUB =
+  "Keep Zelt the same on all your laptops, through a private git repository of your own. Zelt never sees it.";
+export const CONNECT_IN_SETTINGS = "Connect a repository in Settings";
+export const CONNECT_REPOSITORY = "Connect a repository";
+export const REPOSITORY_LEAD =
+  "The repository’s https address and a token that may read and write it: a GitHub personal access token (fine-grained, with read and write access to the repository’s contents) or a GitLab token with the write_repository scope.";
 
 export const START_OVER_COPY = "Make this laptop a copy of what is in sync";
 export const START_OVER_COPY_TEAM =

@@ -48,6 +48,7 @@ export function NameField({ initial = "", hint, label, onSubmit, onCancel }: Nam
       className="ws-name-field"
       aria-label={label}
       placeholder={hint}
+      title={hint}
       value={text}
       spellCheck={false}
       onChange={(e) => setText(e.target.value)}

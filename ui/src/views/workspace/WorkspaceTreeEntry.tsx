@@ -3,7 +3,7 @@
 // hand a document to the knowledge base, rename and delete. Every entry can
 // be dragged (not while renamed) and takes drops into its folder (a file's
 // own folder for a file).
-import { useState, type DragEvent } from "react";
+import { useState, type DragEvent, type MouseEvent } from "react";
 
 import { useWorkspaceTreeStore } from "../../foundation/stores/workspaceTreeStore";
 import { parentFolder, type WorkspaceEntry } from "../../foundation/workspace";
@@ -11,7 +11,9 @@ import { addWorkspaceFileToKnowledge } from "../../explorer/addToKnowledge";
 import { WORKSPACE_PATH_DRAG_TYPE } from "../../explorer/entries";
 import { DOCUMENT_FILE } from "../../knowledge/intake";
 import { openWorkspaceTab } from "../../markdown/links/openWorkspaceTab";
+import type { PopupAnchor } from "../../foundation/shell/popup/popupPlace";
 import { ConfirmButton } from "../common/ConfirmButton";
+import { EntryMenu } from "./EntryMenu";
 import { useExplorer } from "./explorerContext";
 import { NameField } from "./NameField";
 import { useDropTarget } from "./useDropTarget";
@@ -52,6 +54,14 @@ export function WorkspaceTreeEntry({ entry, depth }: { entry: WorkspaceEntry; de
   const renaming = explorer.field?.kind === "rename" && explorer.field.path === entry.path;
   const folder = entry.is_dir ? entry.path : parentFolder(entry.path);
   const drop = useDropTarget(folder, entry.is_dir ? () => useWorkspaceTreeStore.getState().setExpanded(entry.path, true) : undefined);
+  const [menuAt, setMenuAt] = useState<PopupAnchor | null>(null);
+  const openMenu = (e: MouseEvent<HTMLElement>) => {
+    e.preventDefault();
+    if (renaming) return;
+    // From the keyboard (the menu key, Shift+F10) there is no pointer: the menu hangs under the row.
+    const keyboard = e.clientX === 0 && e.clientY === 0;
+    setMenuAt(keyboard ? { rect: e.currentTarget.getBoundingClientRect(), align: "start" } : { x: e.clientX, y: e.clientY });
+  };
 
   const onDragStart = (e: DragEvent) => {
     e.dataTransfer.setData(WORKSPACE_PATH_DRAG_TYPE, entry.path);
@@ -64,13 +74,15 @@ export function WorkspaceTreeEntry({ entry, depth }: { entry: WorkspaceEntry; de
 
   return (
     <div
-      className={drop.over ? "ws-row ws-entry drop-over" : "ws-row ws-entry"}
+      className={["ws-row ws-entry", drop.over && "drop-over", menuAt && "menu-open"].filter(Boolean).join(" ")}
       style={rowIndent(depth)}
       draggable={!renaming}
       onDragStart={renaming ? undefined : onDragStart}
       data-path={entry.path}
+      onContextMenu={openMenu}
       {...drop.handlers}
     >
+      {menuAt && <EntryMenu entry={entry} at={menuAt} onClose={() => setMenuAt(null)} />}
       {renaming ? (
         <span className="ws-row-field">
           <span className="ws-row-icon">{entry.is_dir ? <FolderIcon open={open} /> : <FileIcon />}</span>
@@ -87,7 +99,13 @@ export function WorkspaceTreeEntry({ entry, depth }: { entry: WorkspaceEntry; de
         </span>
       ) : (
         <>
-          <button type="button" className="ws-row-open" onClick={activate} aria-expanded={entry.is_dir ? open : undefined} title={entry.path}>
+          <button
+            type="button"
+            className="ws-row-open"
+            onClick={activate}
+            aria-expanded={entry.is_dir ? open : undefined}
+            title={entry.path}
+          >
             {entry.is_dir ? <ChevronIcon open={open} /> : <span className="ws-chevron-space" />}
             <span className="ws-row-icon">{entry.is_dir ? <FolderIcon open={open} /> : <FileIcon />}</span>
             <span className="ws-row-name">{entry.name}</span>

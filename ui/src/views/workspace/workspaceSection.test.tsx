@@ -282,6 +282,59 @@ describe("moves, renames and deletes", () => {
   });
 });
 
+describe("the right-click menu of an entry", () => {
+  const menuItems = () => screen.getAllByRole("menuitem").map((b) => b.textContent);
+  const rightClick = (name: string) => fireEvent.contextMenu(entryRow(name), { clientX: 60, clientY: 80 });
+
+  it("offers what the entry's hover buttons offer, and nothing else", async () => {
+    bench = openExplorerBench({ "notes/pump.md": "", "manual.pdf": "pdf" });
+    await showSection();
+    const cases: [string, string[]][] = [
+      ["notes", ["New file in folder", "New folder in folder", "Rename", "Delete"]],
+      ["manual.pdf", ["Add to knowledge", "Rename", "Delete"]],
+    ];
+    for (const [name, items] of cases) {
+      rightClick(name);
+      expect(screen.getByRole("menu", { name: `Actions for ${name}` })).toBeTruthy();
+      expect(menuItems()).toEqual(items);
+      fireEvent.keyDown(screen.getByRole("menu"), { key: "Escape" });
+      expect(screen.queryByRole("menu")).toBeNull();
+    }
+    open("notes");
+    await settle();
+    rightClick("pump.md");
+    expect(menuItems()).toEqual(["Rename", "Delete"]);
+  });
+
+  it("makes a file in the folder, renames, and deletes after the delete button's question", async () => {
+    bench = openExplorerBench({ "notes/pump.md": "" });
+    await showSection();
+    rightClick("notes");
+    await bench.user.click(screen.getByRole("menuitem", { name: "New file in folder" }));
+    expect(screen.queryByRole("menu")).toBeNull();
+    await typeName(document.activeElement as HTMLElement, "valve{Enter}");
+    expect(bench.ws.files.has("notes/valve.md")).toBe(true);
+
+    rightClick("pump.md");
+    await bench.user.click(screen.getByRole("menuitem", { name: "Rename" }));
+    const field = screen.getByRole("textbox", { name: "Rename pump.md" });
+    await bench.user.clear(field);
+    await typeName(field, "pump-2.md{Enter}");
+    expect(bench.ws.files.has("notes/pump-2.md")).toBe(true);
+
+    rightClick("notes");
+    await bench.user.click(screen.getByRole("menuitem", { name: "Delete" }));
+    expect(screen.getByRole("alertdialog", { name: 'Delete "notes" and all its contents?' })).toBeTruthy();
+    await bench.user.click(screen.getByRole("button", { name: "Cancel" }));
+    expect(bench.ws.paths().length).toBeGreaterThan(0);
+    rightClick("notes");
+    await bench.user.click(screen.getByRole("menuitem", { name: "Delete" }));
+    await bench.user.click(screen.getByRole("button", { name: "Delete" }));
+    await settle();
+    expect(bench.ws.paths()).toEqual([]);
+  });
+});
+
 describe("uploads", () => {
   it("writes dropped files one after another into the folder, over a file of the same name", async () => {
     bench = openExplorerBench({ "plots/a.png": "old" });

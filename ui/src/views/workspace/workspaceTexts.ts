@@ -25,6 +25,8 @@ export const ENTRY_TEXTS = {
   fileHint: "filename.md",
   folderHint: "folder name",
   addToKnowledge: "Add to knowledge: read it into the knowledge base",
+  addToKnowledgeShort: "Add to knowledge",
+  menuLabel: (name: string) => `Actions for ${name}`,
   addLabel: (name: string) => `Add ${name} to knowledge`,
   rename: "Rename",
   renameLabel: (name: string) => `Rename ${name}`,

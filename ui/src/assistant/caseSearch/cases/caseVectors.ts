@@ -1,6 +1,7 @@
 // The meaning of each case's text as a vector of the local embedding model,
 // kept per case version (its id and when it last changed), so that ranking
 // similar cases embeds only the cases that changed.
+import { warnEmbeddingFailure } from "../../../foundation/data";
 import { aiEmbed } from "../../../foundation/native";
 import { embeddingCosine } from "./cosine";
 
@@ -26,7 +27,7 @@ export async function meaningScores(signature: string, cases: readonly CaseForMe
   try {
     answer = await aiEmbed([signature, ...missing.map((c) => c.text)]);
   } catch (e) {
-    console.warn("[cases] the embedding model did not answer", e);
+    warnEmbeddingFailure("[cases] the embedding model did not answer", e);
     return null;
   }
   const embeddings = answer?.embeddings ?? [];

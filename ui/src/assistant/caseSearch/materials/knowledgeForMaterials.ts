@@ -1,6 +1,6 @@
 // The knowledge list of the material search: full text first, filled from the
 // vector index, with every corrected node replaced by the node that corrects it.
-import { ftsSearch, ftsTerms, rawQuery, spaceSql, type RawRow } from "../../../foundation/data";
+import { ftsSearch, ftsTerms, rawQuery, spaceSql, warnEmbeddingFailure, type RawRow } from "../../../foundation/data";
 import { aiEmbed, vectorSearch } from "../../../foundation/native";
 import { getSlotPaths } from "../../../knowledge/spine";
 import { objectOf } from "../../../knowledge/text";
@@ -94,7 +94,7 @@ async function vectorRows(space: string, query: string, want: number, listed: Re
     const ids = hits.map((h) => String(h.id ?? "")).filter((id) => id !== "" && !listed.has(id));
     return (await rowsByIds(space, ids)).slice(0, want);
   } catch (e) {
-    console.warn("[materials] the vector search is unavailable", e);
+    warnEmbeddingFailure("[materials] the vector search is unavailable", e);
     return [];
   }
 }

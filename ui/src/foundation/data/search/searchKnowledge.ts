@@ -1,6 +1,7 @@
 // The hybrid knowledge search: full text over `kb_nodes_fts` and the vector
 // index at once, fused by rank. Either side failing counts as no hits.
 import { aiEmbed, vectorSearch } from "../../native";
+import { warnEmbeddingFailure } from "./embeddingWarnings";
 import { currentSpace, spaceSql } from "../conventions/space";
 import { ftsSearch, ftsTerms } from "../sql/fullText";
 import type { RawRow } from "../sql/raw";
@@ -75,7 +76,7 @@ export async function searchKnowledge(
       return [];
     }),
     vectorHits(text, limit, space).catch((e: unknown) => {
-      console.warn("[Zelt Search] vector search unavailable:", e);
+      warnEmbeddingFailure("[Zelt Search] vector search unavailable:", e);
       return [];
     }),
   ]);

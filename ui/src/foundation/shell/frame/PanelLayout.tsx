@@ -1,10 +1,10 @@
 // The row of resizable panels: the sidebar, then one or two stage slots. The
 // slots stay empty; the stages' content floats above them (FloatingStage).
-import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { Panel, PanelGroup, PanelResizeHandle, type ImperativePanelGroupHandle } from "react-resizable-panels";
 
 import { useUIStore } from "../../stores/uiStore";
-import { CHAT_SIZE, SIDEBAR_SIZE, snappedLayout, swappedLayout } from "./layoutRules";
+import { CHAT_SIZE, SIDEBAR_SIZE, sidebarMinShare, snappedLayout, swappedLayout } from "./layoutRules";
 import { Sidebar } from "./Sidebar";
 import { layoutChanged, stageSlotRef, useStageSlots, type StageName } from "./stageSlots";
 
@@ -14,6 +14,25 @@ const SWAP_REAPPLY_MS = 50;
 function StageSlot({ stage }: { stage: StageName }) {
   const ref = useMemo(() => stageSlotRef(stage), [stage]);
   return <div className="stage-slot" data-stage-slot={stage} ref={ref} />;
+}
+
+/** The sidebar's smallest share of the row as the window is now (its pixel minimum as a share). */
+function useSidebarMinShare(): number {
+  const [share, setShare] = useState(() => sidebarMinShare(rowWidth()));
+  useEffect(() => {
+    const measure = () => setShare(sidebarMinShare(rowWidth()));
+    measure();
+    window.addEventListener("resize", measure);
+    return () => window.removeEventListener("resize", measure);
+  }, []);
+  return share;
+}
+
+// The row spans the window less its padding; read from the row itself once it is drawn.
+function rowWidth(): number {
+  const row = document.querySelector(`[data-panel-group-id="${PANEL_GROUP_ID}"]`);
+  // Less its padding and the separators, which take no share.
+  return (row ? row.getBoundingClientRect().width : window.innerWidth) - 32;
 }
 
 export function PanelLayout() {
@@ -28,7 +47,8 @@ export function PanelLayout() {
   const both = mainOpen && chatOpen;
   const stages: StageName[] = both ? (order === "main-chat" ? ["main", "chat"] : ["chat", "main"]) : mainOpen ? ["main"] : chatOpen ? ["chat"] : [];
   const first = sidebarOpen ? 1 : 0;
-  const sidebar = sidebarOpen ? SIDEBAR_SIZE.default : 0;
+  const sidebarMin = useSidebarMinShare();
+  const sidebar = sidebarOpen ? Math.max(SIDEBAR_SIZE.default, sidebarMin) : 0;
 
   useEffect(() => {
     const rememberSizes = () => {
@@ -91,8 +111,8 @@ export function PanelLayout() {
           <Panel
             id="sidebar"
             order={1}
-            defaultSize={SIDEBAR_SIZE.default}
-            minSize={SIDEBAR_SIZE.min}
+            defaultSize={sidebar}
+            minSize={sidebarMin}
             maxSize={SIDEBAR_SIZE.max}
             collapsible
             className="sidebar-panel"

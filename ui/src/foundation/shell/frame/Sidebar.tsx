@@ -1,10 +1,12 @@
 // The sidebar: the space switcher, the section bar and the chosen section's
 // panel. The panels come with the features they show, which mount them
 // (frameSlots); until then each shows only its heading. A panel may draw the
-// heading itself, with its own buttons beside it.
+// heading itself, with its own buttons beside it. The section bar keeps one
+// row: in a narrow sidebar the sections other than the open one show only
+// their marks, each with its name as the tooltip.
 import { useUIStore } from "../../stores/uiStore";
 import { mountedSpaceSwitcher, panelOwnsHeading, sectionPanel } from "./frameSlots";
-import { SIDEBAR_SECTIONS } from "./sections";
+import { SectionIcon, SIDEBAR_SECTIONS } from "./sections";
 
 export function Sidebar() {
   const active = useUIStore((s) => s.activeSection);
@@ -21,9 +23,11 @@ export function Sidebar() {
             key={section.id}
             className={section.id === active ? "section active" : "section"}
             aria-pressed={section.id === active}
+            title={section.label}
             onClick={() => setActive(section.id)}
           >
-            {section.label}
+            <SectionIcon section={section.id} />
+            <span className="section-label">{section.label}</span>
           </button>
         ))}
       </nav>

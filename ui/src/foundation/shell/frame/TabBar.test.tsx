@@ -116,3 +116,45 @@ describe("the inspector switch", () => {
     expect(useUIStore.getState().propertyPanelOpen).toBe(false);
   });
 });
+
+describe("tabs that do not fit", () => {
+  // jsdom lays nothing out: the strip is made narrower than its tabs.
+  const narrowStrip = () => {
+    vi.spyOn(HTMLElement.prototype, "scrollWidth", "get").mockReturnValue(900);
+    vi.spyOn(HTMLElement.prototype, "clientWidth", "get").mockReturnValue(300);
+  };
+
+  it("show the list of all open tabs only when the strip overflows", () => {
+    render(<TabBar />);
+    expect(screen.queryByRole("button", { name: "All open tabs" })).toBeNull();
+  });
+
+  it("are all in the list: one is picked, another closed while the list stays open", () => {
+    narrowStrip();
+    useTabStore.setState({ tabs: [tab("a"), tab("b", { isDirty: true }), tab("c", { monoId: "F7" })], activeTabId: "a" });
+    render(<TabBar />);
+    fireEvent.click(screen.getByRole("button", { name: "All open tabs" }));
+    const list = screen.getByRole("menu", { name: "All open tabs" });
+    expect(within(list).getAllByRole("menuitem").map((i) => [i.textContent, i.getAttribute("title")])).toEqual([
+      ["Tab a", "Tab a"],
+      ["● Tab b", "Tab b"],
+      ["F7 Tab c", "Tab c"],
+    ]);
+    expect(document.activeElement?.textContent).toBe("Tab a");
+    fireEvent.click(within(list).getAllByRole("button", { name: "Close tab" })[2]);
+    expect(order()).toBe("ab");
+    expect(screen.getByRole("menu")).toBeTruthy();
+    fireEvent.click(within(screen.getByRole("menu")).getByRole("menuitem", { name: "● Tab b" }));
+    expect(active()).toBe("b");
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it("turn the wheel's travel into sideways scrolling", () => {
+    narrowStrip();
+    render(<TabBar />);
+    const strip = screen.getByRole("tablist", { name: "Editor tabs" });
+    const wheel = new WheelEvent("wheel", { deltaY: 120, bubbles: true, cancelable: true });
+    strip.dispatchEvent(wheel);
+    expect([strip.scrollLeft, wheel.defaultPrevented]).toEqual([120, true]);
+  });
+});

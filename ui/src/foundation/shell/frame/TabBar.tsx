@@ -1,6 +1,8 @@
 // The main stage's tab bar: its swap handle, one tab per open tab (type mark,
 // reading dot, unsaved mark, preview in italics, close button), pinning by
 // double click, reordering by dragging, and the inspector switch at the right.
+// Tabs that do not fit scroll (tabStrip), and the list of all open tabs
+// comes at the strip's end.
 import { useRef, type PointerEvent } from "react";
 
 import { useTabStore, type Tab } from "../../stores/tabStore";
@@ -9,6 +11,8 @@ import { useDocumentReading } from "./frameSlots";
 import { CloseIcon, InspectorIcon, TabTypeIcon } from "./frameIcons";
 import { startTabDrag, takeSuppressedClick } from "./tabDrag";
 import { SwapHandle } from "./SwapHandle";
+import { TabListMenu } from "./TabListMenu";
+import { useTabStrip } from "./tabStrip";
 
 export const READING_TIP = "Zelt is reading this document. Do not close the tab or the app.";
 
@@ -55,6 +59,8 @@ export function TabBar() {
   const activeId = useTabStore((s) => s.activeTabId);
   const inspectorOpen = useUIStore((s) => s.propertyPanelOpen);
   const list = useRef<HTMLDivElement>(null);
+  const strip = useTabStrip(list, activeId, tabs.length);
+  const stripClass = ["tab-list", strip.cutStart && "cut-start", strip.cutEnd && "cut-end"].filter(Boolean).join(" ");
   const inspectorTip = inspectorOpen ? "Hide the inspector" : "Show the inspector";
 
   const press = (e: PointerEvent, index: number) => {
@@ -65,11 +71,12 @@ export function TabBar() {
   return (
     <div className="tab-bar">
       <SwapHandle stage="main" />
-      <div className="tab-list" role="tablist" aria-label="Editor tabs" ref={list}>
+      <div className={stripClass} role="tablist" aria-label="Editor tabs" ref={list}>
         {tabs.map((tab, i) => (
           <TabItem key={tab.id} tab={tab} index={i} active={tab.id === activeId} onPress={press} />
         ))}
       </div>
+      {strip.overflowing && <TabListMenu />}
       <button
         className={inspectorOpen ? "inspector-toggle on" : "inspector-toggle"}
         title={inspectorTip}

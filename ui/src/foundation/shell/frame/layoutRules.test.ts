@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { dragTravel, isCrossed, snappedLayout, snapTarget, swappedLayout } from "./layoutRules";
+import { dragTravel, isCrossed, propertyPanelShown, sidebarMinShare, snappedLayout, snapTarget, swappedLayout } from "./layoutRules";
 
 describe("the release snap of the chat stage", () => {
   it.each([
@@ -53,5 +53,29 @@ describe("dragging one stage over the other", () => {
     ["just above that stays crossed", true, 165, true],
   ])("%s", (_case, was, travelled, crossed) => {
     expect(isCrossed(was, travelled, g)).toBe(crossed);
+  });
+});
+
+describe("the sidebar's pixel minimum", () => {
+  it.each([
+    ["a wide window keeps the share's own minimum", 3000, 10],
+    ["1440 px: 256 px is more than a tenth", 1408, (256 / 1408) * 100],
+    ["the 900 px window", 868, (256 / 868) * 100],
+    ["never beyond the largest share", 500, 30],
+    ["before the row is drawn", 0, 10],
+  ])("%s", (_case, row, share) => {
+    expect(sidebarMinShare(row)).toBeCloseTo(share, 6);
+  });
+});
+
+describe("the property panel in a narrow main stage", () => {
+  it.each([
+    ["closed stays closed", false, false, 1200, false],
+    ["with nothing to show, beside a wide view", true, false, 1000, true],
+    ["with nothing to show, it folds before the view gets narrow", true, false, 850, false],
+    ["with properties to show it stays", true, true, 500, true],
+    ["before the stage is measured", true, false, 0, true],
+  ])("%s", (_case, open, content, width, shown) => {
+    expect(propertyPanelShown(open, content, width)).toBe(shown);
   });
 });

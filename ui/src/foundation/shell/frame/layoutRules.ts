@@ -5,6 +5,28 @@ export const CHAT_SIZE = { default: 24, min: 15 };
 export const SNAP_POINTS = [28, 55, 100] as const;
 export const SNAP_DISTANCE = 2;
 
+/** The sidebar never gets narrower than its section bar and its header buttons need. */
+export const SIDEBAR_MIN_PX = 256;
+
+/** The sidebar's smallest share of a row this wide: its own minimum, or the pixel minimum when that is more. */
+export function sidebarMinShare(rowWidth: number): number {
+  if (!(rowWidth > 0)) return SIDEBAR_SIZE.min;
+  return Math.min(SIDEBAR_SIZE.max, Math.max(SIDEBAR_SIZE.min, (SIDEBAR_MIN_PX / rowWidth) * 100));
+}
+
+export const PROPERTY_PANEL_PX = 300;
+export const PROPERTY_PANEL_MAX_SHARE = 0.45;
+/** Below this width left for the view, an open property panel with nothing to show folds away. */
+export const VIEW_ROOM_PX = 600;
+
+/** Whether the open property panel shows in a main stage this wide: an empty one gives way to a narrow view. */
+export function propertyPanelShown(open: boolean, hasContent: boolean, stageWidth: number): boolean {
+  if (!open) return false;
+  if (hasContent || !(stageWidth > 0)) return true;
+  const panel = Math.min(PROPERTY_PANEL_PX, stageWidth * PROPERTY_PANEL_MAX_SHARE);
+  return stageWidth - panel >= VIEW_ROOM_PX;
+}
+
 /** The point a released chat stage snaps to, or null when it stays where it is. */
 export function snapTarget(size: number): number | null {
   for (const point of SNAP_POINTS) {

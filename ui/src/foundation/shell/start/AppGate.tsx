@@ -2,11 +2,13 @@
 // done, then the frame; a failed start shows why and can be tried again.
 import { useCallback, useEffect, useState } from "react";
 
+import { queryClient } from "../../data";
 import { errorText } from "../../native";
 import { AppShell } from "../frame/AppShell";
 import { SyncBridge } from "../frame/SyncBridge";
 import { followDeepLinks } from "./deepLinks";
 import { ensureLocalStart } from "./startLocal";
+import { markStartPageWhenSettled } from "./startMarks";
 
 type Gate = { state: "starting" } | { state: "started" } | { state: "failed"; text: string };
 
@@ -35,6 +37,10 @@ export function AppGate() {
       stopLinks();
     };
   }, [start]);
+
+  useEffect(() => {
+    if (gate.state === "started") markStartPageWhenSettled(queryClient);
+  }, [gate.state]);
 
   if (gate.state === "starting") return <div className="gate">Loading...</div>;
   if (gate.state === "failed")

@@ -13,6 +13,7 @@ import { forwardConsoleToLog } from "./consoleToLog";
 import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
 import { setReadingSettleHook } from "./readingSettle";
 import { loadRunningVersion } from "./runningVersion";
+import { markFirstFrame } from "./startMarks";
 import { readingStart, toolRegistrations, updateChecks } from "./startHooks";
 
 export const UPDATE_CHECK_DELAY_MS = 8000;
@@ -47,4 +48,5 @@ export function boot(root: HTMLElement): void {
       <App />
     </StrictMode>,
   );
+  markFirstFrame();
 }

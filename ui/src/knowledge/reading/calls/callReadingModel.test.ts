@@ -10,7 +10,7 @@ import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from
 import { invalidateReadingGuide } from "../../../foundation/data";
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
-import { NOT_SET_UP_TEXT, resetModelRequestsForTests, runningModelRequestCount, setHostedBaseUrlForTests, setHostedSession } from "../../../model";
+import { resetModelRequestsForTests, runningModelRequestCount, setHostedBaseUrlForTests, setHostedSession } from "../../../model";
 import { resetJsonOnlyForTests } from "../../../model/own/jsonOnlySet";
 import { fakeOwnModel, type FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { addMe, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
@@ -204,7 +204,6 @@ describe("the hosted route", () => {
   });
 
   it.each<[string, () => void, [string, string, number]]>([
-    ["not set up", () => setHostedBaseUrlForTests(""), ["not_signed_in", NOT_SET_UP_TEXT, 401]],
     ["its account refusing", () => (answer = (res) => res.writeHead(401).end(JSON.stringify({ error: "bad_token", message: "Your session has ended." }))), ["session_ended", "Your session has ended.", 401]],
     ["a refusal with a code", () => (answer = (res) => res.writeHead(429).end(JSON.stringify({ error: "rate_limited", message: "Slow down." }))), ["rate_limited", "Slow down.", 429]],
     ["a dropped connection", () => (answer = (res) => res.destroy()), ["network", "Could not reach the reading service (connection dropped mid-read). Retry with a smaller page range. [fetch failed]", 0]],

@@ -18,8 +18,14 @@ export function CaseRow({ summary: c, active, now }: { summary: CaseSummary; act
       <button className="case-row-open" aria-current={active ? "true" : undefined} onClick={() => openCase(c.id, title)}>
         <CaseStateIcon open={c.status === "active"} />
         <span className="case-row-text">
-          <span className="case-row-title">{title}</span>
-          {c.leadingHypothesis && <span className="case-row-hypothesis">{c.leadingHypothesis}</span>}
+          <span className="case-row-title" title={title}>
+            {title}
+          </span>
+          {c.leadingHypothesis && (
+            <span className="case-row-hypothesis" title={c.leadingHypothesis}>
+              {c.leadingHypothesis}
+            </span>
+          )}
           {stale !== null && <span className="case-row-note stale">{LIST_TEXTS.stale(stale)}</span>}
           {due && <span className="case-row-note due">{LIST_TEXTS.followUpDue}</span>}
         </span>

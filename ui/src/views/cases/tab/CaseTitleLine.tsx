@@ -32,7 +32,9 @@ export function CaseTitleLine({ c, resolving, setResolving, onAskColleague }: Ti
         maxLength={200}
         onSave={(title) => edit(() => updateInvestigationTitle(c.id, title))}
       >
-        <h1>{c.title || UNTITLED}</h1>
+        <h1 className="view-title" title={c.title || UNTITLED}>
+          {c.title || UNTITLED}
+        </h1>
       </InlineEdit>
       <div className="case-actions">
         {open && onAskColleague && (

@@ -1,5 +1,6 @@
 // Before a document is read: what it is and which machine it covers, both
 // optional, then the start of its reading. A new machine is registered first.
+// Reading waits for a model where this build needs the user's own.
 import { useId, useState } from "react";
 import { toast } from "sonner";
 
@@ -7,6 +8,8 @@ import { errorText } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { resolveEquipmentIdentity } from "../../../knowledge/machines";
 import { extractionManager } from "../../../knowledge/reading/pipeline/extractionManager";
+import { ConnectModelNotice } from "../../common/ConnectModelNotice";
+import { useModelMissing } from "../../common/ownModelConnection";
 import type { DocumentRecord } from "../shared/documentReads";
 import { useMachines } from "../shared/queries";
 import { SETUP_TEXTS } from "../shared/texts";
@@ -20,6 +23,7 @@ export function DocumentSetupCard({ doc }: { doc: DocumentRecord }) {
   const [machineName, setMachineName] = useState("");
   const [description, setDescription] = useState("");
   const [busy, setBusy] = useState(false);
+  const modelMissing = useModelMissing();
   const ids = useId();
 
   async function start() {
@@ -89,8 +93,9 @@ export function DocumentSetupCard({ doc }: { doc: DocumentRecord }) {
         value={description}
         onChange={(e) => setDescription(e.target.value)}
       />
+      {modelMissing && <ConnectModelNotice />}
       <div className="setup-start">
-        <button type="button" className="button primary" disabled={busy} onClick={() => void start()}>
+        <button type="button" className="button primary" disabled={busy || modelMissing} onClick={() => void start()}>
           {busy ? SETUP_TEXTS.starting : SETUP_TEXTS.start}
         </button>
         <span className="setup-privacy">{SETUP_TEXTS.privacy}</span>

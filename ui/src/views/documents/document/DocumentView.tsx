@@ -69,7 +69,9 @@ function DocumentBody({ tab, doc }: { tab: Tab; doc: DocumentRecord }) {
   return (
     <div className="document-view">
       <header className="document-header">
-        <h2 className="document-title">{doc.name}</h2>
+        <h2 className="document-title view-title" title={doc.name}>
+          {doc.name}
+        </h2>
         <p className="document-subtitle">{DOCUMENT_TEXTS.subtitle(doc.status, doc.documentType || doc.mimeType)}</p>
         <p className="document-facts">
           <span>{DOCUMENT_TEXTS.size(doc.fileSize)}</span>

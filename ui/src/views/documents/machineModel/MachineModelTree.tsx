@@ -93,7 +93,9 @@ function Body() {
 
   return (
     <div className="machine-tree">
-      <p className="machine-tree-machine">{model.data.machine.displayName || key}</p>
+      <p className="machine-tree-machine" title={model.data.machine.displayName || key}>
+        {model.data.machine.displayName || key}
+      </p>
       <ul className="tree-rows" role="tree">
         {tree.roots.map((root) => (
           <SlotRows key={root.slot.id} view={root} c={controls} />

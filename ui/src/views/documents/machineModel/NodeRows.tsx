@@ -19,7 +19,7 @@ function NodeRow({ node, depth, slots, onMove }: { node: ModelNode; depth: numbe
   return (
     <li className="tree-node" style={{ paddingLeft: depth * INDENT_PX + 18 }}>
       <div className="tree-row">
-        <button type="button" className="tree-node-title" onClick={() => openNodeTab(node.id, node.title)}>
+        <button type="button" className="tree-node-title" title={node.title} onClick={() => openNodeTab(node.id, node.title)}>
           {node.title}
         </button>
         {mark && <span className={`tree-mark ${node.verified ? "verified" : "stub"}`}>{mark}</span>}

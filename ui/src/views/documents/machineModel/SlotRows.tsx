@@ -35,6 +35,8 @@ export function SlotRows({ view, c }: { view: SlotView; c: TreeControls }) {
   const verified = slot.coverage === "verified";
   const expected = slot.origin === "prior" && count === 0;
   const label = verified ? TREE_TEXTS.verified : count > 0 ? String(count) : TREE_TEXTS.noDocs;
+  // The whole title, then what the row says of itself, since the title may be cut.
+  const tip = [slot.title, expected ? TREE_TEXTS.priorTip : slot.summary].filter(Boolean).join("\n");
   return (
     <>
       <li className="tree-slot" style={{ paddingLeft: depth * INDENT_PX }} data-kind={slot.kind}>
@@ -43,11 +45,11 @@ export function SlotRows({ view, c }: { view: SlotView; c: TreeControls }) {
             <span className={`fold-arrow${open ? " open" : ""}`} aria-hidden="true">
               ▸
             </span>
-            <span className={`tree-slot-title${expected ? " expected" : ""}`} title={expected ? TREE_TEXTS.priorTip : (slot.summary ?? undefined)}>
+            <span className={`tree-slot-title${expected ? " expected" : ""}`} title={tip}>
               {slot.title}
             </span>
           </button>
-          {count > 0 && (
+          {count > 0 ? (
             <button
               type="button"
               className={`tree-check${verified ? " on" : ""}`}
@@ -58,8 +60,12 @@ export function SlotRows({ view, c }: { view: SlotView; c: TreeControls }) {
             >
               <CheckIcon />
             </button>
+          ) : (
+            <span className="tree-check-space" />
           )}
-          <span className={`tree-count${verified ? " verified" : ""}`}>{label}</span>
+          <span className={`tree-count${verified ? " verified" : ""}`} title={label}>
+            {label}
+          </span>
           <button
             type="button"
             className="tree-action"

@@ -85,7 +85,8 @@ describe("MachineModelTree", () => {
     expect(screen.getByRole("button", { name: "Open Knowledge Graph" })).toBeTruthy();
     expect(within(rowOf("Vacuum")).getByText("1")).toBeTruthy();
     expect(within(rowOf("Stage")).getByText("0 docs")).toBeTruthy();
-    expect(within(rowOf("Stage")).getByText("Stage").getAttribute("title")).toBe(TREE_TEXTS.priorTip);
+    // The whole title first (a long one is cut in the row), then why it is muted.
+    expect(within(rowOf("Stage")).getByText("Stage").getAttribute("title")).toBe(`Stage\n${TREE_TEXTS.priorTip}`);
     expect(screen.queryByText("Turbo pump")).toBeNull();
     fireEvent.click(screen.getByRole("button", { name: "Vacuum" }));
     fireEvent.click(screen.getByRole("button", { name: "Pumps" }));

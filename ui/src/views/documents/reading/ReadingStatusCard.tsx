@@ -6,6 +6,8 @@ import { toast } from "sonner";
 import { errorText } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { extractionManager, type LiveExtraction } from "../../../knowledge/reading/pipeline/extractionManager";
+import { ConnectModelNotice } from "../../common/ConnectModelNotice";
+import { useModelMissing } from "../../common/ownModelConnection";
 import { DocumentSetupCard } from "../document/DocumentSetupCard";
 import type { DocumentRecord, ReadingJob } from "../shared/documentReads";
 import { useMachines } from "../shared/queries";
@@ -31,6 +33,7 @@ function DuplicateOf({ doc }: { doc: DocumentRecord }) {
 
 export function ReadingStatusCard({ doc, live, job }: { doc: DocumentRecord; live?: LiveExtraction; job: ReadingJob | null }) {
   const status = readingStatus({ doc, live, job });
+  const modelMissing = useModelMissing();
   if (status.setup) return <DocumentSetupCard doc={doc} />;
   const resting = !status.running && !status.waiting;
   const summary = doc.skimSummary || live?.early?.skimSummary || "";
@@ -55,6 +58,7 @@ export function ReadingStatusCard({ doc, live, job }: { doc: DocumentRecord; liv
           {status.error}
         </p>
       )}
+      {status.buttons.length > 0 && modelMissing && <ConnectModelNotice />}
       {status.buttons.length > 0 && (
         <div className="card-actions">
           {status.buttons.map((b) => (

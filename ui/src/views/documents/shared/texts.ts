@@ -274,6 +274,9 @@ export const START_TEXTS = {
   addFirst: "Add your first document",
   privacy:
     "Your documents stay on this computer. When Zelt reasons, the pages being read pass through our proxy to the model provider and come straight back. Nothing is stored on our servers.",
+  /** The privacy note of a build without the hosted models, where the user's own model is the only one. */
+  privacyOwnModel:
+    "Your documents stay on this computer. When Zelt reasons, the pages being read go to the model server you connect in Settings, under AI, and to no one else.",
   counts: (documents: number, questions: number) => `${counted(documents, "document")} · ${questions} open questions`,
   answerTitle: (q: number) => `Answer ${counted(q, "open question")}`,
   answerHint: "Each answer teaches Zelt something the manual does not say.",

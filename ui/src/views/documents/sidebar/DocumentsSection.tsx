@@ -114,8 +114,8 @@ export function DocumentsSection() {
       ) : (
         groups.map((g) => (
           <section key={g.key || "unassigned"} className="document-group" aria-label={g.title}>
-            <h3 className="sidebar-group-heading">
-              {g.title}
+            <h3 className="sidebar-group-heading" title={g.title}>
+              <span className="sidebar-group-title">{g.title}</span>
               <span className="sidebar-group-count">{g.documents.length}</span>
             </h3>
             <ul className="document-rows">

@@ -7,6 +7,7 @@ import { SEARCH_LIMIT, useKnowledgeSearch } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
 import { useGraphStore } from "../../../foundation/stores/graphStore";
 import { MachineModelTree } from "../machineModel/MachineModelTree";
+import { WordsOnlyNote } from "../../common/WordsOnlyNote";
 import { SEARCH_TEXTS } from "../shared/texts";
 import { useDebouncedValue } from "../shared/useDebouncedValue";
 import { PlaceholderRows, SearchHits } from "./SearchHits";
@@ -58,6 +59,7 @@ export function KnowledgeSection() {
         value={typed}
         onChange={(e) => setTyped(e.target.value)}
       />
+      {query !== "" && <WordsOnlyNote className="sidebar-note" />}
       {query !== "" ? (
         search.isPending ? (
           <PlaceholderRows count={4} />

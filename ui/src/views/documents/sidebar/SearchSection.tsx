@@ -4,6 +4,7 @@ import { useState } from "react";
 
 import { SEARCH_LIMIT, useKnowledgeSearch } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
+import { WordsOnlyNote } from "../../common/WordsOnlyNote";
 import { SEARCH_TEXTS } from "../shared/texts";
 import { useDebouncedValue } from "../shared/useDebouncedValue";
 import { PlaceholderRows, SearchHits } from "./SearchHits";
@@ -26,6 +27,7 @@ export function SearchSection() {
         value={typed}
         onChange={(e) => setTyped(e.target.value)}
       />
+      {typed.trim() !== "" && <WordsOnlyNote className="sidebar-note" />}
       {typed.trim() === "" ? (
         <p className="sidebar-note">{SEARCH_TEXTS.hint}</p>
       ) : search.isPending || query !== typed.trim() ? (

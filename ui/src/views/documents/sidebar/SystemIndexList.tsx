@@ -37,7 +37,9 @@ export function SystemIndexList() {
             <li key={r.id}>
               <button type="button" className="index-row" onClick={() => openSystemIndex(r.equipment_key)}>
                 <IndexIcon />
-                <span className="index-row-name">{r.display_name || r.equipment_key}</span>
+                <span className="index-row-name" title={r.display_name || r.equipment_key}>
+                  {r.display_name || r.equipment_key}
+                </span>
                 <span className="index-row-date">{monthDay(r.updated_at)}</span>
               </button>
             </li>

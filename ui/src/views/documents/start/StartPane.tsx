@@ -1,7 +1,8 @@
 // The start pane: with no documents, what Zelt does and the way to the first
 // document; with some, the machine, the counts and the one next step (answer
 // its questions, add the document it lacks, or bring it a problem). Read
-// again every 15 s.
+// again every 15 s. A build that needs the user's own model and has none
+// says so first.
 import { useQuery } from "@tanstack/react-query";
 
 import { errorText } from "../../../foundation/native";
@@ -10,6 +11,9 @@ import { InstallationFacts } from "../../../foundation/shell/frame/InstallationF
 import { ZeltLogo } from "../../../foundation/shell/frame/ZeltLogo";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
+import { hostedModelsAvailable } from "../../../model";
+import { ConnectModelNotice } from "../../common/ConnectModelNotice";
+import { useModelMissing } from "../../common/ownModelConnection";
 import { openDocumentTab, openUploadTab } from "../shared/documentTabs";
 import { documentKeys } from "../shared/queries";
 import { START_TEXTS, UPLOAD_TEXTS } from "../shared/texts";
@@ -40,25 +44,29 @@ function NextStepCard({ facts }: { facts: StartFacts }) {
 
 function Welcome() {
   const News = mountedStartPageNews();
+  const modelMissing = useModelMissing();
   return (
     <>
       <p className="start-lead">{START_TEXTS.lead}</p>
       <p className="start-body">{START_TEXTS.body}</p>
       {News && <News />}
-      <button type="button" className="button primary large" onClick={openUploadTab}>
+      {modelMissing && <ConnectModelNotice />}
+      <button type="button" className={modelMissing ? "button large" : "button primary large"} onClick={openUploadTab}>
         {START_TEXTS.addFirst}
       </button>
-      <p className="start-privacy">{START_TEXTS.privacy}</p>
+      <p className="start-privacy">{hostedModelsAvailable() ? START_TEXTS.privacy : START_TEXTS.privacyOwnModel}</p>
     </>
   );
 }
 
 function Overview({ facts }: { facts: StartFacts }) {
   const News = mountedStartPageNews();
+  const modelMissing = useModelMissing();
   return (
     <>
       {facts.machine && <h2 className="start-machine">{facts.machine.displayName || facts.machine.equipmentKey}</h2>}
       <p className="start-counts">{START_TEXTS.counts(facts.documents, facts.openQuestions)}</p>
+      {modelMissing && <ConnectModelNotice />}
       <NextStepCard facts={facts} />
       {News && <News />}
       <button type="button" className="button" onClick={openUploadTab}>

@@ -1,13 +1,17 @@
 // The start pane: the first steps without documents, and with documents the
 // machine, the counts and the one next step.
-import { fireEvent, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, screen } from "@testing-library/react";
 import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
+import { queryClient } from "../../../foundation/data";
 import { setStartPageNews } from "../../../foundation/shell/frame/frameSlots";
+import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
 import { addSlot } from "../../../knowledge/spine/spineTestTree";
+import { setHostedBaseUrlForTests } from "../../../model";
+import { CONNECT_MODEL_TEXT } from "../../common/ConnectModelNotice";
 import { START_TEXTS } from "../shared/texts";
 import { addMachine, closeDocumentsBench, draw, insertDocument, openDocumentsBench } from "../testing/documentsBench";
 import { commandKey } from "./ShortcutStrip";
@@ -16,9 +20,11 @@ import { StartPane } from "./StartPane";
 vi.mock("sonner", () => import("../../spaces/testing/recordedToasts"));
 
 let db: Database;
+let bench: ReturnType<typeof openDocumentsBench>;
 
 beforeEach(() => {
-  ({ db } = openDocumentsBench());
+  bench = openDocumentsBench();
+  ({ db } = bench);
   setStartPageNews(() => <p>Since you last looked: Ana added a case</p>);
 });
 afterEach(() => {
@@ -34,7 +40,7 @@ describe("StartPane", () => {
     await screen.findByText(START_TEXTS.lead);
     expect(screen.getByText(START_TEXTS.body)).toBeTruthy();
     expect(screen.getByText("Since you last looked: Ana added a case")).toBeTruthy();
-    expect(screen.getByText(START_TEXTS.privacy)).toBeTruthy();
+    expect(screen.getByText(START_TEXTS.privacyOwnModel)).toBeTruthy();
     expect([...document.querySelectorAll(".shortcut-strip li")].map((li) => li.textContent)).toEqual(["Quick askCtrl K", "ChatCtrl L", "SidebarCtrl B"]);
     fireEvent.click(screen.getByRole("button", { name: "Add your first document" }));
     expect(useTabStore.getState().tabs.map((t) => t.type)).toEqual(["upload"]);
@@ -75,6 +81,37 @@ describe("StartPane", () => {
     expect(screen.getByText(START_TEXTS.problemHint)).toBeTruthy();
     fireEvent.click(screen.getByText(START_TEXTS.problemTitle));
     expect(useUIStore.getState().chatPanelOpen).toBe(true);
+  });
+
+  it("in a build without the hosted models and no model connected: says so and opens Settings at AI", async () => {
+    bench.bridge.on("own_model_status", () => ({ config: null, has_key: false }));
+    draw(<StartPane />);
+    await screen.findByText(CONNECT_MODEL_TEXT);
+    expect(screen.getByText(START_TEXTS.privacyOwnModel)).toBeTruthy();
+    expect(document.body.textContent).not.toContain("our proxy");
+    fireEvent.click(screen.getByRole("button", { name: "Connect your model" }));
+    expect(useSettingsStore.getState()).toMatchObject({ settingsOpen: true, settingsCategory: "ai" });
+  });
+
+  it("with a model connected, or in a build with the hosted models, asks for none; the hosted build keeps its privacy note", async () => {
+    bench.bridge.on("own_model_status", () => ({ config: { base_url: "http://127.0.0.1:11434/v1", model: "m" }, has_key: false }));
+    draw(<StartPane />);
+    await screen.findByText(START_TEXTS.lead);
+    await act(async () => {});
+    expect(screen.queryByText(CONNECT_MODEL_TEXT)).toBeNull();
+    cleanup();
+    queryClient.clear();
+
+    setHostedBaseUrlForTests("https://models.zelt.example");
+    bench.bridge.on("own_model_status", () => ({ config: null, has_key: false }));
+    try {
+      draw(<StartPane />);
+      await screen.findByText(START_TEXTS.privacy);
+      await act(async () => {});
+      expect(screen.queryByText(CONNECT_MODEL_TEXT)).toBeNull();
+    } finally {
+      setHostedBaseUrlForTests(null);
+    }
   });
 
   it("names the platform's command key", () => {

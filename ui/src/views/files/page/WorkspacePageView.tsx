@@ -119,7 +119,8 @@ export function WorkspacePageView({ tab }: TabViewProps) {
 
   const size = isPdf ? listedSize : (bytes.data?.size ?? null);
   // The page exports sit beside Preview / Code and export `editing.text`: the
-  // buffer while editing, else the file's text.
+  // buffer while editing, else the file's text, so they wait for the file to
+  // be read rather than export an empty page.
   const actions = (
     <>
       {editing.changed && (
@@ -142,7 +143,7 @@ export function WorkspacePageView({ tab }: TabViewProps) {
           </button>
         </span>
       )}
-      {kind === "html" && <PageExportButtons className="page-button" path={path} text={editing.text} />}
+      {kind === "html" && bytes.data && <PageExportButtons className="page-button" path={path} text={editing.text} />}
       <button className="page-button" onClick={() => void open()}>
         {T.openInApp}
       </button>

@@ -18,7 +18,10 @@ import { signIn, signOut } from "../../../test/fixtures";
 import { ScriptedWorkspace } from "../../../test/scriptedWorkspace";
 import { WORKSPACE_ROOT } from "../../../test/workspace";
 import { clearToasts, shown } from "../../spaces/testing/recordedToasts";
-import { registerFileViews } from "../registerFileViews";
+import { preloadFileViews, registerFileViews } from "../registerFileViews";
+
+// The views are drawn at once in the tests, as a window that has opened a file before draws them.
+await preloadFileViews();
 
 export const DATA = "/data";
 export const BUNDLE = "window.MathJax = window.MathJax || {};";

@@ -75,7 +75,9 @@ export function InferredFileView({ tab }: { tab: Tab }) {
   return (
     <div className="legacy-view">
       <p className="legacy-kicker">{T.heading}</p>
-      <h2 className="legacy-title">{f.title || f.filePath}</h2>
+      <h2 className="legacy-title view-title" title={f.title || f.filePath}>
+        {f.title || f.filePath}
+      </h2>
       <p className="legacy-subtitle legacy-path">{T.path(f.equipmentName ?? T.equipment, f.filePath)}</p>
       <div className="legacy-badges">
         <span className="legacy-badge inferred">{T.inferred}</span>

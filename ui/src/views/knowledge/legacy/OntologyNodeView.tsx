@@ -45,7 +45,9 @@ export function OntologyNodeView({ tab }: { tab: Tab }) {
   return (
     <div className="legacy-view">
       <p className="legacy-kicker">{T.heading}</p>
-      <h2 className="legacy-title">{n.name || T.heading}</h2>
+      <h2 className="legacy-title view-title" title={n.name || T.heading}>
+        {n.name || T.heading}
+      </h2>
       <p className="legacy-subtitle">{T.subtitle(n.nodeType, n.description)}</p>
       <dl className="legacy-facts">
         <dt>{T.type}</dt>

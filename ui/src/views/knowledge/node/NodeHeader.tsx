@@ -37,7 +37,9 @@ export function NodeHeader({ node, editing }: { node: KbNodeRow; editing: boolea
   return (
     <header className="node-header">
       <p className="node-kicker">{editing ? T.editing : T.heading}</p>
-      <h2 className="node-title">{node.title || T.heading}</h2>
+      <h2 className="node-title view-title" title={node.title || T.heading}>
+        {node.title || T.heading}
+      </h2>
       <p className="node-subtitle">{T.subtitle(node.node_type ?? "", node.status ?? "")}</p>
       <div className="node-chips">
         {node.source_section && <span className="node-chip">{node.source_section}</span>}

@@ -1,5 +1,6 @@
 // The AI page against the fake bridge and a scripted own model: the depth
-// cards, the address warnings, finding models, and connecting with its check.
+// cards, the address warnings, finding models, connecting with its check,
+// meaning search, and what a build without the hosted models shows instead.
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
@@ -7,11 +8,14 @@ import { addRunningTurn } from "../../../assistant/chat/turns";
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import type { OwnModelConfig } from "../../../model/own/ownModelConfig";
+import { setHostedBaseUrlForTests } from "../../../model/hosted/hostedService";
 import { STOPPED_TEXT } from "../../../model/ownModelCheck/describeTexts";
 import { resetModelRequestsForTests } from "../../../model/registry";
 import { DEFAULT_FAKE_CONFIG, fakeOwnModel, type FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { AiPage } from "./AiPage";
+import * as M from "./meaningSearchTexts";
 import * as T from "./own/ownModelTexts";
+import { NO_HOSTED_CONNECTED, NO_HOSTED_UNCONNECTED } from "./responseDepths";
 
 const SERVER = "http://127.0.0.1:8080/v1";
 const TYPED_KEY = "sk-typed-4471";
@@ -54,8 +58,12 @@ beforeEach(() => {
     .on("own_model_window", () => null);
   resetModelRequestsForTests();
   useSettingsStore.setState({ preferredModel: "claude-sonnet-5", useOwnModel: false });
+  setHostedBaseUrlForTests("https://models.zelt.test/v1");
 });
-afterEach(() => uninstallFakeBridge());
+afterEach(() => {
+  setHostedBaseUrlForTests(null);
+  uninstallFakeBridge();
+});
 
 const flush = () => act(async () => {});
 const settle = async () => {
@@ -109,7 +117,8 @@ describe("the address", () => {
     await openPage();
     type("Address", address);
     expect(shows(T.UNENCRYPTED_WARNING)).toBe(warned);
-    const asked = bridge.calls.map((c) => c.cmd).filter((c) => c !== "own_model_status");
+    const pageReads = ["own_model_status", "ai_embed", "ai_model_folders"];
+    const asked = bridge.calls.map((c) => c.cmd).filter((c) => !pageReads.includes(c));
     expect(asked).toEqual([]);
   });
 
@@ -232,5 +241,61 @@ describe("Connect and check", () => {
     expect(useSettingsStore.getState().useOwnModel).toBe(false);
     expect(shows(T.UNCONFIGURED_LEAD)).toBe(true);
     expect(screen.getAllByRole("radio")).toHaveLength(3);
+  });
+});
+
+describe("meaning search", () => {
+  const FOLDERS = ["/home/ada/.local/share/zelt/models", "/opt/zelt/share/zelt/models"];
+
+  it("says it is off, where Zelt looked and what the folder must hold, while no folder holds a model", async () => {
+    bridge
+      .on("ai_embed", () => {
+        throw "No model folder";
+      })
+      .on("ai_model_folders", () => ({ found: null, looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
+    await openPage();
+    await settle();
+    expect(shows(M.OFF_NO_FOLDER)).toBe(true);
+    expect(shows(M.lookedInText("ZELT_MODEL_DIR"))).toBe(true);
+    expect([...document.querySelectorAll(".meaning-search-folders li")].map((li) => li.textContent)).toEqual(FOLDERS);
+    expect(shows(M.FOLDER_MUST_HOLD)).toBe(true);
+  });
+
+  it("says it is on, with the folder it uses", async () => {
+    bridge
+      .on("ai_embed", () => ({ embeddings: [[0.1, 0.2]] }))
+      .on("ai_model_folders", () => ({ found: FOLDERS[1], looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
+    await openPage();
+    await settle();
+    expect(document.querySelector(".meaning-search-state")!.textContent).toBe(M.ON);
+    expect(shows(M.folderText(FOLDERS[1]))).toBe(true);
+    expect(shows(M.FOLDER_MUST_HOLD)).toBe(false);
+  });
+});
+
+describe("a build without the hosted models", () => {
+  beforeEach(() => setHostedBaseUrlForTests(null));
+
+  it("offers no depth, leads with connecting, and once connected names the only route", async () => {
+    listing = { kind: "found", models: ["llama3.3:70b", "qwen3:32b"], windows: {} };
+    model.answer({ end: { kind: "refused" as const, status: 500, host: "127.0.0.1:8080", cause: null } });
+    await openPage();
+    expect(screen.queryAllByRole("radio")).toHaveLength(0);
+    expect(shows(NO_HOSTED_UNCONNECTED)).toBe(true);
+    expect(shows(T.UNCONFIGURED_LEAD_OWN_ONLY)).toBe(true);
+
+    // No model typed: connecting asks the server which it has and takes the first.
+    type("Address", SERVER);
+    click("Connect and check");
+    await settle();
+    expect(bridge.callsOf("own_model_list_models")).toHaveLength(1);
+    expect((bridge.callsOf("own_model_set_config")[0].args as { args: { config: OwnModelConfig } }).args.config.model).toBe("llama3.3:70b");
+    expect(shows(NO_HOSTED_CONNECTED)).toBe(true);
+    expect(screen.getAllByRole("radio").map((r) => [r.querySelector(".depth-card-label")!.textContent, r.getAttribute("aria-checked")])).toEqual([
+      ["Your own model", "true"],
+    ]);
+    expect(shows(T.OWN_ROUTE_LEAD + T.OWN_ROUTE_ALL_TEXT)).toBe(true);
+    expect(shows(T.NOWHERE_ELSE_LEAD + T.NOWHERE_ELSE_TEXT)).toBe(true);
+    expect(shows(T.HOSTED_ROUTE_LEAD)).toBe(false);
   });
 });

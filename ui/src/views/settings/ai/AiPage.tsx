@@ -1,15 +1,21 @@
-// The AI page: the default response depth (or the user's own model), and the
-// connection to that model. The own model's status is read once per opening.
+// The AI page: the default response depth (or the user's own model), the
+// connection to that model, and whether meaning search works here. The own
+// model's status is read once per opening. A build without the hosted models
+// offers no depths: the user's own model is the only route there.
 import { useEffect, useState } from "react";
 
 import { errorText } from "../../../foundation/native";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
+import { hostedModelsAvailable } from "../../../model";
 import { readOwnModelState, type OwnModelState } from "../../../model/own/ownModelConfig";
+import { refreshOwnModelConnection } from "../../common/ownModelConnection";
 import { PageHead, Section } from "../parts";
+import { MeaningSearchSection } from "./MeaningSearchSection";
 import { OwnModelView } from "./own/OwnModelView";
-import { ownModelCardText, RESPONSE_DEPTHS } from "./responseDepths";
+import { NO_HOSTED_CONNECTED, NO_HOSTED_UNCONNECTED, ownModelCardText, RESPONSE_DEPTHS } from "./responseDepths";
 
 const DEFAULT_HINT = "Applies to new chats. You can switch per chat in the composer.";
+const NO_HOSTED_PAGE_HINT = "The model Zelt reads and answers with, and meaning search.";
 const OWN_MODEL_HINT =
   "A model you run yourself, on this computer or your company's server. Zelt checks that it connects, calls tools and keeps the whole of a long message in view; it does not measure how well it reasons.";
 
@@ -26,6 +32,13 @@ export function DepthCards({ ownModel }: { ownModel: string | null }) {
   const preferred = useSettingsStore((s) => s.preferredModel);
   const useOwn = useSettingsStore((s) => s.useOwnModel);
   const update = useSettingsStore.getState().updateSettings;
+  if (!hostedModelsAvailable())
+    return (
+      <div className="depth-cards" role="radiogroup" aria-label="Default response">
+        <p className="depth-cards-note muted">{ownModel === null ? NO_HOSTED_UNCONNECTED : NO_HOSTED_CONNECTED}</p>
+        {ownModel !== null && <DepthCard label="Your own model" text={ownModelCardText(ownModel)} chosen onChoose={() => {}} />}
+      </div>
+    );
   return (
     <div className="depth-cards" role="radiogroup" aria-label="Default response">
       {RESPONSE_DEPTHS.map((d) => (
@@ -48,6 +61,12 @@ export function AiPage() {
   const [state, setState] = useState<OwnModelState | null>(null);
   const [failure, setFailure] = useState<string | null>(null);
 
+  // The rest of the window reads the connection again whenever it changes here.
+  const changed = (next: OwnModelState) => {
+    setState(next);
+    refreshOwnModelConnection();
+  };
+
   useEffect(() => {
     let live = true;
     readOwnModelState().then(
@@ -59,21 +78,23 @@ export function AiPage() {
     };
   }, []);
 
+  const hosted = hostedModelsAvailable();
   return (
     <>
-      <PageHead title="AI" hint="How deeply Zelt reasons by default." />
-      <Section title="Default response" hint={DEFAULT_HINT}>
+      <PageHead title="AI" hint={hosted ? "How deeply Zelt reasons by default." : NO_HOSTED_PAGE_HINT} />
+      <Section title="Default response" hint={hosted ? DEFAULT_HINT : undefined}>
         <DepthCards ownModel={state?.config?.model ?? null} />
       </Section>
       <Section title="Your own model" hint={OWN_MODEL_HINT}>
         {state ? (
-          <OwnModelView state={state} onState={setState} />
+          <OwnModelView state={state} onState={changed} />
         ) : failure ? (
           <p className="failed">{failure}</p>
         ) : (
           <p className="muted">Reading the saved connection…</p>
         )}
       </Section>
+      <MeaningSearchSection />
     </>
   );
 }

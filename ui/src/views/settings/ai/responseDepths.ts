@@ -19,3 +19,8 @@ export const RESPONSE_DEPTHS: readonly ResponseDepth[] = [
 
 export const ownModelCardText = (model: string) =>
   `${model}. The conversation goes to your model. Not measured by Zelt; long investigations may not hold.`;
+
+/** The Default response of a build without the hosted models. */
+export const NO_HOSTED_UNCONNECTED =
+  "This build has no hosted models, so there is no depth to choose: Zelt reads and answers through your own model. Connect it below.";
+export const NO_HOSTED_CONNECTED = "This build has no hosted models: every question and every reading goes to your own model.";

@@ -9,6 +9,7 @@ import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../.
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
+import { setUpdateFeedForTests } from "../updates/updateFeed";
 import { diagnosticsFileName } from "./diagnostics";
 import { GeneralPage } from "./GeneralPage";
 
@@ -41,6 +42,7 @@ beforeEach(() => {
 });
 afterEach(() => {
   uninstallFakeBridge();
+  setUpdateFeedForTests(null);
   vi.useRealTimers();
 });
 
@@ -150,8 +152,8 @@ describe("the rest of the page", () => {
       "Toggle sidebarCtrl B",
       "Toggle properties panelCtrl I",
       "Close active tabCtrl W",
-      "Next tabShift ]",
-      "Previous tabShift [",
+      "Next tabCtrl Shift ]",
+      "Previous tabCtrl Shift [",
     ]);
     expect(section("Account").textContent).toBe("AccountNameAda");
     expect(document.body.textContent).not.toContain("On Windows");
@@ -181,7 +183,8 @@ describe("the rest of the page", () => {
     expect(useUIStore.getState().theme).toBe("light");
   });
 
-  it("shows each answer of Check for updates", async () => {
+  it("shows each answer of Check for updates in a build with an update feed", async () => {
+    setUpdateFeedForTests("https://downloads.zelt.example/desktop/latest.json");
     let answer: unknown = null;
     bridge.on("plugin:updater|check", () => {
       if (answer === "fail") throw "offline";
@@ -200,5 +203,20 @@ describe("the rest of the page", () => {
     expect(await check()).toBe("Could not reach the update server. Try again later.");
     answer = { version: "0.3.5" };
     expect(await check()).toBe("A newer version is available. See the notice at the bottom of the window.");
+    expect(screen.getByRole("switch", { name: /Install updates automatically/ })).toHaveProperty("disabled", false);
+  });
+
+  it("says that a build without an update feed has none, and asks the updater nothing", async () => {
+    const asked: unknown[] = [];
+    bridge.on("plugin:updater|check", () => void asked.push(1));
+    render(<GeneralPage />);
+    await flush();
+    fireEvent.click(screen.getByRole("button", { name: "Check for updates" }));
+    await flush();
+    expect(section("Updates").querySelector("[role=status]")?.textContent).toBe(
+      "This build has no update feed, so Zelt cannot check for a newer version. Whoever builds Zelt for you can name one.",
+    );
+    expect(asked).toEqual([]);
+    expect(screen.getByRole("switch", { name: /Install updates automatically/ })).toHaveProperty("disabled", true);
   });
 });

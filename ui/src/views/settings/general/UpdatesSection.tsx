@@ -1,10 +1,12 @@
-// Updates: the version, automatic installs, and "Check for updates" with its answer.
+// Updates: the version, automatic installs, and "Check for updates" with its
+// answer. A build without an update feed says so and installs nothing.
 import { useState } from "react";
 
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { Row, Section, Switch } from "../parts";
+import { hasUpdateFeed } from "../updates/updateFeed";
 import { checkForUpdatesNow } from "../updates/updates";
-import { AVAILABLE_TEXT, CHECKING, latestText, UNREACHABLE_TEXT } from "../updates/updateTexts";
+import { AVAILABLE_TEXT, CHECKING, latestText, NO_FEED_TEXT, UNREACHABLE_TEXT } from "../updates/updateTexts";
 import { AUTO_UPDATE_LABEL, AUTO_UPDATE_TEXT } from "./generalTexts";
 
 export function UpdatesSection() {
@@ -20,6 +22,7 @@ export function UpdatesSection() {
     setChecking(false);
     if (outcome === "latest") setResult({ text: latestText(version), failed: false });
     else if (outcome === "available") setResult({ text: AVAILABLE_TEXT, failed: false });
+    else if (outcome === "no_feed") setResult({ text: NO_FEED_TEXT, failed: false });
     else setResult({ text: UNREACHABLE_TEXT, failed: true });
   };
 
@@ -32,6 +35,7 @@ export function UpdatesSection() {
         label={AUTO_UPDATE_LABEL}
         description={AUTO_UPDATE_TEXT}
         checked={autoUpdate}
+        disabled={!hasUpdateFeed()}
         onChange={(on) => useSettingsStore.getState().updateSettings({ autoUpdate: on })}
       />
       <div className="settings-actions">

@@ -25,7 +25,7 @@ export const COMMANDS_TEXT =
 export const CALCULATIONS_HINT =
   "Zelt runs Python (numpy, scipy, pandas, sympy, matplotlib) inside the app for calculations and plots, without asking each time: the code cannot reach the network or your files.";
 
-/** The command key and Shift as this platform writes them (Linux). */
+/** The command key and Shift as this platform writes them (Linux). The tab keys take both, as the frame's keyboard asks. */
 const CMD = "Ctrl";
 const SHIFT = "Shift";
 export const SHORTCUTS: readonly (readonly [string, string])[] = [
@@ -34,6 +34,6 @@ export const SHORTCUTS: readonly (readonly [string, string])[] = [
   ["Toggle sidebar", `${CMD} B`],
   ["Toggle properties panel", `${CMD} I`],
   ["Close active tab", `${CMD} W`],
-  ["Next tab", `${SHIFT} ]`],
-  ["Previous tab", `${SHIFT} [`],
+  ["Next tab", `${CMD} ${SHIFT} ]`],
+  ["Previous tab", `${CMD} ${SHIFT} [`],
 ];

@@ -21,3 +21,4 @@ export const CHECKING = "Checking...";
 export const latestText = (version: string) => `${version} is the latest version.`;
 export const AVAILABLE_TEXT = "A newer version is available. See the notice at the bottom of the window.";
 export const UNREACHABLE_TEXT = "Could not reach the update server. Try again later.";
+export const NO_FEED_TEXT = "This build has no update feed, so Zelt cannot check for a newer version. Whoever builds Zelt for you can name one.";

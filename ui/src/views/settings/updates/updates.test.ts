@@ -8,6 +8,7 @@ import { startUpdateChecks, UPDATE_CHECK_DELAY_MS } from "../../../foundation/sh
 import { updateChecks } from "../../../foundation/shell/start/startHooks";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { registerUpdateCheck } from "./registerUpdateCheck";
+import { setUpdateFeedForTests } from "./updateFeed";
 import { checkForUpdatesNow, scheduleUpdateCheck } from "./updates";
 import * as T from "./updateTexts";
 
@@ -48,10 +49,12 @@ beforeEach(() => {
     })
     .on("plugin:process|restart", () => null);
   useSettingsStore.setState({ autoUpdate: false });
+  setUpdateFeedForTests("https://downloads.zelt.example/desktop/latest.json");
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });
 afterEach(() => {
   uninstallFakeBridge();
+  setUpdateFeedForTests(null);
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -155,5 +158,21 @@ describe("Check for updates", () => {
     expect(await checkForUpdatesNow()).toBe(outcome);
     await settle();
     expect(shown).toHaveLength(notices);
+  });
+});
+
+describe("a build without an update feed", () => {
+  it("checks nothing at start, even with automatic updates on, and answers a requested check with no_feed", async () => {
+    setUpdateFeedForTests(null);
+    useSettingsStore.setState({ autoUpdate: true });
+    vi.useFakeTimers();
+    registerUpdateCheck();
+    startUpdateChecks();
+    await vi.advanceTimersByTimeAsync(UPDATE_CHECK_DELAY_MS + 60_000);
+    expect(await checkForUpdatesNow()).toBe("no_feed");
+    await settle();
+    expect(bridge.callsOf("plugin:updater|check")).toHaveLength(0);
+    expect(bridge.callsOf("plugin:updater|download_and_install")).toHaveLength(0);
+    expect(shown).toEqual([]);
   });
 });

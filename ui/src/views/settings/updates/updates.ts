@@ -4,10 +4,11 @@ import { toast } from "sonner";
 
 import { errorText, restart } from "../../../foundation/native";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
+import { hasUpdateFeed } from "./updateFeed";
 import { updateSource, type FoundUpdate } from "./updateSource";
 import * as T from "./updateTexts";
 
-export type UpdateCheckOutcome = "available" | "latest" | "error";
+export type UpdateCheckOutcome = "available" | "latest" | "error" | "no_feed";
 
 const restartNow = () => {
   restart().catch((e) => console.warn("[updater] restart failed", e));
@@ -62,8 +63,9 @@ function act(found: FoundUpdate): Promise<void> {
   return Promise.resolve();
 }
 
-/** The start-up check: nothing found ends silently, a failure is only logged. */
+/** The start-up check: nothing found ends silently, a failure is only logged; a build without a feed checks nothing. */
 export async function scheduleUpdateCheck(): Promise<void> {
+  if (!hasUpdateFeed()) return;
   let found: FoundUpdate | null;
   try {
     found = await updateSource().check();
@@ -74,8 +76,9 @@ export async function scheduleUpdateCheck(): Promise<void> {
   if (found) await act(found);
 }
 
-/** The check the user asks for; a newer version also brings its notice. */
+/** The check the user asks for; a newer version also brings its notice. A build without a feed checks nothing. */
 export async function checkForUpdatesNow(): Promise<UpdateCheckOutcome> {
+  if (!hasUpdateFeed()) return "no_feed";
   let found: FoundUpdate | null;
   try {
     found = await updateSource().check();

@@ -248,7 +248,7 @@ export function SpaceSwitcher() {
         <span className="space-switcher-icon">
           <SpaceIcon kind={current.kind} />
         </span>
-        <span className="space-switcher-name">{current.name}</span>
+        <span className="space-switcher-name" title={current.name}>{current.name}</span>
         <ChevronIcon />
       </button>
       {open &&

@@ -16,7 +16,7 @@ import {
 } from "../syncTexts";
 import { settleConnect } from "./connectResult";
 
-export function OtherHostConnect({ space, onDone }: { space: string; onDone?: () => void }) {
+export function OtherHostConnect({ space, onDone, lead = OTHER_HOST_LEAD }: { space: string; onDone?: () => void; lead?: string }) {
   const [remote, setRemote] = useState("");
   const [branch, setBranch] = useState("main");
   const [username, setUsername] = useState("");
@@ -78,7 +78,7 @@ export function OtherHostConnect({ space, onDone }: { space: string; onDone?: ()
 
   return (
     <div className="sync-signin">
-      <p>{OTHER_HOST_LEAD}</p>
+      <p>{lead}</p>
       <Field label="Repository URL" value={remote} placeholder={OTHER_HOST_URL_PLACEHOLDER} hint={OTHER_HOST_URL_HINT} onChange={edit(setRemote)} />
       <div className="sync-field-row">
         <Field label="Branch" value={branch} onChange={edit(setBranch)} />

@@ -1,5 +1,7 @@
 // The panel of a space without a repository: a team space chooses GitHub or
-// GitLab, where its people are managed; the personal space signs in to GitHub.
+// GitLab, where its people are managed; the personal space signs in to
+// GitHub, or in a build without GitHub sign-in goes to the Sync page, which
+// connects a repository by its address and a token.
 import { useState } from "react";
 
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
@@ -8,7 +10,9 @@ import { GithubSignIn } from "../connect/GithubSignIn";
 import { GitlabConnect } from "../connect/GitlabConnect";
 import { PanelSection } from "../parts";
 import {
+  CONNECT_IN_SETTINGS,
   NOT_CONNECTED_PERSONAL,
+  NOT_CONNECTED_PERSONAL_NO_GITHUB,
   NOT_CONNECTED_TEAM,
   ON_GITHUB,
   ON_GITLAB,
@@ -31,12 +35,21 @@ export function NotConnected({ space, team, onClose }: { space: string; team: bo
     </button>
   );
 
+  if (!team && !GITHUB_CLIENT_ID)
+    return (
+      <PanelSection>
+        <p className="sync-lead">{NOT_CONNECTED_PERSONAL_NO_GITHUB}</p>
+        <button className="button primary" onClick={openSettings}>
+          {CONNECT_IN_SETTINGS}
+        </button>
+      </PanelSection>
+    );
+
   if (!team)
     return (
       <PanelSection>
         <p className="sync-lead">{NOT_CONNECTED_PERSONAL}</p>
         <GithubSignIn mode="connect" space={space} />
-        {elsewhere}
       </PanelSection>
     );
 

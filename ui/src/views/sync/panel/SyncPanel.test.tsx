@@ -87,6 +87,17 @@ describe("the sync chip", () => {
     fireEvent.mouseDown(document.body);
     expect(screen.queryByRole("dialog", { name: "Sync" })).toBeNull();
   });
+
+  it("sends the personal space of a build without a client id to the Sync page, with no GitHub sign-in", async () => {
+    setSyncBuildSettingsForTests({ githubClientId: "" });
+    enter(ME, { state: "off", text: "Sync is off" });
+    await openPanel();
+    expect(text()).toContain(T.NOT_CONNECTED_PERSONAL_NO_GITHUB);
+    expect(text()).not.toContain(T.NOT_CONNECTED_PERSONAL);
+    expect(text()).not.toContain(T.GITHUB_TEXTS.connect);
+    fireEvent.click(screen.getByRole("button", { name: T.CONNECT_IN_SETTINGS }));
+    expect(useSettingsStore.getState()).toMatchObject({ settingsOpen: true, settingsCategory: "sync" });
+  });
 });
 
 describe("the panel of a space without a repository", () => {

@@ -318,4 +318,18 @@ describe("the Sync page", () => {
     expect(within(section("Somewhere else")).getByText(T.OTHER_HOST_LEAD)).toBeTruthy();
     expect(screen.queryByRole("region", { name: "Start over" })).toBeNull();
   });
+
+  it("leads with a repository's address and a token in a build without GitHub sign-in", async () => {
+    setSyncBuildSettingsForTests({ githubClientId: "" });
+    config = null;
+    await openPage();
+    expect(screen.getByText(T.SETTINGS_NOT_CONNECTED_NO_GITHUB)).toBeTruthy();
+    expect(screen.queryByText(T.SETTINGS_NOT_CONNECTED)).toBeNull();
+    const connect = section(T.CONNECT_REPOSITORY);
+    expect(within(connect).getByText(T.REPOSITORY_LEAD)).toBeTruthy();
+    expect(within(connect).getByLabelText("Repository URL")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: /GitHub/ })).toBeNull();
+    await showAdvanced();
+    expect(screen.queryByRole("region", { name: "Somewhere else" })).toBeNull();
+  });
 });

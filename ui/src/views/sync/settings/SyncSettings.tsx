@@ -1,6 +1,7 @@
 // The Sync page of the settings: the space's sync and automatic sync, this
 // laptop's name, the laptops, what travels, the history, and under Advanced
-// starting over, the repository connection and bundles. It reads this
+// starting over, the repository connection and bundles (a build without
+// GitHub sign-in offers the connection first, not under Advanced). It reads this
 // laptop, the history and the repository status on opening and after every
 // change; failures show in red at the top.
 import { useCallback, useEffect, useState } from "react";
@@ -8,6 +9,7 @@ import { useCallback, useEffect, useState } from "react";
 import { queryClient } from "../../../foundation/data";
 import { errorText, isCredentialError } from "../../../foundation/native";
 import { useSyncStore } from "../../../foundation/stores/syncStore";
+import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
 import { PageHead, Section } from "../../settings/parts";
 import { useSpaceRole } from "../../spaces/shared/spaceEntries";
 import { formatDateTime } from "../../spaces/shared/ago";
@@ -100,12 +102,12 @@ export function SyncSettings() {
                 machineName={repository?.machine?.name}
                 onChanged={reread}
               />
-            ) : (
+            ) : GITHUB_CLIENT_ID ? (
               <section className="sync-sub" aria-label="Somewhere else">
                 <h4>Somewhere else</h4>
                 <OtherHostConnect space={space} onDone={reread} />
               </section>
-            )}
+            ) : null /* without GitHub sign-in the page already leads with this form */}
             <Bundles space={space} onChanged={reread} />
           </div>
         )}

@@ -1,16 +1,26 @@
 // The Sync page's first section: a question waiting for an answer, how the
 // space's sync stands, automatic sync, and a new sign-in where GitHub no
-// longer takes the stored one; without a repository, the GitHub sign-in.
+// longer takes the stored one; without a repository, the GitHub sign-in, or
+// in a build without GitHub sign-in the repository's address and a token.
 import { useState } from "react";
 
 import { errorText, gitSyncSetAuto, isCredentialError } from "../../../foundation/native";
 import { useSyncStore } from "../../../foundation/stores/syncStore";
 import { isGithubRemote } from "../../../sync/addresses";
+import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
 import { formatAgo } from "../../spaces/shared/ago";
 import { StartedOverChoice } from "../choices/StartedOverChoice";
 import { SyncJoinChoice } from "../choices/SyncJoinChoice";
 import { GithubSignIn } from "../connect/GithubSignIn";
-import { AUTO_OFF, NEEDS_SIGN_IN_AGAIN, SETTINGS_NOT_CONNECTED } from "../syncTexts";
+import { OtherHostConnect } from "../connect/OtherHostConnect";
+import {
+  AUTO_OFF,
+  CONNECT_REPOSITORY,
+  NEEDS_SIGN_IN_AGAIN,
+  REPOSITORY_LEAD,
+  SETTINGS_NOT_CONNECTED,
+  SETTINGS_NOT_CONNECTED_NO_GITHUB,
+} from "../syncTexts";
 import { otherComputers, useSpaceSync } from "../useSpaceSync";
 
 export function SyncStatusSection({ onChanged, onError }: { onChanged: () => void; onError: (text: string | null) => void }) {
@@ -52,12 +62,20 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
     return (
       <div className="settings-section-body sync-status-section">
         {choices}
-        {!joinChoice && (
-          <>
-            <p>{SETTINGS_NOT_CONNECTED}</p>
-            <GithubSignIn mode="connect" space={space} onDone={onChanged} />
-          </>
-        )}
+        {!joinChoice &&
+          (GITHUB_CLIENT_ID ? (
+            <>
+              <p>{SETTINGS_NOT_CONNECTED}</p>
+              <GithubSignIn mode="connect" space={space} onDone={onChanged} />
+            </>
+          ) : (
+            <>
+              <p>{SETTINGS_NOT_CONNECTED_NO_GITHUB}</p>
+              <section className="sync-sub" aria-label={CONNECT_REPOSITORY}>
+                <OtherHostConnect space={space} onDone={onChanged} lead={REPOSITORY_LEAD} />
+              </section>
+            </>
+          ))}
       </div>
     );
 

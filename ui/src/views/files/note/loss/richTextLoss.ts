@@ -1,11 +1,15 @@
 // Whether a note survives the rich editor: its body goes through a headless
 // rich editor and back, both texts are rendered and compared, and what the
-// round trip has fewer of is named. The answers for the last few texts are
-// kept, since a note is checked when it opens and again on a switch.
+// round trip has fewer of is named. A body made only of what the editor holds
+// exactly is known to survive from its reading alone, and skips the trip
+// (which costs many times the reading); the text the editor would write for
+// it is then worked out only when asked for. The answers for the last few
+// texts are kept, since a note is checked when it opens and again on a switch.
 import { joinFrontMatter, splitFrontMatter } from "../frontMatter";
 import { readMarkdown } from "./comparedMarkdown";
 import { countParts, type TextParts } from "./lossCounts";
 import { COUNTED_PARTS, formulasAsWrittenPhrase, INLINE_CODE_PHRASE, linkAddressPhrase, partPhrase, SOME_FORMATTING } from "./lossPhrases";
+import { plainlyHeld } from "./plainlyHeld";
 import { encodeImageBlanks, prepareForRichEditor } from "./prepareBody";
 import { richRoundTrip } from "./roundTrip";
 
@@ -42,10 +46,32 @@ function unusedReferences(body: ReturnType<typeof readMarkdown>, trip: ReturnTyp
   return Object.values(body.references).filter((reference) => !reached.has(reference.href)).length;
 }
 
+/** The answer for a body that loses nothing, with the editor's text written on first reading. */
+function keptWhole(frontMatter: string, body: string): RichTextLoss {
+  let normalized: string | null = null;
+  return {
+    get normalized() {
+      normalized ??= joinFrontMatter(frontMatter, richRoundTrip(prepareForRichEditor(body)));
+      return normalized;
+    },
+    lossy: false,
+    lost: [],
+  };
+}
+
 function check(text: string): RichTextLoss {
   const { frontMatter, body } = splitFrontMatter(text);
+  const prepared = encodeImageBlanks(body);
+  const before = readMarkdown(prepared);
+  if (prepared === body && plainlyHeld(before)) return keptWhole(frontMatter, body);
+  return lossByRoundTrip(text, before);
+}
+
+/** The answer by the round trip through the headless editor, whatever the body holds. */
+export function lossByRoundTrip(text: string, read?: ReturnType<typeof readMarkdown>): RichTextLoss {
+  const { frontMatter, body } = splitFrontMatter(text);
+  const before = read ?? readMarkdown(encodeImageBlanks(body));
   const roundTrip = richRoundTrip(prepareForRichEditor(body));
-  const before = readMarkdown(encodeImageBlanks(body));
   const after = readMarkdown(roundTrip);
   const beforeParts = countParts(before.tokens);
   const afterParts = countParts(after.tokens);

@@ -25,6 +25,7 @@ const nameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
 export function RichNoteEditor({ value, onChange, filePath, toolbarActions }: RichNoteEditorProps) {
   const [menu, setMenu] = useState<SlashMenuState | null>(null);
+  const box = useRef<HTMLDivElement>(null);
   const changed = useRef(onChange);
   changed.current = onChange;
   // The value shown, and the Markdown this editor last handed out.
@@ -55,12 +56,12 @@ export function RichNoteEditor({ value, onChange, filePath, toolbarActions }: Ri
   const insertImage = useInsertImage(editor, filePath);
   if (!editor) return null;
   return (
-    <div className="note-rich">
+    <div className="note-rich" ref={box}>
       <RichToolbar editor={editor} onImagePicked={insertImage} actions={toolbarActions} />
       <div className="note-rich-scroll">
         <EditorContent editor={editor} className="note-rich-content" />
       </div>
-      {menu && <SlashMenu menu={menu} />}
+      {menu && <SlashMenu menu={menu} editorBox={box} />}
     </div>
   );
 }

@@ -127,11 +127,20 @@ describe("the slash menu", () => {
     expect(slashItemsFor("", [...SLASH_ITEMS, ...SLASH_ITEMS])).toHaveLength(10);
   });
 
-  it("moves round the list's ends and sits by the caret, away from the right edge", () => {
+  it("moves round the list's ends", () => {
     expect([stepChoice(8, 1, 9), stepChoice(0, -1, 9), stepChoice(3, 1, 9)]).toEqual([0, 8, 4]);
-    const window = { width: 1000, height: 700 };
-    expect(slashMenuPlace({ left: 100, top: 200, bottom: 220 }, 300, window)).toEqual({ left: 100, top: 226 });
-    expect(slashMenuPlace({ left: 900, top: 600, bottom: 620 }, 300, window)).toEqual({ left: 760, top: 294 });
+  });
+
+  it("sits at the caret below its line, above it near the bottom, and always inside the editor", () => {
+    const editor = { left: 300, top: 100, right: 900, bottom: 700 };
+    const menu = { width: 200, height: 300 };
+    const cases: [string, { left: number; top: number; bottom: number }, { left: number; top: number }][] = [
+      ["room below", { left: 340, top: 200, bottom: 220 }, { left: 340, top: 226 }],
+      ["near the bottom: above the line", { left: 340, top: 600, bottom: 620 }, { left: 340, top: 294 }],
+      ["near the right edge: held inside", { left: 850, top: 200, bottom: 220 }, { left: 700, top: 226 }],
+      ["room on neither side: inside, on the side with more room", { left: 340, top: 380, bottom: 400 }, { left: 340, top: 400 }],
+    ];
+    for (const [, caret, place] of cases) expect(slashMenuPlace(caret, menu, editor)).toEqual(place);
   });
 });
 

@@ -32,15 +32,32 @@ export function slashItemsFor(query: string, items: readonly SlashItem[] = SLASH
 export const stepChoice = (at: number, step: 1 | -1, count: number) => (count === 0 ? 0 : (at + step + count) % count);
 
 export const MENU_GAP = 6;
-export const MENU_RIGHT_MARGIN = 240;
 
-/** Where the menu goes: below the caret, or above it when there is no room below; never near the right edge. */
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+/**
+ * Where the menu goes, in window coordinates: its left edge at the caret and
+ * its top 6 px below the caret's line, or its bottom 6 px above the line when
+ * there is no room below; always inside the editor's bounds.
+ */
 export function slashMenuPlace(
   caret: { left: number; top: number; bottom: number },
-  menuHeight: number,
-  window: { width: number; height: number },
+  menu: { width: number; height: number },
+  bounds: Box,
 ): { left: number; top: number } {
   const below = caret.bottom + MENU_GAP;
-  const top = below + menuHeight > window.height ? Math.max(0, caret.top - MENU_GAP - menuHeight) : below;
-  return { left: Math.max(0, Math.min(caret.left, window.width - MENU_RIGHT_MARGIN)), top };
+  const above = caret.top - MENU_GAP - menu.height;
+  let top = below;
+  if (below + menu.height > bounds.bottom) {
+    // No room below: above when it fits there, else on the side with more room, held inside.
+    top = above >= bounds.top || caret.top - bounds.top > bounds.bottom - caret.bottom ? above : below;
+    top = Math.max(bounds.top, Math.min(top, bounds.bottom - menu.height));
+  }
+  const left = Math.max(bounds.left, Math.min(caret.left, bounds.right - menu.width));
+  return { left, top };
 }

@@ -17,7 +17,10 @@ import { workspaceTab } from "../../../../markdown/links/openWorkspaceTab";
 import { signIn, signOut } from "../../../../test/fixtures";
 import { ScriptedWorkspace } from "../../../../test/scriptedWorkspace";
 import { clearToasts, shown } from "../../../spaces/testing/recordedToasts";
-import { registerFileViews } from "../../registerFileViews";
+import { preloadFileViews, registerFileViews } from "../../registerFileViews";
+
+// The views are drawn at once in the tests, as a window that has opened a file before draws them.
+await preloadFileViews();
 
 // jsdom measures no layout; the editor asks where the caret is when it scrolls to it.
 const NO_RECT = { x: 0, y: 0, left: 0, top: 0, right: 0, bottom: 0, width: 0, height: 0, toJSON: () => ({}) } as DOMRect;

@@ -1,10 +1,12 @@
 // The user's own model server: address and key with their warnings, the model
-// (found on the server or typed), the settings for company servers, and
-// "Connect and check" with the check's verdict in its colour.
+// (found on the server or typed; left empty, "Connect and check" takes the
+// first the server lists), the settings for company servers, and "Connect and
+// check" with the check's verdict in its colour.
 import { useState } from "react";
 
 import { errorText, ownModelForget } from "../../../../foundation/native";
 import { useSettingsStore } from "../../../../foundation/stores/settingsStore";
+import { hostedModelsAvailable } from "../../../../model";
 import { readOwnModelState, type MaxTokensField, type OwnModelState } from "../../../../model/own/ownModelConfig";
 import { stopOwnModelCheck } from "../../../../model/ownModelCheck";
 import { hostOf, isUnencryptedRemote, savedAddress } from "./addressRules";
@@ -36,22 +38,37 @@ export function OwnModelView({ state, onState }: Props) {
   const addressChanged = stored !== null && savedAddress(address) !== stored.base_url;
   const keyKept = state.has_key && stored !== null && !addressChanged;
 
-  const find = async () => {
+  /** The models the server lists, shown in the choice; the model chosen then, or null when none was found. */
+  const find = async (): Promise<{ model: string; windows: Record<string, number> } | null> => {
     setFinding(true);
     setFindFailure(null);
     const found = await findModels(address, key);
     setFinding(false);
-    if ("failure" in found) return setFindFailure(found.failure);
+    if ("failure" in found) {
+      setFindFailure(found.failure);
+      return null;
+    }
     setModels(found.models);
     setWindows((known) => ({ ...known, ...found.windows }));
-    if (!found.models.includes(model)) setModel(found.models[0]);
+    const chosen = found.models.includes(model) ? model : found.models[0];
+    setModel(chosen);
+    return { model: chosen, windows: found.windows };
   };
 
   const connect = async () => {
     setFailure(null);
     setVerdict(null);
+    // No model typed: the server is asked which it has, as "Find models" asks.
+    let name = model;
+    let known = windows;
+    if (model.trim() === "") {
+      const found = await find();
+      if (!found) return;
+      name = found.model;
+      known = { ...windows, ...found.windows };
+    }
     try {
-      const result = await connectAndCheck({ address, key, model, maxTokensField, vision }, stored, windows, (next, saved) => {
+      const result = await connectAndCheck({ address, key, model: name, maxTokensField, vision }, stored, known, (next, saved) => {
         setPhase(next);
         if (saved) {
           setKey("");
@@ -84,12 +101,15 @@ export function OwnModelView({ state, onState }: Props) {
     onState({ config: null, has_key: false });
   };
 
-  const busy = phase !== null;
+  const busy = phase !== null || finding;
+  const hosted = hostedModelsAvailable();
   const connectLabel = phase === "saving" ? "Saving" : phase === "checking" ? "Checking the model" : stored ? "Save and check again" : "Connect and check";
 
   return (
     <div className="own-model">
-      <p className="own-model-lead">{stored ? T.connectedLead(stored.model, hostOf(stored.base_url)) : T.UNCONFIGURED_LEAD}</p>
+      <p className="own-model-lead">
+        {stored ? T.connectedLead(stored.model, hostOf(stored.base_url)) : hosted ? T.UNCONFIGURED_LEAD : T.UNCONFIGURED_LEAD_OWN_ONLY}
+      </p>
 
       <label className="settings-field">
         <span>Address</span>
@@ -123,7 +143,7 @@ export function OwnModelView({ state, onState }: Props) {
           ) : (
             <input id="own-model-name" value={model} placeholder={T.MODEL_PLACEHOLDER} spellCheck={false} onChange={(e) => setModel(e.target.value)} />
           )}
-          <button className="button" disabled={finding} onClick={() => void find()}>
+          <button className="button" disabled={finding || busy} onClick={() => void find()}>
             {finding ? "Asking" : "Find models"}
           </button>
         </div>
@@ -183,11 +203,11 @@ export function OwnModelView({ state, onState }: Props) {
         <div className="own-model-routes">
           <p>
             <strong>{T.OWN_ROUTE_LEAD}</strong>
-            {T.OWN_ROUTE_TEXT}
+            {hosted ? T.OWN_ROUTE_TEXT : T.OWN_ROUTE_ALL_TEXT}
           </p>
           <p>
-            <strong>{T.HOSTED_ROUTE_LEAD}</strong>
-            {T.HOSTED_ROUTE_TEXT}
+            <strong>{hosted ? T.HOSTED_ROUTE_LEAD : T.NOWHERE_ELSE_LEAD}</strong>
+            {hosted ? T.HOSTED_ROUTE_TEXT : T.NOWHERE_ELSE_TEXT}
           </p>
         </div>
       )}

@@ -6,6 +6,10 @@ export const connectedLead = (model: string, host: string) => `Connected to ${mo
 export const UNCONFIGURED_LEAD =
   "Use a model you run yourself, on this computer or on your company’s server, instead of Zelt’s. Anything that speaks the OpenAI format works: Ollama, LM Studio, vLLM, a company gateway.";
 
+/** The lead of a build without the hosted models, where this is the only route. */
+export const UNCONFIGURED_LEAD_OWN_ONLY =
+  "Connect a model you run yourself, on this computer or on your company’s server: this build of Zelt has no models of its own. Anything that speaks the OpenAI format works: Ollama, LM Studio, vLLM, a company gateway.";
+
 export const KEY_STORED_PLACEHOLDER = "A key is stored for this address";
 export const KEY_EMPTY_PLACEHOLDER = "Usually empty for a model on this computer";
 export const KEY_FORGOTTEN_NOTICE =
@@ -39,3 +43,9 @@ export const OWN_ROUTE_TEXT =
 export const HOSTED_ROUTE_LEAD = "Still goes to Zelt's models, and so to Zelt's servers:";
 export const HOSTED_ROUTE_TEXT =
   " reading your documents, and adding to your knowledge base. That is reading a new manual, reading part of one more closely when a question needs it, recording a note from a conversation, correcting a fact Zelt holds, and the filing that follows them. Pages being read go with what the knowledge base already holds about them, so the two can be checked against each other; statements and lessons recorded here are part of that.";
+
+/** The two notes of a build without the hosted models: everything goes to the user's own model, and nowhere else. */
+export const OWN_ROUTE_ALL_TEXT =
+  " everything Zelt asks a model. The conversation: your questions, the answers, searching your knowledge, working cases, chat titles and summaries. And reading your documents and adding to your knowledge base: reading a new manual, reading part of one more closely when a question needs it, recording a note from a conversation, correcting a fact Zelt holds, and the filing that follows them.";
+export const NOWHERE_ELSE_LEAD = "Goes to no one else:";
+export const NOWHERE_ELSE_TEXT = " this build has no hosted models, so no page, question or answer is sent to any other model service.";

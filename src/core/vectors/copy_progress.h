@@ -1,0 +1,47 @@
+#pragma once
+// Where a copy of table rows kept in memory stands against the database: the
+// connection it was read from, that connection's data version (which moves
+// when another connection commits) and schema version (a table dropped or
+// made again loses its rows without a recorded change), and how far its first
+// reading, a slice of rows by rowid per hold of the guard, has come. Used
+// under the guard.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/db/connection.h"
+
+namespace zelt {
+
+class CopyProgress {
+ public:
+  // Starts recording the tables' changes and tells whether the copy must be
+  // read again from the start: never read, read from another connection,
+  // another connection has committed since, or the schema changed.
+  bool stale(db::Connection& conn, std::span<const std::string_view> tables);
+  // Starts over: the changes recorded so far are dropped (the reading covers
+  // them), and the first reading begins at the lowest rowid.
+  void begin(db::Connection& conn, std::span<const std::string_view> tables);
+
+  bool reading() const { return reading_; }
+  std::int64_t next_rowid() const { return next_rowid_; }
+  // After a slice that asked for `asked` rows, got `got`, the last of rowid `last`.
+  void advance(std::optional<std::int64_t> last, std::size_t got, std::size_t asked);
+
+  // Whether changes wait in any of the tables.
+  static bool pending(db::Connection& conn, std::span<const std::string_view> tables);
+  // Whether the copy is exactly what the database holds now.
+  bool current(db::Connection& conn, std::span<const std::string_view> tables);
+
+ private:
+  std::uint64_t serial_ = 0;
+  std::int64_t data_version_ = 0;
+  std::int64_t schema_version_ = 0;
+  bool started_ = false;
+  bool reading_ = false;
+  std::int64_t next_rowid_ = 0;
+};
+
+}  // namespace zelt

@@ -1,0 +1,30 @@
+#pragma once
+// A user's hands on the real window: the pointer moved to an element and
+// clicked, and keys typed, sent to the web view as GDK events the way the X
+// server delivers them, so the page sees trusted events (a click that may
+// open a file picker, keys that type into the focused field).
+#include <string>
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+namespace zelt::testing {
+
+// Moves the pointer to (x, y), in the page's CSS pixels, and clicks the first button there.
+void click_at(WebKitWebView* view, double x, double y);
+
+// Scrolls the first shown element that matches the selector (and, when `text`
+// is given, whose trimmed text is that) into view and clicks its centre.
+// False when there is none, or when something else covers its centre, so a
+// click lands only where a person could click.
+bool pointer_click(WebKitWebView* view, const std::string& selector, const std::string& text = "");
+
+// One key pressed and let go with these modifiers held.
+void press_key(WebKitWebView* view, guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+
+// Types the text key by key into whatever has the focus; "\n" presses Return.
+// In a text field each key is seen to change it before the next is sent;
+// false when one does not within 5 s.
+bool type_text(WebKitWebView* view, const std::string& text);
+
+}  // namespace zelt::testing
