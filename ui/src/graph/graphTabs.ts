@@ -1,7 +1,7 @@
 // The tabs the graph opens: its own, and the tab of a node's record.
-import type { GraphNode } from "../../foundation/stores/graphStore";
-import { GRAPH_TAB_ID } from "../../foundation/stores/graphStore";
-import { useTabStore, type TabRequest } from "../../foundation/stores/tabStore";
+import type { GraphNode } from "../foundation/stores/graphStore";
+import { GRAPH_TAB_ID } from "../foundation/stores/graphStore";
+import { useTabStore, type TabRequest } from "../foundation/stores/tabStore";
 
 export const GRAPH_TAB: TabRequest = { id: GRAPH_TAB_ID, type: "knowledge-graph", title: "Knowledge Graph" };
 

@@ -1,8 +1,8 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { installFakeBridge, uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { enterSpace, resetSpaceWorkForTests } from "../../../foundation/shell/start/enterSpace";
-import { useSpaceStore, type CurrentUser } from "../../../foundation/stores/spaceStore";
+import { installFakeBridge, uninstallFakeBridge } from "../native/fakeBridge";
+import { enterSpace, resetSpaceWorkForTests } from "../shell/start/enterSpace";
+import { useSpaceStore, type CurrentUser } from "../stores/spaceStore";
 import { indexWorkspaceNotes, registerNoteIndexing } from "./indexWorkspaceNotes";
 
 const user: CurrentUser = { id: "u1", orgId: "u1", teamId: "u1", name: "ada", email: "", role: "engineer" };

@@ -1,7 +1,7 @@
 // Relative times as the spaces and sync views show them: {ago}, and the
 // member list's own form for the time of its last refresh. Stored times are
 // read in either of their two forms.
-import { parseTimestamp } from "../../../foundation/data";
+import { parseTimestamp } from "./time";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

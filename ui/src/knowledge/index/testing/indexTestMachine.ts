@@ -2,7 +2,7 @@
 // the index writers' tests.
 import type { Database } from "better-sqlite3";
 
-import { insertRow, ME } from "../../test/fixtures";
+import { insertRow, ME } from "../../../test/fixtures";
 
 let rowCount = 0;
 

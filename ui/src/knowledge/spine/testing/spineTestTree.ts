@@ -2,7 +2,7 @@
 // and slots written straight into the test's database.
 import type { Database } from "better-sqlite3";
 
-import { insertDocument, insertRow, ME } from "../../test/fixtures";
+import { insertDocument, insertRow, ME } from "../../../test/fixtures";
 
 export function addMachine(db: Database, key: string, name = key, orgId = ME): void {
   insertRow(db, "equipment_registry", { id: `reg-${key}`, org_id: orgId, equipment_key: key, display_name: name });

@@ -4,12 +4,12 @@
 import type { Database } from "better-sqlite3";
 import { vi } from "vitest";
 
-import type { FakeBridge } from "../../../foundation/native/fakeBridge";
-import { emitsFor, scriptedReadingModel } from "../../testing/scriptedReadings";
-import type { FakeOwnModel, ScriptedAnswer } from "../../../model/testing/fakeOwnModel";
-import { addMe, insertDocument, signIn } from "../../../test/fixtures";
-import { installSqlBridge } from "../../../test/nativeDb";
-import type { DocUnit, DocUnits } from "./types";
+import type { FakeBridge } from "../../../../foundation/native/fakeBridge";
+import { emitsFor, scriptedReadingModel } from "../../../testing/scriptedReadings";
+import type { FakeOwnModel, ScriptedAnswer } from "../../../../model/testing/fakeOwnModel";
+import { addMe, insertDocument, signIn } from "../../../../test/fixtures";
+import { installSqlBridge } from "../../../../test/nativeDb/index";
+import type { DocUnit, DocUnits } from "../types";
 
 export interface TestFile {
   units: DocUnit[];
