@@ -47,6 +47,7 @@ UI_LAYERS = [
     "markdown",     # the one renderer of rich text
     "model",        # the one way to ask a language model
     "knowledge",    # the rules the reading pipeline and the assistant share
+    "ownModelCheck",  # the check of the user's own model server, a sample reading among it
     "activity",
     "workflow",
     "graph",
@@ -65,8 +66,6 @@ UI_LAYERS = [
 # Uses that still run up, each with why it is left; a line listed here that no
 # longer runs up is refused too, so the list only shrinks.
 UI_KNOWN_UPWARD = {
-    # The own model's check reads a sample the way the reading pipeline asks.
-    ("model/ownModelCheck/sampleRead.ts", "knowledge"),
     # Adding a file to the knowledge opens its document tab, which the views own.
     ("explorer/addToKnowledge.ts", "views"),
 }

@@ -1,6 +1,6 @@
 // The connection check's process-wide state: one check runs at a time, and
 // the settings view may stop it at any moment, whatever step it is in.
-import { cancelModelRequest } from "../registry";
+import { cancelModelRequest } from "../model/registry";
 
 interface CheckState {
   stopRequested: boolean;

@@ -2,7 +2,7 @@
 // it call a tool, does it keep a message the size of a real conversation in
 // view, and can it fill the reading schema. Nothing is thrown: every outcome
 // is one of five states.
-import { ownModelWindow } from "../../foundation/native";
+import { ownModelWindow } from "../foundation/native";
 import { answerHasCodes, newCheckCode } from "./checkCodes";
 import { checkState } from "./checkState";
 import {

@@ -2,12 +2,12 @@
 // move to JSON mode, and each outcome.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { readingPromptFor } from "../../knowledge/reading/calls/readingPrompt";
-import { SKIM_WINDOW_SCHEMA } from "../../knowledge/reading/calls/outputSchemas";
-import { installFakeBridge, uninstallFakeBridge } from "../../foundation/native/fakeBridge";
-import { JSON_MODE_INSTRUCTION } from "../structured/completeStructured";
-import { resetModelRequestsForTests, runningModelRequestCount } from "../registry";
-import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../testing/fakeOwnModel";
+import { readingPromptFor } from "../knowledge/reading/calls/readingPrompt";
+import { SKIM_WINDOW_SCHEMA } from "../knowledge/reading/calls/outputSchemas";
+import { installFakeBridge, uninstallFakeBridge } from "../foundation/native/fakeBridge";
+import { JSON_MODE_INSTRUCTION } from "../model/structured/completeStructured";
+import { resetModelRequestsForTests, runningModelRequestCount } from "../model/registry";
+import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../model/testing/fakeOwnModel";
 import { checkState, stopOwnModelCheck } from "./checkState";
 import * as C from "./checkTexts";
 import { checkSampleRead, SAMPLE_READ_LIMIT_MS, sampleReadRequest } from "./sampleRead";

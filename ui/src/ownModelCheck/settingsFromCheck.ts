@@ -1,6 +1,6 @@
 // What the own-model configuration keeps of a check: the window and tool use
 // to store, and the record of the check itself.
-import type { OwnModelConfig } from "../own/ownModelConfig";
+import type { OwnModelConfig } from "../model/own/ownModelConfig";
 import type { LastCheck, OwnModelCheckResult } from "./types";
 
 export interface CheckedSettings {

@@ -1,12 +1,12 @@
 // The check's last step: a skim of two fixed manual pages through the same
 // structured call the reading pipeline makes, to see whether the model fills
 // the reading schema at all.
-import { buildReadingRequest } from "../../knowledge/reading/calls/buildReadingRequest";
-import { completeOwnModelOnce } from "../own/completeOwnModelOnce";
-import { profileOfConfig, readOwnModelState, type OwnModelState } from "../own/ownModelConfig";
-import { wantsJsonMode } from "../own/OwnServerProvider";
-import { completeStructured, type StructuredMode } from "../structured/completeStructured";
-import type { StructuredResult } from "../types";
+import { buildReadingRequest } from "../knowledge/reading/calls/buildReadingRequest";
+import { completeOwnModelOnce } from "../model/own/completeOwnModelOnce";
+import { profileOfConfig, readOwnModelState, type OwnModelState } from "../model/own/ownModelConfig";
+import { wantsJsonMode } from "../model/own/OwnServerProvider";
+import { completeStructured, type StructuredMode } from "../model/structured/completeStructured";
+import type { StructuredResult } from "../model/types";
 import { checkState } from "./checkState";
 import { NO_CONNECTION_DETAIL, NO_SECTIONS_DETAIL, SAMPLE_PAGE_1, SAMPLE_PAGE_2, SAMPLE_TOO_SLOW_DETAIL } from "./checkTexts";
 import type { SampleReadOutcome } from "./types";

@@ -1,10 +1,10 @@
 // One probe of the connection check: a single request through the own route
 // under the checking purpose (so a model saved without tools still gets the
 // probe's tools), its events collected, and a time limit that cancels it.
-import { streamOwnModel } from "../own/streamOwnModel";
-import { profileOf } from "../purposes";
-import { cancelModelRequest } from "../registry";
-import { CANCELLED, type EndCounts, type ModelStreamEvent, type ModelTool } from "../types";
+import { streamOwnModel } from "../model/own/streamOwnModel";
+import { profileOf } from "../model/purposes";
+import { cancelModelRequest } from "../model/registry";
+import { CANCELLED, type EndCounts, type ModelStreamEvent, type ModelTool } from "../model/types";
 import { checkState, nextProbeRequestId } from "./checkState";
 import { PROBE_SYSTEM, TOO_SLOW_TEXT } from "./checkTexts";
 

@@ -17,7 +17,7 @@ import {
   TOO_SMALL_SERVER_LEAD,
   TOO_SMALL_SERVER_REST,
 } from "./describeTexts";
-import { hostedModelsAvailable } from "../hosted/hostedService";
+import { hostedModelsAvailable } from "../model/hosted/hostedService";
 import type { OwnModelCheckResult, SampleReadOutcome } from "./types";
 
 const grouped = new Intl.NumberFormat("en-US", { useGrouping: true, maximumFractionDigits: 0 });

@@ -2,10 +2,10 @@
 // states, the probes as the server receives them, the limits and a stop.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../foundation/native/fakeBridge";
-import { refusalText } from "../own/texts";
-import { resetModelRequestsForTests, runningModelRequestCount } from "../registry";
-import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../testing/fakeOwnModel";
+import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../foundation/native/fakeBridge";
+import { refusalText } from "../model/own/texts";
+import { resetModelRequestsForTests, runningModelRequestCount } from "../model/registry";
+import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer } from "../model/testing/fakeOwnModel";
 import { newCheckCode, setCheckCodeRandomForTests } from "./checkCodes";
 import { checkOwnModel, LONG_PROBE_LIMIT_MS, SHORT_PROBE_LIMIT_MS } from "./checkOwnModel";
 import { stopOwnModelCheck } from "./checkState";

@@ -1,7 +1,7 @@
 // What the user reads after a check, and what the configuration keeps of it.
 import { describe, expect, it } from "vitest";
 
-import { setHostedBaseUrlForTests } from "../hosted/hostedService";
+import { setHostedBaseUrlForTests } from "../model/hosted/hostedService";
 import * as D from "./describeTexts";
 import { describeOwnModelCheck, sampleReadNote } from "./describeOwnModelCheck";
 import { lastCheckFromResult, ownModelSettingsFromCheck, type CheckedSettings } from "./settingsFromCheck";
