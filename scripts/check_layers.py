@@ -63,12 +63,9 @@ UI_LAYERS = [
     UI_TESTS,
 ]
 
-# Uses that still run up, each with why it is left; a line listed here that no
-# longer runs up is refused too, so the list only shrinks.
-UI_KNOWN_UPWARD = {
-    # Adding a file to the knowledge opens its document tab, which the views own.
-    ("explorer/addToKnowledge.ts", "views"),
-}
+# Uses that still run up, as (file, layer) each with why it is left; an entry
+# that no longer runs up is refused too, so the lists only shrink.
+UI_KNOWN_UPWARD = set()
 # Circles of files still to be cut, each named by one of its files.
 UI_KNOWN_CIRCLES = {
     # The reading pipeline, the System Index, the machines and teaching call
