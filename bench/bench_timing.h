@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt::bench {

@@ -23,7 +23,7 @@
 #include "bench_timing.h"
 #include "core/db/connection.h"
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 #include "sync/export/export_context.h"
 #include "sync/export/space_export.h"

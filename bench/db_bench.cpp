@@ -7,7 +7,7 @@
 #include <string>
 
 #include "core/db/connection.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt {

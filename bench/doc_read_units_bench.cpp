@@ -16,7 +16,7 @@
 #include <fmt/format.h>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/pdf_builder.h"
 #include "support/pdf_fixtures.h"
 #include "support/test_core.h"

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "imaging/jpeg_decode.h"
 #include "imaging/png_decode.h"
 #include "support/pdf_builder.h"

@@ -29,7 +29,7 @@
 #include "ai/tokenizer/tokenizer.h"
 #include "core/db/slot.h"
 #include "core/embedder.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/build_paths.h"
 #include "support/real_sentences.h"
 #include "support/test_core.h"

@@ -14,7 +14,7 @@
 
 #include "core/files.h"
 #include "core/json_node.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 // The counting operator new below hands out malloc's blocks and its delete

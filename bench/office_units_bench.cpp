@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "documents/zip/document_zip.h"
 #include "support/office_fixtures.h"
 #include "support/test_core.h"

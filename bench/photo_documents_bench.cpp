@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "documents/photos/photo_jpeg.h"
 #include "imaging/heif_decode.h"
 #include "imaging/jpeg_decode.h"

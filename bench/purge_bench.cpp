@@ -9,7 +9,7 @@
 #include "core/db/connection.h"
 #include "support/test_core.h"
 #include "sync/tables/synced_tables.h"
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 namespace zelt {
 namespace {
@@ -99,7 +99,7 @@ void BM_PurgeSpaceRows(benchmark::State& state) {
     spaces.refill();
     state.ResumeTiming();
     auto counts = db::with_database(spaces.t->database(), [&](db::Connection& conn) {
-      return team::purge_space_rows(conn, kPurgedTeam, spaces.t.data_dir);
+      return sync::purge_space_rows(conn, kPurgedTeam, spaces.t.data_dir);
     });
     benchmark::DoNotOptimize(counts);
   }

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 extern char** environ;

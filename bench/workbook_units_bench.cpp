@@ -14,7 +14,7 @@
 #include <fmt/format.h>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "documents/zip/document_zip.h"
 #include "support/test_core.h"
 #include "support/workbook_fixtures.h"

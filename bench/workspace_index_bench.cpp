@@ -18,7 +18,7 @@
 
 #include "core/embedding_vector.h"
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "guard_probe.h"
 #include "support/scripted_embedder.h"
 #include "support/test_core.h"

@@ -15,7 +15,7 @@
 #include <fmt/format.h>
 
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "shell/script_call.h"
 #include "shell/support/shell_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/base64.h"
 #include "core/error.h"
 #include "core/utf8_text.h"

@@ -27,7 +27,7 @@
 namespace zelt {
 
 // The seams of a core. A missing clock is the system's and missing events are
-// dropped; the others have no default here: `platform::make_core` and the
+// dropped; the others have no default here: `program::make_core` and the
 // tests' core choose them.
 struct CoreDeps {
   std::shared_ptr<platform::AppPaths> paths;

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "dispatch/command_table.h"
+#include "command_table/command_table.h"
 
 namespace zelt::desktop {
 

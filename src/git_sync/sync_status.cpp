@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "ai/consolidation/duplicate_documents.h"
+#include "sync/space/duplicate_documents.h"
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
@@ -49,7 +49,7 @@ Counts count_waiting_work(Core& core, std::string_view space_id, const std::file
     // Each group of copies of one file waits for the user's merge; a failed
     // listing counts as none.
     try {
-      counts.to_decide += ai::list_duplicate_groups(conn, space_id).size();
+      counts.to_decide += sync::list_duplicate_groups(conn, space_id).size();
     } catch (const std::exception&) {
     }
     return counts;

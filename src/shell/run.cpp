@@ -11,7 +11,7 @@
 
 #include "commands/updater_state.h"
 #include "core/core.h"
-#include "platform/linux_core.h"
+#include "program/program_core.h"
 #include "platform/updater/installation.h"
 #include "desktop/app_context.h"
 #include "desktop/env_file.h"
@@ -86,7 +86,7 @@ int run(int argc, char** argv) {
   // with its services and URL schemes, one instance per data directory.
   auto events = std::make_shared<WindowEventSink>();
   std::unique_ptr<Core> core =
-      platform::make_core(options.data_dir, events, {}, std::make_shared<ShellHiddenWindows>());
+      program::make_core(options.data_dir, events, {}, std::make_shared<ShellHiddenWindows>());
   // Managed state: the held update starts empty (the update commands fill and take it).
   (void)core->state<HeldUpdate>();
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |

@@ -11,7 +11,7 @@
 #include "sync/tables/synced_tables.h"
 #include "team/leaving_marker.h"
 #include "team/member_rows.h"
-#include "team/table_columns.h"
+#include "sync/tables/table_columns.h"
 
 namespace zelt::team {
 
@@ -29,12 +29,12 @@ bool exists_row(db::Connection& conn, const std::string& sql, const std::vector<
 
 bool has_rows_here(db::Connection& conn, std::string_view space_id, std::string_view person_id) {
   for (const auto& table : sync::synced_tables()) {
-    if (!table_has_column(conn, table.table, "org_id")) continue;
+    if (!sync::table_has_column(conn, table.table, "org_id")) continue;
     if (exists_row(conn, fmt::format("SELECT EXISTS(SELECT 1 FROM {} WHERE org_id = ?1)", table.table),
                    {db::Value(space_id)}))
       return true;
   }
-  if (table_has_column(conn, "chat_sessions", "space_id") &&
+  if (sync::table_has_column(conn, "chat_sessions", "space_id") &&
       exists_row(conn, "SELECT EXISTS(SELECT 1 FROM chat_sessions WHERE space_id = ?1 AND org_id = ?2)",
                  {db::Value(space_id), db::Value(person_id)}))
     return true;

@@ -4,8 +4,8 @@
 
 #include "core/error.h"
 #include "sync/export/export_finish.h"
-#include "team/member_stamp.h"
-#include "team/table_columns.h"
+#include "sync/space/member_stamp.h"
+#include "sync/tables/table_columns.h"
 
 namespace zelt::team {
 
@@ -33,11 +33,11 @@ MembershipRow mark_member_left(db::Connection& conn, SystemTime now, std::string
                                std::string_view person_id, std::string_view left_at) {
   auto before = load_space_membership(conn, space_id, person_id);
   if (!before) throw AppError::other("You are not a member of this team space.");
-  const auto stamp = next_member_stamp(conn, now, space_id, person_id);
+  const auto stamp = sync::next_member_stamp(conn, now, space_id, person_id);
   conn.run(
       "UPDATE space_members SET status = 'removed', left_at = ?1, updated_at = ?2 WHERE space_id = ?3 AND user_id = ?4",
       {db::Value(left_at), db::Value(stamp), db::Value(space_id), db::Value(person_id)});
-  if (table_has_column(conn, "space_host_me", "user_id"))
+  if (sync::table_has_column(conn, "space_host_me", "user_id"))
     conn.run("DELETE FROM space_host_me WHERE space_id = ?1 AND user_id = ?2",
              {db::Value(space_id), db::Value(person_id)});
   return *before;
@@ -47,7 +47,7 @@ void reactivate_member(db::Connection& conn, SystemTime now, std::string_view sp
                        std::string_view role, std::string_view at) {
   const std::vector<std::string> after{std::string(at)};
   const auto joined_at = sync::stamp_after(format_iso_millis(now), after);
-  const auto updated_at = sync::stamp_after(next_member_stamp(conn, now, space_id, person_id), after);
+  const auto updated_at = sync::stamp_after(sync::next_member_stamp(conn, now, space_id, person_id), after);
   conn.run(
       "UPDATE space_members SET status = 'active', role = ?1, left_at = NULL, joined_at = ?2, updated_at = ?3 "
       "WHERE space_id = ?4 AND user_id = ?5",

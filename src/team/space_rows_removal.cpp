@@ -13,7 +13,7 @@
 #include "sync/tables/file_names.h"
 #include "team/contained_removal.h"
 #include "team/space_deleted_records.h"
-#include "team/table_columns.h"
+#include "sync/tables/table_columns.h"
 
 namespace zelt::team {
 
@@ -83,10 +83,10 @@ SpaceRowsRemoval remove_space_rows(Core& core, db::Connection& conn, const fs::p
   const auto chats_kept = move_chats_to_personal_space(conn, space_id, own_id, now_iso(core));
 
   SpaceRowsRemoval out;
-  out.counts = purge_space_rows(conn, space_id, data_dir);
+  out.counts = sync::purge_space_rows(conn, space_id, data_dir);
   out.counts.insert_or_assign("chats_kept", chats_kept);
   for (const auto& side : kSideTables) {
-    if (!table_has_column(conn, side.table, side.column)) continue;
+    if (!sync::table_has_column(conn, side.table, side.column)) continue;
     out.counts.insert_or_assign(
         std::string(side.table),
         conn.run(fmt::format("DELETE FROM {} WHERE {} = ?1", side.table, side.column), {db::Value(space_id)}));

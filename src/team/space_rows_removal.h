@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/db/connection.h"
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 namespace zelt {
 class Core;
@@ -31,7 +31,7 @@ std::int64_t move_chats_to_personal_space(db::Connection& conn, std::string_view
                                           std::string_view now);
 
 struct SpaceRowsRemoval {
-  PurgeCounts counts;  // with "chats_kept" and each side table's deletions
+  sync::PurgeCounts counts;  // with "chats_kept" and each side table's deletions
   // In removal order, all under the data directory: documents' files no other
   // row names, figure folders, the workspace folder.
   std::vector<std::filesystem::path> paths;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "git_sync/git_config.h"
 #include "git_sync/keychain_entries.h"
 #include "git_sync/sync_dirs.h"

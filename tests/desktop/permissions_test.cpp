@@ -3,7 +3,7 @@
 #include <set>
 
 #include "desktop/permissions.h"
-#include "dispatch/command_table.h"
+#include "command_table/command_table.h"
 
 namespace zelt::desktop {
 namespace {

@@ -3,9 +3,9 @@
 #include <set>
 #include <thread>
 
-#include "dispatch/calls.h"
-#include "dispatch/command_table.h"
-#include "dispatch/dispatcher.h"
+#include "command_table/calls.h"
+#include "command_table/command_table.h"
+#include "command_table/dispatcher.h"
 #include "support/test_core.h"
 
 namespace zelt {

@@ -7,7 +7,7 @@
 #include <random>
 #include <string>
 
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "platform/libsecret_store.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"

@@ -8,7 +8,7 @@
 
 #include "core/files.h"
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "shell/bridge_script.h"
 #include "shell/support/shell_fixture.h"
 

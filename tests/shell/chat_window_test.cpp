@@ -13,7 +13,7 @@
 #include "commands/identity.h"
 #include "core/files.h"
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "shell/support/shell_fixture.h"
 #include "support/build_paths.h"
 #include "support/fake_model_server.h"

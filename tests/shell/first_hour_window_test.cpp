@@ -14,7 +14,7 @@
 #include "core/embedder.h"
 #include "core/files.h"
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "shell/support/shell_fixture.h"
 #include "shell/support/user_input.h"
 #include "support/build_paths.h"

@@ -14,7 +14,7 @@
 
 #include "commands/identity.h"
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "git_sync/git_config.h"
 #include "git_sync/sync_dirs.h"
 #include "shell/support/page_actions.h"

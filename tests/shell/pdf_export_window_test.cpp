@@ -10,7 +10,7 @@
 
 #include "core/files.h"
 #include "core/web_view_host.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "documents/pdf_export/export_scripts.h"
 #include "documents/pdf_export/page_layout.h"
 #include "shell/support/command_output.h"

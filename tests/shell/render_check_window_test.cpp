@@ -9,7 +9,7 @@
 #include "core/files.h"
 #include "core/form_urlencoded.h"
 #include "desktop/window_labels.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "shell/support/shell_fixture.h"
 
 namespace zelt::testing {

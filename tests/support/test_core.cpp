@@ -7,7 +7,7 @@
 #include "commands/git_sync/auto_sync.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "seed/setup.h"
 #include "team/host/team_sync_hooks.h"
 #include "team/tick/auto_sync_tick.h"

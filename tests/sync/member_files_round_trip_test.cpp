@@ -11,7 +11,7 @@
 #include "core/files.h"
 #include "sync/space/sync_states.h"
 #include "sync/two_computers.h"
-#include "team/member_github_login.h"
+#include "git_sync/connect/member_github_login.h"
 
 namespace zelt::sync {
 namespace {
@@ -193,7 +193,7 @@ TEST(MemberFilesRoundTripTest, AMembersOwnEditArrivesUnlessHerClockIsFarAhead) {
     auto& mia = team.mia;
 
     mia.t.clock->set(testing_sync::start_time() + c.ahead);
-    team::set_member_github_login(*mia.t, kBenchTeam, "mia-gh");
+    git_sync::set_member_github_login(*mia.t, kBenchTeam, "mia-gh");
     ASSERT_EQ(team.github_login(mia, kMia), "mia-gh");
     mia.export_bundle(team.bundle("edit"));
 

@@ -8,7 +8,7 @@
 
 #include "core/json.h"
 #include "team/left_space_fixture.h"
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 namespace zelt::team {
 namespace {
@@ -21,7 +21,7 @@ using testing_left::put_file;
 // Team A with nothing of it left here but what a case adds back.
 struct EmptiedSpace : LeftSpaceData {
   EmptiedSpace() {
-    run([&](db::Connection& c) { purge_space_rows(c, kTeamA, data); });
+    run([&](db::Connection& c) { sync::purge_space_rows(c, kTeamA, data); });
     sql("DELETE FROM chat_sessions WHERE id = 'own-chat';");
     fs::remove_all(sync_dir());
     fs::remove_all(workspace());

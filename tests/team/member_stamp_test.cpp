@@ -1,4 +1,4 @@
-#include "team/member_stamp.h"
+#include "sync/space/member_stamp.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TEST_F(MemberStampTest, AlwaysLaterThanTheStoredStamp) {
       sql("INSERT INTO space_members (space_id, user_id, updated_at) VALUES ('team-notes', 'user-2', '" + *c.stored +
           "');");
     const std::string stamp = db::with_database(t->database(), [&](db::Connection& conn) {
-      return next_member_stamp(conn, testing::at(now), "team-notes", "user-2");
+      return sync::next_member_stamp(conn, testing::at(now), "team-notes", "user-2");
     });
     EXPECT_EQ(stamp, c.stamp) << c.what;
   }

@@ -1,4 +1,4 @@
-#include "team/repository_names.h"
+#include "git_sync/connect/repository_names.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ TEST(RepositoryNamesTest, TeamRepositoriesAreNamedAfterTheirSpace) {
       {"--", "zelt-team-"},
       {"", "zelt-team-"},
   };
-  for (const auto& [id, name] : cases) EXPECT_EQ(team_repository_name(id), name) << id;
+  for (const auto& [id, name] : cases) EXPECT_EQ(git_sync::team_repository_name(id), name) << id;
 }
 
 TEST(RepositoryNamesTest, GitSendsTheUserNameTheHostExpects) {
@@ -31,7 +31,7 @@ TEST(RepositoryNamesTest, GitSendsTheUserNameTheHostExpects) {
       {"github", "ada", "ada"}, {"github", std::nullopt, "git"}, {"gitlab", "ada", "oauth2"},
       {"gitlab", std::nullopt, "oauth2"}, {"other", "ada", "git"}, {"share", std::nullopt, "git"},
   };
-  for (const auto& c : cases) EXPECT_EQ(credential_user_for_host(c.kind, c.stored), c.user) << c.kind;
+  for (const auto& c : cases) EXPECT_EQ(git_sync::credential_user_for_host(c.kind, c.stored), c.user) << c.kind;
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-#include "team/space_owner.h"
+#include "sync/space/space_owner.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +18,7 @@ using testing::kTeam;
 // "ok", or the refusal's sentence.
 std::string guard(Core& core, const std::string& space_id) {
   try {
-    require_space_owner(core, space_id, "add people");
+    sync::require_space_owner(core, space_id, "add people");
     return "ok";
   } catch (const AppError& e) {
     return e.display();

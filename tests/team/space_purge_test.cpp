@@ -1,4 +1,4 @@
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -65,9 +65,9 @@ TEST(SpacePurgeTest, ATeamSpaceLeavesWithItsBookkeepingAndOtherSpacesKeepTheirTr
   const auto rows_before = rows_of_space(d, kTeamA);
   for (const auto& [table, n] : rows_before) EXPECT_GT(n, 0) << table;
 
-  const auto counts = d.run([&](db::Connection& c) { return purge_space_rows(c, kTeamA, d.t.data_dir); });
+  const auto counts = d.run([&](db::Connection& c) { return sync::purge_space_rows(c, kTeamA, d.t.data_dir); });
 
-  PurgeCounts expected(rows_before.begin(), rows_before.end());
+  sync::PurgeCounts expected(rows_before.begin(), rows_before.end());
   expected["workspace"] = 0;
   EXPECT_EQ(counts, expected);
   for (const auto& [table, n] : rows_of_space(d, kTeamA)) EXPECT_EQ(n, 0) << table;
@@ -83,7 +83,7 @@ TEST(SpacePurgeTest, ASpaceWithoutRowsCountsZeroEverywhere) {
   PurgeDb d;
   d.add_other_spaces();
   const OtherTraces others(d);
-  const auto counts = d.run([&](db::Connection& c) { return purge_space_rows(c, kTeamA, d.t.data_dir); });
+  const auto counts = d.run([&](db::Connection& c) { return sync::purge_space_rows(c, kTeamA, d.t.data_dir); });
   EXPECT_EQ(counts.size(), sync::synced_tables().size() + 1);
   for (const auto& [key, n] : counts) EXPECT_EQ(n, 0) << key;
   expect_only_other_traces(d, others);
@@ -108,7 +108,7 @@ TEST(SpacePurgeTest, ThePersonalSpaceOwnsRowsWithoutASpace) {
     EXPECT_EQ(sync::workspace_seen_key(c, kTeamA), std::string("workspace@") + kTeamA);
   });
 
-  const auto counts = d.run([&](db::Connection& c) { return purge_space_rows(c, "org-1", d.t.data_dir); });
+  const auto counts = d.run([&](db::Connection& c) { return sync::purge_space_rows(c, "org-1", d.t.data_dir); });
 
   EXPECT_EQ(counts.at("kb_nodes"), 2);  // np-1 and the space-less np-free
   EXPECT_EQ(counts.at("kb_links"), 1);
@@ -135,7 +135,7 @@ TEST(SpacePurgeTest, TheKnowledgePurgeAloneLeavesCasesChatsAndProfiles) {
   const auto before = rows_of_space(d, kTeamA);
   const auto deleted_before = d.rows(kAllDeletedRecords);
 
-  const auto counts = d.run([&](db::Connection& c) { return purge_space_knowledge_rows(c, kTeamA); });
+  const auto counts = d.run([&](db::Connection& c) { return sync::purge_space_knowledge_rows(c, kTeamA); });
 
   const auto after = rows_of_space(d, kTeamA);
   std::size_t knowledge_tables = 0;
@@ -198,7 +198,7 @@ TEST(SpacePurgeTest, ACaseThatAnotherSpacesChatPointsToStaysOnlyWithItsRecordFil
     if (c.record_folder) folder = tree.path();
 
     const auto counts =
-        d.run([&](db::Connection& conn) { return purge_space_rows(conn, kTeamA, d.t.data_dir, folder); });
+        d.run([&](db::Connection& conn) { return sync::purge_space_rows(conn, kTeamA, d.t.data_dir, folder); });
 
     EXPECT_EQ(d.count("SELECT count(*) FROM investigations WHERE id = 'ca-1'"), c.stays ? 1 : 0);
     EXPECT_EQ(counts.at("investigations"), c.stays ? 0 : 1);
@@ -224,7 +224,7 @@ TEST(SpacePurgeTest, AFailureAmongCasesAndChatsKeepsThemAndASecondRunCompletes) 
       "SELECT RAISE(ABORT, 'chat delete refused'); END;");
 
   try {
-    d.run([&](db::Connection& c) { return purge_space_rows(c, kTeamA, d.t.data_dir); });
+    d.run([&](db::Connection& c) { return sync::purge_space_rows(c, kTeamA, d.t.data_dir); });
     ADD_FAILURE() << "the purge went through";
   } catch (const AppError& e) {
     EXPECT_EQ(e.kind(), AppError::Kind::Database);
@@ -249,7 +249,7 @@ TEST(SpacePurgeTest, AFailureAmongCasesAndChatsKeepsThemAndASecondRunCompletes) 
   EXPECT_EQ(d.temp_rows("kept_cases"), 0);
 
   d.sql("DROP TRIGGER refuse_chat_delete;");
-  const auto counts = d.run([&](db::Connection& c) { return purge_space_rows(c, kTeamA, d.t.data_dir); });
+  const auto counts = d.run([&](db::Connection& c) { return sync::purge_space_rows(c, kTeamA, d.t.data_dir); });
   EXPECT_EQ(counts.at("kb_nodes"), 0);
   EXPECT_EQ(counts.at("chat_sessions"), 1);
   for (const auto& [table, n] : rows_of_space(d, kTeamA)) EXPECT_EQ(n, 0) << table;

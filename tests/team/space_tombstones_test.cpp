@@ -1,4 +1,4 @@
-#include "team/space_tombstones.h"
+#include "sync/purge/space_tombstones.h"
 
 #include <gtest/gtest.h>
 
@@ -52,9 +52,9 @@ TEST(SpaceTombstonesTest, TombstonesWithoutASpaceAreAttributedThroughSeenMarksAn
     d.add_other_spaces();
     d.run([&](db::Connection& conn) {
       if (c.table)
-        delete_space_tombstones(conn, c.space, *c.table);
+        sync::delete_space_tombstones(conn, c.space, *c.table);
       else
-        delete_space_tombstones(conn, c.space);
+        sync::delete_space_tombstones(conn, c.space);
     });
     EXPECT_EQ(d.rows(kTombstoneIds), c.left);
   }
@@ -78,7 +78,7 @@ TEST(SpaceTombstonesTest, ClearingATablesMarksTakesTheSpacesTombstonesAndSeenRow
     d.add_team_a_traces();
     d.add_other_spaces();
     const auto tombstones = d.rows(kTombstoneIds);
-    d.run([&](db::Connection& conn) { clear_table_sync_marks(conn, c.space, "kb_nodes"); });
+    d.run([&](db::Connection& conn) { sync::clear_table_sync_marks(conn, c.space, "kb_nodes"); });
     EXPECT_EQ(d.rows("SELECT record_id FROM sync_seen WHERE table_name = 'kb_nodes' ORDER BY 1"), c.seen_left);
     std::vector<std::string> expected;
     for (const auto& id : tombstones)
@@ -98,7 +98,7 @@ TEST(SpaceTombstonesTest, WhatBundlesSentCountsAsTheSpacesOwn) {
       INSERT INTO sync_bundle_sent (table_name, record_id, space_id) VALUES
         ('kb_nodes', 'bundled-a', ')" + std::string(kTeamA) + R"('), ('kb_nodes', 'bundled-b', ')" +
         std::string(kTeamB) + R"('), ('kb_links', 'link-a', ')" + std::string(kTeamA) + R"(');)");
-  d.run([&](db::Connection& conn) { clear_table_sync_marks(conn, kTeamA, "kb_nodes"); });
+  d.run([&](db::Connection& conn) { sync::clear_table_sync_marks(conn, kTeamA, "kb_nodes"); });
   EXPECT_EQ(d.rows(kTombstoneIds), std::vector<std::string>{"bundled-b"});
   EXPECT_EQ(d.rows("SELECT record_id FROM sync_bundle_sent ORDER BY record_id"),
             (std::vector<std::string>{"bundled-b", "link-a"}));

@@ -8,7 +8,7 @@
 #include "core/files.h"
 #include "core/sha256.h"
 #include "team/purge_fixture.h"
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 namespace zelt::team {
 namespace {
@@ -57,7 +57,7 @@ struct Sentinel {
 };
 
 std::int64_t purge_workspace(PurgeDb& d, const std::string& space_id) {
-  return d.run([&](db::Connection& c) { return purge_space_rows(c, space_id, d.t.data_dir); }).at("workspace");
+  return d.run([&](db::Connection& c) { return sync::purge_space_rows(c, space_id, d.t.data_dir); }).at("workspace");
 }
 
 TEST(WorkspaceEmptyingTest, EntriesGoButGitAndZeltFoldersStay) {

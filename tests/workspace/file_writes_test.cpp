@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "workspace/workspace_fixture.h"
 
 namespace zelt {

@@ -4,15 +4,15 @@
 #include <string>
 
 #include "core/error.h"
-#include "dispatch/calls.h"
-#include "platform/linux_core.h"
+#include "command_table/calls.h"
+#include "program/program_core.h"
 #include "seed/setup.h"
 
 namespace zelt::ctl {
 
 Session::Session(std::optional<std::filesystem::path> data_dir, AppConfig config,
                  std::shared_ptr<platform::HiddenWindows> windows)
-    : core_(platform::make_core(std::move(data_dir), channels_, std::move(config), std::move(windows))) {}
+    : core_(program::make_core(std::move(data_dir), channels_, std::move(config), std::move(windows))) {}
 
 const std::optional<std::string>& Session::setup_failure() {
   if (!set_up_) {

@@ -5,7 +5,7 @@
 #include <optional>
 #include <set>
 
-#include "ai/consolidation/column_reads.h"
+#include "core/db/column_reads.h"
 #include "ai/consolidation/document_sections.h"
 #include "core/error.h"
 
@@ -78,7 +78,7 @@ MergeReport plan_document_merge(db::Connection& conn, std::string_view org_id, s
   {
     auto same = conn.prepare_cached(kSameFile);
     same.bind_all({db::Value(keep), db::Value(drop), db::Value(org_id)});
-    if (!same.step() || required_integer(same, 0) == 0)
+    if (!same.step() || db::required_integer(same, 0) == 0)
       throw AppError::other("Those two documents are not the same file");
   }
   const auto keep_sections = load_document_sections(conn, keep);
@@ -138,7 +138,7 @@ MergeReport plan_document_merge(db::Connection& conn, std::string_view org_id, s
 bool document_id_exists(db::Connection& conn, std::string_view id) {
   auto row = conn.prepare_cached(kIdExists);
   row.bind(1, db::Value(id));
-  return row.step() && required_integer(row, 0) != 0;
+  return row.step() && db::required_integer(row, 0) != 0;
 }
 
 }  // namespace zelt::ai

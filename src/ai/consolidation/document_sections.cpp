@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "ai/consolidation/column_reads.h"
+#include "core/db/column_reads.h"
 #include "ai/consolidation/title_tokens.h"
 
 namespace zelt::ai {
@@ -58,7 +58,7 @@ std::vector<DocumentSection> load_document_sections(db::Connection& conn, std::s
   std::vector<DocumentSection> sections;
   while (rows.step())
     sections.push_back(
-        DocumentSection{rows.required_text(0), rows.required_text(1), nullable_integer(rows, 2), nullable_integer(rows, 3)});
+        DocumentSection{rows.required_text(0), rows.required_text(1), db::nullable_integer(rows, 2), db::nullable_integer(rows, 3)});
   return sections;
 }
 

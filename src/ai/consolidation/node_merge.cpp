@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ai/consolidation/column_reads.h"
+#include "core/db/column_reads.h"
 #include "ai/consolidation/node_aliases.h"
 #include "core/db/savepoint.h"
 #include "core/error.h"
@@ -41,7 +41,7 @@ std::optional<NodeNames> read_node(db::Connection& conn, std::string_view sql, s
   row.bind(1, db::Value(id));
   if (!row.step()) return std::nullopt;
   NodeNames names{row.required_text(0), row.required_text(1)};
-  if (verified) names.verified_by_user = required_integer(row, 2) != 0;
+  if (verified) names.verified_by_user = db::required_integer(row, 2) != 0;
   return names;
 }
 

@@ -2,9 +2,9 @@
 
 #include "ai/consolidation/document_merge_apply.h"
 #include "ai/consolidation/document_merge_plan.h"
-#include "ai/consolidation/duplicate_documents.h"
+#include "sync/space/duplicate_documents.h"
 #include "commands/ai/merge_args.h"
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/git_sync/auto_sync.h"
 #include "core/db/slot.h"
 
@@ -14,7 +14,7 @@ Json kb_duplicates(CallContext& ctx) {
   const auto args = ctx.args<SpaceArgs>();
   db::DatabaseGuard guard(ctx.core().database());
   Json out = Json::array();
-  for (const auto& group : ai::list_duplicate_groups(guard.conn(), args.org_id)) out.push_back(group.to_json());
+  for (const auto& group : sync::list_duplicate_groups(guard.conn(), args.org_id)) out.push_back(group.to_json());
   return out;
 }
 

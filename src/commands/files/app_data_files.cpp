@@ -7,7 +7,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/files/bytes_data_field.h"
 #include "commands/files/file_records.h"
 #include "core/error.h"

@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/files/app_data_files.h"
 #include "commands/files/document_records.h"
 #include "core/error.h"

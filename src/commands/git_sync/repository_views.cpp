@@ -1,6 +1,6 @@
 #include "commands/git_sync/repository_views.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/git_sync/auto_sync.h"
 #include "core/db/slot.h"
 #include "core/error.h"

@@ -1,6 +1,6 @@
 #include "commands/git_sync/sync_card.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/git_sync/auto_sync.h"
 #include "commands/git_sync/sync_args.h"
 #include "commands/git_sync/update_args.h"

@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/files/document_records.h"
 #include "core/error.h"
 #include "documents/app_data_guard.h"

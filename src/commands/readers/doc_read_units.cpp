@@ -1,6 +1,6 @@
 #include "commands/readers/doc_read_units.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/files/document_records.h"
 #include "commands/readers/resource_folder.h"
 #include "documents/app_data_path.h"

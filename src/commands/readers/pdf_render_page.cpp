@@ -1,6 +1,6 @@
 #include "commands/readers/pdf_render_page.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/files/document_records.h"
 #include "commands/readers/resource_folder.h"
 #include "commands/readers/target_width.h"

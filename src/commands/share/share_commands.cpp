@@ -1,6 +1,6 @@
 #include "commands/share/share_commands.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/share/share_args.h"
 #include "core/db/slot.h"
 #include "core/error.h"

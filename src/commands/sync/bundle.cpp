@@ -8,7 +8,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/error.h"
 #include "core/files.h"
 #include "core/ids.h"

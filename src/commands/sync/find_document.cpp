@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/db/slot.h"
 #include "core/error.h"
 #include "core/utf8_text.h"

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/db/slot.h"
 #include "dispatch/records.h"
 #include "sync/space/own_space.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "commands/git_sync/auto_sync.h"
 #include "core/db/slot.h"
 #include "core/error.h"

@@ -1,6 +1,6 @@
 #include "commands/versions/versions.h"
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/db/slot.h"
 #include "sync/merge/record_versions.h"
 #include "sync/space/machine_identity.h"

@@ -112,7 +112,6 @@ std::optional<std::string> Statement::optional_text(int i) const {
   return text(i);
 }
 
-namespace {
 const char* storage_class_name(int type) {
   switch (type) {
     case SQLITE_INTEGER: return "Integer";
@@ -122,7 +121,6 @@ const char* storage_class_name(int type) {
     default: return "Null";
   }
 }
-}  // namespace
 
 std::string Statement::required_text(int i) const {
   const int type = column_type(i);

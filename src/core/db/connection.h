@@ -29,6 +29,9 @@ struct CachedStatement {
   std::uint64_t last_used = 0;
 };
 
+// The name of a storage class as the database errors spell it.
+const char* storage_class_name(int sqlite_type);
+
 class Statement {
  public:
   Statement() = default;

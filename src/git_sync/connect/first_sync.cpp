@@ -17,7 +17,7 @@
 #include "git_sync/sync_status.h"
 #include "sync/export/document_hashes.h"
 #include "sync/space/machine_identity.h"
-#include "team/space_purge.h"
+#include "sync/purge/space_purge.h"
 
 namespace zelt::git_sync {
 
@@ -77,10 +77,10 @@ FirstSyncResult fetch_compare_and_sync(Core& core, GitSyncRequest& request, Join
     return result;
   }
   if (join == JoinMode::Replace)
-    request.database([&](db::Connection& conn) { team::purge_space_knowledge_rows(conn, request.space_id); });
+    request.database([&](db::Connection& conn) { sync::purge_space_knowledge_rows(conn, request.space_id); });
   if (join == JoinMode::Mirror)
     request.database([&](db::Connection& conn) {
-      team::purge_space_rows(conn, request.space_id, request.app_data_dir, tree);
+      sync::purge_space_rows(conn, request.space_id, request.app_data_dir, tree);
     });
 
   request.mode = SyncMode::Sync;

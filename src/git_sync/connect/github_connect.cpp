@@ -18,8 +18,8 @@
 #include "git_sync/sync_refusals.h"
 #include "sync/space/machine_identity.h"
 #include "sync/space/own_space.h"
-#include "team/github/github_token.h"
-#include "team/member_github_login.h"
+#include "git_sync/github/github_token.h"
+#include "git_sync/connect/member_github_login.h"
 
 namespace zelt::git_sync {
 
@@ -39,7 +39,7 @@ GithubAccount github_account_for_connect(Core& core, const std::filesystem::path
     core.run_blocking([&] { clear_rejected_sign_in_marks(core, data_dir, key); });
     return {pending->login, pending->sign_in.token};
   }
-  const auto token = team::read_github_token(core, data_dir);
+  const auto token = read_github_token(core, data_dir);
   if (!token) throw AppError::other("Sign in with GitHub first");
   return {fetch_github_login(core, *token), *token};
 }
@@ -84,7 +84,7 @@ FirstSyncResult connect_github_space(Core& core, const GithubConnectRequest& req
     delete_typed_token(core, config.remote);
     save_git_config(space.dir, config);
   });
-  if (space.is_team) core.run_blocking([&] { team::set_member_github_login(core, request.org_id, account.login); });
+  if (space.is_team) core.run_blocking([&] { set_member_github_login(core, request.org_id, account.login); });
   return connect_and_sync_space(core, request.org_id, config, request.join, true);
 }
 

@@ -6,9 +6,9 @@
 #include "core/error.h"
 #include "core/json.h"
 #include "git_sync/log_target.h"
-#include "team/github/github_bodies.h"
-#include "team/github/github_requests.h"
-#include "team/repository_names.h"
+#include "git_sync/github/github_bodies.h"
+#include "git_sync/github/github_requests.h"
+#include "git_sync/connect/repository_names.h"
 
 namespace zelt::git_sync {
 
@@ -21,21 +21,21 @@ bool is_name_character(char c) {
          c == '_';
 }
 
-std::string clone_url_of(const Json& body) { return team::github_text(body, "clone_url").value_or(""); }
+std::string clone_url_of(const Json& body) { return github_text(body, "clone_url").value_or(""); }
 
 // The reason GitHub gives for refusing the creation: the first listed
 // error's message, else the body's own.
 std::string creation_refusal(const Json& body) {
   const auto it = body.is_object() ? body.find("errors") : body.end();
   if (it != body.end() && it->is_array() && !it->empty())
-    if (auto message = team::github_text(it->front(), "message")) return *message;
-  return team::error_body_message(body).value_or("unknown error");
+    if (auto message = github_text(it->front(), "message")) return *message;
+  return error_body_message(body).value_or("unknown error");
 }
 
 }  // namespace
 
 std::string default_github_repository_name(std::string_view space_id, bool is_team) {
-  return is_team ? team::team_repository_name(space_id) : "zelt-sync";
+  return is_team ? team_repository_name(space_id) : "zelt-sync";
 }
 
 void check_github_repository_name(std::string_view name) {
@@ -62,10 +62,10 @@ std::string github_repository_creation_body(std::string_view name, bool is_team)
 std::string find_or_create_github_repository(Core& core, std::string_view token, std::string_view login,
                                              std::string_view name, bool is_team) {
   const auto found =
-      team::send_github_request(core, team::github_api_request(core, "GET", fmt::format("/repos/{}/{}", login, name), token));
+      send_github_request(core, github_api_request(core, "GET", fmt::format("/repos/{}/{}", login, name), token));
   std::string clone_url;
   if (found.status >= 200 && found.status <= 299) {
-    const Json body = team::read_github_json(found.body);
+    const Json body = read_github_json(found.body);
     const auto it = body.is_object() ? body.find("private") : body.end();
     if (it == body.end() || *it != Json(true))
       throw AppError::other(fmt::format(
@@ -75,11 +75,11 @@ std::string find_or_create_github_repository(Core& core, std::string_view token,
     clone_url = clone_url_of(body);
   } else {
     // Not found (or any other answer): make it.
-    auto request = team::github_api_request(core, "POST", "/user/repos", token);
+    auto request = github_api_request(core, "POST", "/user/repos", token);
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = github_repository_creation_body(name, is_team);
-    const auto made = team::send_github_request(core, std::move(request));
-    const Json body = team::read_github_body(made.body);
+    const auto made = send_github_request(core, std::move(request));
+    const Json body = read_github_body(made.body);
     if (made.status < 200 || made.status > 299)
       throw AppError::other(
           fmt::format("GitHub could not create the repository (HTTP {}): {}", made.status, creation_refusal(body)));

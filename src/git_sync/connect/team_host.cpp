@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/remotes.h"
-#include "team/gitlab/gitlab_token_check.h"
+#include "git_sync/gitlab/gitlab_token_check.h"
 
 namespace zelt::git_sync {
 
@@ -30,10 +30,10 @@ std::string check_team_host(Core& core, std::string_view remote, std::string_vie
   }
   const auto base = derive_gitlab_base_url(remote);
   if (!token || trim_white_space(*token).empty() || !base) throw AppError::other(std::string(kTeamHostText));
-  const auto check = team::check_gitlab_token(core, *base, trim_white_space(*token), false);
-  if (check.kind == team::GitlabTokenCheck::Kind::Valid) return "gitlab";
+  const auto check = check_gitlab_token(core, *base, trim_white_space(*token), false);
+  if (check.kind == GitlabTokenCheck::Kind::Valid) return "gitlab";
   throw AppError::other(fmt::format("{} Asked as a GitLab, the server said: {}", kTeamHostText,
-                                    team::describe_gitlab_token_problem(check, *base)));
+                                    describe_gitlab_token_problem(check, *base)));
 }
 
 }  // namespace zelt::git_sync

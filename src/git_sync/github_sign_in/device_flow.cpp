@@ -14,9 +14,9 @@
 #include "git_sync/hosts.h"
 #include "git_sync/log_target.h"
 #include "git_sync/sync_http_client.h"
-#include "team/github/github_bodies.h"
-#include "team/github/github_requests.h"
-#include "team/host/host_request.h"
+#include "git_sync/github/github_bodies.h"
+#include "git_sync/github/github_requests.h"
+#include "git_sync/host/host_request.h"
 
 namespace zelt::git_sync {
 
@@ -43,7 +43,7 @@ platform::HttpResponse post_form(Core& core, const SyncHttpClient& client, std::
 }
 
 std::optional<std::string> start_text(const Json& body, std::string_view name) {
-  return team::github_text(body, name);
+  return github_text(body, name);
 }
 
 }  // namespace
@@ -73,7 +73,7 @@ GithubStartResult start_github_sign_in(Core& core, std::string_view client_id) {
   const auto response = post_form(core, client, "login/device/code", {{"client_id", id}, {"scope", "repo"}});
   if (response.status < 200 || response.status > 299)
     throw AppError::other(fmt::format("GitHub refused the sign-in request (HTTP {})", response.status));
-  const Json body = team::read_github_json(response.body);
+  const Json body = read_github_json(response.body);
 
   const auto device_code = start_text(body, "device_code");
   const auto user_code = start_text(body, "user_code");
@@ -83,20 +83,20 @@ GithubStartResult start_github_sign_in(Core& core, std::string_view client_id) {
     throw AppError::other(fmt::format("GitHub did not start the sign-in: {}", why));
   }
   GithubStartResult result{*device_code, *user_code, *verification_uri, kShortestInterval, kDefaultExpiry};
-  if (const auto interval = team::body_non_negative_integer(team::body_member(body, "interval")))
+  if (const auto interval = body_non_negative_integer(body_member(body, "interval")))
     result.interval = std::max(*interval, kShortestInterval);
-  if (const auto expires_in = team::body_non_negative_integer(team::body_member(body, "expires_in")))
+  if (const auto expires_in = body_non_negative_integer(body_member(body, "expires_in")))
     result.expires_in = *expires_in;
   return result;
 }
 
 GithubPollResult device_flow_outcome(const Json& body) {
-  const std::string error = team::github_text(body, "error").value_or("");
+  const std::string error = github_text(body, "error").value_or("");
   if (error == "authorization_pending") return {"pending", std::nullopt, kWaiting};
   if (error == "slow_down") return {"slow_down", std::nullopt, kWaiting};
   if (error == "expired_token") return {"expired", std::nullopt, "The code expired. Start again."};
   if (error == "access_denied") return {"denied", std::nullopt, "You cancelled the sign-in on GitHub."};
-  auto description = team::github_text(body, "error_description");
+  auto description = github_text(body, "error_description");
   if (!description || description->empty()) description = "GitHub reported an error during sign-in.";
   return {"error", std::nullopt, *description};
 }
@@ -110,14 +110,14 @@ GithubPollResult poll_github_sign_in(Core& core, std::string_view client_id, std
                                   {{"client_id", id},
                                    {"device_code", std::string(trim_white_space(device_code))},
                                    {"grant_type", "urn:ietf:params:oauth:grant-type:device_code"}});
-  const Json body = team::read_github_json(response.body);
+  const Json body = read_github_json(response.body);
   auto parsed = parse_github_token_response(body, id, core.clock().now());
   auto* sign_in = std::get_if<StoredSignIn>(&parsed);
   if (!sign_in) return device_flow_outcome(body);
 
   platform::HttpResponse user;
   try {
-    user = client.send(team::github_api_request(core, "GET", "/user", sign_in->token));
+    user = client.send(github_api_request(core, "GET", "/user", sign_in->token));
   } catch (const platform::HttpError& e) {
     throw AppError::other(fmt::format("Could not read the GitHub account: {}", e.what()));
   }

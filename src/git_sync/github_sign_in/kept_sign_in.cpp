@@ -11,7 +11,7 @@
 #include "git_sync/sign_in_retry.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_refusals.h"
-#include "team/github/github_token.h"
+#include "git_sync/github/github_token.h"
 
 namespace zelt::git_sync {
 
@@ -41,7 +41,7 @@ std::optional<std::string> kept_github_login(Core& core) {
     return std::nullopt;
   }
   if (!stored) return std::nullopt;
-  const auto token = team::read_github_token(core, data_dir);
+  const auto token = read_github_token(core, data_dir);
   if (!token) return std::nullopt;
   try {
     return fetch_github_login(core, *token);

@@ -32,9 +32,9 @@
 #include "sync/space/machine_identity.h"
 #include "sync/space/sync_states.h"
 #include "sync/tree/sync_tree.h"
-#include "team/host/host_access.h"
-#include "team/host/host_failure.h"
-#include "team/host/host_target.h"
+#include "git_sync/host/host_access.h"
+#include "git_sync/host/host_failure.h"
+#include "git_sync/host/host_target.h"
 
 namespace zelt::git_sync {
 
@@ -85,21 +85,21 @@ std::optional<std::string> join_token(Core& core, const fs::path& data_dir, cons
 // The account's role as the host tells it; none when the host gave no word.
 std::optional<sync::SpaceRole> ask_host_about_me(Core& core, const std::string& remote, const std::string& kind,
                                                  const std::string& token) {
-  const auto target = team::team_host_target(remote, kind, core.config().hosts);
+  const auto target = team_host_target(remote, kind, core.config().hosts);
   if (!target) return std::nullopt;
-  const auto answer = team::check_my_host_access(core, *target, token);
-  if (const auto* failure = std::get_if<team::HostCheckFailure>(&answer)) {
-    if (failure->kind == team::HostCheckFailure::Kind::NoAccess ||
-        failure->kind == team::HostCheckFailure::Kind::SignedOut)
-      throw AppError::other(team::describe_host_failure(*failure));
+  const auto answer = check_my_host_access(core, *target, token);
+  if (const auto* failure = std::get_if<HostCheckFailure>(&answer)) {
+    if (failure->kind == HostCheckFailure::Kind::NoAccess ||
+        failure->kind == HostCheckFailure::Kind::SignedOut)
+      throw AppError::other(describe_host_failure(*failure));
     return std::nullopt;
   }
-  const auto& access = std::get<team::HostAccess>(answer);
+  const auto& access = std::get<HostAccess>(answer);
   if (!access.role)
     throw AppError::other(fmt::format(
         "The team's host no longer lists you in this project ({} on {}). Ask your administrator for access to it, "
         "then try again.",
-        team::host_project_label(*target), team::host_display_name(*target)));
+        host_project_label(*target), host_display_name(*target)));
   return access.role;
 }
 

@@ -4,7 +4,7 @@
 // broke, and the join says so: "Join task failed: {}".
 #include <utility>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/core.h"
 
 namespace zelt::git_sync {

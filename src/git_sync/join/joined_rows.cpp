@@ -6,7 +6,7 @@
 #include "core/db/slot.h"
 #include "core/error.h"
 #include "sync/space/sync_states.h"
-#include "team/member_stamp.h"
+#include "sync/space/member_stamp.h"
 
 namespace zelt::git_sync {
 
@@ -45,7 +45,7 @@ void record_joined_space(Core& core, const JoinedSpaceRows& rows) {
     conn.run("INSERT INTO organizations (id, name, slug, kind, created_at) VALUES (?1, ?2, ?1, 'team', ?3) "
              "ON CONFLICT(id) DO NOTHING",
              {db::Value(space_id), db::Value(rows.space.name), db::Value(rows.space.created_at)});
-    const std::string stamp = team::next_member_stamp(conn, core.clock().now(), space_id, rows.person_id);
+    const std::string stamp = sync::next_member_stamp(conn, core.clock().now(), space_id, rows.person_id);
     conn.run("INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at, "
              "github_login, left_at) VALUES (?1, ?2, ?3, ?4, 'active', ?5, ?6, ?7, NULL) "
              "ON CONFLICT(space_id, user_id) DO UPDATE SET status = 'active', role = excluded.role, "

@@ -17,7 +17,7 @@ Json run_report_declared_json(const SyncRunReport& r) {
   out["pull_recommended"] = r.pull_recommended;
   out["warnings"] = r.warnings;
   out["duration_ms"] = r.duration_ms;
-  if (r.host_members) out["host_members"] = team::host_members_report_json(*r.host_members);
+  if (r.host_members) out["host_members"] = host_members_report_json(*r.host_members);
   return out;
 }
 

@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "core/json.h"
+#include "git_sync/run/host_members_report.h"
 #include "sync/space/sync_reports.h"
-#include "team/host/member_cache.h"
 
 namespace zelt::git_sync {
 
 // The host's member listing of a team space as the report shows it:
 // `listed`, `stale`, `my_role`, `my_login`.
-using HostMembersSummary = team::HostMembersReport;
+using HostMembersSummary = HostMembersReport;
 
 struct SyncRunReport {
   std::string mode;        // wire name of the requested mode, also when a push was promoted

@@ -5,13 +5,13 @@
 #include "core/core.h"
 #include "core/db/slot.h"
 #include "sync/space/team_spaces.h"
-#include "team/space_tombstones.h"
+#include "sync/purge/space_tombstones.h"
 
 namespace zelt::git_sync {
 
 void clear_space_sync_state(db::Connection& conn, std::string_view space_id) {
   const std::string workspace_key = sync::workspace_seen_key(conn, space_id);
-  team::delete_space_tombstones(conn, space_id);
+  sync::delete_space_tombstones(conn, space_id);
   conn.run("DELETE FROM sync_seen WHERE (space_id = ?1 OR (space_id IS NULL AND NOT EXISTS (SELECT 1 FROM "
            "organizations o_ WHERE o_.id = ?1 AND o_.kind = 'team')))",
            {db::Value(space_id)});

@@ -33,7 +33,7 @@
 #include "sync/space/machine_identity.h"
 #include "sync/space/sync_lock.h"
 #include "sync/tree/folder_target.h"
-#include "team/space_owner.h"
+#include "sync/space/space_owner.h"
 
 namespace zelt::git_sync {
 
@@ -189,7 +189,7 @@ SyncRunReport start_over_repository(Core& core, const std::filesystem::path& dat
 }
 
 SyncRunReport start_over_space(Core& core, std::string_view org_id) {
-  team::require_space_owner(core, org_id, "start it over");
+  sync::require_space_owner(core, org_id, "start it over");
   const auto data_dir = resolve_app_data_dir(core);
   const SpaceSyncDir space = resolve_space_sync_dir(core, data_dir, org_id);
   const auto config = load_git_config(space.dir);

@@ -1,7 +1,5 @@
 #include "sync/import/import_context.h"
 
-#include "platform/linux_paths.h"
-
 namespace zelt::sync {
 
 const platform::Clock& import_clock(const ImportContext& context) {

@@ -4,13 +4,13 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
-#include "team/github/github_bodies.h"
+#include "git_sync/github/github_bodies.h"
 #include "team/github/github_login.h"
-#include "team/github/github_requests.h"
+#include "git_sync/github/github_requests.h"
 #include "team/github/github_team_repo.h"
-#include "team/gitlab/gitlab_client.h"
-#include "team/host/host_request.h"
-#include "team/space_owner.h"
+#include "git_sync/gitlab/gitlab_client.h"
+#include "git_sync/host/host_request.h"
+#include "sync/space/space_owner.h"
 
 namespace zelt::team {
 
@@ -19,7 +19,7 @@ namespace {
 std::string repository_label(const GithubTeamRepo& target) { return fmt::format("{}/{}", target.owner, target.repo); }
 
 bool mentions_rate_limit(const Json& body) {
-  auto message = error_body_message(body);
+  auto message = git_sync::error_body_message(body);
   return message && ascii_lower(*message).find("rate limit") != std::string::npos;
 }
 
@@ -27,16 +27,16 @@ bool mentions_rate_limit(const Json& body) {
 // nothing. GitHub's words are shown, but never the token.
 std::string invite_failure_detail(const Json& body, std::string_view token) {
   std::string detail;
-  if (const Json* errors = body_member(body, "errors"); errors && errors->is_array()) {
+  if (const Json* errors = git_sync::body_member(body, "errors"); errors && errors->is_array()) {
     for (const Json& element : *errors) {
-      auto message = error_body_message(element);
+      auto message = git_sync::error_body_message(element);
       if (!message) continue;
       if (!detail.empty()) detail += "; ";
       detail += *message;
     }
   }
-  if (detail.empty()) detail = error_body_message(body).value_or("");
-  return hide_token(std::move(detail), token);
+  if (detail.empty()) detail = git_sync::error_body_message(body).value_or("");
+  return git_sync::hide_token(std::move(detail), token);
 }
 
 void cancel_open_invitations(Core& core, const GithubTeamRepo& target, std::string_view login) {
@@ -50,8 +50,8 @@ void cancel_open_invitations(Core& core, const GithubTeamRepo& target, std::stri
   const std::string wanted = ascii_lower(login);
   for (const SentInvitation& invitation : open) {
     if (ascii_lower(invitation.login) != wanted) continue;
-    auto response = send_github_request(
-        core, github_api_request(core, "DELETE",
+    auto response = git_sync::send_github_request(
+        core, git_sync::github_api_request(core, "DELETE",
                                  fmt::format("/repos/{}/{}/invitations/{}", target.owner, target.repo, invitation.id),
                                  target.token));
     if (response.status != 204 && response.status != 404)
@@ -66,16 +66,16 @@ Json GithubInvite::to_json() const {
 }
 
 GithubInvite invite_github_account(Core& core, std::string_view org_id, std::string_view typed_login) {
-  require_space_owner(core, org_id, "invite people");
+  sync::require_space_owner(core, org_id, "invite people");
   const std::string login = check_github_login(typed_login);
   const GithubTeamRepo target = resolve_github_team_repo(core, org_id);
   const std::string repository = repository_label(target);
 
-  auto request = github_api_request(
+  auto request = git_sync::github_api_request(
       core, "PUT", fmt::format("/repos/{}/{}/collaborators/{}", target.owner, target.repo, login), target.token);
   request.headers.emplace_back("Content-Type", "application/json");
   request.body = R"({"permission":"push"})";
-  auto response = send_github_request(core, std::move(request));
+  auto response = git_sync::send_github_request(core, std::move(request));
 
   switch (response.status) {
     case 201:
@@ -83,9 +83,9 @@ GithubInvite invite_github_account(Core& core, std::string_view org_id, std::str
     case 204:
       return GithubInvite{true, login, repository};
     case 401:
-      throw github_sign_in_refused_error();
+      throw git_sync::github_sign_in_refused_error();
     case 403:
-      if (mentions_rate_limit(read_github_body(response.body)))
+      if (mentions_rate_limit(git_sync::read_github_body(response.body)))
         throw AppError::other("GitHub is limiting requests for now. Try again in a while.");
       throw AppError::other(
           fmt::format("GitHub refused: only an admin of {} on GitHub can invite people to it.", repository));
@@ -93,7 +93,7 @@ GithubInvite invite_github_account(Core& core, std::string_view org_id, std::str
       throw AppError::other(fmt::format(
           "GitHub knows no account {}, or this GitHub account cannot invite people to {}.", login, repository));
     default: {
-      const std::string detail = invite_failure_detail(read_github_body(response.body), target.token);
+      const std::string detail = invite_failure_detail(git_sync::read_github_body(response.body), target.token);
       throw AppError::other(fmt::format("GitHub did not invite {} ({}{}{}).", login, response.status,
                                         detail.empty() ? "" : ": ", detail));
     }
@@ -101,18 +101,18 @@ GithubInvite invite_github_account(Core& core, std::string_view org_id, std::str
 }
 
 std::vector<SentInvitation> github_invitations_sent(Core& core, std::string_view org_id) {
-  require_space_owner(core, org_id, "see the invitations");
+  sync::require_space_owner(core, org_id, "see the invitations");
   const GithubTeamRepo target = resolve_github_team_repo(core, org_id);
   return list_repository_invitations(core, target.owner, target.repo, target.token);
 }
 
 void take_back_github_access(Core& core, std::string_view org_id, std::string_view typed_login) {
-  require_space_owner(core, org_id, "take back someone's access");
+  sync::require_space_owner(core, org_id, "take back someone's access");
   const std::string login = check_github_login(typed_login);
   const GithubTeamRepo target = resolve_github_team_repo(core, org_id);
 
-  auto response = send_github_request(
-      core, github_api_request(core, "DELETE",
+  auto response = git_sync::send_github_request(
+      core, git_sync::github_api_request(core, "DELETE",
                                fmt::format("/repos/{}/{}/collaborators/{}", target.owner, target.repo, login),
                                target.token));
   switch (response.status) {
@@ -120,7 +120,7 @@ void take_back_github_access(Core& core, std::string_view org_id, std::string_vi
     case 404:
       break;
     case 401:
-      throw github_sign_in_refused_error();
+      throw git_sync::github_sign_in_refused_error();
     case 403:
       throw AppError::other(fmt::format("GitHub refused: only an admin of {}/{} on GitHub can take back access.",
                                         target.owner, target.repo));

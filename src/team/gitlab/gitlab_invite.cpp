@@ -5,15 +5,15 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/sync_http_client.h"
-#include "team/gitlab/gitlab_address.h"
-#include "team/gitlab/gitlab_errors.h"
+#include "git_sync/gitlab/gitlab_address.h"
+#include "git_sync/gitlab/gitlab_errors.h"
 #include "team/gitlab/gitlab_invitee.h"
 #include "team/gitlab/gitlab_session.h"
-#include "team/gitlab/gitlab_token_check.h"
+#include "git_sync/gitlab/gitlab_token_check.h"
 #include "team/gitlab/team_access.h"
-#include "team/host/host_request.h"
-#include "team/host/path_segment.h"
-#include "team/space_owner.h"
+#include "git_sync/host/host_request.h"
+#include "git_sync/host/path_segment.h"
+#include "sync/space/space_owner.h"
 
 namespace zelt::team {
 
@@ -26,14 +26,14 @@ struct ProjectPeople {
   std::string route;    // "projects/{encoded path}"
 
   [[noreturn]] void refuse_token() const {
-    throw AppError::other(describe_gitlab_token_problem(GitlabTokenCheck::not_accepted(), gitlab.base));
+    throw AppError::other(git_sync::describe_gitlab_token_problem(git_sync::GitlabTokenCheck::not_accepted(), gitlab.base));
   }
   [[noreturn]] void refuse_add(const Json& body) const {
     throw AppError::other(describe_gitlab_add_refusal(gitlab.base, body));
   }
 };
 
-Json body_of(const platform::HttpResponse& response) { return read_gitlab_body(response.body).value_or(nullptr); }
+Json body_of(const platform::HttpResponse& response) { return git_sync::read_gitlab_body(response.body).value_or(nullptr); }
 
 std::string invite_address(const ProjectPeople& people, const std::string& address) {
   const auto response = people.gitlab.send(
@@ -42,7 +42,7 @@ std::string invite_address(const ProjectPeople& people, const std::string& addre
   if (response.status == 403) people.refuse_add(body);
   if (response.status == 401) people.refuse_token();
   // GitLab answers some refusals with 201 and {"status": "error"}.
-  const Json* status = body_member(body, "status");
+  const Json* status = git_sync::body_member(body, "status");
   const bool error_status = status && status->is_string() && status->get_ref<const std::string&>() == "error";
   if (gitlab_succeeded(response.status) && !error_status) return "invited";
   const std::string message = people.gitlab.message_of(body);
@@ -58,10 +58,10 @@ std::uint64_t user_id(const ProjectPeople& people, const std::string& name) {
   const Json body = body_of(response);
   if (gitlab_succeeded(response.status)) {
     const Json* first = body.is_array() && !body.empty() ? &body.front() : nullptr;
-    const auto id = first && first->is_object() ? body_non_negative_integer(body_member(*first, "id")) : std::nullopt;
+    const auto id = first && first->is_object() ? git_sync::body_non_negative_integer(git_sync::body_member(*first, "id")) : std::nullopt;
     if (!id)
       throw AppError::other(
-          fmt::format("There is no account named {} on {}.", name, gitlab_short_name(people.gitlab.base)));
+          fmt::format("There is no account named {} on {}.", name, git_sync::gitlab_short_name(people.gitlab.base)));
     return *id;
   }
   if (response.status == 401) people.refuse_token();
@@ -75,8 +75,8 @@ std::string raise_member(const ProjectPeople& people, const std::string& name, s
   const std::string member = fmt::format("{}/members/{}", people.route, id);
   const auto current = people.gitlab.send("GET", member);
   if (!gitlab_succeeded(current.status)) return "member";
-  const auto body = read_gitlab_body(current.body);
-  const auto level = body ? body_non_negative_integer(body_member(*body, "access_level")) : std::nullopt;
+  const auto body = git_sync::read_gitlab_body(current.body);
+  const auto level = body ? git_sync::body_non_negative_integer(git_sync::body_member(*body, "access_level")) : std::nullopt;
   if (!level || *level >= static_cast<std::uint64_t>(kGitlabMaintainer)) return "member";
 
   const auto raised = people.gitlab.send("PUT", member, Json{{"access_level", kGitlabMaintainer}});
@@ -105,13 +105,13 @@ std::string add_user(const ProjectPeople& people, const std::string& name) {
 Json InviteOutcome::to_json() const { return Json{{"status", status}, {"who", who}, {"project", project}}; }
 
 std::string describe_gitlab_add_refusal(std::string_view base, const Json& body) {
-  if (is_insufficient_scope(body))
+  if (git_sync::is_insufficient_scope(body))
     return "Making a project or adding people on GitLab needs a token with the api scope. The \"Create one on "
            "GitLab\" link makes one with it ticked.";
-  const std::string message = gitlab_error_message(body);
+  const std::string message = git_sync::gitlab_error_message(body);
   const std::string detail = message == "unknown error" ? "" : fmt::format(" ({})", message);
   return fmt::format("{} did not let you add people to this project{}. Only its Maintainers and Owners can.",
-                     gitlab_short_name(base), detail);
+                     git_sync::gitlab_short_name(base), detail);
 }
 
 std::optional<std::string> classify_already_message(std::string_view message) {
@@ -122,11 +122,11 @@ std::optional<std::string> classify_already_message(std::string_view message) {
 }
 
 InviteOutcome invite_on_gitlab(Core& core, std::string_view org_id, std::string_view who) {
-  require_space_owner(core, org_id, "add people");
+  sync::require_space_owner(core, org_id, "add people");
   const GitlabInvitee invitee = read_gitlab_invitee(who);
   GitlabTeamAccess access = load_gitlab_team_access(core, org_id);
   const ProjectPeople people{GitlabSession::open(core, access.api_base, std::move(access.token)), access.project_path,
-                             "projects/" + encode_path_segment(access.project_path)};
+                             "projects/" + git_sync::encode_path_segment(access.project_path)};
   std::string status = invitee.is_email ? invite_address(people, invitee.text) : add_user(people, invitee.text);
   return InviteOutcome{std::move(status), invitee.text, access.project_path};
 }

@@ -7,8 +7,8 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/remotes.h"
-#include "team/host/host_request.h"
-#include "team/repository_names.h"
+#include "git_sync/host/host_request.h"
+#include "git_sync/connect/repository_names.h"
 
 namespace zelt::team {
 
@@ -45,7 +45,7 @@ bool is_project_path(std::string_view path) {
 GitlabProjectPlan plan_gitlab_project(std::string_view space_id, bool is_team, std::string_view group,
                                       std::string_view username) {
   GitlabProjectPlan plan;
-  plan.name = is_team ? team_repository_name(space_id) : "zelt-sync";
+  plan.name = is_team ? git_sync::team_repository_name(space_id) : "zelt-sync";
   plan.group = std::string(trim_slashes(trim_white_space(group)));
   plan.namespace_path = plan.group.empty() ? std::string(username) : plan.group;
   plan.path = plan.namespace_path + "/" + plan.name;
@@ -76,7 +76,7 @@ Json branch_protection_body() {
 }
 
 std::string gitlab_clone_url(std::string_view base, const Json& project) {
-  const Json* given = body_member(project, "path_with_namespace");
+  const Json* given = git_sync::body_member(project, "path_with_namespace");
   const std::string_view path = given && given->is_string() ? trim_slashes(given->get_ref<const std::string&>())
                                                             : std::string_view();
   if (is_project_path(path)) {

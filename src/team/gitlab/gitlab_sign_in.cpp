@@ -11,21 +11,21 @@
 #include "git_sync/sign_in_retry.h"
 #include "git_sync/sync_dirs.h"
 #include "git_sync/sync_refusals.h"
-#include "team/gitlab/gitlab_address.h"
-#include "team/gitlab/gitlab_client.h"
-#include "team/gitlab/gitlab_token_check.h"
+#include "git_sync/gitlab/gitlab_address.h"
+#include "git_sync/gitlab/gitlab_client.h"
+#include "git_sync/gitlab/gitlab_token_check.h"
 
 namespace zelt::team {
 
 namespace {
 
-const char* state_of(const GitlabTokenCheck& check) {
+const char* state_of(const git_sync::GitlabTokenCheck& check) {
   switch (check.kind) {
-    case GitlabTokenCheck::Kind::Valid: return "ok";
-    case GitlabTokenCheck::Kind::NotAccepted:
-    case GitlabTokenCheck::Kind::Refused: return "refused";
-    case GitlabTokenCheck::Kind::MissingScope: return "scope";
-    case GitlabTokenCheck::Kind::Failed: return "unknown";
+    case git_sync::GitlabTokenCheck::Kind::Valid: return "ok";
+    case git_sync::GitlabTokenCheck::Kind::NotAccepted:
+    case git_sync::GitlabTokenCheck::Kind::Refused: return "refused";
+    case git_sync::GitlabTokenCheck::Kind::MissingScope: return "scope";
+    case git_sync::GitlabTokenCheck::Kind::Failed: return "unknown";
   }
   return "unknown";
 }
@@ -47,9 +47,9 @@ void tidy(Core& core, std::string_view what, F&& step) {
   try {
     core.run_blocking(std::forward<F>(step));
   } catch (const std::exception& e) {
-    core.log().warn(kTeamGitlabLogTarget, "gitlab: after the sign-in, {} failed: {}", what, e.what());
+    core.log().warn(git_sync::kTeamGitlabLogTarget, "gitlab: after the sign-in, {} failed: {}", what, e.what());
   } catch (...) {
-    core.log().warn(kTeamGitlabLogTarget, "gitlab: after the sign-in, {} failed", what);
+    core.log().warn(git_sync::kTeamGitlabLogTarget, "gitlab: after the sign-in, {} failed", what);
   }
 }
 
@@ -65,16 +65,16 @@ Json GitlabAccount::to_json() const {
 
 GitlabAccount gitlab_sign_in(Core& core, std::string_view host, std::string_view token, SignInNeed need,
                              const std::optional<std::string>& remote) {
-  const std::string base = normalize_gitlab_address(host, core.config().hosts);
+  const std::string base = git_sync::normalize_gitlab_address(host, core.config().hosts);
   const std::string_view trimmed = trim_white_space(token);
   if (trimmed.empty()) throw AppError::other("Paste the token GitLab showed you.");
-  GitlabTokenCheck check = check_gitlab_token(core, base, trimmed, need == SignInNeed::Manage);
-  if (check.kind != GitlabTokenCheck::Kind::Valid)
-    throw AppError::other(describe_gitlab_token_problem(check, base));
+  git_sync::GitlabTokenCheck check = git_sync::check_gitlab_token(core, base, trimmed, need == SignInNeed::Manage);
+  if (check.kind != git_sync::GitlabTokenCheck::Kind::Valid)
+    throw AppError::other(git_sync::describe_gitlab_token_problem(check, base));
   const auto data_dir = resolve_app_data_dir(core);
   const std::string key = git_sync::format_gitlab_sign_in_key(base);
   keep_token(core, key, trimmed);
-  core.log().info(kTeamGitlabLogTarget, "gitlab: kept a sign-in for {}", gitlab_short_name(base));
+  core.log().info(git_sync::kTeamGitlabLogTarget, "gitlab: kept a sign-in for {}", git_sync::gitlab_short_name(base));
 
   if (remote && git_sync::derive_gitlab_base_url(*remote) == base)
     tidy(core, "forgetting the repository's own token", [&] { forget_remote_own_token(core, *remote); });
@@ -85,7 +85,7 @@ GitlabAccount gitlab_sign_in(Core& core, std::string_view host, std::string_view
 }
 
 GitlabAccount gitlab_account(Core& core, std::string_view host, SignInNeed need) {
-  const std::string base = normalize_gitlab_address(host, core.config().hosts);
+  const std::string base = git_sync::normalize_gitlab_address(host, core.config().hosts);
   (void)resolve_app_data_dir(core);
   const std::string key = git_sync::format_gitlab_sign_in_key(base);
   std::optional<std::string> kept;
@@ -95,9 +95,9 @@ GitlabAccount gitlab_account(Core& core, std::string_view host, SignInNeed need)
     kept.reset();
   }
   if (!kept) return GitlabAccount{base, std::nullopt, "none"};
-  GitlabTokenCheck check = check_gitlab_token(core, base, *kept, need == SignInNeed::Manage);
+  git_sync::GitlabTokenCheck check = git_sync::check_gitlab_token(core, base, *kept, need == SignInNeed::Manage);
   std::optional<std::string> username;
-  if (check.kind == GitlabTokenCheck::Kind::Valid) username = std::move(check.text);
+  if (check.kind == git_sync::GitlabTokenCheck::Kind::Valid) username = std::move(check.text);
   return GitlabAccount{base, std::move(username), state_of(check)};
 }
 
@@ -119,7 +119,7 @@ void release_refused_spaces(Core& core, const std::filesystem::path& data_dir, s
         return true;
       });
     } catch (const std::exception& e) {
-      core.log().warn(kTeamGitlabLogTarget, "gitlab: could not save a space's sync configuration: {}", e.what());
+      core.log().warn(git_sync::kTeamGitlabLogTarget, "gitlab: could not save a space's sync configuration: {}", e.what());
     }
   }
 }

@@ -7,42 +7,42 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "git_sync/sync_http_client.h"
-#include "team/host/host_request.h"
-#include "team/host/path_segment.h"
+#include "git_sync/host/host_request.h"
+#include "git_sync/host/path_segment.h"
 
 namespace zelt::team {
 
 namespace {
 
-std::string page_url(const HostTarget& target, int page) {
-  if (const auto* gitlab = std::get_if<GitlabHostTarget>(&target))
+std::string page_url(const git_sync::HostTarget& target, int page) {
+  if (const auto* gitlab = std::get_if<git_sync::GitlabHostTarget>(&target))
     return fmt::format("{}/api/v4/projects/{}/members/all?per_page={}&page={}", gitlab->api_base,
-                       encode_path_segment(gitlab->project_path), kHostPageSize, page);
-  const auto& github = std::get<GithubHostTarget>(target);
+                       git_sync::encode_path_segment(gitlab->project_path), kHostPageSize, page);
+  const auto& github = std::get<git_sync::GithubHostTarget>(target);
   return fmt::format("{}/repos/{}/{}/collaborators?per_page={}&page={}", github.api_base, github.owner, github.repo,
                      kHostPageSize, page);
 }
 
-std::optional<HostMember> member_of(const HostTarget& target, const Json& element) {
-  const bool gitlab = std::holds_alternative<GitlabHostTarget>(target);
-  std::string login = body_text(element, gitlab ? "username" : "login");
-  const std::optional<HostRole> role =
-      gitlab ? gitlab_role_from_access_level(body_member(element, "access_level"))
-             : github_role_from_name(body_text(element, "role_name"));
+std::optional<HostMember> member_of(const git_sync::HostTarget& target, const Json& element) {
+  const bool gitlab = std::holds_alternative<git_sync::GitlabHostTarget>(target);
+  std::string login = git_sync::body_text(element, gitlab ? "username" : "login");
+  const std::optional<git_sync::HostRole> role =
+      gitlab ? git_sync::gitlab_role_from_access_level(git_sync::body_member(element, "access_level"))
+             : git_sync::github_role_from_name(git_sync::body_text(element, "role_name"));
   if (login.empty() || !role) return std::nullopt;
-  std::string name = body_text(element, "name");
+  std::string name = git_sync::body_text(element, "name");
   if (trim_white_space(name).empty()) name = login;
   return HostMember{std::move(login), std::move(name), *role};
 }
 
-std::variant<std::vector<HostMember>, HostCheckFailure> read_pages(const git_sync::SyncHttpClient& client,
-                                                                   const HostTarget& target, std::string_view token) {
+std::variant<std::vector<HostMember>, git_sync::HostCheckFailure> read_pages(const git_sync::SyncHttpClient& client,
+                                                                   const git_sync::HostTarget& target, std::string_view token) {
   std::vector<HostMember> people;
   for (int page = 1;; ++page) {
-    auto got = host_get(client, target, page_url(target, page), token);
-    if (auto* failure = std::get_if<HostCheckFailure>(&got)) return *failure;
-    const HostPage& answer = std::get<HostPage>(got);
-    if (auto failure = host_failure_from_status(target, answer.status)) return *failure;
+    auto got = git_sync::host_get(client, target, page_url(target, page), token);
+    if (auto* failure = std::get_if<git_sync::HostCheckFailure>(&got)) return *failure;
+    const git_sync::HostPage& answer = std::get<git_sync::HostPage>(got);
+    if (auto failure = git_sync::host_failure_from_status(target, answer.status)) return *failure;
     std::size_t entries = 0;
     if (answer.body.is_array()) {
       entries = answer.body.size();
@@ -50,7 +50,7 @@ std::variant<std::vector<HostMember>, HostCheckFailure> read_pages(const git_syn
         if (auto member = member_of(target, element)) people.push_back(std::move(*member));
     }
     if (page >= kHostMaxPages) break;
-    const bool more = std::holds_alternative<GitlabHostTarget>(target)
+    const bool more = std::holds_alternative<git_sync::GitlabHostTarget>(target)
                           ? answer.next_page.has_value()
                           : entries == static_cast<std::size_t>(kHostPageSize);
     if (!more) break;
@@ -65,17 +65,17 @@ std::variant<std::vector<HostMember>, HostCheckFailure> read_pages(const git_syn
 
 }  // namespace
 
-std::variant<HostMemberListing, std::string> list_host_members(Core& core, const HostTarget& target,
+std::variant<HostMemberListing, std::string> list_host_members(Core& core, const git_sync::HostTarget& target,
                                                                std::string_view token) {
-  auto access = check_my_host_access(core, target, token);
-  if (auto* failure = std::get_if<HostCheckFailure>(&access)) return describe_host_failure(*failure);
-  HostAccess& me = std::get<HostAccess>(access);
+  auto access = git_sync::check_my_host_access(core, target, token);
+  if (auto* failure = std::get_if<git_sync::HostCheckFailure>(&access)) return git_sync::describe_host_failure(*failure);
+  git_sync::HostAccess& me = std::get<git_sync::HostAccess>(access);
   HostMemberListing listing{std::move(me.login), me.role, std::vector<HostMember>{}};
   std::optional<git_sync::SyncHttpClient> client;
   try {
     client.emplace(git_sync::build_http_client(core));
   } catch (const AppError& e) {
-    listing.members = HostCheckFailure::unreachable(target, e.display());
+    listing.members = git_sync::HostCheckFailure::unreachable(target, e.display());
     return listing;
   }
   listing.members = read_pages(*client, target, token);

@@ -5,7 +5,7 @@
 #include "core/error.h"
 #include "core/time.h"
 #include "sync/tables/timestamps.h"
-#include "team/member_stamp.h"
+#include "sync/space/member_stamp.h"
 
 namespace zelt::team {
 
@@ -47,11 +47,11 @@ void store_people(db::Connection& conn, std::string_view space_id, const std::ve
 }
 
 // A host Reader is an ordinary member of the space itself.
-std::string_view space_member_role(HostRole role) { return role == HostRole::Owner ? "owner" : "member"; }
+std::string_view space_member_role(git_sync::HostRole role) { return role == git_sync::HostRole::Owner ? "owner" : "member"; }
 
 void reactivate(db::Connection& conn, SystemTime now, std::string_view space_id, std::string_view user_id,
-                HostRole role) {
-  const std::string stamp = next_member_stamp(conn, now, space_id, user_id);
+                git_sync::HostRole role) {
+  const std::string stamp = sync::next_member_stamp(conn, now, space_id, user_id);
   conn.run(
       "INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) "
       "VALUES (?1, ?2, ?3, COALESCE((SELECT name FROM users WHERE id = ?2), ''), 'active', ?4, ?4) "
@@ -63,15 +63,6 @@ void reactivate(db::Connection& conn, SystemTime now, std::string_view space_id,
 }
 
 }  // namespace
-
-Json host_members_report_json(const HostMembersReport& report) {
-  Json out = Json::object();
-  out["listed"] = report.listed;
-  out["stale"] = report.stale;
-  out["my_role"] = report.my_role ? Json(*report.my_role) : Json(nullptr);
-  out["my_login"] = report.my_login;
-  return out;
-}
 
 bool host_members_are_fresh(db::Connection& conn, const platform::Clock& clock, std::string_view space_id,
                             std::optional<std::string_view> user_id) {
@@ -89,14 +80,14 @@ bool host_members_are_fresh(db::Connection& conn, const platform::Clock& clock, 
 
 HostMembersReport store_host_member_listing(db::Connection& conn, const platform::Clock& clock,
                                             std::string_view space_id, std::optional<std::string_view> user_id,
-                                            std::string_view my_login, std::optional<HostRole> my_role,
-                                            const std::variant<std::vector<HostMember>, HostCheckFailure>& members) {
+                                            std::string_view my_login, std::optional<git_sync::HostRole> my_role,
+                                            const std::variant<std::vector<HostMember>, git_sync::HostCheckFailure>& members) {
   const SystemTime now = clock.now();
   const std::string now_text = format_iso_millis(now);
-  const auto role_name = host_role_name(my_role);
-  const auto* failure = std::get_if<HostCheckFailure>(&members);
-  if (failure && failure->kind != HostCheckFailure::Kind::NoAccess)
-    throw AppError::other("The host did not list the team: " + describe_host_failure(*failure));
+  const auto role_name = git_sync::host_role_name(my_role);
+  const auto* failure = std::get_if<git_sync::HostCheckFailure>(&members);
+  if (failure && failure->kind != git_sync::HostCheckFailure::Kind::NoAccess)
+    throw AppError::other("The host did not list the team: " + git_sync::describe_host_failure(*failure));
 
   HostMembersReport report;
   report.my_role = role_name ? std::optional<std::string>(*role_name) : std::nullopt;
@@ -128,7 +119,7 @@ void mark_member_removed(db::Connection& conn, const platform::Clock& clock, std
                          std::string_view user_id) {
   const SystemTime now = clock.now();
   const std::string now_text = format_iso_millis(now);
-  const std::string stamp = next_member_stamp(conn, now, space_id, user_id);
+  const std::string stamp = sync::next_member_stamp(conn, now, space_id, user_id);
   conn.run(
       "INSERT INTO space_members (space_id, user_id, role, display_name, status, joined_at, updated_at) "
       "VALUES (?1, ?2, 'member', COALESCE((SELECT name FROM users WHERE id = ?2), ''), 'removed', ?3, ?3) "

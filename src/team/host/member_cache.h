@@ -13,7 +13,8 @@
 #include "core/db/connection.h"
 #include "core/json.h"
 #include "core/seams.h"
-#include "team/host/host_failure.h"
+#include "git_sync/run/host_members_report.h"
+#include "git_sync/host/host_failure.h"
 #include "team/host/host_members.h"
 
 namespace zelt::team {
@@ -21,16 +22,9 @@ namespace zelt::team {
 // The host is asked again once its last answer is this old.
 inline constexpr std::int64_t kHostMembersFreshMillis = 300'000;
 
-struct HostMembersReport {
-  std::uint64_t listed = 0;  // people stored; 0 when the host refused
-  bool stale = false;        // the host refused to list the members
-  std::optional<std::string> my_role;
-  std::string my_login;
-  bool operator==(const HostMembersReport&) const = default;
-};
-
-// {"listed", "stale", "my_role", "my_login"} in that order.
-Json host_members_report_json(const HostMembersReport& report);
+// The report's form is the sync run's, which carries it.
+using git_sync::HostMembersReport;
+using git_sync::host_members_report_json;
 
 // Whether the later of the space's host_members_at and, when a user is given,
 // that user's checked_at lies less than five minutes before the clock's now (a
@@ -46,8 +40,8 @@ bool host_members_are_fresh(db::Connection& conn, const platform::Clock& clock, 
 // row follow the host. Database errors roll everything back and are thrown.
 HostMembersReport store_host_member_listing(db::Connection& conn, const platform::Clock& clock,
                                             std::string_view space_id, std::optional<std::string_view> user_id,
-                                            std::string_view my_login, std::optional<HostRole> my_role,
-                                            const std::variant<std::vector<HostMember>, HostCheckFailure>& members);
+                                            std::string_view my_login, std::optional<git_sync::HostRole> my_role,
+                                            const std::variant<std::vector<HostMember>, git_sync::HostCheckFailure>& members);
 
 // The host no longer lists the user: an active member row becomes 'removed'
 // (a missing one is inserted so), and the user's cached role is cleared. Runs

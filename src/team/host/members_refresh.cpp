@@ -7,7 +7,7 @@
 #include "git_sync/log_target.h"
 #include "team/host/access_lost.h"
 #include "team/host/host_members.h"
-#include "team/host/host_target.h"
+#include "git_sync/host/host_target.h"
 
 namespace zelt::team {
 
@@ -22,7 +22,7 @@ std::optional<std::string_view> user_of(const HostMembersRequest& request) {
 
 std::optional<HostMembersReport> refresh_host_members(Core& core, const HostMembersRequest& request) {
   if (!request.team) return std::nullopt;
-  const auto target = team_host_target(request.remote, request.host_kind, core.config().hosts);
+  const auto target = git_sync::team_host_target(request.remote, request.host_kind, core.config().hosts);
   if (!target || !request.token) return std::nullopt;
   const auto user = user_of(request);
 
@@ -37,10 +37,10 @@ std::optional<HostMembersReport> refresh_host_members(Core& core, const HostMemb
     return std::nullopt;
   }
   const HostMemberListing& listing = std::get<HostMemberListing>(answer);
-  if (const auto* failure = std::get_if<HostCheckFailure>(&listing.members)) {
-    if (failure->kind == HostCheckFailure::Kind::Unreachable || failure->kind == HostCheckFailure::Kind::Other) {
+  if (const auto* failure = std::get_if<git_sync::HostCheckFailure>(&listing.members)) {
+    if (failure->kind == git_sync::HostCheckFailure::Kind::Unreachable || failure->kind == git_sync::HostCheckFailure::Kind::Other) {
       core.log().warn(git_sync::kGitSyncLogTarget, "[sync] the host did not list the team: {}",
-                      host_failure_diagnostic(*failure));
+                      git_sync::host_failure_diagnostic(*failure));
       return std::nullopt;
     }
   }
@@ -51,7 +51,7 @@ std::optional<HostMembersReport> refresh_host_members(Core& core, const HostMemb
   });
   if (!listing.my_role)
     throw AppError::other(fmt::format("{} ({} on {}). Ask your administrator for access to it.", kNoLongerListedText,
-                                      host_project_label(*target), host_display_name(*target)));
+                                      git_sync::host_project_label(*target), git_sync::host_display_name(*target)));
   return report;
 }
 

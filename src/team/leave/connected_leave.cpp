@@ -14,7 +14,7 @@
 #include "git_sync/remote/git_network.h"
 #include "git_sync/space_sync/logged_run.h"
 #include "git_sync/stored_sign_ins.h"
-#include "team/host/host_target.h"
+#include "git_sync/host/host_target.h"
 #include "team/leave/leave_finish.h"
 #include "team/leave/leave_refusal.h"
 #include "team/leaving_marker.h"
@@ -59,8 +59,8 @@ void refuse_when_marker_exists(const LeaveContext& leave) {
 }
 
 std::string host_name_of(Core& core, const git_sync::GitConfig& config) {
-  const auto target = team_host_target(config.remote, config.host_kind, core.config().hosts);
-  return target ? host_display_name(*target) : std::string("the team's git host");
+  const auto target = git_sync::team_host_target(config.remote, config.host_kind, core.config().hosts);
+  return target ? git_sync::host_display_name(*target) : std::string("the team's git host");
 }
 
 MembershipRow mark_left(Core& core, const LeaveContext& leave, std::string_view at) {

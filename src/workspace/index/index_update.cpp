@@ -6,7 +6,7 @@
 
 #include <fmt/format.h>
 
-#include "commands/blocking_work.h"
+#include "core/blocking_work.h"
 #include "core/core.h"
 #include "core/embedder.h"
 #include "core/error.h"

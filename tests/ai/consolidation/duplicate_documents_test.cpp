@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "ai/consolidation/consolidation_fixture.h"
-#include "ai/consolidation/duplicate_documents.h"
+#include "sync/space/duplicate_documents.h"
 
 namespace zelt {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt {

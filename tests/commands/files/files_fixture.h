@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "support/test_core.h"

@@ -6,7 +6,7 @@
 
 #include "commands/pdf/export_page.h"
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt::testing {

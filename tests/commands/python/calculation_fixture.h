@@ -16,7 +16,7 @@
 #include "commands/python/host_page.h"
 #include "commands/python/runtime_dir.h"
 #include "core/files.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "support/scripted_windows.h"

@@ -13,7 +13,7 @@
 #include "core/files.h"
 #include "core/form_urlencoded.h"
 #include "core/report_hosts.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "support/test_core.h"

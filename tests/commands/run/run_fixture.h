@@ -14,7 +14,7 @@
 #include "core/config.h"
 #include "core/files.h"
 #include "core/json.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "support/test_core.h"
 
 namespace zelt::testing {

@@ -17,7 +17,7 @@
 #include "commands/git_sync/auto_sync.h"
 #include "core/db/slot.h"
 #include "core/time.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "git_sync/auto_sync/auto_sync_loop.h"
 #include "git_sync/auto_sync/auto_sync_pass.h"
 #include "platform/linux_core.h"

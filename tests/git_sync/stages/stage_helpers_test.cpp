@@ -23,7 +23,7 @@
 #include "sync/space/sync_states.h"
 #include "sync/tree/folder_target.h"
 #include "sync/tree/record_files.h"
-#include "team/space_owner.h"
+#include "sync/space/space_owner.h"
 
 namespace zelt::git_sync {
 namespace {
@@ -178,8 +178,8 @@ TEST_F(StageHelpersTest, OnlyChatRecordsWhoseSpaceIsMissingHereWait) {
 
 TEST_F(StageHelpersTest, APersonOwnsTheirOwnSpaceWithoutAMemberRow) {
   db::with_database(t->database(), [&](db::Connection& conn) {
-    EXPECT_TRUE(team::is_space_owner(conn, "person-7", "person-7"));
-    EXPECT_FALSE(team::is_space_owner(conn, kTeam, "person-7"));
+    EXPECT_TRUE(sync::is_space_owner(conn, "person-7", "person-7"));
+    EXPECT_FALSE(sync::is_space_owner(conn, kTeam, "person-7"));
   });
 }
 

@@ -1,4 +1,4 @@
-#include "team/gitlab/gitlab_address.h"
+#include "git_sync/gitlab/gitlab_address.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ const std::string kPlainLetters =
 // The base, or the refusal's sentence.
 std::string normalized(const std::string& typed, const HostsConfig& hosts = HostsConfig{}) {
   try {
-    return normalize_gitlab_address(typed, hosts);
+    return git_sync::normalize_gitlab_address(typed, hosts);
   } catch (const AppError& e) {
     return "refused: " + e.display();
   }
@@ -80,8 +80,8 @@ TEST(GitlabAddressTest, ThePublicServerComesFromTheHostsSetting) {
 }
 
 TEST(GitlabAddressTest, ShortNameDropsTheScheme) {
-  EXPECT_EQ(gitlab_short_name("https://gitlab.example.com:8443"), "gitlab.example.com:8443");
-  EXPECT_EQ(gitlab_short_name("https://gitlab.com"), "gitlab.com");
+  EXPECT_EQ(git_sync::gitlab_short_name("https://gitlab.example.com:8443"), "gitlab.example.com:8443");
+  EXPECT_EQ(git_sync::gitlab_short_name("https://gitlab.com"), "gitlab.com");
 }
 
 TEST(GitlabAddressTest, RepositoryAddressesNameTheirServer) {

@@ -17,7 +17,7 @@
 #include "git_sync/keychain_entries.h"
 #include "git_sync/sign_in_keys.h"
 #include "support/gitlab_git_origin.h"
-#include "team/gitlab/gitlab_client.h"
+#include "git_sync/gitlab/gitlab_client.h"
 
 namespace zelt::team {
 namespace {
@@ -230,7 +230,7 @@ TEST_F(GitlabConnectTest, ACreationAnswerDecidesTheProtectionAndTheAddress) {
     EXPECT_EQ(body_of("POST", "/api/v4/projects/42/protected_branches").has_value(), c.protects) << c.name;
     std::vector<std::string> warnings;
     for (const auto& line : laptop->tc.log->lines())
-      if (line.target == kTeamGitlabLogTarget && line.level == LogLevel::Warn) warnings.push_back(line.message);
+      if (line.target == git_sync::kTeamGitlabLogTarget && line.level == LogLevel::Warn) warnings.push_back(line.message);
     EXPECT_EQ(warnings, c.warning.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.warning})
         << c.name;
   }

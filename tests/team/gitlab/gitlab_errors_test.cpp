@@ -1,4 +1,4 @@
-#include "team/gitlab/gitlab_errors.h"
+#include "git_sync/gitlab/gitlab_errors.h"
 
 #include <gtest/gtest.h>
 
@@ -33,16 +33,16 @@ TEST(GitlabErrorsTest, ErrorBodiesReadAsOneText) {
   };
   for (const auto& c : cases) {
     const Json body = Json::parse(c.body);
-    EXPECT_EQ(gitlab_error_message(body), c.message) << c.body;
-    EXPECT_EQ(is_insufficient_scope(body), c.insufficient_scope) << c.body;
+    EXPECT_EQ(git_sync::gitlab_error_message(body), c.message) << c.body;
+    EXPECT_EQ(git_sync::is_insufficient_scope(body), c.insufficient_scope) << c.body;
   }
 }
 
 TEST(GitlabErrorsTest, BodiesThatAreNotJsonReadAsNone) {
-  EXPECT_EQ(read_gitlab_body("<html>Forbidden</html>"), std::nullopt);
-  EXPECT_EQ(read_gitlab_body(""), std::nullopt);
-  EXPECT_EQ(read_gitlab_body(R"({"a":1} trailing)"), std::nullopt);
-  EXPECT_EQ(read_gitlab_body(R"( {"a":1} )"), Json({{"a", 1}}));
+  EXPECT_EQ(git_sync::read_gitlab_body("<html>Forbidden</html>"), std::nullopt);
+  EXPECT_EQ(git_sync::read_gitlab_body(""), std::nullopt);
+  EXPECT_EQ(git_sync::read_gitlab_body(R"({"a":1} trailing)"), std::nullopt);
+  EXPECT_EQ(git_sync::read_gitlab_body(R"( {"a":1} )"), Json({{"a", 1}}));
 }
 
 }  // namespace

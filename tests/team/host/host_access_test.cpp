@@ -1,4 +1,4 @@
-#include "team/host/host_access.h"
+#include "git_sync/host/host_access.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +19,8 @@ struct HostAccessTest : testing::HostFakesFixture {
 
 TEST_F(HostAccessTest, GithubAsksWhoThenTheRepositoryThenThePermission) {
   github.serve_team("ada", "notes", "ada", "maintain", {});
-  EXPECT_EQ(check_my_host_access(*t.core, github_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", HostRole::Owner}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, github_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", git_sync::HostRole::Owner}));
   EXPECT_EQ(github_targets(),
             (std::vector<std::string>{"/user", "/repos/ada/notes", "/repos/ada/notes/collaborators/ada/permission"}));
   for (const auto& r : github.server().requests()) {
@@ -33,8 +33,8 @@ TEST_F(HostAccessTest, GithubAsksWhoThenTheRepositoryThenThePermission) {
 
 TEST_F(HostAccessTest, GitlabAsksWhoThenTheProjectThenTheMembership) {
   gitlab.serve_team("group/notes", "ada", 30, {});
-  EXPECT_EQ(check_my_host_access(*t.core, gitlab_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", HostRole::Member}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, gitlab_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", git_sync::HostRole::Member}));
   EXPECT_EQ(gitlab_targets(), (std::vector<std::string>{"/api/v4/user", "/api/v4/projects/group%2Fnotes",
                                                         "/api/v4/projects/group%2Fnotes/members/all/7"}));
   for (const auto& r : gitlab.requests()) {
@@ -47,20 +47,20 @@ TEST_F(HostAccessTest, GitlabAsksWhoThenTheProjectThenTheMembership) {
 TEST_F(HostAccessTest, NotFoundOnTheOwnLookupIsNoRoleWithTheLogin) {
   github.serve_team("ada", "notes", "ada", "", {});
   gitlab.serve_team("group/notes", "ada", std::nullopt, {});
-  EXPECT_EQ(check_my_host_access(*t.core, github_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", std::nullopt}));
-  EXPECT_EQ(check_my_host_access(*t.core, gitlab_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", std::nullopt}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, github_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", std::nullopt}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, gitlab_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", std::nullopt}));
 }
 
 TEST_F(HostAccessTest, RolesTheAccountCannotUseAreNoRole) {
   github.serve_team("ada", "notes", "ada", "security-reviewer", {});
   gitlab.serve_team("group/notes", "ada", 30, {});
   gitlab.serve_membership("group/notes", 7, Json("30"));
-  EXPECT_EQ(check_my_host_access(*t.core, github_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", std::nullopt}));
-  EXPECT_EQ(check_my_host_access(*t.core, gitlab_target(), kHostToken),
-            HostAccessResult(HostAccess{"ada", std::nullopt}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, github_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", std::nullopt}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, gitlab_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"ada", std::nullopt}));
 }
 
 TEST_F(HostAccessTest, EachStepStopsTheCheckWithItsFailure) {
@@ -90,9 +90,9 @@ TEST_F(HostAccessTest, EachStepStopsTheCheckWithItsFailure) {
     github.serve_team("ada", "notes", "ada", "write", {});
     github.server().serve(c.path, c.answer);
     const auto before = github.server().requests().size();
-    auto result = check_my_host_access(*t.core, github_target(), kHostToken);
-    ASSERT_TRUE(std::holds_alternative<HostCheckFailure>(result)) << c.what;
-    EXPECT_EQ(describe_host_failure(std::get<HostCheckFailure>(result)), c.sentence) << c.what;
+    auto result = git_sync::check_my_host_access(*t.core, github_target(), kHostToken);
+    ASSERT_TRUE(std::holds_alternative<git_sync::HostCheckFailure>(result)) << c.what;
+    EXPECT_EQ(git_sync::describe_host_failure(std::get<git_sync::HostCheckFailure>(result)), c.sentence) << c.what;
     EXPECT_EQ(github.server().requests().size() - before, c.requests) << c.what;
   }
 }
@@ -102,20 +102,20 @@ TEST_F(HostAccessTest, AGitlabUserWithoutANumericIdIsOther) {
                            R"({"id":7.0,"username":"ada"})", R"({"username":"ada"})"}) {
     gitlab.serve_team("group/notes", "ada", 40, {});
     gitlab.answer("GET", testing::FakeGitlab::kUser, TestHttpAnswer{.body = user});
-    EXPECT_EQ(check_my_host_access(*t.core, gitlab_target(), kHostToken),
-              HostAccessResult(HostCheckFailure::other(gitlab_target(), 200)))
+    EXPECT_EQ(git_sync::check_my_host_access(*t.core, gitlab_target(), kHostToken),
+              git_sync::HostAccessResult(git_sync::HostCheckFailure::other(gitlab_target(), 200)))
         << user;
   }
   // A missing user name is no failure: GitLab's login may stay empty.
   gitlab.answer("GET", testing::FakeGitlab::kUser, TestHttpAnswer{.body = R"({"id":7})"});
-  EXPECT_EQ(check_my_host_access(*t.core, gitlab_target(), kHostToken),
-            HostAccessResult(HostAccess{"", HostRole::Owner}));
+  EXPECT_EQ(git_sync::check_my_host_access(*t.core, gitlab_target(), kHostToken),
+            git_sync::HostAccessResult(git_sync::HostAccess{"", git_sync::HostRole::Owner}));
 }
 
 TEST_F(HostAccessTest, TheLoginFromTheHostIsOneEncodedPathSegment) {
   github.serve_team("ada", "notes", "ada", "write", {});
   github.sign_in_as("../../admin?x=1");
-  check_my_host_access(*t.core, github_target(), kHostToken);
+  git_sync::check_my_host_access(*t.core, github_target(), kHostToken);
   EXPECT_EQ(github_targets().back(), "/repos/ada/notes/collaborators/..%2F..%2Fadmin%3Fx%3D1/permission");
 }
 
@@ -123,11 +123,11 @@ TEST_F(HostAccessTest, NoAnswerIsUnreachable) {
   testing::RefusingPort refusing;
   std::string base = refusing.url("");
   base.replace(0, 4, "https");
-  const HostTarget target = GitlabHostTarget{base, "group/notes"};
-  auto result = check_my_host_access(*t.core, target, kHostToken);
-  ASSERT_TRUE(std::holds_alternative<HostCheckFailure>(result));
-  EXPECT_EQ(std::get<HostCheckFailure>(result).kind, HostCheckFailure::Kind::Unreachable);
-  EXPECT_EQ(std::get<HostCheckFailure>(result).host, base.substr(8));
+  const git_sync::HostTarget target = git_sync::GitlabHostTarget{base, "group/notes"};
+  auto result = git_sync::check_my_host_access(*t.core, target, kHostToken);
+  ASSERT_TRUE(std::holds_alternative<git_sync::HostCheckFailure>(result));
+  EXPECT_EQ(std::get<git_sync::HostCheckFailure>(result).kind, git_sync::HostCheckFailure::Kind::Unreachable);
+  EXPECT_EQ(std::get<git_sync::HostCheckFailure>(result).host, base.substr(8));
 }
 
 }  // namespace

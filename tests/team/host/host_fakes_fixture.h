@@ -9,7 +9,7 @@
 #include "support/fake_github.h"
 #include "support/fake_gitlab.h"
 #include "support/test_core.h"
-#include "team/host/host_target.h"
+#include "git_sync/host/host_target.h"
 
 namespace zelt::testing {
 
@@ -30,8 +30,8 @@ struct HostFakesFixture : ::testing::Test {
 
   std::string github_remote() { return github.web("ada/notes.git"); }
   std::string gitlab_remote() { return gitlab.base() + "/group/notes.git"; }
-  team::HostTarget github_target() { return *team::team_host_target(github_remote(), "github", t->config().hosts); }
-  team::HostTarget gitlab_target() { return *team::team_host_target(gitlab_remote(), "gitlab", t->config().hosts); }
+  git_sync::HostTarget github_target() { return *git_sync::team_host_target(github_remote(), "github", t->config().hosts); }
+  git_sync::HostTarget gitlab_target() { return *git_sync::team_host_target(gitlab_remote(), "gitlab", t->config().hosts); }
 
   // The raw targets the fake GitHub received, in order.
   std::vector<std::string> github_targets() {

@@ -18,14 +18,14 @@ using testing::TestHttpAnswer;
 using People = std::vector<HostMember>;
 
 struct HostMembersTest : testing::HostFakesFixture {
-  HostMemberListing listing(const HostTarget& target) {
+  HostMemberListing listing(const git_sync::HostTarget& target) {
     auto answer = list_host_members(*t.core, target, kHostToken);
     EXPECT_TRUE(std::holds_alternative<HostMemberListing>(answer))
         << (std::holds_alternative<std::string>(answer) ? std::get<std::string>(answer) : "");
     if (!std::holds_alternative<HostMemberListing>(answer)) return {};
     return std::get<HostMemberListing>(std::move(answer));
   }
-  People people(const HostTarget& target) {
+  People people(const git_sync::HostTarget& target) {
     auto l = listing(target);
     EXPECT_TRUE(std::holds_alternative<People>(l.members));
     return std::holds_alternative<People>(l.members) ? std::get<People>(l.members) : People{};
@@ -40,11 +40,11 @@ TEST_F(HostMembersTest, GithubListsSortedPeopleWithTheAccountsOwnRole) {
                      Json{{"login", "cy"}, {"name", " Cy "}, {"role_name", "triage"}}, Json("not an object")});
   const HostMemberListing l = listing(github_target());
   EXPECT_EQ(l.my_login, "ada");
-  EXPECT_EQ(l.my_role, HostRole::Owner);
-  EXPECT_EQ(std::get<People>(l.members), (People{{"ada", "ada", HostRole::Owner},
-                                                 {"bob", "bob", HostRole::Reader},
-                                                 {"cy", " Cy ", HostRole::Reader},
-                                                 {"zoe", "Zoe", HostRole::Member}}));
+  EXPECT_EQ(l.my_role, git_sync::HostRole::Owner);
+  EXPECT_EQ(std::get<People>(l.members), (People{{"ada", "ada", git_sync::HostRole::Owner},
+                                                 {"bob", "bob", git_sync::HostRole::Reader},
+                                                 {"cy", " Cy ", git_sync::HostRole::Reader},
+                                                 {"zoe", "Zoe", git_sync::HostRole::Member}}));
   EXPECT_EQ(github_targets().back(), "/repos/ada/notes/collaborators?per_page=100&page=1");
 }
 
@@ -55,10 +55,10 @@ TEST_F(HostMembersTest, GitlabListsSortedPeopleWithTheAccountsOwnRole) {
                      FakeGitlab::member("float", "Float", 30.0)});
   const HostMemberListing l = listing(gitlab_target());
   EXPECT_EQ(l.my_login, "ada");
-  EXPECT_EQ(l.my_role, HostRole::Owner);
-  EXPECT_EQ(std::get<People>(l.members), (People{{"ada", "ada", HostRole::Owner},
-                                                 {"bob", "Bob", HostRole::Reader},
-                                                 {"zoe", "Zoe", HostRole::Member}}));
+  EXPECT_EQ(l.my_role, git_sync::HostRole::Owner);
+  EXPECT_EQ(std::get<People>(l.members), (People{{"ada", "ada", git_sync::HostRole::Owner},
+                                                 {"bob", "Bob", git_sync::HostRole::Reader},
+                                                 {"zoe", "Zoe", git_sync::HostRole::Member}}));
   EXPECT_EQ(gitlab_targets().back(), "/api/v4/projects/group%2Fnotes/members/all?per_page=100&page=1");
 }
 
@@ -113,9 +113,9 @@ TEST_F(HostMembersTest, TheFirstOfEqualLoginsStaysAndLetterCaseCounts) {
   const People listed = people(gitlab_target());
   EXPECT_EQ(page_requests(), 2);
   ASSERT_EQ(listed.size(), 100u);
-  EXPECT_EQ(listed[0], (HostMember{"Ada", "Ada herself", HostRole::Owner}));
-  EXPECT_EQ(listed[1], (HostMember{"ada", "Lower", HostRole::Reader}));
-  EXPECT_EQ(listed[2], (HostMember{"dup", "First", HostRole::Member}));
+  EXPECT_EQ(listed[0], (HostMember{"Ada", "Ada herself", git_sync::HostRole::Owner}));
+  EXPECT_EQ(listed[1], (HostMember{"ada", "Lower", git_sync::HostRole::Reader}));
+  EXPECT_EQ(listed[2], (HostMember{"dup", "First", git_sync::HostRole::Member}));
   EXPECT_EQ(listed[3].login, "person-0001");
 }
 
@@ -124,13 +124,13 @@ TEST_F(HostMembersTest, AFailedPageDropsThePeopleReadBefore) {
   gitlab.answer("GET", FakeGitlab::project_target("group/notes") + "/members/all?per_page=100&page=3",
                 TestHttpAnswer{.status = 500, .body = "{}"});
   const HostMemberListing l = listing(gitlab_target());
-  EXPECT_EQ(l.my_role, HostRole::Member);
-  EXPECT_EQ(std::get<HostCheckFailure>(l.members), HostCheckFailure::other(gitlab_target(), 500));
+  EXPECT_EQ(l.my_role, git_sync::HostRole::Member);
+  EXPECT_EQ(std::get<git_sync::HostCheckFailure>(l.members), git_sync::HostCheckFailure::other(gitlab_target(), 500));
   EXPECT_EQ(page_requests(), 3);
 
   gitlab.answer("GET", FakeGitlab::project_target("group/notes") + "/members/all?per_page=100&page=3",
                 TestHttpAnswer{.status = 403, .body = "{}"});
-  EXPECT_EQ(std::get<HostCheckFailure>(listing(gitlab_target()).members), HostCheckFailure::no_access(gitlab_target()));
+  EXPECT_EQ(std::get<git_sync::HostCheckFailure>(listing(gitlab_target()).members), git_sync::HostCheckFailure::no_access(gitlab_target()));
 }
 
 TEST_F(HostMembersTest, AFailedAccessCheckIsItsSentence) {
@@ -161,7 +161,7 @@ TEST_F(HostMembersTest, ATokenFollowsARedirectOnlyOnItsOwnOrigin) {
     github.server().redirect("/user", c.location);
     EXPECT_EQ(list_host_members(*t.core, github_target(), kHostToken),
               (std::variant<HostMemberListing, std::string>(
-                  describe_host_failure(HostCheckFailure::other(github_target(), 302)))))
+                  git_sync::describe_host_failure(git_sync::HostCheckFailure::other(github_target(), 302)))))
         << c.what;
   }
   EXPECT_TRUE(elsewhere.requests().empty());
@@ -169,7 +169,7 @@ TEST_F(HostMembersTest, ATokenFollowsARedirectOnlyOnItsOwnOrigin) {
 
   github.server().redirect("/user", github.server().url("/user/moved"), 301);
   github.server().serve("/user/moved", R"({"login":"ada"})");
-  EXPECT_EQ(listing(github_target()).my_role, HostRole::Member);
+  EXPECT_EQ(listing(github_target()).my_role, git_sync::HostRole::Member);
   const auto moved = github.server().requests();
   ASSERT_GE(moved.size(), 2u);
   bool followed = false;

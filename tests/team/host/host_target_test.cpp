@@ -1,4 +1,4 @@
-#include "team/host/host_target.h"
+#include "git_sync/host/host_target.h"
 
 #include <gtest/gtest.h>
 
@@ -47,33 +47,33 @@ TEST(GithubOwnerAndRepo, ReadsOnlyTwoPlainSegmentsOnTheGithubWebHost) {
       {"https://github.company.com/ada/notes", std::nullopt},
       {"git@github.com:ada/notes.git", std::nullopt},
   };
-  for (const auto& c : cases) EXPECT_EQ(github_owner_and_repo(c.address, github_com()), c.expected) << c.address;
+  for (const auto& c : cases) EXPECT_EQ(git_sync::github_owner_and_repo(c.address, github_com()), c.expected) << c.address;
 }
 
 TEST(GithubOwnerAndRepo, UsesTheHostAndPortOfTheHostsSetting) {
   const HostsConfig hosts = github_on_port();
-  EXPECT_EQ(github_owner_and_repo("https://127.0.0.1:8443/ada/notes", hosts), (OwnerRepo{{"ada", "notes"}}));
-  EXPECT_EQ(github_owner_and_repo("https://www.127.0.0.1:8443/ada/notes", hosts), (OwnerRepo{{"ada", "notes"}}));
-  EXPECT_EQ(github_owner_and_repo("https://127.0.0.1/ada/notes", hosts), std::nullopt);
-  EXPECT_EQ(github_owner_and_repo("https://127.0.0.1:9443/ada/notes", hosts), std::nullopt);
-  EXPECT_EQ(github_owner_and_repo("https://github.com/ada/notes", hosts), std::nullopt);
+  EXPECT_EQ(git_sync::github_owner_and_repo("https://127.0.0.1:8443/ada/notes", hosts), (OwnerRepo{{"ada", "notes"}}));
+  EXPECT_EQ(git_sync::github_owner_and_repo("https://www.127.0.0.1:8443/ada/notes", hosts), (OwnerRepo{{"ada", "notes"}}));
+  EXPECT_EQ(git_sync::github_owner_and_repo("https://127.0.0.1/ada/notes", hosts), std::nullopt);
+  EXPECT_EQ(git_sync::github_owner_and_repo("https://127.0.0.1:9443/ada/notes", hosts), std::nullopt);
+  EXPECT_EQ(git_sync::github_owner_and_repo("https://github.com/ada/notes", hosts), std::nullopt);
 }
 
 TEST(TeamHostTarget, ByHostKind) {
   struct Case {
     std::string remote;
     std::string kind;
-    std::optional<HostTarget> expected;
+    std::optional<git_sync::HostTarget> expected;
   };
   const std::vector<Case> cases = {
       {"https://github.com/ada/notes.git", "github",
-       GithubHostTarget{"https://api.github.com", "ada", "notes", "github.com"}},
+       git_sync::GithubHostTarget{"https://api.github.com", "ada", "notes", "github.com"}},
       {"https://gitlab.example.com/group/sub/notes.git", "gitlab",
-       GitlabHostTarget{"https://gitlab.example.com", "group/sub/notes"}},
+       git_sync::GitlabHostTarget{"https://gitlab.example.com", "group/sub/notes"}},
       {"https://oauth2@Gitlab.Example.com:8443/group/notes/", "gitlab",
-       GitlabHostTarget{"https://gitlab.example.com:8443", "group/notes"}},
+       git_sync::GitlabHostTarget{"https://gitlab.example.com:8443", "group/notes"}},
       {"https://gitlab.example.com:443/group/notes", "gitlab",
-       GitlabHostTarget{"https://gitlab.example.com", "group/notes"}},
+       git_sync::GitlabHostTarget{"https://gitlab.example.com", "group/notes"}},
       // A GitHub kind for an address elsewhere, one path segment on GitLab, http.
       {"https://gitlab.example.com/ada/notes", "github", std::nullopt},
       {"https://gitlab.example.com/notes", "gitlab", std::nullopt},
@@ -83,26 +83,26 @@ TEST(TeamHostTarget, ByHostKind) {
       {"https://github.com/ada/notes", "GitHub", std::nullopt},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(team_host_target(c.remote, c.kind, github_com()), c.expected) << c.remote << " " << c.kind;
-  EXPECT_EQ(team_host_target("https://127.0.0.1:8443/ada/notes", "github", github_on_port()),
-            (std::optional<HostTarget>(GithubHostTarget{"https://127.0.0.1:8443", "ada", "notes", "127.0.0.1:8443"})));
+    EXPECT_EQ(git_sync::team_host_target(c.remote, c.kind, github_com()), c.expected) << c.remote << " " << c.kind;
+  EXPECT_EQ(git_sync::team_host_target("https://127.0.0.1:8443/ada/notes", "github", github_on_port()),
+            (std::optional<git_sync::HostTarget>(git_sync::GithubHostTarget{"https://127.0.0.1:8443", "ada", "notes", "127.0.0.1:8443"})));
 }
 
 TEST(HostLabels, NameTheHostAndTheProject) {
   struct Case {
-    HostTarget target;
+    git_sync::HostTarget target;
     std::string host;
     std::string project;
   };
   const std::vector<Case> cases = {
-      {GithubHostTarget{"https://api.github.com", "Ada", "Notes", "github.com"}, "github.com", "Ada/Notes"},
-      {GitlabHostTarget{"https://gitlab.example.com:8443", "group/sub/notes"}, "gitlab.example.com:8443",
+      {git_sync::GithubHostTarget{"https://api.github.com", "Ada", "Notes", "github.com"}, "github.com", "Ada/Notes"},
+      {git_sync::GitlabHostTarget{"https://gitlab.example.com:8443", "group/sub/notes"}, "gitlab.example.com:8443",
        "group/sub/notes"},
-      {GitlabHostTarget{"https://https://http://gitlab.example.com", "g/p"}, "gitlab.example.com", "g/p"},
+      {git_sync::GitlabHostTarget{"https://https://http://gitlab.example.com", "g/p"}, "gitlab.example.com", "g/p"},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(host_display_name(c.target), c.host);
-    EXPECT_EQ(host_project_label(c.target), c.project);
+    EXPECT_EQ(git_sync::host_display_name(c.target), c.host);
+    EXPECT_EQ(git_sync::host_project_label(c.target), c.project);
   }
 }
 

@@ -16,13 +16,13 @@ using testing::CacheState;
 using testing::kCacheSpace;
 using testing::kCacheUser;
 using People = std::vector<HostMember>;
-using Members = std::variant<People, HostCheckFailure>;
+using Members = std::variant<People, git_sync::HostCheckFailure>;
 
 constexpr const char* kNow = "2026-05-01T12:00:00.000Z";
 constexpr const char* kEarlier = "2026-04-01T08:00:00.000Z";
 constexpr const char* kJoined = "2026-03-01T08:00:00.000Z";
 constexpr const char* kFuture = "2026-05-01T13:00:00.000Z";
-const HostTarget kTarget = GitlabHostTarget{"https://gitlab.example.com", "group/notes"};
+const git_sync::HostTarget kTarget = git_sync::GitlabHostTarget{"https://gitlab.example.com", "group/notes"};
 
 const std::string kCachedOld = "INSERT INTO space_host_members (space_id, login, display_name, role) VALUES "
                                "('team-notes', 'old', 'Old', 'member');"
@@ -37,7 +37,7 @@ std::string member_row(const std::string& role, const std::string& status, const
 }
 
 struct MemberCacheTest : testing::MemberCacheFixture {
-  HostMembersReport store(std::optional<std::string_view> user, std::optional<HostRole> role, const Members& members) {
+  HostMembersReport store(std::optional<std::string_view> user, std::optional<git_sync::HostRole> role, const Members& members) {
     return db::with_database(t->database(), [&](db::Connection& c) {
       return store_host_member_listing(c, *t.clock, kCacheSpace, user, "eli", role, members);
     });
@@ -53,7 +53,7 @@ TEST_F(MemberCacheTest, ARefreshStoresWhatTheHostSaid) {
   struct Case {
     std::string what;
     std::string before;
-    std::optional<HostRole> my_role;
+    std::optional<git_sync::HostRole> my_role;
     Members members;
     HostMembersReport report;
     CacheState after;
@@ -61,24 +61,24 @@ TEST_F(MemberCacheTest, ARefreshStoresWhatTheHostSaid) {
   };
   const std::vector<Case> cases = {
       {"an empty list empties the cache and clears the stale mark",
-       kCachedOld + "UPDATE organizations SET host_members_stale = 1;", HostRole::Member, People{},
+       kCachedOld + "UPDATE organizations SET host_members_stale = 1;", git_sync::HostRole::Member, People{},
        {0, false, "member", "eli"},
        {{}, now, 0, "eli|member|" + now, "member|active|" + now + "|" + now + "|"}},
-      {"NoAccess keeps the list and its time and marks it stale", kCachedOld, HostRole::Member,
-       HostCheckFailure::no_access(kTarget), {0, true, "member", "eli"},
+      {"NoAccess keeps the list and its time and marks it stale", kCachedOld, git_sync::HostRole::Member,
+       git_sync::HostCheckFailure::no_access(kTarget), {0, true, "member", "eli"},
        {{"old|Old|member"}, kEarlier, 1, "eli|member|" + now, "member|active|" + now + "|" + now + "|"}},
-      {"a host Reader is an ordinary member of the space", "", HostRole::Reader,
-       People{{"eli", "Eli", HostRole::Reader}, {"zoe", "Zoe", HostRole::Owner}}, {2, false, "reader", "eli"},
+      {"a host Reader is an ordinary member of the space", "", git_sync::HostRole::Reader,
+       People{{"eli", "Eli", git_sync::HostRole::Reader}, {"zoe", "Zoe", git_sync::HostRole::Owner}}, {2, false, "reader", "eli"},
        {{"eli|Eli|reader", "zoe|Zoe|owner"}, now, 0, "eli|reader|" + now, "member|active|" + now + "|" + now + "|"}},
       {"someone who left by themselves is not touched", member_row("owner", "removed", kEarlier, "'2026-04-01'"),
-       HostRole::Member, People{{"eli", "Eli", HostRole::Member}}, {1, false, "member", "eli"},
+       git_sync::HostRole::Member, People{{"eli", "Eli", git_sync::HostRole::Member}}, {1, false, "member", "eli"},
        {{"eli|Eli|member"}, now, 0, "", std::string("owner|removed|") + kJoined + "|" + kEarlier + "|2026-04-01"}},
       {"an active row that already matches keeps its stamp", member_row("member", "active", kEarlier),
-       HostRole::Member, People{}, {0, false, "member", "eli"},
+       git_sync::HostRole::Member, People{}, {0, false, "member", "eli"},
        {{}, now, 0, "eli|member|" + now, std::string("member|active|") + kJoined + "|" + kEarlier + "|"}},
-      {"a new role changes an active row", member_row("member", "active", kEarlier), HostRole::Owner, People{},
+      {"a new role changes an active row", member_row("member", "active", kEarlier), git_sync::HostRole::Owner, People{},
        {0, false, "owner", "eli"}, {{}, now, 0, "eli|owner|" + now, std::string("owner|active|") + kJoined + "|" + now + "|"}},
-      {"a removed row is active again", member_row("member", "removed", kEarlier), HostRole::Owner, People{},
+      {"a removed row is active again", member_row("member", "removed", kEarlier), git_sync::HostRole::Owner, People{},
        {0, false, "owner", "eli"}, {{}, now, 0, "eli|owner|" + now, std::string("owner|active|") + kJoined + "|" + now + "|"}},
       {"not listed and no row: inserted as removed", "", std::nullopt, People{}, {0, false, std::nullopt, "eli"},
        {{}, now, 0, "eli||" + now, "member|removed|" + now + "|" + now + "|"}},
@@ -91,13 +91,13 @@ TEST_F(MemberCacheTest, ARefreshStoresWhatTheHostSaid) {
       {"not listed: a removed row keeps its stamps", member_row("member", "removed", kEarlier), std::nullopt, People{},
        {0, false, std::nullopt, "eli"}, {{}, now, 0, "eli||" + now, std::string("member|removed|") + kJoined + "|" + kEarlier + "|"}},
       {"a stamp from a clock ahead is followed by 1 ms more (re-activation)", member_row("member", "removed", kFuture),
-       HostRole::Member, People{}, {0, false, "member", "eli"},
+       git_sync::HostRole::Member, People{}, {0, false, "member", "eli"},
        {{}, now, 0, "eli|member|" + now, std::string("member|active|") + kJoined + "|2026-05-01T13:00:00.001Z|"}},
       {"a stamp from a clock ahead is followed by 1 ms more (removal)", member_row("member", "active", kFuture),
        std::nullopt, People{}, {0, false, std::nullopt, "eli"},
        {{}, now, 0, "eli||" + now, std::string("member|removed|") + kJoined + "|2026-05-01T13:00:00.001Z|"}},
       {"without a signed-in user only the list is stored", member_row("member", "removed", kEarlier), std::nullopt,
-       People{{"zoe", "Zoe", HostRole::Member}}, {1, false, std::nullopt, "eli"},
+       People{{"zoe", "Zoe", git_sync::HostRole::Member}}, {1, false, std::nullopt, "eli"},
        {{"zoe|Zoe|member"}, now, 0, "", std::string("member|removed|") + kJoined + "|" + kEarlier + "|"}, false},
   };
   for (const auto& c : cases) {
@@ -113,7 +113,7 @@ TEST_F(MemberCacheTest, ARefreshStoresWhatTheHostSaid) {
 
 TEST_F(MemberCacheTest, ANewRowTakesTheUsersName) {
   t.clock->set(at(kNow));
-  store(kCacheUser, HostRole::Member, People{});
+  store(kCacheUser, git_sync::HostRole::Member, People{});
   db::with_database(t->database(), [&](db::Connection& c) {
     EXPECT_EQ(c.query_text("SELECT display_name FROM space_members WHERE user_id = 'user-2'"), "Eli Etch");
   });
@@ -124,7 +124,7 @@ TEST_F(MemberCacheTest, SignedOutWritesNothing) {
   const CacheState before = state();
   t.clock->set(at(kNow));
   try {
-    store(kCacheUser, std::nullopt, HostCheckFailure::signed_out(kTarget));
+    store(kCacheUser, std::nullopt, git_sync::HostCheckFailure::signed_out(kTarget));
     ADD_FAILURE() << "a signed-out listing was stored";
   } catch (const AppError& e) {
     EXPECT_EQ(e.display(),
@@ -139,7 +139,7 @@ TEST_F(MemberCacheTest, AFailedStatementRollsEverythingBack) {
   // The account's answer fails after the list was written.
   sql("CREATE TRIGGER refuse_me BEFORE INSERT ON space_host_me BEGIN SELECT RAISE(ABORT, 'refused'); END;");
   t.clock->set(at(kNow));
-  EXPECT_THROW(store(kCacheUser, HostRole::Member, People{{"zoe", "Zoe", HostRole::Member}}), AppError);
+  EXPECT_THROW(store(kCacheUser, git_sync::HostRole::Member, People{{"zoe", "Zoe", git_sync::HostRole::Member}}), AppError);
   EXPECT_EQ(state(), before);
 }
 
@@ -178,7 +178,7 @@ TEST_F(MemberCacheTest, FreshnessLastsFiveMinutesFromTheLaterStamp) {
   // A refused listing leaves host_members_at alone and counts through the user's answer.
   sql("DELETE FROM space_host_me; UPDATE organizations SET host_members_at = NULL;");
   t.clock->set(at(kNow));
-  store(kCacheUser, HostRole::Member, HostCheckFailure::no_access(kTarget));
+  store(kCacheUser, git_sync::HostRole::Member, git_sync::HostCheckFailure::no_access(kTarget));
   t.clock->set(at("2026-05-01T12:04:59.000Z"));
   EXPECT_TRUE(fresh(kCacheUser));
   EXPECT_FALSE(fresh(std::nullopt));

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/db/slot.h"
-#include "dispatch/calls.h"
+#include "command_table/calls.h"
 #include "git_sync/git_config.h"
 #include "git_sync/git_library.h"
 #include "git_sync/remotes.h"

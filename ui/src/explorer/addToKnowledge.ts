@@ -5,10 +5,10 @@
 import { toast } from "sonner";
 
 import { failureMessage, queryClient, queryKeys } from "../foundation/data";
+import { openDocumentTab } from "../foundation/stores/documentTabs";
 import { useSpaceStore } from "../foundation/stores/spaceStore";
 import { useWorkspaceTreeStore } from "../foundation/stores/workspaceTreeStore";
 import { intakeWorkspaceFile, type IntakeOutcome } from "../knowledge/intake";
-import { openDocumentTab } from "../views/documents/shared/documentTabs";
 import { lastSegment } from "./entries";
 import { EXPLORER_TEXTS } from "./explorerTexts";
 import { NOT_IN_KNOWLEDGE_FAMILY } from "./notInKnowledge";

@@ -5,7 +5,7 @@ import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge, type FakeBridge } from "../foundation/native/fakeBridge";
-import { addSlot } from "../knowledge/spine/spineTestTree";
+import { addSlot } from "../knowledge/spine/testing/spineTestTree";
 import { addMe, insertDocument, insertLink, insertNode, insertRow, ME, signIn, signOut } from "../test/fixtures";
 import { installSqlBridge } from "../test/nativeDb";
 import { resetWorkspaceClient } from "../test/workspace";

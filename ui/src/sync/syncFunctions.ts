@@ -1,6 +1,6 @@
 // The sync reads and texts under the names the assistant's writing tools use.
 import { gitSyncChanges, gitSyncRun, gitSyncStatus, type SyncMode, type SyncRunReport } from "../foundation/native";
-import { formatAgo } from "../views/spaces/shared/ago";
+import { formatAgo } from "../foundation/data/conventions/ago";
 import { describeRun } from "./describe";
 
 export { shortRemote } from "./addresses";

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../foundation/native/fakeBridge";
 import { PAGE_EVENTS } from "../foundation/shell/page/pageEvents";
-import { formatDateTime } from "../views/spaces/shared/ago";
+import { formatDateTime } from "../foundation/data/conventions/ago";
 import { describeVersion, listVersions, restoreVersion, snapshotBeforeUserEdit, snapshotRecord, versionContent } from "./versionOperations";
 
 const SPACE = "s1";

@@ -2,7 +2,7 @@
 // and the space's repository keep them: the list, one version's text, putting
 // one back (the native side keeps the current one first, so a restore can be
 // undone) and keeping a copy of a record before a change.
-import { indexWorkspaceNotes } from "../assistant/caseSearch/materials/indexWorkspaceNotes";
+import { indexWorkspaceNotes } from "../foundation/workspace/indexWorkspaceNotes";
 import {
   versionsContent,
   versionsList,
@@ -11,7 +11,7 @@ import {
   type VersionTarget as NativeVersionTarget,
 } from "../foundation/native";
 import { PAGE_EVENTS, sendPageEvent } from "../foundation/shell/page/pageEvents";
-import { formatDateTime } from "../views/spaces/shared/ago";
+import { formatDateTime } from "../foundation/data/conventions/ago";
 
 /** A record of a table, or a file by its workspace path. */
 export type VersionTarget = { kind: "record"; table: string; record_id: string } | { kind: "file"; path: string };

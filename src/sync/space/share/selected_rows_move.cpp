@@ -7,7 +7,7 @@
 #include "sync/space/share/share_tables.h"
 #include "sync/space/share/team_move_label.h"
 #include "sync/space/share/twin_merge.h"
-#include "team/table_columns.h"
+#include "sync/tables/table_columns.h"
 
 namespace zelt::sync {
 
@@ -35,7 +35,7 @@ void detach_from_what_stays(db::Connection& conn, const db::NamedValues& values)
                 "AND spine_slot_id NOT IN (SELECT id FROM temp.share_slots) "
                 "AND spine_slot_id NOT IN (SELECT id FROM spine_slots WHERE org_id = :target)",
                 values);
-  if (team::table_has_column(conn, "investigations", "parent_id"))
+  if (table_has_column(conn, "investigations", "parent_id"))
     db::run_named(conn,
                   "UPDATE investigations SET parent_id = NULL, updated_at = :now "
                   "WHERE id IN (SELECT id FROM temp.share_cases) AND parent_id IS NOT NULL "
@@ -53,7 +53,7 @@ void clear_loose_references(db::Connection& conn, const db::NamedValues& values)
                 "UPDATE kb_nodes SET ontology_node_id = NULL, updated_at = :now "
                 "WHERE id IN (SELECT id FROM temp.share_nodes) AND ontology_node_id IS NOT NULL",
                 values);
-  if (team::table_has_column(conn, "kb_nodes", "document_ontology_node_id"))
+  if (table_has_column(conn, "kb_nodes", "document_ontology_node_id"))
     db::run_named(conn,
                   "UPDATE kb_nodes SET document_ontology_node_id = NULL, updated_at = :now "
                   "WHERE id IN (SELECT id FROM temp.share_nodes) AND document_ontology_node_id IS NOT NULL",

@@ -4,7 +4,7 @@
 
 #include "core/db/named_params.h"
 #include "sync/space/share/share_tables.h"
-#include "team/table_columns.h"
+#include "sync/tables/table_columns.h"
 
 namespace zelt::sync {
 
@@ -47,7 +47,7 @@ void select_cases(db::Connection& conn, const db::NamedValues& values) {
                             "AND lower({}) IN (SELECT value FROM json_each(:names)) AND {}",
                             json_member("header", "equipment_key"), kCreatedByCutoff),
                 values);
-  if (!team::table_has_column(conn, "investigations", "parent_id")) return;
+  if (!table_has_column(conn, "investigations", "parent_id")) return;
   db::run_named(conn,
                 "INSERT OR IGNORE INTO temp.share_cases SELECT id FROM investigations WHERE org_id = :from "
                 "AND parent_id IN (SELECT id FROM investigations WHERE org_id = :target)",

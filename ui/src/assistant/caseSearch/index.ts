@@ -6,5 +6,5 @@ export type { MaterialResult } from "./materials/materialSources";
 export { mergeRanked } from "./materials/mergeRanked";
 export { encodeCursor, cursorOffset } from "./materials/cursor";
 export { TIERS, TIER_LABEL, nodeTier, tierOf, type Tier } from "./materials/tiers";
-export { indexWorkspaceNotes } from "./materials/indexWorkspaceNotes";
+export { indexWorkspaceNotes } from "../../foundation/workspace/indexWorkspaceNotes";
 export { boundCaseScope, scopeWords, type BoundCaseScope } from "./caseScope";

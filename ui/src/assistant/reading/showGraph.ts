@@ -1,7 +1,7 @@
 // show_graph: opens the Knowledge Graph tab for the user, centred on a node
 // or highlighting a topic.
 import { useGraphStore } from "../../foundation/stores/graphStore";
-import { openGraphTab } from "../../views/graph/graphTabs";
+import { openGraphTab } from "../../graph/graphTabs";
 import { toolSuccess } from "../tools/results";
 import type { ToolArguments, ToolResult } from "../tools/types";
 import { textArgument } from "./toolArguments";

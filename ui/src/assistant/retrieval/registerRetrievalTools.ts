@@ -8,7 +8,7 @@ import { similarCases } from "../caseSearch/cases/similarCases";
 import { searchInvestigations } from "../caseSearch/cases/searchInvestigations";
 import { getDocumentMap, readDocumentRegion } from "../caseSearch/documents/documentTools";
 import { getIndexAreaTool } from "../caseSearch/documents/indexAreaTool";
-import { registerNoteIndexing } from "../caseSearch/materials/indexWorkspaceNotes";
+import { registerNoteIndexing } from "../../foundation/workspace/indexWorkspaceNotes";
 import { searchMaterialsTool } from "../caseSearch/tools/searchMaterialsTool";
 import { clearFrameForTroubleshooting } from "../frames/clearFrameForTroubleshooting";
 import { frameDesign, frameExplain } from "../frames/frameTools";

@@ -6,8 +6,9 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Channel } from "./channel";
 import * as c from "./commands";
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "./fakeBridge";
+import type { GitConfig } from "./syncAnswers";
 
-const config: c.GitConfig = {
+const config: GitConfig = {
   remote: "https://github.com/team/space.git",
   transport: "https",
   branch: "main",
@@ -177,7 +178,7 @@ const cases = (channel: Channel): Case[] => [
 
 // The dispatcher's table, read from its source (the tests run in ui/).
 function nativeCommandNames(): string[] {
-  const source = readFileSync(resolve(process.cwd(), "../src/dispatch/command_table.cpp"), "utf8");
+  const source = readFileSync(resolve(process.cwd(), "../src/command_table/command_table.cpp"), "utf8");
   return [...source.matchAll(/^\s*\{"([a-z0-9_]+)", [TD],/gm)].map((m) => m[1]);
 }
 

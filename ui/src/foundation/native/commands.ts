@@ -60,31 +60,12 @@ export const deletedRestore = (org_id: string, table: string, id: string) =>
 
 // ---------------------------------------------------------------- git synchronisation
 
-export interface SyncInclude {
-  documents: boolean;
-  chats: boolean;
-  attachments: boolean;
-}
-export interface GitConfig {
-  remote: string;
-  transport: string;
-  branch: string;
-  username: string;
-  author_name: string;
-  author_email: string;
-  include: SyncInclude;
-  auto?: boolean;
-  token_rejected_at?: string | null;
-  reset_by?: string | null;
-  connected_at: string;
-  host_kind: string;
-}
 export type SyncMode = "fetch" | "pull" | "push" | "sync";
 
 export const gitSyncConfig = (org_id: string) => withArgs<A.ConfigReply>("git_sync_config", { org_id });
 export const gitSyncTest = (a: { remote: string; branch?: string | null; username?: string | null; token?: string | null }) =>
   withArgs<A.RepositoryTest>("git_sync_test", { remote: a.remote, branch: orNull(a.branch), username: orNull(a.username), token: orNull(a.token) });
-export const gitSyncConnect = (a: { org_id: string; config: GitConfig; token?: string | null; join?: string | null }) =>
+export const gitSyncConnect = (a: { org_id: string; config: A.GitConfig; token?: string | null; join?: string | null }) =>
   withArgs<A.FirstSyncResult>("git_sync_connect", { org_id: a.org_id, config: a.config, token: orNull(a.token), join: orNull(a.join) });
 export const gitSyncRun = (org_id: string, mode: SyncMode) => withArgs<A.SyncRunReport>("git_sync_run", { org_id, mode });
 export const gitSyncJoin = (org_id: string, mode: string) => withArgs<A.FirstSyncResult>("git_sync_join", { org_id, mode });
@@ -96,7 +77,7 @@ export const gitSyncCommitChanges = (org_id: string, commit: string) => withArgs
 export const gitSyncChangeDetail = (org_id: string, table: string, id: string) =>
   withArgs("git_sync_change_detail", { org_id, table, id });
 export const gitSyncStatus = (org_id: string) => withArgs<A.RepositoryStatus>("git_sync_status", { org_id });
-export const gitSyncUpdate = (org_id: string, config: GitConfig, token?: string | null) =>
+export const gitSyncUpdate = (org_id: string, config: A.GitConfig, token?: string | null) =>
   withArgs<A.ConfigReply>("git_sync_update", { org_id, config, token: orNull(token) });
 export const gitSyncDisconnect = (org_id: string) => withArgs<null>("git_sync_disconnect", { org_id });
 export const gitSyncSetContext = (org_id: string | null) => withArgs<A.SyncStatus>("git_sync_set_context", { org_id });

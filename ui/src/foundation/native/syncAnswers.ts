@@ -1,7 +1,27 @@
 // The answers of the sync commands, as the native side sends them: the status
 // line of a space, the repository overview, run reports, change lists, the
 // history rows, conflicts, documents stored twice and the sign-in steps.
-import type { GitConfig } from "./commands";
+/** What travels with a space's sync. */
+export interface SyncInclude {
+  documents: boolean;
+  chats: boolean;
+  attachments: boolean;
+}
+/** A space's `git.json`, as `git_sync_config` answers and connecting takes it. */
+export interface GitConfig {
+  remote: string;
+  transport: string;
+  branch: string;
+  username: string;
+  author_name: string;
+  author_email: string;
+  include: SyncInclude;
+  auto?: boolean;
+  token_rejected_at?: string | null;
+  reset_by?: string | null;
+  connected_at: string;
+  host_kind: string;
+}
 
 /** The payload of "sync-status", and the answer of the commands that give a status. */
 export interface SyncStatus {

@@ -9,7 +9,7 @@ import { addMe, addSpace, count, insertNode, insertRow, ME, signIn, signOut, TEA
 import { installSqlBridge } from "../../test/nativeDb";
 import { RATED_VALUE_TYPE } from "../contract/informationContract";
 import { invalidateCoverageCache } from "../spine";
-import { addMachine, addSlot, opsLog } from "../spine/spineTestTree";
+import { addMachine, addSlot, opsLog } from "../spine/testing/spineTestTree";
 import { emitsFor, endScriptedReadingModel, failsFor, payloadsOf, scriptedReadingModel } from "../testing/scriptedReadings";
 import { consolidateMachine } from "./consolidateMachine";
 import { registerConsolidationResume, resumeConsolidationJobs } from "./resumeConsolidationJobs";

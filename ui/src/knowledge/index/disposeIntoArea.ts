@@ -10,7 +10,7 @@ import { mergeIndex, type SpillEntry } from "./indexMerge";
 import { joinPending } from "./pending";
 import { trimToAreaCap } from "./overflow";
 import { insertIndexRow, markIndexStale, updateIndexRow } from "./rowWrites";
-import { saveMergedIndex } from "./saveMergedIndex";
+import { saveMergedArea } from "./saveMergedArea";
 
 const TITLE_MAX = 80;
 
@@ -67,7 +67,7 @@ export async function disposeIntoArea(orgId: string, equipmentKey: string, spill
       pinned_sections: area.pinned_sections,
       additions_md: joinPending(area.pending_additions_md, content),
     });
-    if (!(await saveMergedIndex(area, merged.indexMd))) await markIndexStale(area, content);
+    if (!(await saveMergedArea(area, merged.indexMd))) await markIndexStale(area, content);
     return { slug, title, cost: merged.cost };
   } catch (e) {
     console.warn(`[systemIndex] area merge failed for ${slug}; queued as pending`, e);

@@ -5,9 +5,9 @@ import { uninstallFakeBridge, type FakeBridge } from "../../foundation/native/fa
 import { addMe, count, insertDocument, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { sqlTransaction } from "../../test/nativeDb/sqliteBridge";
-import { addMachine } from "../spine/spineTestTree";
+import { addMachine } from "../spine/testing/spineTestTree";
 import { absorbMachineIndexRows } from "./absorbMachineIndexRows";
-import { addIndexRow, indexRow, indexRows } from "./indexTestMachine";
+import { addIndexRow, indexRow, indexRows } from "./testing/indexTestMachine";
 import { normalizeIndexAreas } from "./normalizeIndexAreas";
 import { renameMachine } from "./renameMachine";
 import { pinSection, saveIndexRowEdit } from "./rowEdits";

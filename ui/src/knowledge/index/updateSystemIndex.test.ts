@@ -6,10 +6,10 @@ import type { FakeOwnModel } from "../../model/testing/fakeOwnModel";
 import { addMe, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { sqlExecute, type SqlStatement } from "../../test/nativeDb/sqliteBridge";
-import { addMachine } from "../spine/spineTestTree";
+import { addMachine } from "../spine/testing/spineTestTree";
 import { recordTeachingEvent } from "../teaching";
 import { emitsFor, endScriptedReadingModel, failsFor, payloadsOf, scriptedReadingModel } from "../testing/scriptedReadings";
-import { addIndexRow, indexRow, indexRows } from "./indexTestMachine";
+import { addIndexRow, indexRow, indexRows } from "./testing/indexTestMachine";
 import { mergeTeachingIntoIndex } from "./mergeTeachingIntoIndex";
 import { updateSystemIndex, type SystemIndexUpdate } from "./updateSystemIndex";
 

@@ -5,8 +5,8 @@ import { uninstallFakeBridge, type FakeBridge } from "../../foundation/native/fa
 import { addMe, insertDocument, insertNode, insertRow, ME, signIn, signOut } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { sqlTransaction } from "../../test/nativeDb/sqliteBridge";
-import { addIndexRow, indexRows } from "../index/indexTestMachine";
-import { addMachine, addSlot } from "../spine/spineTestTree";
+import { addIndexRow, indexRows } from "../index/testing/indexTestMachine";
+import { addMachine, addSlot } from "../spine/testing/spineTestTree";
 import { confirmEquipmentMerge, dismissEquipmentDuplicate } from "./confirmEquipmentMerge";
 import { findMachine } from "./findMachine";
 import { machineKeySlug } from "./machineKeySlug";

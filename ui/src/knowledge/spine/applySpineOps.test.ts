@@ -10,7 +10,7 @@ import { applySpineOps } from "./applySpineOps";
 import { bootstrapSpine } from "./bootstrapSpine";
 import { buildCoverageMap } from "./coverageMap";
 import { listSpine } from "./spineSlots";
-import { addMachine, addSlot, nodeSlot, opsLog, slotRow } from "./spineTestTree";
+import { addMachine, addSlot, nodeSlot, opsLog, slotRow } from "./testing/spineTestTree";
 
 let db: Database;
 beforeEach(() => {

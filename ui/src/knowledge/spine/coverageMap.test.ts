@@ -12,7 +12,7 @@ import { buildCoverageMap } from "./coverageMap";
 import { recomputeCoverage } from "./recomputeCoverage";
 import { getSlotPaths } from "./slotPaths";
 import { setSlotVerified } from "./setSlotVerified";
-import { addMachine, addSlot, slotRow } from "./spineTestTree";
+import { addMachine, addSlot, slotRow } from "./testing/spineTestTree";
 import { suggestNextDocuments } from "./suggestNextDocuments";
 
 let db: Database;

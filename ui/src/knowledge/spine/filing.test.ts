@@ -9,7 +9,7 @@ import { assignNodesToSlots } from "./assignNodesToSlots";
 import { attachUnfiledNodes } from "./attachUnfiledNodes";
 import { fileNodesByModel } from "./fileNodesByModel";
 import { setNodeSlot } from "./setNodeSlot";
-import { addMachine, addSlot, nodeSlot, slotRow } from "./spineTestTree";
+import { addMachine, addSlot, nodeSlot, slotRow } from "./testing/spineTestTree";
 
 let db: Database;
 let bridge: FakeBridge;

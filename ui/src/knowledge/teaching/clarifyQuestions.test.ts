@@ -6,11 +6,11 @@ import { uninstallFakeBridge } from "../../foundation/native/fakeBridge";
 import type { FakeOwnModel } from "../../model/testing/fakeOwnModel";
 import { insertNode, insertRow, ME, signOut } from "../../test/fixtures";
 import { sqlExecute, type SqlStatement } from "../../test/nativeDb/sqliteBridge";
-import { addIndexRow, indexRow } from "../index/indexTestMachine";
+import { addIndexRow, indexRow } from "../index/testing/indexTestMachine";
 import { extractionManager, resetExtractionManagerForTests } from "../reading/pipeline/extractionManager";
 import { MACHINE_SCOPE_QUESTION } from "../reading/pipeline/machineScopeQuestion";
-import { deepRead, openReadingBench, pages, withClock, type ReadingBench } from "../reading/pipeline/readingTestDocument";
-import { addSlot } from "../spine/spineTestTree";
+import { deepRead, openReadingBench, pages, withClock, type ReadingBench } from "../reading/pipeline/testing/readingTestDocument";
+import { addSlot } from "../spine/testing/spineTestTree";
 import { emitsFor, endScriptedReadingModel, payloadsOf } from "../testing/scriptedReadings";
 import { answerClarifyQuestion, correctClarifyQuestion, dismissClarifyQuestion } from "./index";
 

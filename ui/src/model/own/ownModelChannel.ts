@@ -1,10 +1,8 @@
 // One own-model stream as bytes: the native side relays the server's answer
 // over a channel as text chunks and closes with one final message.
 import { Channel, ownModelStream } from "../../foundation/native";
+import type { RefusalCause } from "./refusalCause";
 import { CHANNEL_FAILED_TEXT } from "./texts";
-
-/** Why the server refused, as far as its answer told the native side. */
-export type RefusalCause = "context_full" | "no_tools" | "key_refused" | "no_access" | null;
 
 export type OwnModelFinal =
   | { kind: "finished" }

@@ -9,7 +9,7 @@ import { currentModelProvider, currentProviderKind, modelProviderFor } from "../
 import { cancelAllModelRequests, cancelModelRequest, resetModelRequestsForTests, runningModelRequestCount } from "../registry";
 import { fakeOwnModel, type FakeOwnModel, type ScriptedAnswer, type ScriptedEnding } from "../testing/fakeOwnModel";
 import type { ModelRequest, ModelStreamEvent } from "../types";
-import type { RefusalCause } from "./ownModelChannel";
+import type { RefusalCause } from "./refusalCause";
 import { streamOwnModel } from "./streamOwnModel";
 
 let bridge: FakeBridge;

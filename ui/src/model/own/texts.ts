@@ -1,6 +1,6 @@
 // What the user reads when the own route fails, and the note a model without
 // tools gets in its instructions.
-import type { RefusalCause } from "./ownModelChannel";
+import type { RefusalCause } from "./refusalCause";
 
 export const STATUS_UNREADABLE_TEXT = "Zelt could not read the connection to your own model.";
 export const NOT_CONNECTED_TEXT = "No model of your own is connected. Connect one in Settings, under AI.";

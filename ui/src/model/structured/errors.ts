@@ -1,5 +1,5 @@
 // The ways a structured call fails besides a plain error.
-import type { RefusalCause } from "../own/ownModelChannel";
+import type { RefusalCause } from "../own/refusalCause";
 import type { StructuredUsage } from "../types";
 
 /** The model answered, but not with an object that fits the schema. */

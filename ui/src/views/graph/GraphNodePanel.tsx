@@ -6,7 +6,7 @@ import { useGraphStore, type GraphEdge, type GraphNode } from "../../foundation/
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { TYPE_LABELS } from "../../graph/colors";
 import { MarkdownContent } from "../../markdown";
-import { nodeTabRequest } from "./graphTabs";
+import { nodeTabRequest } from "../../graph/graphTabs";
 
 interface Connection {
   edge: GraphEdge;

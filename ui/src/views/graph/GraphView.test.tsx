@@ -17,7 +17,7 @@ import { useUIStore } from "../../foundation/stores/uiStore";
 import { layOutGraph } from "../../graph/layout";
 import { graphEdge as edge, graphNode as node } from "../../test/graphParts";
 import { GraphNodePanel } from "./GraphNodePanel";
-import { nodeTabRequest } from "./graphTabs";
+import { nodeTabRequest } from "../../graph/graphTabs";
 import GraphView, { COVER_LIMIT_MS } from "./GraphView";
 import { GraphTab } from "./GraphTab";
 import { MachineModelHeader } from "./MachineModelHeader";

@@ -1,6 +1,6 @@
 // The header of the machine model in the sidebar's Knowledge section, with
 // the way into the Knowledge Graph tab.
-import { openGraphTab } from "./graphTabs";
+import { openGraphTab } from "../../graph/graphTabs";
 
 export function MachineModelHeader() {
   return (

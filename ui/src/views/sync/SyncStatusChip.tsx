@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from "react";
 
 import { useSyncStore } from "../../foundation/stores/syncStore";
 import { hasModalLayer } from "../common/modalLayers";
-import { formatAgo } from "../spaces/shared/ago";
+import { formatAgo } from "../../foundation/data/conventions/ago";
 import { SyncIcon, WarningIcon } from "./icons";
 import { SyncPanel } from "./panel/SyncPanel";
 import { CHIP_TIP, OTHER_SPACE_DOT } from "./syncTexts";

@@ -13,7 +13,7 @@ import { shortDiff } from "../../explorer/markdownCheck/shortDiff";
 import { joinPhrases } from "../../markdown/repair/fixPhrases";
 import { modalLayerCount, openModalLayer } from "../common/modalLayers";
 import { useDialogFocus } from "../common/useDialogFocus";
-import { formatDateTime } from "../spaces/shared/ago";
+import { formatDateTime } from "../../foundation/data/conventions/ago";
 import { REPAIR_TEXTS } from "./workspaceTexts";
 
 type Check =

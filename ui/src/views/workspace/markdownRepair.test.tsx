@@ -4,7 +4,7 @@
 import { act, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { formatDateTime } from "../spaces/shared/ago";
+import { formatDateTime } from "../../foundation/data/conventions/ago";
 import { closeExplorerBench, openExplorerBench, settle, showSection, type ExplorerBench } from "./testing/explorerBench";
 
 vi.mock("sonner", () => import("../spaces/testing/recordedToasts"));

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { addSlot } from "../../../knowledge/spine/spineTestTree";
+import { addSlot } from "../../../knowledge/spine/testing/spineTestTree";
 import { insertNode, signOut } from "../../../test/fixtures";
 import type { CaseBench } from "../../cases/testing/caseBench";
 import { retrievalGate } from "../../retrieval/retrievalGate";

@@ -3,8 +3,8 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import type { FakeBridge } from "../../../foundation/native/fakeBridge";
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { addIndexRow, indexRow } from "../../../knowledge/index/indexTestMachine";
-import { addSlot, opsLog, slotRow } from "../../../knowledge/spine/spineTestTree";
+import { addIndexRow, indexRow } from "../../../knowledge/index/testing/indexTestMachine";
+import { addSlot, opsLog, slotRow } from "../../../knowledge/spine/testing/spineTestTree";
 import { addMe, insertDocument, insertRow, ME, signIn, signOut } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
 import { executeConfirmedToolCall, executeToolCall } from "../calls/executeToolCall";

@@ -2,7 +2,7 @@ import type { Database } from "better-sqlite3";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
-import { addMachine, addSlot } from "../../../knowledge/spine/spineTestTree";
+import { addMachine, addSlot } from "../../../knowledge/spine/testing/spineTestTree";
 import { insertLink, insertNode, ME, signIn, signOut, addMe, insertRow } from "../../../test/fixtures";
 import { installSqlBridge, sentStatements, type SqlBridge } from "../../../test/nativeDb";
 import { describeElsewhere, describeUnresolved, resolveNodeName } from "./index";

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
 import { PAGE_EVENTS } from "../../../foundation/shell/page/pageEvents";
 import { ME, signIn } from "../../../test/fixtures";
-import { formatDateTime } from "../../../views/spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { openDraft } from "../drafts/draftStore";
 import { SESSION, writingBench, type WritingBench } from "../testing/writingBench";
 

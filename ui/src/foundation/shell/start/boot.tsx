@@ -1,10 +1,9 @@
 // What happens when the main script runs, in order: the features' start-up
 // work, the copy of console warnings to the native log, the reader's settle
 // hook, then the window's content.
-import { StrictMode } from "react";
+import { StrictMode, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 
-import { App } from "../../../App";
 import { connectGraphRefresh, invalidateAfterReading } from "../../data";
 import { useGraphStore } from "../../stores/graphStore";
 import { useUIStore } from "../../stores/uiStore";
@@ -33,7 +32,8 @@ export function startUpdateChecks(): void {
   setTimeout(() => void updateChecks.runAll("[updater] update check failed"), UPDATE_CHECK_DELAY_MS);
 }
 
-export function boot(root: HTMLElement): void {
+/** The window's content is the caller's (the top of the front end), so the start stays below every feature. */
+export function boot(root: HTMLElement, App: ComponentType): void {
   for (const register of toolRegistrations.list()) register();
   void loadRunningVersion();
   scheduleBootEmbeddingCatchup();

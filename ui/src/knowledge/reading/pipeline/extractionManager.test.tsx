@@ -8,12 +8,12 @@ import { useOnboardingStore } from "../../../foundation/stores/onboardingStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
 import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { count, insertDocument, insertRow, ME, signOut } from "../../../test/fixtures";
-import { addMachine } from "../../spine/spineTestTree";
+import { addMachine } from "../../spine/testing/spineTestTree";
 import { callsOf, endScriptedReadingModel } from "../../testing/scriptedReadings";
 import { useDocumentBeingRead } from "./extractionHooks";
 import { ALREADY_READING, extractionManager, INTERRUPTED_MESSAGE, resetExtractionManagerForTests } from "./extractionManager";
 import { lazyDeepReadRegion } from "./lazyDeepReadRegion";
-import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./testing/readingTestDocument";
 import { runExtractionPipelineV2 } from "./runExtractionPipelineV2";
 
 let db: Database;

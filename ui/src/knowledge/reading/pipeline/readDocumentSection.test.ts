@@ -7,7 +7,7 @@ import { insertDocument, ME, signOut } from "../../../test/fixtures";
 import { sqlExecute, type SqlStatement } from "../../../test/nativeDb/sqliteBridge";
 import { callsOf, endScriptedReadingModel, refusedFor } from "../../testing/scriptedReadings";
 import { IngestError } from "../calls";
-import { deepRead, openReadingBench, pages, type ReadingBench } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench } from "./testing/readingTestDocument";
 import { isRetryable, MAX_BATCH_BASE64, readDocumentSection, RETRY_DELAY_MS, type SectionRead } from "./readDocumentSection";
 import type { DocUnit } from "./types";
 

@@ -8,7 +8,7 @@ import { countOpenQuestions, mergePageRanges, questionBudget, rangeIsRead, readi
 import { mergeSkimSections, planDeepReadSections } from "./sectionPlan";
 import { planSkimWindows } from "./skim";
 import { stepGroup } from "./stepGroups";
-import { pages } from "./readingTestDocument";
+import { pages } from "./testing/readingTestDocument";
 
 const entry = (step: string, progress: number, at = "t0"): JobStep => ({ step, at, progress });
 

@@ -4,12 +4,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { uninstallFakeBridge, type FakeBridge } from "../../../foundation/native/fakeBridge";
 import type { FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { count, insertDocument, insertNode, ME, signOut } from "../../../test/fixtures";
-import { addMachine } from "../../spine/spineTestTree";
+import { addMachine } from "../../spine/testing/spineTestTree";
 import { callsOf, emitsFor, endScriptedReadingModel, failsFor, refusedFor } from "../../testing/scriptedReadings";
 import { answerMachineScope, PICK_EXACTLY_ONE } from "./answerMachineScope";
 import { extractionManager, resetExtractionManagerForTests } from "./extractionManager";
 import { MACHINE_SCOPE_QUESTION } from "./machineScopeQuestion";
-import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./readingTestDocument";
+import { deepRead, openReadingBench, pages, type ReadingBench, skimWindow, synthesis, withClock } from "./testing/readingTestDocument";
 import { runExtractionPipelineV2, type ExtractionRun } from "./runExtractionPipelineV2";
 
 let db: Database;

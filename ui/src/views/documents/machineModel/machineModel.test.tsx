@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { queryClient } from "../../../foundation/data";
 import type { SpineSlot } from "../../../knowledge/spine";
-import { addSlot, nodeSlot, opsLog } from "../../../knowledge/spine/spineTestTree";
+import { addSlot, nodeSlot, opsLog } from "../../../knowledge/spine/testing/spineTestTree";
 import { insertNode } from "../../../test/fixtures";
 import { toastTexts } from "../../spaces/testing/recordedToasts";
 import { TREE_TEXTS } from "../shared/texts";

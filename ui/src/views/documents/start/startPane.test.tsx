@@ -9,7 +9,7 @@ import { setStartPageNews } from "../../../foundation/shell/frame/frameSlots";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
-import { addSlot } from "../../../knowledge/spine/spineTestTree";
+import { addSlot } from "../../../knowledge/spine/testing/spineTestTree";
 import { setHostedBaseUrlForTests } from "../../../model";
 import { CONNECT_MODEL_TEXT } from "../../common/ConnectModelNotice";
 import { START_TEXTS } from "../shared/texts";

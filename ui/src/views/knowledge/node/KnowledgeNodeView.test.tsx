@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { addSpace, insertDocument, insertLink, insertNode, insertRow, ME, TEAM } from "../../../test/fixtures";
-import { addSlot } from "../../../knowledge/spine/spineTestTree";
+import { addSlot } from "../../../knowledge/spine/testing/spineTestTree";
 import { button, closeKnowledgeViewBench, openKnowledgeViewBench, openedTab, renderView, settle, type KnowledgeViewBench } from "../testing/knowledgeViewBench";
 import { KnowledgeNodeView } from "./KnowledgeNodeView";
 

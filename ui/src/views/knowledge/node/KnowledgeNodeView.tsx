@@ -12,7 +12,7 @@ import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useTabStore, type Tab } from "../../../foundation/stores/tabStore";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { ConfidenceBadge } from "../../documents/shared/ConfidenceBadge";
-import { openGraphTab } from "../../graph/graphTabs";
+import { openGraphTab } from "../../../graph/graphTabs";
 import { VersionsButton } from "../../versions";
 import { FilingLine } from "./FilingLine";
 import { NodeContent } from "./NodeContent";

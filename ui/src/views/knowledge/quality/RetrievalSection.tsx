@@ -5,7 +5,7 @@ import { useState } from "react";
 
 import { errorText } from "../../../foundation/native";
 import { generateTestQuestions, readHistory, readQuestions, runRetrievalCheck, type CheckRun, type TestQuestion } from "../../../quality";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { Section } from "../../settings/parts";
 import { qualityKeys, useQuality } from "./qualityParts";
 import { RETRIEVAL_TEXTS as T } from "./qualityTexts";

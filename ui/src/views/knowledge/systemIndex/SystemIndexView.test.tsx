@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { PAGE_EVENTS } from "../../../foundation/shell/page/pageEvents";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
-import { addIndexRow } from "../../../knowledge/index/indexTestMachine";
+import { addIndexRow } from "../../../knowledge/index/testing/indexTestMachine";
 import { requestIndexFocus } from "../../../knowledge/index";
 import { addSpace, insertRow, ME, TEAM } from "../../../test/fixtures";
 import { button, closeKnowledgeViewBench, openKnowledgeViewBench, renderView, settle, type KnowledgeViewBench } from "../testing/knowledgeViewBench";

@@ -9,7 +9,7 @@ import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../.
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import type { OwnModelConfig } from "../../../model/own/ownModelConfig";
 import { setHostedBaseUrlForTests } from "../../../model/hosted/hostedService";
-import { STOPPED_TEXT } from "../../../model/ownModelCheck/describeTexts";
+import { STOPPED_TEXT } from "../../../ownModelCheck/describeTexts";
 import { resetModelRequestsForTests } from "../../../model/registry";
 import { DEFAULT_FAKE_CONFIG, fakeOwnModel, type FakeOwnModel } from "../../../model/testing/fakeOwnModel";
 import { AiPage } from "./AiPage";

@@ -8,7 +8,7 @@ import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { addMe, addSpace, insertRow, ME, signIn, signOut, TEAM } from "../../../test/fixtures";
 import { installSqlBridge } from "../../../test/nativeDb";
-import { formatAgo, formatDateTime, formatMemberListAgo } from "./ago";
+import { formatAgo, formatDateTime, formatMemberListAgo } from "../../../foundation/data/conventions/ago";
 import { refreshDisplayName } from "./displayName";
 import { listUserSpaces } from "./spaceEntries";
 

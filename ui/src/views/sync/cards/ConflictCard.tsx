@@ -5,7 +5,7 @@ import { useState } from "react";
 import { errorText, syncResolveConflict, type SyncConflict } from "../../../foundation/native";
 import { tableLabel } from "../../../sync/tableLabels";
 import { ConfirmButton } from "../../common/ConfirmButton";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { ErrorLine } from "../parts";
 
 export interface ConflictCardProps {

@@ -7,7 +7,7 @@ import { parseTimestamp } from "../../../foundation/data";
 import { describeMergePlan } from "../../../sync/describe";
 import { formatCount } from "../../../sync/numbers";
 import { ConfirmButton } from "../../common/ConfirmButton";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { ErrorLine } from "../parts";
 import { DUPLICATE_LEAD, DUPLICATE_QUESTION } from "../syncTexts";
 

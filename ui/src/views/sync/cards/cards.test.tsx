@@ -10,7 +10,7 @@ import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { SYNC_SPACE_DEFAULTS, useSyncStore } from "../../../foundation/stores/syncStore";
 import { TEAM } from "../../../test/fixtures";
 import { TEAM_NOTE } from "../../common/ConfirmButton";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { StartedOverChoice } from "../choices/StartedOverChoice";
 import { SyncJoinChoice } from "../choices/SyncJoinChoice";
 import * as T from "../syncTexts";

@@ -4,7 +4,7 @@
 import { useState } from "react";
 
 import { gitSyncCommitChanges, type ChangeRow, type SyncLogRow } from "../../../foundation/native";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { ONLY_BOOKKEEPING } from "../syncTexts";
 import { runEntryOf } from "./runEntry";
 

@@ -11,7 +11,7 @@ import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { useSyncStore } from "../../../foundation/stores/syncStore";
 import { isGithubRemote, remoteKind, shortRemote } from "../../../sync/addresses";
 import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
-import { formatAgo } from "../../spaces/shared/ago";
+import { formatAgo } from "../../../foundation/data/conventions/ago";
 import { ConflictCard } from "../cards/ConflictCard";
 import { DuplicateReadCard } from "../cards/DuplicateReadCard";
 import { StartedOverChoice } from "../choices/StartedOverChoice";

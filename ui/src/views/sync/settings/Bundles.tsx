@@ -7,7 +7,7 @@ import { invalidateEverything } from "../../../foundation/data";
 import { errorText, openDialog, saveDialog, syncExportBundle, syncImportBundle } from "../../../foundation/native";
 import { afterIncoming } from "../../../sync/afterIncoming";
 import { defaultBundleName, summarizeExport, summarizeImport, type SummaryLine } from "../../../sync/summaries";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { ErrorLine } from "../parts";
 import { BUNDLE_LEAD } from "../syncTexts";
 

@@ -4,7 +4,7 @@ import { useState } from "react";
 
 import { errorText, syncSetMachineName, type RepositoryStatus, type SyncMachine } from "../../../foundation/native";
 import { Section } from "../../settings/parts";
-import { formatAgo } from "../../spaces/shared/ago";
+import { formatAgo } from "../../../foundation/data/conventions/ago";
 import { Field } from "../parts";
 
 export const LAPTOP_NAME_MAX = 60;

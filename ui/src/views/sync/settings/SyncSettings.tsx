@@ -12,7 +12,7 @@ import { useSyncStore } from "../../../foundation/stores/syncStore";
 import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
 import { PageHead, Section } from "../../settings/parts";
 import { useSpaceRole } from "../../spaces/shared/spaceEntries";
-import { formatDateTime } from "../../spaces/shared/ago";
+import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { OtherHostConnect } from "../connect/OtherHostConnect";
 import { ErrorLine } from "../parts";
 import { syncKeys, useSyncHistory, useThisMachine } from "../reads";

@@ -8,7 +8,7 @@ import { errorText, gitSyncSetAuto, isCredentialError } from "../../../foundatio
 import { useSyncStore } from "../../../foundation/stores/syncStore";
 import { isGithubRemote } from "../../../sync/addresses";
 import { GITHUB_CLIENT_ID } from "../../../sync/buildSettings";
-import { formatAgo } from "../../spaces/shared/ago";
+import { formatAgo } from "../../../foundation/data/conventions/ago";
 import { StartedOverChoice } from "../choices/StartedOverChoice";
 import { SyncJoinChoice } from "../choices/SyncJoinChoice";
 import { GithubSignIn } from "../connect/GithubSignIn";

@@ -8,7 +8,7 @@ import { errorText, ownModelForget } from "../../../../foundation/native";
 import { useSettingsStore } from "../../../../foundation/stores/settingsStore";
 import { hostedModelsAvailable } from "../../../../model";
 import { readOwnModelState, type MaxTokensField, type OwnModelState } from "../../../../model/own/ownModelConfig";
-import { stopOwnModelCheck } from "../../../../model/ownModelCheck";
+import { stopOwnModelCheck } from "../../../../ownModelCheck";
 import { hostOf, isUnencryptedRemote, savedAddress } from "./addressRules";
 import { connectAndCheck, type CheckVerdict, type ConnectPhase } from "./connectAndCheck";
 import { findModels } from "./findModels";

@@ -11,7 +11,7 @@ import {
   lastCheckFromResult,
   ownModelSettingsFromCheck,
   type OwnModelCheckResult,
-} from "../../../../model/ownModelCheck";
+} from "../../../../ownModelCheck";
 import { savedAddress } from "./addressRules";
 import { ANSWERING_REFUSAL } from "./ownModelTexts";
 
