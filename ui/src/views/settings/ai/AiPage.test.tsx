@@ -1,7 +1,7 @@
 // The AI page against the fake bridge and a scripted own model: the depth
 // cards, the address warnings, finding models, connecting with its check,
 // meaning search, and what a build without the hosted models shows instead.
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
 import { addRunningTurn } from "../../../assistant/chat/turns";
@@ -254,9 +254,8 @@ describe("meaning search", () => {
       })
       .on("ai_model_folders", () => ({ found: null, looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
     await openPage();
-    await settle();
-    expect(shows(M.OFF_NO_FOLDER)).toBe(true);
-    expect(shows(M.lookedInText("ZELT_MODEL_DIR"))).toBe(true);
+    await waitFor(() => expect(shows(M.OFF_NO_FOLDER)).toBe(true));
+    await waitFor(() => expect(shows(M.lookedInText("ZELT_MODEL_DIR"))).toBe(true));
     expect([...document.querySelectorAll(".meaning-search-folders li")].map((li) => li.textContent)).toEqual(FOLDERS);
     expect(shows(M.FOLDER_MUST_HOLD)).toBe(true);
   });
@@ -266,9 +265,8 @@ describe("meaning search", () => {
       .on("ai_embed", () => ({ embeddings: [[0.1, 0.2]] }))
       .on("ai_model_folders", () => ({ found: FOLDERS[1], looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
     await openPage();
-    await settle();
-    expect(document.querySelector(".meaning-search-state")!.textContent).toBe(M.ON);
-    expect(shows(M.folderText(FOLDERS[1]))).toBe(true);
+    await waitFor(() => expect(document.querySelector(".meaning-search-state")?.textContent).toBe(M.ON));
+    await waitFor(() => expect(shows(M.folderText(FOLDERS[1]))).toBe(true));
     expect(shows(M.FOLDER_MUST_HOLD)).toBe(false);
   });
 });
