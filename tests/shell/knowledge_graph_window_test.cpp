@@ -37,8 +37,9 @@ class KnowledgeGraphWindowTest : public ::testing::Test {
  protected:
   ShellFixture fx;
 
+  // A page busy drawing thousands of nodes in software can take long to run a script.
   Json js(WebKitWebView* view, const std::string& body) {
-    auto r = run_js(view, body);
+    auto r = run_js(view, body, nullptr, std::chrono::seconds(120));
     EXPECT_TRUE(r.ok) << r.error;
     return r.value;
   }

@@ -38,7 +38,7 @@ void pump_for(std::chrono::milliseconds time) {
   pump_until([&] { return std::chrono::steady_clock::now() > end; }, time + std::chrono::seconds(1));
 }
 
-JsResult run_js(WebKitWebView* view, const std::string& body, const char* world) {
+JsResult run_js(WebKitWebView* view, const std::string& body, const char* world, std::chrono::milliseconds limit) {
   // Shared with the callback: a script still running when the wait gives up
   // answers later into this state, not into a returned stack frame.
   struct State {
@@ -68,7 +68,7 @@ JsResult run_js(WebKitWebView* view, const std::string& body, const char* world)
         s->done = true;
       },
       new std::shared_ptr<State>(state));
-  if (!pump_until([&] { return state->done; })) {
+  if (!pump_until([&] { return state->done; }, limit)) {
     JsResult late;
     late.error = "the script did not finish in time";
     return late;

@@ -28,8 +28,9 @@ bool pump_until(const std::function<bool()>& done, std::chrono::milliseconds lim
 void pump_for(std::chrono::milliseconds time);
 
 // The body of an async function run in the page's main world (or the named
-// script world); its value comes back as JSON.
-JsResult run_js(WebKitWebView* view, const std::string& body, const char* world = nullptr);
+// script world); its value comes back as JSON, or an error once `limit` passes.
+JsResult run_js(WebKitWebView* view, const std::string& body, const char* world = nullptr,
+                std::chrono::milliseconds limit = std::chrono::seconds(20));
 // Runs the main loop until the script body's value is true, or the time is up.
 bool wait_for_script(WebKitWebView* view, const std::string& condition,
                      std::chrono::milliseconds limit = std::chrono::seconds(20));

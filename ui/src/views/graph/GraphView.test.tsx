@@ -2,7 +2,7 @@
 // stand-in for the 3-D library that records what it is given (jsdom has no
 // WebGL): the bars' texts, the cover, the idling, the calls the store's data
 // and filters lead to, and the tabs the panel opens.
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import {
@@ -251,10 +251,14 @@ describe("the graph view", () => {
     showGraph(model);
     render(<GraphTab />);
     await screen.findByText("3 nodes · 2 connections");
-    const first = graph();
+    // The scene is made once the laid-out graph is handed over, which may come after the counts.
+    const first = await waitFor(() => {
+      expect(graph()).toBeDefined();
+      return graph();
+    });
     act(() => useUIStore.getState().toggleSidebar());
     await screen.findByText("3 nodes · 2 connections");
-    expect(graph()).not.toBe(first);
+    await waitFor(() => expect(graph()).not.toBe(first));
     expect(first.count("_destructor")).toBe(1);
     act(() => useUIStore.getState().toggleSidebar());
   });
