@@ -5,6 +5,7 @@
 
 #include "core/json.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/user_input.h"
 #include "shell/support/window_manager.h"
 #include "support/build_paths.h"
 
@@ -35,30 +36,6 @@ class FrameControlsTest : public ::testing::Test {
   }
 
   GtkWindow* main_window() { return GTK_WINDOW(fx.shell().windows().find("main")->toplevel); }
-
-  // One key pressed and let go with Ctrl held, as the keyboard would send it to the view.
-  void press_with_ctrl(WebKitWebView* view, guint keyval) {
-    GtkWidget* widget = GTK_WIDGET(view);
-    gtk_widget_grab_focus(widget);
-    GdkKeymapKey* keys = nullptr;
-    gint count = 0;
-    GdkDisplay* display = gtk_widget_get_display(widget);
-    gdk_keymap_get_entries_for_keyval(gdk_keymap_get_for_display(display), keyval, &keys, &count);
-    for (GdkEventType type : {GDK_KEY_PRESS, GDK_KEY_RELEASE}) {
-      GdkEvent* event = gdk_event_new(type);
-      event->key.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(widget)));
-      event->key.send_event = FALSE;
-      event->key.time = GDK_CURRENT_TIME;
-      event->key.state = GDK_CONTROL_MASK;
-      event->key.keyval = keyval;
-      event->key.hardware_keycode = count > 0 ? static_cast<guint16>(keys[0].keycode) : 0;
-      event->key.group = count > 0 ? static_cast<guint8>(keys[0].group) : 0;
-      gdk_event_set_device(event, gdk_seat_get_keyboard(gdk_display_get_default_seat(display)));
-      gtk_main_do_event(event);
-      gdk_event_free(event);
-    }
-    g_free(keys);
-  }
 };
 
 TEST_F(FrameControlsTest, TheTitleBarShowsZeltAndItsWindowButtonsAndMaximizeMaximizesTheWindow) {
@@ -96,12 +73,12 @@ TEST_F(FrameControlsTest, CtrlLPressedOnTheKeyboardHidesTheChatStage) {
   ASSERT_EQ(js(view, panels), Json("sidebar stage-left stage-right"));
   // Typing in a field leaves the layout alone.
   js(view, "document.querySelector('.chat-input').focus(); return true;");
-  press_with_ctrl(view, GDK_KEY_l);
+  press_key(view, GDK_KEY_l, GDK_CONTROL_MASK);
   pump_for(std::chrono::milliseconds(200));
   EXPECT_EQ(js(view, panels), Json("sidebar stage-left stage-right"));
 
   js(view, "document.activeElement.blur(); return true;");
-  press_with_ctrl(view, GDK_KEY_l);
+  press_key(view, GDK_KEY_l, GDK_CONTROL_MASK);
   EXPECT_TRUE(wait_for(view, "return " + panels_now + " === 'sidebar stage-solo';"))
       << js(view, panels).dump();
   EXPECT_EQ(js(view, "return !!document.querySelector('[data-stage-slot=\"chat\"]');"), Json(false));

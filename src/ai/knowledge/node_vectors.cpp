@@ -26,16 +26,9 @@ std::array<double, kEmbeddingDimensions> widened(std::span<const float> query) {
 }  // namespace
 
 void NodeVectors::catch_up(db::DatabaseSlot& slot) {
-  for (;;) {
-    Changes changes;
-    bool more;
-    {
-      db::DatabaseGuard guard(slot);
-      more = read_step(guard.conn(), changes);
-    }
-    apply(changes);
-    if (!more) return;
-  }
+  catch_up_in_slices<Changes>(
+      slot, [this](db::Connection& conn, Changes& changes) { return read_step(conn, changes); },
+      [this](Changes& changes) { apply(changes); });
 }
 
 bool NodeVectors::current(db::Connection& conn) { return progress_.current(conn, kTables); }

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/db/connection.h"
+#include "core/db/slot.h"
 
 namespace zelt {
 
@@ -43,5 +44,22 @@ class CopyProgress {
   bool reading_ = false;
   std::int64_t next_rowid_ = 0;
 };
+
+// Brings a copy up to the database a slice at a time: each slice is read under
+// the guard and applied outside it, so a search never waits behind the whole
+// catch-up; `read_step` answers whether more is left.
+template <typename Changes, typename ReadStep, typename Apply>
+void catch_up_in_slices(db::DatabaseSlot& slot, ReadStep read_step, Apply apply) {
+  for (;;) {
+    Changes changes;
+    bool more;
+    {
+      db::DatabaseGuard guard(slot);
+      more = read_step(guard.conn(), changes);
+    }
+    apply(changes);
+    if (!more) return;
+  }
+}
 
 }  // namespace zelt

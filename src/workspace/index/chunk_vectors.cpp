@@ -60,16 +60,9 @@ Row chunk_row_of(db::Statement& statement) {
 }  // namespace
 
 void ChunkVectors::catch_up(db::DatabaseSlot& slot) {
-  for (;;) {
-    Changes changes;
-    bool more;
-    {
-      db::DatabaseGuard guard(slot);
-      more = read_step(guard.conn(), changes);
-    }
-    apply(changes);
-    if (!more) return;
-  }
+  catch_up_in_slices<Changes>(
+      slot, [this](db::Connection& conn, Changes& changes) { return read_step(conn, changes); },
+      [this](Changes& changes) { apply(changes); });
 }
 
 bool ChunkVectors::read_step(db::Connection& conn, Changes& changes) {
