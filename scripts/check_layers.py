@@ -66,14 +66,7 @@ UI_LAYERS = [
 # Uses that still run up, as (file, layer) each with why it is left; an entry
 # that no longer runs up is refused too, so the lists only shrink.
 UI_KNOWN_UPWARD = set()
-# Circles of files still to be cut, each named by one of its files.
-UI_KNOWN_CIRCLES = {
-    # The reading pipeline, the System Index, the machines and teaching call
-    # each other through their folders' index files.
-    "knowledge/index/updateSystemIndex.ts",
-}
 NATIVE_KNOWN_UPWARD = set()
-NATIVE_KNOWN_CIRCLES = set()
 
 NATIVE_INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"')
 # import … from "x", export … from "x", import "x", import("x"), vi.mock("x")
@@ -178,7 +171,7 @@ def circles(graph):
     return found
 
 
-def check(root, side, known_upward=None, known_circles=None):
+def check(root, side, known_upward=None):
     """The refused lines of one side; the known exceptions are the lists above unless given."""
     native = side == "native"
     layers = NATIVE_LAYERS if native else UI_LAYERS
@@ -187,9 +180,7 @@ def check(root, side, known_upward=None, known_circles=None):
     layer_of = native_layer if native else ui_layer
     if known_upward is None:
         known_upward = NATIVE_KNOWN_UPWARD if native else UI_KNOWN_UPWARD
-    if known_circles is None:
-        known_circles = NATIVE_KNOWN_CIRCLES if native else UI_KNOWN_CIRCLES
-    known_upward, known_circles = set(known_upward), set(known_circles)
+    known_upward = set(known_upward)
     rank = {name: i for i, name in enumerate(layers)}
     refused = []
     graph = {}
@@ -227,14 +218,8 @@ def check(root, side, known_upward=None, known_circles=None):
     for relative, target in sorted(known_upward):
         refused.append(f"{relative}: no longer uses {target}/; take it off the known exceptions of {sys.argv[0]}")
     for members in circles(graph):
-        named = known_circles.intersection(members)
-        if named:
-            known_circles -= named
-            continue
         refused.append(f"{os.path.join(root, members[0])}: {len(members)} files use each other in a circle: "
                        + ", ".join(members))
-    for relative in sorted(known_circles):
-        refused.append(f"{relative}: is in no circle now; take it off the known circles of {sys.argv[0]}")
     return refused
 
 

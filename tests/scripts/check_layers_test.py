@@ -17,7 +17,7 @@ spec.loader.exec_module(check_layers)
 def run(checkout, side):
     """The refusals of a small tree without the known exceptions of the real one, as one text."""
     root = os.path.join(checkout, "src") if side == "native" else os.path.join(checkout, "ui", "src")
-    refused = check_layers.check(root, side, known_upward=set(), known_circles=set())
+    refused = check_layers.check(root, side, known_upward=set())
     return (1 if refused else 0), "\n".join(refused)
 
 
@@ -92,12 +92,11 @@ class UiLayers(unittest.TestCase):
             write(root, {"model/read.ts": 'import { r } from "../knowledge/r";\n', "knowledge/r.ts": "",
                          "views/v.ts": ""})
             upward = {("model/read.ts", "knowledge")}
-            self.assertEqual(check_layers.check(root, "ui", known_upward=upward, known_circles=set()), [])
+            self.assertEqual(check_layers.check(root, "ui", known_upward=upward), [])
             stale = upward | {("model/read.ts", "views")}
-            refused = check_layers.check(root, "ui", known_upward=stale, known_circles={"model/read.ts"})
-        self.assertEqual(len(refused), 2, refused)
+            refused = check_layers.check(root, "ui", known_upward=stale)
+        self.assertEqual(len(refused), 1, refused)
         self.assertIn("no longer uses views/", refused[0])
-        self.assertIn("is in no circle now", refused[1])
 
 
 if __name__ == "__main__":

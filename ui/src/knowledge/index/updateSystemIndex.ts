@@ -1,7 +1,7 @@
 // A read document's additions merged into its machine's root: the model
 // merges, spills go to areas, an over-long root sheds sections, and whatever
 // could not be merged waits on the row; nothing is lost on failure.
-import { buildTaughtContext } from "../teaching";
+import { buildTaughtContext } from "../teaching/taughtContext";
 import { bridgeDb } from "../../foundation/data";
 import { buildAdditionsMd, type AdditionSection, type DocumentIdentity, type EntityStub } from "./additions";
 import { ROOT_KEY } from "./budgets";

@@ -1,6 +1,9 @@
 // Teaching: the per-machine ledger of what the engineer taught and the taught
 // context made from it; the clarify flows and the propagation that spread a
 // teaching through the machine model; and the machine's teaching thread.
+// The flows call the reading pipeline, so the pipeline and the System Index
+// take the ledger, the canonical key and the taught context from their own
+// files, not from here.
 export { resolveCanonicalKey } from "./canonicalKey";
 export {
   recordTeachingEvent,

@@ -1,6 +1,6 @@
 // The answer to "Which machine is this document about?": exactly one of the
 // offered machines, kept on the document and taught, and the reading resumed.
-import { recordTeachingEvent } from "../../teaching";
+import { recordTeachingEvent } from "../../teaching/ledger";
 import { readDocument, updateDocument } from "./documentRows";
 import { extractionManager } from "./extractionManager";
 import type { ClarifyQuestion, StructureMap } from "./types";

@@ -3,7 +3,8 @@
 // nothing unless forced.
 import { serializeByKey } from "../../../foundation/async/serializeByKey";
 import { docReadUnits } from "../../../foundation/native";
-import { currentTaughtVersion, resolveCanonicalKey } from "../../teaching";
+import { resolveCanonicalKey } from "../../teaching/canonicalKey";
+import { currentTaughtVersion } from "../../teaching/ledger";
 import { readDocument, updateDocument } from "./documentRows";
 import { ReadingCost } from "./pipelineContext";
 import { mergePageRanges, rangeIsRead, readingStateOf } from "./readingState";

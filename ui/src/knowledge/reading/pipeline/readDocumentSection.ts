@@ -4,7 +4,7 @@
 import { runStatementBatch } from "../../../foundation/data";
 import { applyEnrichments, type Enrichment, type EnrichmentResult } from "../../contract/applyEnrichments";
 import { machineScopeKeys } from "../../families";
-import { buildTaughtContext } from "../../teaching";
+import { buildTaughtContext } from "../../teaching/taughtContext";
 import { callDeepRead, IngestError, RATED_VALUES_SECTION_KIND, type ReadingImage } from "../calls";
 import { isTooLarge } from "./docKind";
 import { MAX_FIGURES, saveFigure } from "./figures";

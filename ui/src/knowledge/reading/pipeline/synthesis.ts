@@ -4,7 +4,7 @@
 import { bridgeDb, inSpace } from "../../../foundation/data";
 import { registeredMachines } from "../../machines";
 import { buildCoverageMap } from "../../spine";
-import { listTeachingEvents } from "../../teaching";
+import { listTeachingEvents } from "../../teaching/ledger";
 import { listSystemIndexes } from "../../index";
 import { cut } from "../../text";
 import { callSkimSynthesis, type ReadingAnswer } from "../calls";
