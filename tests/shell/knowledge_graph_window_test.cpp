@@ -235,11 +235,16 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
                "const frame = () => new Promise((r) => requestAnimationFrame(r));"
                "const t0 = performance.now();"
                "window.__figures = null;"
+               // The page's longest task while the graph loads: the largest gap
+               // between the beats of a 5 ms timer, less the beat itself.
+               "let beat = t0, longest = 0, longestAt = 0;"
+               "const beats = setInterval(() => { const now = performance.now(); if (now - beat - 5 > longest) { longest = now - beat - 5; longestAt = beat - t0; } beat = now; }, 5);"
                "store.getState().loadGraph(true).then(async () => {"
                "  const loaded = performance.now();"
+               "  clearInterval(beats);"
                "  document.querySelector('.graph-canvas').dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));"
                "  await frame(); await frame();"
-               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0 };"
+               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0, longest, longestAt };"
                "});"
                "return true;"));
   ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
@@ -268,9 +273,10 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!window.__turning;", std::chrono::seconds(240)));
   Json turning = js(view, "return window.__turning;");
-  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms, loadGraph to first picture %.0f ms; "
-              "turning: median frame %.1f ms, worst %.1f ms over %d frames\n",
-              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("picture", 0.0),
+  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms (the page's longest task meanwhile %.0f ms, "
+              "%.0f ms in), loadGraph to first picture %.0f ms; turning: median frame %.1f ms, worst %.1f ms over %d frames\n",
+              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("longest", 0.0), first.value("longestAt", 0.0),
+              first.value("picture", 0.0),
               turning.value("median", 0.0), turning.value("worst", 0.0), turning.value("frames", 0));
   pump_for(std::chrono::milliseconds(300));
   EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/knowledge-graph-5000.png"));

@@ -10,6 +10,7 @@ import {
   type GraphNodeType,
 } from "../foundation/stores/graphStore";
 import { readGraphRows, type GraphRows, type KnowledgeRow } from "./graphRows";
+import { nextTurn } from "./nextTurn";
 
 export const NODE_BASE_SIZE = { knowledge: 4, machine: 5, case: 7 } as const;
 export const EDGE_WEIGHTS = {
@@ -96,5 +97,8 @@ export function shapeGraphData(rows: GraphRows): GraphData {
 }
 
 export async function buildGraphData(space: string): Promise<GraphData> {
-  return shapeGraphData(await readGraphRows(space));
+  const rows = await readGraphRows(space);
+  // The last answer's rows and the shaping would otherwise make one long task.
+  await nextTurn();
+  return shapeGraphData(rows);
 }

@@ -3,5 +3,11 @@
 import type { GraphData } from "../foundation/stores/graphStore";
 import { buildGraphData } from "./buildGraphData";
 import { layOutGraphOffThread } from "./layout";
+import { nextTurn } from "./nextTurn";
 
-export const loadLaidOutGraph = async (space: string): Promise<GraphData> => layOutGraphOffThread(await buildGraphData(space));
+export async function loadLaidOutGraph(space: string): Promise<GraphData> {
+  const data = await buildGraphData(space);
+  // Shaping and handing the graph to the worker are each a task of their own.
+  await nextTurn();
+  return layOutGraphOffThread(data);
+}

@@ -2,6 +2,7 @@
 // from the graph, its answer fixed into the nodes, and the whole run at once
 // or in slices that let the window answer in between.
 import type { GraphData, GraphNode } from "../../foundation/stores/graphStore";
+import { nextTurn } from "../nextTurn";
 import { ForceLayout, simulateLayout, type LayoutInput } from "./forceLayout";
 
 export const MIN_LAYOUT_TICKS = 120;
@@ -40,8 +41,6 @@ export function fixedAt(data: GraphData, positions: Float64Array): GraphData {
 export function layOutGraph(data: GraphData, ticks = layoutTicks(data.nodes.length)): GraphData {
   return fixedAt(data, simulateLayout(layoutInputOf(data), ticks));
 }
-
-const nextTurn = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
 
 /**
  * The same layout, tick for tick, on this thread in slices of about 12 ms
