@@ -52,8 +52,6 @@ async function main() {
     interOpNumThreads: 1,
     executionMode: 'sequential',
     graphOptimizationLevel: 'layout',
-    // As the engine sets it: idle threads sleep rather than spin.
-    extra: { session: { intra_op: { allow_spinning: '0' } } },
   });
   await embed(session, tokenizer, texts[0]);
   const vectors = [];

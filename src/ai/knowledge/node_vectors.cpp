@@ -27,33 +27,43 @@ std::array<double, kEmbeddingDimensions> widened(std::span<const float> query) {
 
 void NodeVectors::catch_up(db::DatabaseSlot& slot) {
   catch_up_in_slices<Changes>(
-      slot, [this](db::Connection& conn, Changes& changes) { return read_step(conn, changes); },
+      slot, hold_,
+      [this](db::Connection& conn, Changes& changes, const HoldBudget& budget) {
+        return read_step(conn, changes, budget);
+      },
       [this](Changes& changes) { apply(changes); });
 }
 
 bool NodeVectors::current(db::Connection& conn) { return progress_.current(conn, kTables); }
 
-bool NodeVectors::read_step(db::Connection& conn, Changes& changes) {
+bool NodeVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
   if (progress_.stale(conn, kTables)) {
     progress_.begin(conn, kTables);
     changes.start_over = true;
   }
-  if (progress_.reading()) {
+  while (progress_.reading()) {
     const std::size_t before = changes.rows.size();
-    const auto last = read_node_vector_rows(conn, progress_.next_rowid(), kNodesPerSlice, changes.rows);
-    progress_.advance(last, changes.rows.size() - before, kNodesPerSlice);
-    return progress_.reading() || CopyProgress::pending(conn, kTables);
+    const auto last = read_node_vector_rows(conn, progress_.next_rowid(), kNodesPerBatch, changes.rows);
+    progress_.advance(last, changes.rows.size() - before, kNodesPerBatch);
+    if (budget.spent()) return progress_.reading() || CopyProgress::pending(conn, kTables);
   }
+  while (CopyProgress::pending(conn, kTables)) {
+    if (!read_changed(conn, changes)) {
+      progress_.begin(conn, kTables);
+      changes = Changes{};
+      changes.start_over = true;
+      return true;
+    }
+    if (budget.spent()) break;
+  }
+  return CopyProgress::pending(conn, kTables);
+}
 
+bool NodeVectors::read_changed(db::Connection& conn, Changes& changes) {
   db::RowChanges& recorded = conn.row_changes();
-  auto nodes = recorded.take(kNodesTable, kRowsPerHold);
-  auto embeddings = recorded.take(kEmbeddingsTable, kRowsPerHold);
-  if (nodes.overflowed || embeddings.overflowed) {
-    progress_.begin(conn, kTables);
-    changes = Changes{};
-    changes.start_over = true;
-    return true;
-  }
+  auto nodes = recorded.take(kNodesTable, kRowsPerBatch);
+  auto embeddings = recorded.take(kEmbeddingsTable, kRowsPerBatch);
+  if (nodes.overflowed || embeddings.overflowed) return false;
   // A changed vector concerns the node it belonged to and the one it belongs to now.
   std::vector<std::int64_t> affected = std::move(nodes.rowids);
   for (const std::int64_t embedding : embeddings.rowids) {
@@ -62,13 +72,14 @@ bool NodeVectors::read_step(db::Connection& conn, Changes& changes) {
   }
   std::sort(affected.begin(), affected.end());
   affected.erase(std::unique(affected.begin(), affected.end()), affected.end());
+  // Within one hold the rows do not change, so a node read twice reads the same.
   for (const std::int64_t node : affected) {
     if (auto row = read_node_vector_row(conn, node))
       changes.rows.push_back(std::move(*row));
     else
       changes.gone.push_back(node);
   }
-  return CopyProgress::pending(conn, kTables);
+  return true;
 }
 
 void NodeVectors::apply(Changes& changes) {

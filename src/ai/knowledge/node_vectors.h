@@ -14,6 +14,7 @@
 // sums in the same order, equal scores in the order the database gives the
 // rows (nodes by rowid), and a candidate with a value of the wrong storage
 // class fails the ranking with the error that reading it gives.
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -34,15 +35,18 @@ namespace zelt::ai {
 
 class NodeVectors {
  public:
-  // Rows read again in one hold of the guard, and nodes read in one slice of the first reading.
-  static constexpr std::size_t kRowsPerHold = 64;
-  static constexpr std::size_t kNodesPerSlice = 128;
+  // Changed rows read again in one batch, and nodes read in one batch of the
+  // first reading; a hold of the guard reads batches until its budget is spent.
+  static constexpr std::size_t kRowsPerBatch = 8;
+  static constexpr std::size_t kNodesPerBatch = 32;
 
   // Held by a ranking from its first read to its answer: one at a time.
   std::mutex& mutex() { return mutex_; }
 
   // Brings the copy up to the database, each hold of the guard a slice long.
   void catch_up(db::DatabaseSlot& slot);
+  // How long a hold keeps reading batches (0: one batch per hold).
+  void set_hold(std::chrono::microseconds hold) { hold_ = hold; }
   // Whether the copy is still what the database holds (called under the guard).
   bool current(db::Connection& conn);
 
@@ -87,7 +91,9 @@ class NodeVectors {
   };
 
   // One hold of the guard's worth of reading; true when more is left.
-  bool read_step(db::Connection& conn, Changes& changes);
+  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget);
+  // One batch of changed rows; false when the recorded changes were lost.
+  bool read_changed(db::Connection& conn, Changes& changes);
   void apply(Changes& changes);
   void clear();
   void remove(std::int64_t node_rowid);
@@ -96,6 +102,7 @@ class NodeVectors {
 
   std::mutex mutex_;
   CopyProgress progress_;
+  std::chrono::microseconds hold_ = HoldBudget::kHold;
 
   InternedTexts orgs_;
   std::vector<Partition> partitions_;  // by org number; 0 for none

@@ -178,10 +178,6 @@ std::vector<std::string> output_names(const Api& api, const OrtSession* session)
 
 }  // namespace
 
-namespace {
-constexpr const char* kAllowSpinningKey = "session.intra_op.allow_spinning";
-}  // namespace
-
 std::shared_ptr<OrtSessionFactory> OrtSessionFactory::with_threads(int intra_op_threads) {
   auto factory = std::make_shared<OrtSessionFactory>();
   factory->intra_op_threads_ = intra_op_threads;
@@ -217,11 +213,11 @@ std::unique_ptr<InferenceSession> OrtSessionFactory::open(const std::filesystem:
     throw AppError::ai(optimization_level_failed(e.what()));
   }
   // The runtime's own default is one thread per session on this platform.
+  // Its other thread settings stay as they are: its threads spin briefly
+  // between the model's steps, without which a short text's many small steps
+  // each wait for sleeping threads to wake (a sentence took 1.5 times as long).
   try {
     check(api, api.SetIntraOpNumThreads(options.get(), intra_op_threads()));
-    // Threads with nothing to do sleep instead of spinning: on a busy machine
-    // spinning threads take the cores from the window and from each other.
-    check(api, api.AddSessionConfigEntry(options.get(), kAllowSpinningKey, "0"));
   } catch (const OrtFailure& e) {
     throw AppError::ai(session_builder_failed(e.what()));
   }

@@ -1,6 +1,8 @@
 #include "core/db/slot.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/error.h"
@@ -24,8 +26,19 @@ AppError database_not_initialized_error() {
 
 DatabaseGuard::DatabaseGuard(DatabaseSlot& slot) : slot_(slot) {
   if (std::find(held_slots.begin(), held_slots.end(), &slot) != held_slots.end()) throw nested_access_error();
-  lock_ = std::unique_lock<std::mutex>(slot.mutex_);
+  lock_ = std::unique_lock<std::mutex>(slot.mutex_, std::try_to_lock);
+  if (!lock_) {
+    ++slot.waiting_;
+    lock_.lock();
+    --slot.waiting_;
+  }
   held_slots.push_back(&slot);
+}
+
+void let_waiting_threads_in(DatabaseSlot& slot) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(5);
+  while (slot.waiting_.load() > 0 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::microseconds(50));
 }
 
 DatabaseGuard::~DatabaseGuard() {

@@ -3,6 +3,7 @@
 // takes a `DatabaseGuard`; a second guard on the same thread fails at once with
 // the nested-access error instead of dead-locking. Helpers below the command
 // level take a `Connection&` and never lock.
+#include <atomic>
 #include <mutex>
 #include <optional>
 
@@ -19,7 +20,9 @@ class DatabaseSlot {
 
  private:
   friend class DatabaseGuard;
+  friend void let_waiting_threads_in(DatabaseSlot& slot);
   std::mutex mutex_;
+  std::atomic<int> waiting_{0};  // threads blocked in lock_database
   std::optional<Connection> connection_;
 };
 
@@ -41,6 +44,12 @@ class DatabaseGuard {
   DatabaseSlot& slot_;
   std::unique_lock<std::mutex> lock_;
 };
+
+// Called by a long job between two of its holds: the mutex lets the thread
+// that releases it take it straight back before a woken waiter runs (on a
+// busy machine that can take milliseconds), so the job first waits, 5 ms at
+// most, until the threads already waiting have had their turn.
+void let_waiting_threads_in(DatabaseSlot& slot);
 
 AppError nested_access_error();
 AppError database_not_initialized_error();

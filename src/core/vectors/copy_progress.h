@@ -5,6 +5,7 @@
 // made again loses its rows without a recorded change), and how far its first
 // reading, a slice of rows by rowid per hold of the guard, has come. Used
 // under the guard.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -45,20 +46,36 @@ class CopyProgress {
   std::int64_t next_rowid_ = 0;
 };
 
+// How long one hold of the guard keeps reading: whatever the rows cost (their
+// pages may have to come from the disk), another command waits at most about
+// this long, plus one small batch.
+class HoldBudget {
+ public:
+  static constexpr std::chrono::microseconds kHold{1000};
+  explicit HoldBudget(std::chrono::microseconds length) : until_(std::chrono::steady_clock::now() + length) {}
+  bool spent() const { return std::chrono::steady_clock::now() >= until_; }
+
+ private:
+  std::chrono::steady_clock::time_point until_;
+};
+
 // Brings a copy up to the database a slice at a time: each slice is read under
-// the guard and applied outside it, so a search never waits behind the whole
-// catch-up; `read_step` answers whether more is left.
+// the guard, in small batches until its budget is spent, and applied outside
+// it, so a search never waits behind the whole catch-up; `read_step` answers
+// whether more is left.
 template <typename Changes, typename ReadStep, typename Apply>
-void catch_up_in_slices(db::DatabaseSlot& slot, ReadStep read_step, Apply apply) {
+void catch_up_in_slices(db::DatabaseSlot& slot, std::chrono::microseconds hold, ReadStep read_step, Apply apply) {
   for (;;) {
     Changes changes;
     bool more;
     {
       db::DatabaseGuard guard(slot);
-      more = read_step(guard.conn(), changes);
+      const HoldBudget budget(hold);
+      more = read_step(guard.conn(), changes, budget);
     }
     apply(changes);
     if (!more) return;
+    db::let_waiting_threads_in(slot);
   }
 }
 

@@ -61,36 +61,51 @@ Row chunk_row_of(db::Statement& statement) {
 
 void ChunkVectors::catch_up(db::DatabaseSlot& slot) {
   catch_up_in_slices<Changes>(
-      slot, [this](db::Connection& conn, Changes& changes) { return read_step(conn, changes); },
+      slot, hold_,
+      [this](db::Connection& conn, Changes& changes, const HoldBudget& budget) {
+        return read_step(conn, changes, budget);
+      },
       [this](Changes& changes) { apply(changes); });
 }
 
-bool ChunkVectors::read_step(db::Connection& conn, Changes& changes) {
+bool ChunkVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
   if (progress_.stale(conn, kChunkTables)) {
     progress_.begin(conn, kChunkTables);
     changes.start_over = true;
   }
-  if (progress_.reading()) {
-    auto slice = conn.prepare_cached(kChunkSlice);
-    slice.bind(1, db::Value(static_cast<long long>(progress_.next_rowid())));
-    slice.bind(2, db::Value(static_cast<long long>(kRowsPerSlice)));
-    std::optional<std::int64_t> last;
-    std::size_t got = 0;
-    while (slice.step()) {
-      changes.rows.push_back(chunk_row_of<Row>(slice));
-      last = changes.rows.back().rowid;
-      ++got;
+  while (progress_.reading()) {
+    read_first_rows(conn, changes);
+    if (budget.spent()) return progress_.reading() || CopyProgress::pending(conn, kChunkTables);
+  }
+  while (CopyProgress::pending(conn, kChunkTables)) {
+    if (!read_changed(conn, changes)) {
+      progress_.begin(conn, kChunkTables);
+      changes = Changes{};
+      changes.start_over = true;
+      return true;
     }
-    progress_.advance(last, got, kRowsPerSlice);
-    return progress_.reading() || CopyProgress::pending(conn, kChunkTables);
+    if (budget.spent()) break;
   }
-  auto taken = conn.row_changes().take(kChunksTable, kRowsPerHold);
-  if (taken.overflowed) {
-    progress_.begin(conn, kChunkTables);
-    changes = Changes{};
-    changes.start_over = true;
-    return true;
+  return CopyProgress::pending(conn, kChunkTables);
+}
+
+void ChunkVectors::read_first_rows(db::Connection& conn, Changes& changes) {
+  auto slice = conn.prepare_cached(kChunkSlice);
+  slice.bind(1, db::Value(static_cast<long long>(progress_.next_rowid())));
+  slice.bind(2, db::Value(static_cast<long long>(kFirstRowsPerBatch)));
+  std::optional<std::int64_t> last;
+  std::size_t got = 0;
+  while (slice.step()) {
+    changes.rows.push_back(chunk_row_of<Row>(slice));
+    last = changes.rows.back().rowid;
+    ++got;
   }
+  progress_.advance(last, got, kFirstRowsPerBatch);
+}
+
+bool ChunkVectors::read_changed(db::Connection& conn, Changes& changes) {
+  auto taken = conn.row_changes().take(kChunksTable, kRowsPerBatch);
+  if (taken.overflowed) return false;
   auto one = conn.prepare_cached(kOneChunk);
   for (const std::int64_t rowid : taken.rowids) {
     one.reset();
@@ -100,7 +115,7 @@ bool ChunkVectors::read_step(db::Connection& conn, Changes& changes) {
     else
       changes.gone.push_back(rowid);
   }
-  return CopyProgress::pending(conn, kChunkTables);
+  return true;
 }
 
 void ChunkVectors::apply(Changes& changes) {

@@ -6,6 +6,7 @@
 // whose stored embedding is 384 whole values (no other can match a query of
 // the engine's), with their ids; equal cosines keep the order in which the
 // space's rows come from its index on (org_id, path): by path, then rowid.
+#include <chrono>
 #include <cstdint>
 #include <mutex>
 #include <optional>
@@ -25,13 +26,17 @@ namespace zelt::workspace {
 
 class ChunkVectors {
  public:
-  static constexpr std::size_t kRowsPerHold = 128;
-  static constexpr std::size_t kRowsPerSlice = 256;
+  // Changed rows read again in one batch, and rows of the first reading in
+  // one batch; a hold of the guard reads batches until its budget is spent.
+  static constexpr std::size_t kRowsPerBatch = 16;
+  static constexpr std::size_t kFirstRowsPerBatch = 64;
 
   // Held by a search from its first read to its ranking: one at a time.
   std::mutex& mutex() { return mutex_; }
   // Brings the copy up to the database, each hold of the guard a slice long.
   void catch_up(db::DatabaseSlot& slot);
+  // How long a hold keeps reading batches (0: one batch per hold).
+  void set_hold(std::chrono::microseconds hold) { hold_ = hold; }
   // The meaning list of vector_search_chunks from the copy.
   std::vector<MeaningHit> rank(std::string_view org_id, const EmbeddingVector& query, std::uint64_t pool) const;
 
@@ -63,13 +68,17 @@ class ChunkVectors {
     std::vector<std::int64_t> gone;
   };
 
-  bool read_step(db::Connection& conn, Changes& changes);
+  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget);
+  void read_first_rows(db::Connection& conn, Changes& changes);
+  // One batch of changed rows; false when the recorded changes were lost.
+  bool read_changed(db::Connection& conn, Changes& changes);
   void apply(Changes& changes);
   void remove(std::int64_t rowid);
   void insert(Row& row);
 
   std::mutex mutex_;
   CopyProgress progress_;
+  std::chrono::microseconds hold_ = HoldBudget::kHold;
   InternedTexts orgs_;
   InternedTexts paths_;
   std::vector<Partition> partitions_;  // by org number

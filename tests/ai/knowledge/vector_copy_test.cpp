@@ -4,11 +4,13 @@
 // row out of the database would.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <random>
 
 #include "ai/knowledge/copy_everything_reference.h"
 #include "ai/knowledge/knowledge_fixture.h"
+#include "ai/knowledge/node_vectors.h"
 
 namespace zelt {
 namespace {
@@ -90,8 +92,13 @@ struct CopiedVectors : KnowledgeDb {
   }
 };
 
-TEST(VectorCopy, AfterEveryKindOfWriteTheRankingsAnswerWhatReadingEveryRowWould) {
+// Each hold of the guard reads as many batches as its time allows (on a
+// fast machine all of them), or exactly one: the answers are the same.
+class VectorCopyHolds : public ::testing::TestWithParam<std::chrono::microseconds> {};
+
+TEST_P(VectorCopyHolds, AfterEveryKindOfWriteTheRankingsAnswerWhatReadingEveryRowWould) {
   CopiedVectors kb;
+  kb.t->state<ai::NodeVectors>().set_hold(GetParam());
   kb.expect_reference_answers("the first reading");
 
   struct Write {
@@ -169,6 +176,9 @@ TEST(VectorCopy, AfterEveryKindOfWriteTheRankingsAnswerWhatReadingEveryRowWould)
     kb.expect_reference_answers(write.name);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(VectorCopy, VectorCopyHolds,
+                         ::testing::Values(HoldBudget::kHold, std::chrono::microseconds(0)));
 
 TEST(VectorCopy, AValueOfTheWrongClassWrittenLaterFailsTheRankingUntilItIsMended) {
   CopiedVectors kb;

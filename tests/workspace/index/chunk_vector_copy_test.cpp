@@ -7,11 +7,13 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
 #include <random>
 
 #include "core/embedding_vector.h"
 #include "workspace/index/chunk_vector_search.h"
+#include "workspace/index/chunk_vectors.h"
 #include "workspace/index/index_fixture.h"
 
 namespace zelt {
@@ -53,7 +55,9 @@ EmbeddingVector tied_vector(std::mt19937& random) {
   return v;
 }
 
-struct ChunkVectorCopy : testing::IndexFixture {
+// Each hold of the guard reads as many batches as its time allows (on a fast
+// machine all of them), or exactly one: the answers are the same.
+struct ChunkVectorCopy : testing::IndexFixture, ::testing::WithParamInterface<std::chrono::microseconds> {
   std::mt19937 random{115};
 
   void chunk(const std::string& org, const std::string& path, int index, const db::Value& embedding) {
@@ -87,7 +91,8 @@ struct ChunkVectorCopy : testing::IndexFixture {
   }
 };
 
-TEST_F(ChunkVectorCopy, AfterEveryKindOfWriteTheMeaningListIsWhatScanningTheRowsGives) {
+TEST_P(ChunkVectorCopy, AfterEveryKindOfWriteTheMeaningListIsWhatScanningTheRowsGives) {
+  t->state<workspace::ChunkVectors>().set_hold(GetParam());
   expect_scanned_answers("the first reading");
   struct Write {
     const char* name;
@@ -148,6 +153,8 @@ TEST_F(ChunkVectorCopy, AfterEveryKindOfWriteTheMeaningListIsWhatScanningTheRows
     expect_scanned_answers(write.name);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Holds, ChunkVectorCopy, ::testing::Values(HoldBudget::kHold, std::chrono::microseconds(0)));
 
 }  // namespace
 }  // namespace zelt
