@@ -67,7 +67,8 @@ void NodeIndexHold::start() {
         const std::string name = s.text(0), on = s.text(1), sql = s.text(2);
         const bool temp = s.integer(3) != 0;
         if (on != kNodes) {
-          triggered_tables_.insert(on);
+          auto& other_than_deletion = triggered_tables_[on];
+          other_than_deletion = other_than_deletion || !runs_on_delete_only(sql);
           return;
         }
         if (!temp && std::find(std::begin(expected), std::end(expected), sql) != std::end(expected))
@@ -118,7 +119,9 @@ void NodeIndexHold::changed(int op, const char* database, const char* table, std
     }
     return;
   }
-  if (triggered_tables_.count(table) && refused_.empty()) refused_ = fmt::format("a row of {} changed", table);
+  auto triggered = triggered_tables_.find(table);
+  if (triggered == triggered_tables_.end() || !refused_.empty()) return;
+  if (op == SQLITE_DELETE || triggered->second) refused_ = fmt::format("a row of {} changed", table);
 }
 
 void NodeIndexHold::release() {

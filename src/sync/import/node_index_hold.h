@@ -7,18 +7,22 @@
 // leaves one tiny index segment per node, and merges them over and over. While
 // a hold stands, the connection's triggers are off; the pass writes nodes only
 // through `write`, which notes the old indexed values of a row it changes, and
-// `release` takes those values out of the index and puts every written row's
-// current values in, in two statements: the index the triggers would have made.
+// `release` takes those values out of the index (a statement per changed row)
+// and puts every written row's current values in with one statement: the
+// index the triggers would have made.
 // A change of a node made any other way while held is noticed (SQLite's update
 // hook) and answered by rebuilding the whole index; a deletion of a node, or a
-// change of any other table that has triggers, would lose what those triggers
-// do, so the pass releases before such steps and a held one fails the import.
+// change of another table that its triggers would act on, would lose what
+// those triggers do, so the pass releases before such steps and a held one
+// fails the import. (SQLite's hook reports no rows for a DELETE without WHERE
+// on a table it may truncate; the pass never empties a table.)
 //
 // Holds nothing (every call the plain write) unless the database's node
 // triggers are exactly the three the set-up makes. Runs inside the import's
 // transaction: nothing of it is seen by other connections before the commit,
 // and a rollback undoes the index's part with the rest.
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <set>
 #include <span>
@@ -61,7 +65,8 @@ class NodeIndexHold {
   const SyncedTable& table_;
   bool holding_ = false;
   std::vector<std::string> columns_;       // the index's columns
-  std::set<std::string> triggered_tables_;  // other tables whose changes run triggers
+  // Other tables with triggers: whether any runs on more than deletion.
+  std::map<std::string, bool, std::less<>> triggered_tables_;
   std::set<std::int64_t> written_;         // rows whose current values go into the index
   std::vector<std::vector<db::Value>> old_values_;  // rowid, then the indexed columns
   bool unnoted_change_ = false;

@@ -133,26 +133,47 @@ TEST(NodeIndexHoldTest, OnlyTheSetUpsTriggersAreHeld) {
   EXPECT_EQ(db.run([](db::Connection& c) { return c.query_text("SELECT title FROM node_titles"); }), "Plasma strike");
 }
 
-TEST(NodeIndexHoldTest, ADeletionWhileHeldFailsAndTheTriggersRunAgain) {
-  HeldNodes db;
-  db.run([&](db::Connection& c) {
-    db::Transaction tx(c);
-    NodeIndexHold hold(c, nodes());
-    c.run("DELETE FROM kb_nodes WHERE id = 'n-1'");
-    try {
-      hold.release();
-      ADD_FAILURE() << "released";
-    } catch (const AppError& e) {
-      EXPECT_EQ(e.message(), "The import wrote past the held full-text index: a node deleted");
-    }
-  });  // rolled back
-  EXPECT_EQ(db.matches("seasoning"), std::vector<std::string>{"n-1"});
-  db.run([](db::Connection& c) { c.run("DELETE FROM kb_nodes WHERE id = 'n-2'"); });
-  EXPECT_TRUE(db.matches("foreline").empty());
-  EXPECT_EQ(db.run([](db::Connection& c) {
-              return c.query_int("SELECT count(*) FROM sync_tombstones WHERE record_id = 'n-2'");
-            }),
-            1);
+TEST(NodeIndexHoldTest, AWriteThatNeedsATriggerFailsTheReleaseAndTheTriggersRunAgain) {
+  struct Case {
+    const char* name;
+    const char* sql;
+    const char* refusal;  // none: released
+  };
+  const Case cases[] = {
+      {"a node deleted", "DELETE FROM kb_nodes WHERE id = 'n-1'",
+       "The import wrote past the held full-text index: a node deleted"},
+      {"a row deleted where a deletion trigger waits", "DELETE FROM side_notes WHERE id = 'a'",
+       "The import wrote past the held full-text index: a row of side_notes changed"},
+      {"a row added where only a deletion trigger waits", "INSERT INTO side_notes VALUES ('b')", nullptr},
+  };
+  for (const auto& k : cases) {
+    HeldNodes db;
+    db.run([&](db::Connection& c) {
+      c.exec_batch(
+          "CREATE TABLE side_notes (id TEXT); INSERT INTO side_notes VALUES ('a');"
+          "CREATE TABLE side_notes_gone (id TEXT);"
+          "CREATE TRIGGER side_notes_kept AFTER DELETE ON side_notes BEGIN "
+          "INSERT INTO side_notes_gone VALUES (old.id); END;");
+      db::Transaction tx(c);
+      NodeIndexHold hold(c, nodes());
+      c.run(k.sql);
+      try {
+        hold.release();
+        EXPECT_EQ(k.refusal, nullptr) << k.name;
+      } catch (const AppError& e) {
+        EXPECT_EQ(e.message(), k.refusal ? k.refusal : "") << k.name;
+      }
+    });  // rolled back
+    EXPECT_EQ(db.matches("seasoning"), std::vector<std::string>{"n-1"}) << k.name;
+    // The triggers run again on this connection.
+    db.run([](db::Connection& c) {
+      c.run("DELETE FROM kb_nodes WHERE id = 'n-2'");
+      c.run("DELETE FROM side_notes");
+    });
+    EXPECT_TRUE(db.matches("foreline").empty()) << k.name;
+    EXPECT_EQ(db.run([](db::Connection& c) { return c.query_text("SELECT id FROM side_notes_gone"); }), "a")
+        << k.name;
+  }
 }
 
 }  // namespace
