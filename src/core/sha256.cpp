@@ -9,8 +9,18 @@
 
 namespace zelt {
 
+namespace {
+
+// Fetched once: each initialisation by name would look the algorithm up again.
+const EVP_MD* sha256_digest() {
+  static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+  return digest;
+}
+
+}  // namespace
+
 Sha256::Sha256() : ctx_(EVP_MD_CTX_new()) {
-  if (!ctx_ || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), EVP_sha256(), nullptr) != 1)
+  if (!ctx_ || !sha256_digest() || EVP_DigestInit_ex(static_cast<EVP_MD_CTX*>(ctx_), sha256_digest(), nullptr) != 1)
     throw std::runtime_error("SHA-256 is not available");
 }
 

@@ -7,6 +7,7 @@
 #include "core/error.h"
 #include "seed/log_targets.h"
 #include "seed/sql_batch.h"
+#include "sync/tables/node_index_triggers.h"
 
 namespace zelt {
 
@@ -33,38 +34,16 @@ bool index_has_aliases(db::Connection& conn) {
   }
 }
 
-// "new.title, new.content" from "title, content".
-std::string prefixed(const std::vector<std::string_view>& columns, std::string_view row) {
-  std::string out;
-  for (auto c : columns) {
-    if (!out.empty()) out += ", ";
-    out += fmt::format("{}.{}", row, c);
-  }
-  return out;
-}
-
-std::string joined(const std::vector<std::string_view>& columns) {
-  std::string out;
-  for (auto c : columns) {
-    if (!out.empty()) out += ", ";
-    out += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 void ensure_node_index(Core& core, db::Connection& conn) {
   const bool nodes_aliases = nodes_have_aliases(conn);
   const bool probe = index_has_aliases(conn);
   const bool remake = nodes_aliases && !probe;
-  std::vector<std::string_view> columns = {"title", "content"};
+  std::vector<std::string> columns = {"title", "content"};
   if (nodes_aliases || probe) columns.push_back("aliases");
-  const std::string list = joined(columns);
-  const std::string insert =
-      fmt::format("INSERT INTO kb_nodes_fts(rowid, {}) VALUES (new.rowid, {});", list, prefixed(columns, "new"));
-  const std::string remove = fmt::format("INSERT INTO kb_nodes_fts(kb_nodes_fts, rowid, {}) VALUES('delete', old.rowid, {});",
-                                         list, prefixed(columns, "old"));
+  std::string list;
+  for (const auto& c : columns) list += list.empty() ? c : ", " + c;
   try {
     db::Transaction tx(conn);
     if (remake) {
@@ -78,13 +57,9 @@ void ensure_node_index(Core& core, db::Connection& conn) {
         "CREATE VIRTUAL TABLE IF NOT EXISTS kb_nodes_fts USING fts5({}, content='kb_nodes', content_rowid='rowid', "
         "tokenize='unicode61')",
         list));
-    conn.exec_batch(fmt::format(
-        "CREATE TRIGGER IF NOT EXISTS kb_nodes_fts_insert AFTER INSERT ON kb_nodes BEGIN\n  {}\nEND;", insert));
-    conn.exec_batch(fmt::format(
-        "CREATE TRIGGER IF NOT EXISTS kb_nodes_fts_delete AFTER DELETE ON kb_nodes BEGIN\n  {}\nEND;", remove));
-    conn.exec_batch(fmt::format(
-        "CREATE TRIGGER IF NOT EXISTS kb_nodes_fts_update AFTER UPDATE ON kb_nodes BEGIN\n  {}\n  {}\nEND;", remove,
-        insert));
+    for (const auto& trigger : {sync::node_index_insert_trigger(columns), sync::node_index_delete_trigger(columns),
+                                sync::node_index_update_trigger(columns)})
+      conn.exec_batch(fmt::format("CREATE TRIGGER IF NOT EXISTS {};", trigger));
     auto indexed = conn.query_int("SELECT count(*) FROM kb_nodes_fts_docsize");
     auto nodes = conn.query_int("SELECT count(*) FROM kb_nodes");
     const bool rebuild = remake || indexed != nodes;

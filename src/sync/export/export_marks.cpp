@@ -45,45 +45,47 @@ bool read_number(std::string_view& line, T& out) {
 }  // namespace
 
 std::string row_fingerprint(const SyncedTable& table, const db::Statement& row) {
-  Sha256 digest;
+  // The row's bytes gathered first and hashed in one go: one digest call per
+  // value cost more than the hashing itself.
+  thread_local std::string gathered;
+  gathered.clear();
   sqlite3_stmt* stmt = row.raw();
-  auto update_sized = [&](const void* bytes, std::size_t size) {
+  auto add_sized = [&](const void* bytes, std::size_t size) {
     const auto length = static_cast<std::uint64_t>(size);
-    digest.update(std::string_view(reinterpret_cast<const char*>(&length), sizeof length));
-    digest.update(std::string_view(static_cast<const char*>(bytes), size));
+    gathered.append(reinterpret_cast<const char*>(&length), sizeof length);
+    gathered.append(static_cast<const char*>(bytes), size);
   };
   for (int i = 0, n = sqlite3_column_count(stmt); i < n; ++i) {
     const char* name = sqlite3_column_name(stmt, i);
     if (!name || table.is_local_only(name)) continue;
-    update_sized(name, std::strlen(name));
+    add_sized(name, std::strlen(name));
     // The kind is read first: reading a value as text or bytes may convert it.
     const int kind = sqlite3_column_type(stmt, i);
-    const char tag = static_cast<char>('0' + kind);
-    digest.update(std::string_view(&tag, 1));
+    gathered.push_back(static_cast<char>('0' + kind));
     switch (kind) {
       case SQLITE_INTEGER: {
         const sqlite3_int64 v = sqlite3_column_int64(stmt, i);
-        update_sized(&v, sizeof v);
+        add_sized(&v, sizeof v);
         break;
       }
       case SQLITE_FLOAT: {
         const double v = sqlite3_column_double(stmt, i);
-        update_sized(&v, sizeof v);
+        add_sized(&v, sizeof v);
         break;
       }
       case SQLITE_TEXT:
-        update_sized(sqlite3_column_text(stmt, i), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        add_sized(sqlite3_column_text(stmt, i), static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
         break;
       case SQLITE_BLOB: {
         const void* bytes = sqlite3_column_blob(stmt, i);
-        update_sized(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
+        add_sized(bytes ? bytes : "", static_cast<std::size_t>(sqlite3_column_bytes(stmt, i)));
         break;
       }
       default:
         break;
     }
   }
-  const auto bytes = digest.finish();
+  const auto bytes = sha256(gathered);
   return hex_lower(bytes.data(), 16);
 }
 

@@ -54,7 +54,9 @@ void mark_tombstones_carried(db::Connection& conn, const std::vector<RecordRef>&
 void mark_records_bundled(db::Connection& conn, const std::vector<RecordRef>& records, std::string_view space_id) {
   run_for_each(conn, records,
                "INSERT INTO sync_bundle_sent (table_name, record_id, space_id) VALUES (?1, ?2, ?3) "
-               "ON CONFLICT(table_name, record_id) DO UPDATE SET space_id = excluded.space_id",
+               "ON CONFLICT(table_name, record_id) DO UPDATE SET space_id = excluded.space_id "
+               // A record sent before for the same space costs no page write.
+               "WHERE sync_bundle_sent.space_id IS NOT excluded.space_id",
                [&](db::Statement& s, const RecordRef& r) {
                  s.bind_all({db::Value(r.table), db::Value(r.record_id), db::Value(space_id)});
                });

@@ -10,6 +10,7 @@
 #include "sync/import/chat_placement.h"
 #include "sync/import/file_locations.h"
 #include "sync/import/import_bookkeeping.h"
+#include "sync/import/node_index_hold.h"
 #include "sync/tables/json_members.h"
 #include "sync/merge/knowledge_index_merge.h"
 #include "sync/import/record_checks.h"
@@ -43,13 +44,17 @@ class TablePass {
         scope_(scope),
         report_(report),
         tree_(tree),
-        planner_(conn, tree, context, table, scope, report.rekeyed_slots) {}
+        planner_(conn, tree, context, table, scope, report.rekeyed_slots),
+        index_hold_(conn, table) {}
 
   const std::set<std::string>& column_set() const { return planner_.column_set(); }
   const TableCounts& counts() const { return counts_; }
   const std::vector<std::string>& dropped() const { return planner_.dropped(); }
 
   void import_file(const std::string& path) { carry_out(planner_.plan(path)); }
+
+  // The full-text index gets the pass's nodes.
+  void finish() { index_hold_.release(); }
 
  private:
   void warn(std::string sentence) { report_.warnings.push_back(std::move(sentence)); }
@@ -83,6 +88,7 @@ class TablePass {
         report_.skipped_deleted += 1;
         return;
       case RecordStep::IndexIntoTwin:
+        index_hold_.release();
         merge_knowledge_index_text(conn_, clock_, scope_.space_id, *plan.twin, {record.row});
         count_match();
         stamp(record.id, record.ts);
@@ -93,6 +99,7 @@ class TablePass {
         stamp(record.id, record.ts);
         return;
       case RecordStep::IndexMergedIntoTwin: {
+        index_hold_.release();
         adopt_before_write(plan);
         count_match();
         auto base = read_record_file(context_.base_reader, table_, record.id);
@@ -102,6 +109,8 @@ class TablePass {
       case RecordStep::Decided:
         adopt_before_write(plan);
         if (plan.counts_as_match) count_match();
+        // A twin's deletion runs the node's deletion triggers.
+        if (plan.twin_fate != TwinFate::Kept) index_hold_.release();
         if (plan.twin_fate == TwinFate::Deleted) {
           delete_if_tree_tombstone_wins(conn_, tree_, table_, *plan.twin);
           plan.present = present_columns_of(record.row);
@@ -128,7 +137,7 @@ class TablePass {
     switch (plan.decision.outcome) {
       case MergeOutcome::Insert:
         // A case link whose primary key is taken already is kept as it is.
-        if (upsert_row(conn_, table_, row, plan.present) > 0)
+        if (index_hold_.write(row, plan.present) > 0)
           counts_.inserted += 1;
         else
           counts_.unchanged += 1;
@@ -139,7 +148,7 @@ class TablePass {
         stamp(record.id, record.ts);
         break;
       case MergeOutcome::TakeIncoming:
-        upsert_row(conn_, table_, row, plan.present);
+        index_hold_.write(row, plan.present);
         counts_.updated += 1;
         stamp(record.id, record.ts);
         break;
@@ -164,7 +173,7 @@ class TablePass {
                       std::nullopt);
       report_.conflicts += 1;
       if (incoming_wins) {
-        upsert_row(conn_, table_, record.row, present_columns_of(record.row));
+        index_hold_.write(record.row, present_columns_of(record.row));
         counts_.updated += 1;
         stamp(record.id, record.ts);
       } else {
@@ -183,7 +192,7 @@ class TablePass {
                       merged->conflicts);
       report_.conflicts += 1;
     }
-    upsert_row(conn_, table_, merged->row, columns);
+    index_hold_.write(merged->row, columns);
     if (merged->conflicts.empty() || incoming_wins)
       counts_.updated += 1;
     else
@@ -200,6 +209,7 @@ class TablePass {
   ImportReport& report_;
   const SyncTree& tree_;
   RecordPlanner planner_;
+  NodeIndexHold index_hold_;
   TableCounts counts_;
 };
 
@@ -216,6 +226,7 @@ void merge_table_records(db::Connection& conn, const SyncTree& tree, const Impor
   TablePass pass(conn, tree, context, table, writer_machine, scope, report);
   if (table.table == "spine_slots") rekey_spine_slots(conn, tree, files, table, scope, pass.column_set(), report);
   for (const auto& path : files) pass.import_file(path);
+  pass.finish();
 
   const std::string name(table.table);
   if (!pass.dropped().empty()) report.dropped_columns[name] = pass.dropped();

@@ -8,6 +8,7 @@
 #include "sync/tables/scope_tests.h"
 #include "sync/import/table_import.h"
 #include "sync/import_tree_fixture.h"
+#include "sync/import/node_index_contents.h"
 #include "support/sync_tree.h"
 
 namespace zelt::sync {
@@ -317,6 +318,59 @@ TEST(TableImportTest, DecisionsWithoutFieldMerge) {
     EXPECT_EQ(im.report.per_table.at("kb_nodes").*(k.counter), 1u) << k.name;
     EXPECT_EQ(im.report.conflicts, 0u) << k.name;
   }
+}
+
+TEST(TableImportTest, TheNodesPassLeavesTheFullTextIndexAsItsTriggersWould) {
+  Importer im;
+  testing::SyncTreeBuilder base;
+  im.context.base_reader = folder_base_reader(base.root());
+  const char* synced = "2026-03-01T07:00:00.000Z";
+  base.record("kb_nodes", node("n-both", synced, {{"title", "Base"}, {"content", "Base foreline"}}));
+  im.sql(R"sql(
+    INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES
+      ('n-same', 'org-1', 'fact', 'T n-same', 'Chamber seasoning', '2026-01-01T00:00:00.000Z',
+       '2026-03-01T07:00:00.000Z'),
+      ('n-theirs', 'org-1', 'fact', 'T n-theirs', 'Old wording', '2026-01-01T00:00:00.000Z',
+       '2026-03-01T07:00:00.000Z'),
+      ('n-mine', 'org-1', 'fact', 'T n-mine', 'Local wording', '2026-01-01T00:00:00.000Z', '2026-03-01T08:30:00.000Z'),
+      ('n-both', 'org-1', 'fact', 'Mine', 'Base foreline', '2026-01-01T00:00:00.000Z', '2026-03-01T08:30:00.000Z');
+    INSERT INTO sync_seen (table_name, record_id, ts) VALUES
+      ('kb_nodes', 'n-same', '2026-03-01T07:00:00.000Z'), ('kb_nodes', 'n-theirs', '2026-03-01T07:00:00.000Z'),
+      ('kb_nodes', 'n-mine', '2026-03-01T07:00:00.000Z'), ('kb_nodes', 'n-both', '2026-03-01T07:00:00.000Z');
+  )sql");
+  im.tree.record("kb_nodes", node("n-same", synced, {{"content", "Chamber seasoning"}}));
+  im.tree.record("kb_nodes", node("n-theirs", "2026-03-01T08:00:00.000Z", {{"content", "New plasma wording"}}));
+  im.tree.record("kb_nodes", node("n-mine", synced, {{"content", "Their plasma wording"}}));
+  im.tree.record("kb_nodes",
+                 node("n-both", "2026-03-01T08:10:00.000Z", {{"title", "Theirs"}, {"content", "Plasma foreline"}}));
+  im.tree.record("kb_nodes", node("n-new-1", "2026-03-01T08:00:00.000Z", {{"content", "Plasma strike"}}));
+  im.tree.record("kb_nodes", node("n-new-2", "2026-03-01T08:00:00.000Z", {{"content", "Pump seasoning"}}));
+  im.import({"kb_nodes"});
+
+  const auto& counts = im.report.per_table.at("kb_nodes");
+  EXPECT_EQ(counts.inserted, 2u);
+  EXPECT_EQ(counts.updated, 1u);
+  EXPECT_EQ(counts.unchanged, 1u);
+  EXPECT_EQ(counts.kept_local, 2u);
+  EXPECT_EQ(im.report.conflicts, 1u);
+  auto found = [&](const std::string& word) {
+    return db::with_database(im.t->database(), [&](db::Connection& c) {
+      std::string ids;
+      c.for_each("SELECT n.id FROM kb_nodes_fts f JOIN kb_nodes n ON n.rowid = f.rowid WHERE kb_nodes_fts MATCH ?1 "
+                 "ORDER BY n.id",
+                 {db::Value(word)}, [&](db::Statement& s) { ids += (ids.empty() ? "" : " ") + s.text(0); });
+      return ids;
+    });
+  };
+  EXPECT_EQ(found("plasma"), "n-both n-new-1 n-theirs");
+  EXPECT_EQ(found("seasoning"), "n-new-2 n-same");
+  EXPECT_EQ(found("old"), "");
+  EXPECT_EQ(found("local"), "n-mine");
+  EXPECT_EQ(found("base"), "");
+  db::with_database(im.t->database(), [](db::Connection& c) {
+    const auto held = testing_import::node_index_contents(c);
+    EXPECT_EQ(held, testing_import::rebuilt_node_index_contents(c));
+  });
 }
 
 TEST(TableImportTest, RecordsPassedOverForTheirSpace) {
