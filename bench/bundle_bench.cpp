@@ -103,9 +103,10 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   const auto unpacked = space.dir / "unpacked";
   const auto by_bsdtar = space.dir / "bsdtar";
   const auto bsdtar = fmt::format("bsdtar -xf '{}' -C '{}'", bundle.string(), by_bsdtar.string());
-  space.export_into_folder(repo);
-
-  bench::Best first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
+  // The export with nothing changed is a folder export, so it is set against
+  // the first export into that folder, not against the bundle's.
+  bench::Best first_folder_export, first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
+  first_folder_export.take(bench::millis_of([&] { space.export_into_folder(repo); }));
   for (auto _ : state) {
     first_export.take(bench::millis_of([&] { check(space.export_to(bundle), state); }));
     unchanged_export.take(bench::millis_of([&] { space.export_into_folder(repo); }));
@@ -132,7 +133,8 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   state.counters["unchanged_import_ms"] = unchanged_import.ms;
   // Goals: at most 1.5, at most 0.2, at most 1, at most 2.
   state.counters["import/export"] = first_import.ms / first_export.ms;
-  state.counters["unchanged_export/export"] = unchanged_export.ms / first_export.ms;
+  state.counters["first_folder_export_ms"] = first_folder_export.ms;
+  state.counters["unchanged_export/folder_export"] = unchanged_export.ms / first_folder_export.ms;
   state.counters["unchanged_import/unchanged_export"] = unchanged_import.ms / unchanged_export.ms;
   state.counters["unpack/bsdtar"] = unpack.ms / tar.ms;
 }
