@@ -143,9 +143,11 @@ BENCHMARK(BM_BundleRoundTrip)
     ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+// At this size one run's steps swing with the file system's writing, so the
+// ratios take the fastest of three as at the smaller size.
 BENCHMARK(BM_BundleRoundTrip)
     ->Arg(100000)
-    ->Iterations(1)
+    ->Iterations(3)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
