@@ -37,26 +37,14 @@ void NodeVectors::catch_up(db::DatabaseSlot& slot) {
 bool NodeVectors::current(db::Connection& conn) { return progress_.current(conn, kTables); }
 
 bool NodeVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
-  if (progress_.stale(conn, kTables)) {
-    progress_.begin(conn, kTables);
-    changes.start_over = true;
-  }
-  while (progress_.reading()) {
-    const std::size_t before = changes.rows.size();
-    const auto last = read_node_vector_rows(conn, progress_.next_rowid(), kNodesPerBatch, changes.rows);
-    progress_.advance(last, changes.rows.size() - before, kNodesPerBatch);
-    if (budget.spent()) return progress_.reading() || CopyProgress::pending(conn, kTables);
-  }
-  while (CopyProgress::pending(conn, kTables)) {
-    if (!read_changed(conn, changes)) {
-      progress_.begin(conn, kTables);
-      changes = Changes{};
-      changes.start_over = true;
-      return true;
-    }
-    if (budget.spent()) break;
-  }
-  return CopyProgress::pending(conn, kTables);
+  return read_within_budget(
+      conn, progress_, kTables, changes, budget,
+      [this](db::Connection& c, Changes& ch) {
+        const std::size_t before = ch.rows.size();
+        const auto last = read_node_vector_rows(c, progress_.next_rowid(), kNodesPerBatch, ch.rows);
+        progress_.advance(last, ch.rows.size() - before, kNodesPerBatch);
+      },
+      [this](db::Connection& c, Changes& ch) { return read_changed(c, ch); });
 }
 
 bool NodeVectors::read_changed(db::Connection& conn, Changes& changes) {

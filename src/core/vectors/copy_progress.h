@@ -59,6 +59,33 @@ class HoldBudget {
   std::chrono::steady_clock::time_point until_;
 };
 
+// One hold's reading of a copy: from the start when it is stale, then the
+// first reading's batches, then the recorded changes' batches, until the
+// budget is spent; recorded changes that were lost start the copy over.
+// Answers whether more is left.
+template <typename Changes, typename ReadFirst, typename ReadChanged>
+bool read_within_budget(db::Connection& conn, CopyProgress& progress, std::span<const std::string_view> tables,
+                        Changes& changes, const HoldBudget& budget, ReadFirst read_first, ReadChanged read_changed) {
+  if (progress.stale(conn, tables)) {
+    progress.begin(conn, tables);
+    changes.start_over = true;
+  }
+  while (progress.reading()) {
+    read_first(conn, changes);
+    if (budget.spent()) return progress.reading() || CopyProgress::pending(conn, tables);
+  }
+  while (CopyProgress::pending(conn, tables)) {
+    if (!read_changed(conn, changes)) {
+      progress.begin(conn, tables);
+      changes = Changes{};
+      changes.start_over = true;
+      return true;
+    }
+    if (budget.spent()) break;
+  }
+  return CopyProgress::pending(conn, tables);
+}
+
 // Brings a copy up to the database a slice at a time: each slice is read under
 // the guard, in small batches until its budget is spent, and applied outside
 // it, so a search never waits behind the whole catch-up; `read_step` answers

@@ -69,24 +69,10 @@ void ChunkVectors::catch_up(db::DatabaseSlot& slot) {
 }
 
 bool ChunkVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
-  if (progress_.stale(conn, kChunkTables)) {
-    progress_.begin(conn, kChunkTables);
-    changes.start_over = true;
-  }
-  while (progress_.reading()) {
-    read_first_rows(conn, changes);
-    if (budget.spent()) return progress_.reading() || CopyProgress::pending(conn, kChunkTables);
-  }
-  while (CopyProgress::pending(conn, kChunkTables)) {
-    if (!read_changed(conn, changes)) {
-      progress_.begin(conn, kChunkTables);
-      changes = Changes{};
-      changes.start_over = true;
-      return true;
-    }
-    if (budget.spent()) break;
-  }
-  return CopyProgress::pending(conn, kChunkTables);
+  return read_within_budget(
+      conn, progress_, kChunkTables, changes, budget,
+      [this](db::Connection& c, Changes& ch) { read_first_rows(c, ch); },
+      [this](db::Connection& c, Changes& ch) { return read_changed(c, ch); });
 }
 
 void ChunkVectors::read_first_rows(db::Connection& conn, Changes& changes) {
