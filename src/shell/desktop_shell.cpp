@@ -431,9 +431,14 @@ WebKitWebView* DesktopShell::open_main_window() {
   windows_.add(WebWindow{config.label, window, view});
   events_->attach(view);
   gtk_widget_show_all(window);
-  std::string url = std::string(kAppOrigin) + "/" + config.url;
-  webkit_web_view_load_uri(view, url.c_str());
   return view;
+}
+
+void DesktopShell::load_main_page() {
+  WebKitWebView* view = main_view();
+  if (!view) return;
+  std::string url = std::string(kAppOrigin) + "/" + context_.main_window.url;
+  webkit_web_view_load_uri(view, url.c_str());
 }
 
 WebKitWebView* DesktopShell::main_view() const {

@@ -51,8 +51,10 @@ class DesktopShell {
   // The per-process secret that only the top frame of "main" receives.
   const std::string& token() const { return token_; }
 
-  // Creates the window "main" as configured and loads the front end.
+  // Creates the window "main" as configured and shows it; the front end loads
+  // into it with `load_main_page`.
   WebKitWebView* open_main_window();
+  void load_main_page();
   WebKitWebView* main_view() const;
   // A hidden window of the given size with a web view that has no bridge.
   WebKitWebView* open_hidden_view(const std::string& label, int width, int height);

@@ -56,7 +56,10 @@ struct Started {
 };
 
 // The loop's first event: the window "main" opens, then the set-up step runs
-// on the main thread; while it runs the loop handles nothing else.
+// on the main thread; while it runs the loop handles nothing else. The page
+// loads after it: its first request could not be answered sooner anyway, and
+// a load begun before a long set-up (a fresh data folder) left the loop waiting
+// up to half a second on the web process afterwards.
 void start_once(Started& started) {
   if (started.done) return;
   started.done = true;
@@ -66,6 +69,7 @@ void start_once(Started& started) {
   } catch (const std::exception& e) {
     fatal(std::string("Failed to setup app: error encountered during setup hook: ") + e.what());
   }
+  started.shell->load_main_page();
 }
 
 }  // namespace

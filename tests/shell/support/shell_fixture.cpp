@@ -178,6 +178,7 @@ void ShellFixture::prepare() {
 WebKitWebView* ShellFixture::open_main() {
   WebKitWebView* view = shell_->open_main_window();
   prepare();
+  shell_->load_main_page();
   wait_loaded(view);
   return view;
 }
