@@ -42,8 +42,7 @@ void ensure_node_index(Core& core, db::Connection& conn) {
   const bool remake = nodes_aliases && !probe;
   std::vector<std::string> columns = {"title", "content"};
   if (nodes_aliases || probe) columns.push_back("aliases");
-  std::string list;
-  for (const auto& c : columns) list += list.empty() ? c : ", " + c;
+  const std::string list = sync::node_index_column_list(columns);
   try {
     db::Transaction tx(conn);
     if (remake) {

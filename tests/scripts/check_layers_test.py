@@ -29,6 +29,16 @@ def write(root, files):
             out.write(text)
 
 
+def assert_cases(test, cases):
+    """Each case's tree gives its exit code and holds its refusal lines."""
+    for name, files, code, lines in cases:
+        with test.subTest(name):
+            got_code, out = test.check(files)
+            test.assertEqual(got_code, code, out)
+            for line in lines:
+                test.assertIn(line, out)
+
+
 class NativeLayers(unittest.TestCase):
     def check(self, files):
         with tempfile.TemporaryDirectory() as checkout:
@@ -46,12 +56,7 @@ class NativeLayers(unittest.TestCase):
             ("a circle inside a folder", {"sync/a.h": '#include "sync/b.h"\n', "sync/b.h": '#include "sync/a.h"\n'},
              1, ["2 files use each other in a circle: sync/a.h, sync/b.h"]),
         ]
-        for name, files, code, lines in cases:
-            with self.subTest(name):
-                got_code, out = self.check(files)
-                self.assertEqual(got_code, code, out)
-                for line in lines:
-                    self.assertIn(line, out)
+        assert_cases(self, cases)
 
 
 class UiLayers(unittest.TestCase):
@@ -79,12 +84,7 @@ class UiLayers(unittest.TestCase):
                                    "foundation/b.ts": 'import type { A } from "./a";\n'}, 1,
              ["2 files use each other in a circle: foundation/a.ts, foundation/b.ts"]),
         ]
-        for name, files, code, lines in cases:
-            with self.subTest(name):
-                got_code, out = self.check(files)
-                self.assertEqual(got_code, code, out)
-                for line in lines:
-                    self.assertIn(line, out)
+        assert_cases(self, cases)
 
     def test_known_exceptions_pass_and_one_that_no_longer_holds_is_refused(self):
         with tempfile.TemporaryDirectory() as checkout:

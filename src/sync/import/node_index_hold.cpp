@@ -31,12 +31,6 @@ bool runs_on_delete_only(const std::string& sql) {
   return std::regex_search(sql, kDeleteTrigger);
 }
 
-std::string column_list(std::span<const std::string> columns) {
-  std::string out;
-  for (const auto& c : columns) out += out.empty() ? c : ", " + c;
-  return out;
-}
-
 }  // namespace
 
 NodeIndexHold::NodeIndexHold(db::Connection& conn, const SyncedTable& table) : conn_(conn), table_(table) {
@@ -95,7 +89,7 @@ std::int64_t NodeIndexHold::write(const Json& row, std::span<const std::string> 
   for (std::size_t i = 0; i < table_.key_columns.size(); ++i)
     where += fmt::format("{}{} = ?{}", i == 0 ? "" : " AND ", table_.key_columns[i], i + 1);
   auto key = row_values_for_columns(row, table_.key_columns);
-  conn_.for_each(fmt::format("SELECT rowid, {} FROM kb_nodes WHERE {}", column_list(columns_), where), key,
+  conn_.for_each(fmt::format("SELECT rowid, {} FROM kb_nodes WHERE {}", node_index_column_list(columns_), where), key,
                  [&](db::Statement& s) {
                    const std::int64_t rowid = s.integer(0);
                    if (!written_.insert(rowid).second) return;
@@ -141,7 +135,7 @@ void NodeIndexHold::release() {
     conn_.run("INSERT INTO kb_nodes_fts(kb_nodes_fts) VALUES('rebuild')");
     return;
   }
-  const std::string list = column_list(columns_);
+  const std::string list = node_index_column_list(columns_);
   std::string params;
   for (std::size_t i = 0; i < columns_.size(); ++i) params += fmt::format(", ?{}", i + 2);
   const std::string remove_sql =

@@ -28,6 +28,8 @@ std::string node_remove_terms(std::span<const std::string> columns) {
 
 }  // namespace
 
+std::string node_index_column_list(std::span<const std::string> columns) { return indexed_column_list(columns, ""); }
+
 std::string node_index_insert_trigger(std::span<const std::string> columns) {
   return fmt::format("{} AFTER INSERT ON kb_nodes BEGIN\n  {}\nEND", kNodeIndexInsertTrigger,
                      node_insert_terms(columns));

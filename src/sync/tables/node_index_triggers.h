@@ -12,6 +12,9 @@ inline constexpr const char* kNodeIndexInsertTrigger = "kb_nodes_fts_insert";
 inline constexpr const char* kNodeIndexDeleteTrigger = "kb_nodes_fts_delete";
 inline constexpr const char* kNodeIndexUpdateTrigger = "kb_nodes_fts_update";
 
+// "title, content[, aliases]": the index's columns as its statements list them.
+std::string node_index_column_list(std::span<const std::string> columns);
+
 // Each trigger's text after "CREATE TRIGGER ", for the index over `columns`
 // (title, content and, where the nodes have it, aliases).
 std::string node_index_insert_trigger(std::span<const std::string> columns);
