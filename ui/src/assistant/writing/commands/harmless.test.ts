@@ -76,6 +76,8 @@ const HOSTILE = [
   "sort *",
   "sort --files0-from=notes/names notes/a.md",
   "file -f notes/names",
+  "wc -l --files0-from=notes/names",
+  "sha256sum -c notes/sums.txt",
   "uniq notes/a.md notes/b.md",
   "uniq notes/*",
   "file -C -m notes/magic",

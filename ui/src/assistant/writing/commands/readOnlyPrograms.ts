@@ -173,8 +173,12 @@ const TEXT_ONLY = withArguments({ textOperands: "all" });
 
 /** The programs a harmless command may run, each with the rule for its arguments. */
 export const READ_ONLY_PROGRAMS: ReadonlyMap<string, ProgramRule> = new Map<string, ProgramRule>([
-  ...["ls", "cat", "head", "tail", "wc", "stat", "du", "nl", "diff", "cmp", "md5sum", "sha1sum", "sha256sum", "sha512sum"].map(
-    (name) => [name, READ_AND_PRINT] as [string, ProgramRule],
+  ...["ls", "cat", "head", "tail", "stat", "nl", "diff", "cmp"].map((name) => [name, READ_AND_PRINT] as [string, ProgramRule]),
+  // A list of names read from a file may name files anywhere: wc and du
+  // count them, the checksum tools check them.
+  ...["wc", "du"].map((name) => [name, withArguments({ refusedLong: ["files0-from"] })] as [string, ProgramRule]),
+  ...["md5sum", "sha1sum", "sha256sum", "sha512sum"].map(
+    (name) => [name, withArguments({ refusedShort: "c", refusedLong: ["check"] })] as [string, ProgramRule],
   ),
   ...["echo", "printf", "basename", "dirname", "tr", "which", "pwd", "true", "false", ":"].map((name) => [name, TEXT_ONLY] as [string, ProgramRule]),
   ...["grep", "egrep", "fgrep"].map(
