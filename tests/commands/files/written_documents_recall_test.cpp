@@ -40,6 +40,11 @@ const RecallCase kCases[] = {
      "Check the oil level weekly. Warning: hot surface above 80 °C. Let the pump cool before service. "
      "Use filter kit FK-200. Pump manual, revision C. Company confidential.",
      "Check the oil level weekly."},
+    {"a deck with a table and a bar chart (LibreOffice)", "chamber-settings.pptx",
+     "Chamber settings. Setting Value Unit. Base pressure 5E-6 mbar. Heater set point 120 °C. "
+     "Pump-down trend. Pump-down time per chamber. Chamber. Minutes. Before service. After service. "
+     "Etch north. Etch south. Load lock.",
+     "Base pressure\t5E-6\tmbar"},
 };
 
 // A core that finds PDFium where `folders` say and no MinerU at all.
