@@ -45,6 +45,8 @@ const RecallCase kCases[] = {
      "Pump-down trend. Pump-down time per chamber. Chamber. Minutes. Before service. After service. "
      "Etch north. Etch south. Load lock.",
      "Base pressure\t5E-6\tmbar"},
+    {"an .xls whose text formulas LibreOffice stored as the number 0", "release-labels.xls",
+     "Host Release Label Twice build-01 12 Debian 12 24 build-02 11 build-02 runs Debian 12 22", "", false},
 };
 
 // A core that finds PDFium where `folders` say and no MinerU at all.
