@@ -34,6 +34,11 @@ struct RecallCase {
 };
 
 const RecallCase kCases[] = {
+    {"a PDF with letter-spaced headings and labels (LibreOffice)", "letter-spaced-manual.pdf",
+     "Section 4 Chamber maintenance. Serial number TX-4410-B. Drawing ZT-200 Sheet 3 of 12. WARNING Vent the "
+     "load lock before opening the lid and check the O-ring for cuts. The turbomolecular pump spins down in 20 "
+     "minutes; do not move it before.",
+     "Serial number TX-4410-B"},
     {"a word file with a tracked move, a text box, a footnote, a header and a footer (LibreOffice)",
      "pump-manual-changes.docx",
      "Pump maintenance. Drain the condensate after each shift. Replace the exhaust filter yearly. "
