@@ -2,12 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
+#include <optional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <qpdf/QPDFPageDocumentHelper.hh>
+
 #include "documents/pdf/pdf_page_unit.h"
 #include "documents/pdf/pdfium_document.h"
+#include "documents/pdf/form_values.h"
 #include "documents/pdf/ligatures.h"
 #include "documents/pdf/page_words.h"
 #include "documents/pdf/utf16_text.h"
@@ -71,6 +76,33 @@ std::string page_text(const Api& api, FPDF_PAGE page) {
   return ligatures_as_letters(join_placed_chars(chars, false));
 }
 
+// The form values of the pages PDFium reads, from the object model: one
+// reading of the whole form serves every page. A file the object model
+// cannot read, or whose pages it counts otherwise, has none.
+class DocumentForm {
+ public:
+  DocumentForm(const std::filesystem::path& file, int page_count) {
+    try {
+      pdf_.setSuppressWarnings(true);
+      pdf_.processFile(file.c_str());
+      form_.emplace(pdf_);
+      pages_ = QPDFPageDocumentHelper(pdf_).getAllPages();
+      if (pages_.size() != static_cast<std::size_t>(page_count)) form_.reset();
+    } catch (const std::exception&) {
+      form_.reset();
+    }
+  }
+  std::string page_lines(std::uint32_t index) {
+    if (!form_ || index >= pages_.size()) return {};
+    return form_->page_lines(pages_[index]);
+  }
+
+ private:
+  QPDF pdf_;
+  std::optional<PdfFormValues> form_;
+  std::vector<QPDFPageObjectHelper> pages_;
+};
+
 bool page_needs_picture(const Api& api, FPDF_PAGE page) {
   PageObjectCounts counts;
   const int objects = api.FPDFPage_CountObjects(page);
@@ -109,9 +141,10 @@ DocUnits read_pdfium_units(const Api& api, const std::filesystem::path& file,
   DocUnits out = empty_pdf_units(total);
   const UnitRange range = unit_range(total, unit_start, unit_end);
   if (range.empty()) return out;
+  DocumentForm form(file, count);
   for (std::uint32_t p = range.start; p <= range.end; ++p) {
     const PdfiumPage page = document.page(p - 1, p);
-    DocUnit unit = pdf_page_unit(p, page_text(api, page.get()));
+    DocUnit unit = pdf_page_unit(p, with_form_lines(page_text(api, page.get()), form.page_lines(p - 1)));
     if (unit.low_text || page_needs_picture(api, page.get())) unit.image_refs.push_back(page_image_ref(p));
     out.units.push_back(std::move(unit));
   }

@@ -34,6 +34,10 @@ struct RecallCase {
 };
 
 const RecallCase kCases[] = {
+    {"a filled PDF form: text fields, a choice, a check box and radio buttons (reportlab)", "service-report-form.pdf",
+     "Service report: turbo pump. Serial number TX-4410-B. Measured pressure 2.5E-6 mbar. Technician Ana Ortiz. "
+     "Leak test passed Yes. Result Pass.",
+     "Result: Pass"},
     {"a PDF with letter-spaced headings and labels (LibreOffice)", "letter-spaced-manual.pdf",
      "Section 4 Chamber maintenance. Serial number TX-4410-B. Drawing ZT-200 Sheet 3 of 12. WARNING Vent the "
      "load lock before opening the lid and check the O-ring for cuts. The turbomolecular pump spins down in 20 "
