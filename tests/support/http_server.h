@@ -75,6 +75,9 @@ class TestHttpServer {
     std::string address = "127.0.0.1";
     // Another certificate and key for HTTPS than those the test authority signed.
     std::optional<TestCertificates> certificates;
+    // The port to listen on; 0 takes any free one. A server started again on
+    // the port of one that stopped stands for the same server coming back.
+    int port = 0;
   };
 
   TestHttpServer();

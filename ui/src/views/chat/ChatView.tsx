@@ -77,6 +77,7 @@ export function ChatView({ chat }: { chat: UseChat }) {
             condensedUpTo={chat.latestSummary?.upToMessageId ?? null}
             busy={chat.isLoading}
             onEdit={(id, text) => void chat.editAndResend(id, text)}
+            onRetry={(id) => void chat.retryQuestion(id)}
             onConfirm={confirm}
             onCancel={cancel}
           />
