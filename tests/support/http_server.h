@@ -144,6 +144,7 @@ class RefusingPort {
   RefusingPort& operator=(const RefusingPort&) = delete;
   // "http://127.0.0.1:<port><path>".
   std::string url(std::string_view path) const;
+  int port() const { return port_; }
 
  private:
   int fd_ = -1;
