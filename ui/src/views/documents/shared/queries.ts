@@ -4,7 +4,7 @@ import { useQuery } from "@tanstack/react-query";
 
 import { queryClient, queryKeys } from "../../../foundation/data";
 import { JOB_POLL_MS } from "../../../knowledge/reading/pipeline/stepGroups";
-import { registeredMachines } from "../../../knowledge/machines";
+import { machineLabel, registeredMachines } from "../../../knowledge/machines";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import {
   countDocumentLinks,
@@ -63,6 +63,11 @@ export function useDocumentLinks(documentId: string) {
 export function useMachines() {
   const space = useSpaceStore((s) => s.orgId);
   return useQuery({ queryKey: documentKeys.machines(space), queryFn: () => registeredMachines(space), enabled: space !== "" });
+}
+
+/** The machine of `key` by its registered name, as a person reads it. */
+export function useMachineLabel(key: string | null | undefined): string {
+  return machineLabel(useMachines().data ?? [], key);
 }
 
 export function useUserName(userId: string | null) {
