@@ -14,7 +14,7 @@ export { connectGraphRefresh, refreshGraph } from "./graphRefresh";
 export { isMachineMadeId, newId, newDocumentId, newNoteId } from "./conventions/ids";
 export { nowIso, parseTimestamp } from "./conventions/time";
 export { formatDate, formatDateTime, formatListDate, formatTime, formatTimeWithSeconds } from "./conventions/dates";
-export { counted, nounFor } from "./conventions/counts";
+export { counted, formatCount, nounFor } from "./conventions/counts";
 export { currentActor, authorStamp, changeStamp, entryStamp } from "./conventions/stamps";
 export { currentSpace, isPersonalSpace, inSpace, spaceSql } from "./conventions/space";
 export { chatSpaceColumns, inChatSpace } from "./conventions/chatSpace";
