@@ -28,7 +28,7 @@ import { isGapSection, mergeSkimSections, planDeepReadSections } from "./section
 import { parseSkimCache, skimDocument, type MergedSkim } from "./skim";
 import { synthesizeSkim } from "./synthesis";
 import type { ClarifyQuestion, DocUnits, ExtractionResult, PipelineCallbacks, ResultQuestion, SkimSection, StructureMap } from "./types";
-import { newId } from "../../../foundation/data";
+import { newId, nounFor } from "../../../foundation/data";
 
 const WORKERS = 3;
 const CONSOLIDATION_RUNS = 10;
@@ -242,7 +242,7 @@ export async function runExtractionPipelineV2(run: ExtractionRun): Promise<Extra
               // Merged and gap sections may overlap, so the count stops at the page count.
               done = Math.min(pageCount, done + (last - first + 1));
               void ranges.add(first, last);
-              await job.step(`Reading in depth: ${done}/${pageCount} pages`, 62 + Math.round((done / Math.max(1, pageCount)) * 28));
+              await job.step(`Reading in depth: ${done}/${pageCount} ${nounFor(pageCount, "page")}`, 62 + Math.round((done / Math.max(1, pageCount)) * 28));
             },
           });
           nodesAdded += r.nodesAdded;

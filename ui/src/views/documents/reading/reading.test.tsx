@@ -131,6 +131,7 @@ describe("the reading log", () => {
     ],
     [["Enriched existing knowledge", "Knowledge already extracted", "Budget reached: 3 sections left"], ["Organizing knowledge", "Remaining sections readable on demand"]],
     [["Summarizing", "Reading in depth: 1/2 pages", "Saving structure map"], ["Processing", "Reading in depth: 1/2 pages", "Processing"]],
+    [["Reading structure (15/17 pages)", "Reading structure (17/17 pages)", "Reading in depth: 8/17 pages", "Reading in depth: 17/17 pages"], ["Reading structure (17/17 pages)", "Reading in depth: 17/17 pages"]],
   ])("%j", (steps, lines) => {
     expect(groupReadingSteps(steps.map((step, i) => ({ step, at: `t${i}`, progress: i }))).map((l) => l.step)).toEqual(lines);
   });
