@@ -257,6 +257,8 @@ export const SEARCH_TEXTS = {
   limitShown: "100+",
   match: (score: number) => `${Math.round(score * 100)}% match`,
   matchTip: "Search relevance (not node confidence)",
+  /** Where a hit was read, for hits whose titles are the same: "Pump manual.pdf · p.12". */
+  place: (document: string | null, page: number | null) => [document, page !== null ? `p.${page}` : null].filter(Boolean).join(" · "),
   noResults: (query: string) => `No results for "${query}"`,
   everythingField: "Search everything...",
   hint: "Search results will appear here",
