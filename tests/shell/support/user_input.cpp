@@ -124,6 +124,13 @@ void press_key(WebKitWebView* view, guint keyval, GdkModifierType modifiers) {
   pump_for(std::chrono::milliseconds(15));
 }
 
+void press_key_in(GtkWidget* window, guint keyval) {
+  send_key_event(window, GDK_KEY_PRESS, keyval, 0);
+  pump_for(std::chrono::milliseconds(15));
+  send_key_event(window, GDK_KEY_RELEASE, keyval, 0);
+  pump_for(std::chrono::milliseconds(15));
+}
+
 bool type_text(WebKitWebView* view, const std::string& text) {
   GtkWidget* widget = GTK_WIDGET(view);
   // The focused field's text so far, so that each key is seen to arrive before the next goes.

@@ -21,6 +21,8 @@ bool pointer_click(WebKitWebView* view, const std::string& selector, const std::
 
 // One key pressed and let go with these modifiers held.
 void press_key(WebKitWebView* view, guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+// One key pressed and let go in another window of the program (a dialog over "main").
+void press_key_in(GtkWidget* window, guint keyval);
 
 // Types the text key by key into whatever has the focus; "\n" presses Return.
 // In a text field each key is seen to change it before the next is sent;
