@@ -4,7 +4,8 @@
 // "\r\n" kept, and Versions lists the text it had before. A note of 120,000
 // characters, the largest the rich editor takes, opens rich too (the time to
 // its rich view, again with its loss check remembered, and that of one typed
-// character are printed). The editor is saved as a picture in the build
+// character are printed), and keys typed into it are saved (the page's longest
+// task meanwhile is printed). The editor is saved as a picture in the build
 // folder.
 #include <gtest/gtest.h>
 
@@ -17,6 +18,7 @@
 #include "command_table/calls.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/user_input.h"
 #include "support/build_paths.h"
 
 namespace zelt::testing {
@@ -82,6 +84,22 @@ std::string type_after(const std::string& start, const std::string& text) {
          "await new Promise((r) => requestAnimationFrame(r));"
          "return document.execCommand('insertText', false, " + Json(text).dump() + ");";
 }
+
+// Measures the page's longest task from now on: the longest time between two
+// turns of a message sent back and forth, which waits for whatever runs between.
+constexpr const char* kLongestTaskProbe = R"JS(
+  const channel = new MessageChannel();
+  let last = performance.now(), running = true;
+  window.__probe = { longest: 0, stop: () => (running = false) };
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    window.__probe.longest = Math.max(window.__probe.longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  return true;
+)JS";
 
 // A note of exactly `length` characters with headings, tables, formulas and links.
 std::string long_note(std::size_t length) {
@@ -172,6 +190,17 @@ TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAn
                    "const start = performance.now(); document.execCommand('insertText', false, 'x'); return performance.now() - start;");
   ASSERT_TRUE(key_ms.is_number()) << key_ms.dump();
   std::printf("[ note editor ] a 120,000-character note: one typed character %.1f ms\n", key_ms.get<double>());
+
+  // Keys typed into it and the save that follows, with the page's longest task measured: a probe posts
+  // itself a message again and again, and the longest wait between two of them is the longest task.
+  js(view, kLongestTaskProbe);
+  ASSERT_TRUE(type_text(view, " torqued"));
+  ASSERT_TRUE(pump_until([&] { return on_disk("notes/big.md").find("x torqued") != std::string::npos; }, std::chrono::seconds(10)))
+      << js(view, "return document.querySelector('.ProseMirror p')?.textContent;").dump();
+  pump_for(std::chrono::milliseconds(500));
+  Json longest = js(view, "window.__probe.stop(); return window.__probe.longest;");
+  ASSERT_TRUE(longest.is_number()) << longest.dump();
+  std::printf("[ note editor ] a 120,000-character note: typed into and saved, the page's longest task %.1f ms\n", longest.get<double>());
 }
 
 }  // namespace
