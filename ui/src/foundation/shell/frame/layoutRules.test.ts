@@ -1,6 +1,18 @@
 import { describe, expect, it } from "vitest";
 
-import { dragTravel, isCrossed, propertyPanelShown, sidebarMinShare, snappedLayout, snapTarget, swappedLayout } from "./layoutRules";
+import {
+  dragTravel,
+  fittedLayout,
+  isCrossed,
+  propertyPanelShown,
+  SIDEBAR_SIZE,
+  sidebarMinShare,
+  sidebarShareAtMinimum,
+  snappedLayout,
+  snapTarget,
+  swappedLayout,
+  wantedLayout,
+} from "./layoutRules";
 
 describe("the release snap of the chat stage", () => {
   it.each([
@@ -65,6 +77,65 @@ describe("the sidebar's pixel minimum", () => {
     ["before the row is drawn", 0, 10],
   ])("%s", (_case, row, share) => {
     expect(sidebarMinShare(row)).toBeCloseTo(share, 6);
+  });
+});
+
+describe("the layout kept apart from the window's width", () => {
+  const WIDE = 1408;
+  const NARROW = 868;
+  const px = (share: number, row: number) => (share / 100) * row;
+  const sum = (layout: number[]) => layout.reduce((a, b) => a + b, 0);
+
+  it.each([
+    ["a sidebar wider than its minimum is kept as it is", [20, 56, 24], 0, WIDE, [20, 56, 24]],
+    ["no sidebar", [76, 24], -1, WIDE, [76, 24]],
+    ["a folded sidebar", [0, 76, 24], 0, WIDE, [0, 76, 24]],
+  ])("%s", (_case, shown, sidebar, row, kept) => {
+    expect(wantedLayout(shown, sidebar, row, SIDEBAR_SIZE.default)).toEqual(kept);
+  });
+
+  it("a sidebar at its pixel minimum keeps only the share it wants, the others sharing the rest", () => {
+    const min = sidebarMinShare(NARROW);
+    const kept = wantedLayout([min, 100 - min - 24, 24], 0, NARROW, SIDEBAR_SIZE.default);
+    expect(kept[0]).toBe(SIDEBAR_SIZE.default);
+    expect(sum(kept)).toBeCloseTo(100, 9);
+    expect(kept[1] / kept[2]).toBeCloseTo((100 - min - 24) / 24, 9);
+  });
+
+  it("a narrow window shows the sidebar at 256 px and the wide one gives its share back", () => {
+    const kept = [15, 61, 24];
+    const narrow = fittedLayout(kept, 0, NARROW);
+    expect(px(narrow[0], NARROW)).toBeCloseTo(256, 6);
+    expect(sum(narrow)).toBeCloseTo(100, 9);
+    expect(narrow[1] / narrow[2]).toBeCloseTo(61 / 24, 9);
+    // What the narrow window showed is never what is kept: back in the wide window the sidebar is its 256 px again.
+    expect(px(fittedLayout(kept, 0, WIDE)[0], WIDE)).toBeCloseTo(256, 6);
+    expect(fittedLayout(kept, 0, 3000)).toEqual(kept);
+  });
+
+  it("a sidebar dragged to its minimum in a narrow window is at its minimum in the wide one", () => {
+    const min = sidebarMinShare(NARROW);
+    const kept = wantedLayout([min, 50, 50 - min], 0, NARROW, SIDEBAR_SIZE.min);
+    expect(px(fittedLayout(kept, 0, WIDE)[0], WIDE)).toBeCloseTo(256, 6);
+  });
+
+  it("a sidebar chosen wider keeps its share wherever it fits, and the minimum where it does not", () => {
+    const kept = wantedLayout([25, 51, 24], 0, WIDE, SIDEBAR_SIZE.min);
+    expect(fittedLayout(kept, 0, NARROW)[0]).toBeCloseTo(sidebarMinShare(NARROW), 9);
+    expect(fittedLayout(kept, 0, WIDE)).toEqual([25, 51, 24]);
+  });
+
+  it.each([
+    ["dragged there: the least share", 25, WIDE, SIDEBAR_SIZE.min],
+    ["at its minimum before, another separator dragged: the share kept before", 15, NARROW, 15],
+    ["nothing kept yet", undefined, NARROW, SIDEBAR_SIZE.min],
+    ["folded before", 0, NARROW, SIDEBAR_SIZE.min],
+  ])("a sidebar left at its minimum by a drag, %s", (_case, kept, row, share) => {
+    expect(sidebarShareAtMinimum(kept, row)).toBe(share);
+  });
+
+  it("never beyond the sidebar's largest share", () => {
+    expect(fittedLayout([15, 61, 24], 0, 500)[0]).toBe(SIDEBAR_SIZE.max);
   });
 });
 

@@ -14,6 +14,49 @@ export function sidebarMinShare(rowWidth: number): number {
   return Math.min(SIDEBAR_SIZE.max, Math.max(SIDEBAR_SIZE.min, (SIDEBAR_MIN_PX / rowWidth) * 100));
 }
 
+// The layout the user chose is kept apart from the one shown: the window's
+// width only ever changes the one shown, so a narrow window and back gives
+// every panel its width again.
+
+// The sidebar is at its pixel minimum when its share is no more than that (a
+// fraction of a pixel's share either way, as the panel row rounds).
+const AT_MINIMUM_SLACK = 0.1;
+
+/**
+ * The layout to keep from one shown in a row this wide: a sidebar at its pixel
+ * minimum keeps only `atMinimum` as its share (the least it wants), the other
+ * panels sharing the rest as they do now; no pixel minimum is ever kept as a
+ * share. `sidebar` is the sidebar's place in the layout, or -1.
+ */
+export function wantedLayout(shown: readonly number[], sidebar: number, rowWidth: number, atMinimum: number): number[] {
+  const share = shown[sidebar];
+  if (share === undefined || share <= 0 || share > sidebarMinShare(rowWidth) + AT_MINIMUM_SLACK) return [...shown];
+  return withSidebar(shown, sidebar, Math.min(share, atMinimum));
+}
+
+/**
+ * The share a sidebar left at its pixel minimum by a drag wants: the one kept
+ * before when it was at its minimum already (another separator was dragged),
+ * else the least there is (the user dragged it there).
+ */
+export function sidebarShareAtMinimum(kept: number | undefined, rowWidth: number): number {
+  return kept !== undefined && kept > 0 && kept <= sidebarMinShare(rowWidth) ? kept : SIDEBAR_SIZE.min;
+}
+
+/** The layout shown in a row this wide for the one kept: the sidebar never under its pixel minimum. */
+export function fittedLayout(wanted: readonly number[], sidebar: number, rowWidth: number): number[] {
+  const share = wanted[sidebar];
+  if (share === undefined || share <= 0) return [...wanted];
+  return withSidebar(wanted, sidebar, Math.min(SIDEBAR_SIZE.max, Math.max(share, sidebarMinShare(rowWidth))));
+}
+
+// The layout with the sidebar at this share, the other panels keeping their proportions.
+function withSidebar(layout: readonly number[], sidebar: number, share: number): number[] {
+  const rest = 100 - layout[sidebar];
+  const scale = rest > 0 ? (100 - share) / rest : 0;
+  return layout.map((size, i) => (i === sidebar ? share : size * scale));
+}
+
 export const PROPERTY_PANEL_PX = 300;
 export const PROPERTY_PANEL_MAX_SHARE = 0.45;
 /** Below this width left for the view, an open property panel with nothing to show folds away. */
