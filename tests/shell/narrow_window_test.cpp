@@ -6,7 +6,9 @@
 // one column, nothing sticks out of the sidebar and it never scrolls
 // sideways. A case opened with the properties panel open folds the empty
 // panel and keeps its title on two lines at most, as the node and the
-// document views do beside their properties. Each is kept as a picture.
+// document views do, beside their properties while the view keeps 480 px
+// there and with the properties folded to their switch otherwise. Each is
+// kept as a picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -79,6 +81,13 @@ constexpr const char* kTitleRows = R"JS(
   if (!title) return null;
   const box = title.getBoundingClientRect();
   return { rows: Math.round(box.height / parseFloat(getComputedStyle(title).lineHeight)), width: Math.round(box.width), tip: title.title };
+)JS";
+
+// Whether the properties panel is beside the view exactly when the view keeps 480 px there (the panel 300 px, at most 45 %).
+constexpr const char* kPropertiesBesideWhenRoom = R"JS(
+  const stage = document.querySelector('.main-stage').getBoundingClientRect().width;
+  const room = stage - Math.min(300, stage * 0.45) >= 480;
+  return !!document.querySelector('.main-stage .property-panel:not(.over)') === room;
 )JS";
 
 class NarrowWindowTest : public ::testing::Test {
@@ -202,7 +211,7 @@ TEST_F(NarrowWindowTest, TheSidebarFitsItsContentAndViewsKeepTheirTitlesAtEveryS
     page_value(view, "[...document.querySelectorAll('.section-panel button')].find((b) => b.textContent.includes(" + Json(kCaseTitle).dump() +
                          ")).click(); return true;");
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-stage-layer=\"main\"] .case-title .view-title');", std::chrono::seconds(20)));
-    EXPECT_EQ(page_value(view, "return !!document.querySelector('button[aria-label=\"Hide the inspector\"]');"), Json(true));
+    EXPECT_EQ(page_value(view, "return !!document.querySelector('button[aria-label=\"Show the inspector\"]');"), Json(true));
     EXPECT_EQ(page_value(view, "return !!document.querySelector('.property-panel');"), Json(false));
     Json title = page_value(view, kTitleRows);
     EXPECT_LE(title["rows"].get<int>(), 2) << title.dump();
@@ -219,7 +228,7 @@ TEST_F(NarrowWindowTest, TheSidebarFitsItsContentAndViewsKeepTheirTitlesAtEveryS
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.machine-tree .tree-node-title');"));
     page_value(view, "document.querySelector('.machine-tree .tree-node-title').click(); return true;");
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-stage-layer=\"main\"] .node-title');", std::chrono::seconds(20)));
-    EXPECT_EQ(page_value(view, "return !!document.querySelector('.property-panel');"), Json(true));
+    EXPECT_EQ(page_value(view, kPropertiesBesideWhenRoom), Json(true));
     title = page_value(view, kTitleRows);
     EXPECT_LE(title["rows"].get<int>(), 2) << title.dump();
     EXPECT_TRUE(save_window_picture(fx, view, std::string("narrow-node-") + size.name + ".png"));

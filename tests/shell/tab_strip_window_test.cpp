@@ -4,9 +4,9 @@
 // tab is whole in sight, every tab is in the list at the strip's end, a tab
 // picked there comes into sight, and the wheel scrolls the strip. A tab
 // picked at the strip's right end stays whole, its × under the pointer, when
-// the inspector opens and narrows the strip; at the end the × is clicked.
-// Each size is kept as a picture with the list open, and with the inspector
-// opened over a tab at the strip's end.
+// the sidebar opens and narrows the strip; at the end the × is clicked. Each
+// size is kept as a picture with the list open, and with the sidebar opened
+// again over a tab at the strip's end.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -137,22 +137,22 @@ TEST_F(TabStripWindowTest, TenTabsStayReachableAtEveryWindowSize) {
                "return true;");
     EXPECT_TRUE(wait_for_script(view, "return document.querySelector('.tab-list').scrollLeft > 0;"));
 
-    // The first tab cut at the right, picked in the list, comes to the strip's right end; the inspector
+    // The first tab cut at the right, picked in the list, comes to the strip's right end; the sidebar
     // closed and opened again by the pointer narrows the strip, and the tab stays whole with its × free.
-    ASSERT_TRUE(pointer_click(view, "button[aria-label=\"Hide the inspector\"]"));
-    ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('button[aria-label=\"Show the inspector\"]');"));
+    ASSERT_TRUE(pointer_click(view, ".titlebar-tool[aria-label^=\"Toggle Sidebar\"][aria-pressed=\"true\"]"));
+    ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('[data-panel-id=\"sidebar\"]');"));
     ASSERT_TRUE(pick_from_list(view, "Chamber pump-down after a vent.md"));
     const Json cut = page_value(view, kFirstCutAtRight);
     ASSERT_TRUE(cut.is_string()) << page_value(view, kStripPlaces).dump();
     ASSERT_TRUE(pick_from_list(view, cut.get<std::string>()));
     EXPECT_TRUE(wait_for_script(view, kActiveInSight)) << page_value(view, kStripPlaces).dump();
     const double before = page_value(view, "return document.querySelector('.tab-list').clientWidth;").get<double>();
-    ASSERT_TRUE(pointer_click(view, "button[aria-label=\"Show the inspector\"]"));
+    ASSERT_TRUE(pointer_click(view, ".titlebar-tool[aria-label^=\"Toggle Sidebar\"][aria-pressed=\"false\"]"));
     ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.tab-list').clientWidth < " + Json(before).dump() + ";"));
     EXPECT_TRUE(wait_for_script(view, kActiveInSight)) << page_value(view, kStripPlaces).dump();
     EXPECT_TRUE(wait_for_script(view, "return (() => {" + std::string(kActiveClose) + "})() !== null;")) << page_value(view, kStripPlaces).dump();
     EXPECT_EQ(page_value(view, "return document.querySelector('.tab.active').title;"), cut);
-    EXPECT_TRUE(save_window_picture(fx, view, std::string("tab-strip-inspector-") + size.name + ".png"));
+    EXPECT_TRUE(save_window_picture(fx, view, std::string("tab-strip-sidebar-") + size.name + ".png"));
 
     // Back to the last tab, by the list, for the next size.
     page_value(view, "document.querySelector('button[aria-label=\"All open tabs\"]').click(); return true;");

@@ -54,16 +54,18 @@ export function PanelLayout() {
   const sidebarMin = useSidebarMinShare();
   const sidebar = sidebarOpen ? Math.max(SIDEBAR_SIZE.default, sidebarMin) : 0;
   const sidebarAt = sidebarOpen ? 0 : -1;
+  const mainAt = mainOpen ? first + stages.indexOf("main") : -1;
+  const places = { sidebar: sidebarAt, main: mainAt };
 
   // The layout the user chose, for the panels open now.
   const panels = `${sidebarOpen}|${stages.join(",")}`;
   const wanted = useRef<{ panels: string; layout: number[] } | null>(null);
   const keep = (layout: number[], atMinimum: number) => {
-    wanted.current = { panels, layout: wantedLayout(layout, sidebarAt, rowWidth(), atMinimum) };
+    wanted.current = { panels, layout: wantedLayout(layout, places, rowWidth(), atMinimum) };
   };
   const chosen = () => {
     const layout = group.current?.getLayout();
-    const kept = wanted.current?.panels === panels ? wanted.current.layout[sidebarAt] : undefined;
+    const kept = wanted.current?.panels === panels ? wanted.current.layout[places.sidebar] : undefined;
     if (layout) keep(layout, sidebarShareAtMinimum(kept, rowWidth()));
   };
 
@@ -72,14 +74,14 @@ export function PanelLayout() {
     const kept = wanted.current;
     if (!kept || kept.panels !== panels) return;
     const apply = () => {
-      const next = fittedLayout(kept.layout, sidebarAt, rowWidth());
+      const next = fittedLayout(kept.layout, { sidebar: sidebarAt, main: mainAt }, rowWidth());
       const now = group.current?.getLayout();
       if (now && now.length === next.length && now.some((size, i) => Math.abs(size - next[i]) > 0.01)) group.current?.setLayout(next);
     };
     apply();
     const frame = requestAnimationFrame(apply);
     return () => cancelAnimationFrame(frame);
-  }, [sidebarMin, panels, sidebarAt]);
+  }, [sidebarMin, panels, sidebarAt, mainAt]);
 
   useEffect(() => {
     const rememberSizes = () => {
