@@ -101,6 +101,13 @@ void click_at(WebKitWebView* view, double x, double y) {
   pump_for(std::chrono::milliseconds(60));
 }
 
+void move_pointer(WebKitWebView* view, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  to_window(widget, webkit_web_view_get_zoom_level(view), x, y);
+  send_pointer_event(widget, GDK_MOTION_NOTIFY, x, y, 0);
+  pump_for(std::chrono::milliseconds(30));
+}
+
 void drag_to(WebKitWebView* view, double x, double y, double to_x, double to_y) {
   GtkWidget* widget = GTK_WIDGET(view);
   const double zoom = webkit_web_view_get_zoom_level(view);

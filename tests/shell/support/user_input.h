@@ -19,6 +19,9 @@ void click_at(WebKitWebView* view, double x, double y);
 // click lands only where a person could click.
 bool pointer_click(WebKitWebView* view, const std::string& selector, const std::string& text = "");
 
+// Moves the pointer to (x, y), in the page's CSS pixels, without a press.
+void move_pointer(WebKitWebView* view, double x, double y);
+
 // Presses the first button at (x, y), moves the pointer to (to_x, to_y) in
 // steps with the button held, and lets go there (CSS pixels, as click_at).
 void drag_to(WebKitWebView* view, double x, double y, double to_x, double to_y);
