@@ -2,8 +2,9 @@
 // 900×600, with the sidebar, the chat and the properties panel open, in a
 // team space of a long name whose machine has long part titles, counts and a
 // document with three open questions. In every section no label wraps into
-// several rows, a cut label has its whole text as a tooltip, the counts keep
-// one column, nothing sticks out of the sidebar and it never scrolls
+// several rows (knowledge titles and machine names into more than two), a cut
+// label has its whole text as a tooltip, the counts keep one column that
+// holds only counts, nothing sticks out of the sidebar and it never scrolls
 // sideways. A case opened with the properties panel open folds the empty
 // panel and keeps its title on two lines at most, as the node and the
 // document views do, beside their properties while the view keeps 480 px
@@ -46,10 +47,18 @@ constexpr const char* kSidebarProblems = R"JS(
   const labels = '.section-label, .space-switcher-name, .panel-heading, .tree-slot-title, .tree-node-title, .index-row-name,'
     + ' .ws-row-name, .tree-count, .count-chip, .sidebar-group-heading, .machine-tree-machine, .sidebar-subheading, .document-row-name,'
     + ' .case-row-title, .case-row-hypothesis';
+  // Knowledge titles and machine names take up to two rows; every other label one.
+  const twoRows = '.tree-slot-title, .tree-node-title, .index-row-name, .machine-tree-machine';
   for (const el of sidebar.querySelectorAll(labels)) {
     if (!shown(el)) continue;
     const text = el.textContent.trim();
-    if (rows(el) > 1) problems.push('wraps: ' + text);
+    if (el.matches(twoRows)) {
+      const lines = el.matches('.tree-node-title') ? el.querySelector('.tree-title-lines') ?? el : el;
+      const height = Math.round(lines.getBoundingClientRect().height / parseFloat(getComputedStyle(lines).lineHeight));
+      if (height > 2) problems.push('more than two rows: ' + text);
+      if (lines.scrollHeight > lines.clientHeight + 1 && !(el.getAttribute('title') || el.closest('[title]')?.getAttribute('title') || '').includes(text))
+        problems.push('cut without its tooltip: ' + text);
+    } else if (rows(el) > 1) problems.push('wraps: ' + text);
     const tip = el.getAttribute('title') || el.closest('[title]')?.getAttribute('title') || '';
     if (el.scrollWidth > el.clientWidth + 1 && !tip.includes(text)) problems.push('cut without its tooltip: ' + text);
   }
@@ -72,6 +81,9 @@ constexpr const char* kSidebarProblems = R"JS(
   if (bar.size !== 1) problems.push('section bar in ' + bar.size + ' rows');
   const counts = new Set([...sidebar.querySelectorAll('.tree-count')].filter(shown).map((c) => Math.round(c.getBoundingClientRect().right)));
   if (counts.size > 1) problems.push('counts in ' + counts.size + ' columns');
+  for (const c of sidebar.querySelectorAll('.tree-count')) {
+    if (shown(c) && !/^(\d+|0 docs)$/.test(c.textContent.trim())) problems.push('not a count in the count column: ' + c.textContent.trim());
+  }
   return problems;
 )JS";
 
