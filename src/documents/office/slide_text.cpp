@@ -1,10 +1,11 @@
 #include "documents/office/slide_text.h"
 
-#include <algorithm>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "documents/office/distinct_names.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -14,7 +15,8 @@ namespace {
 class SlideTextHandler : public XmlHandler {
  public:
   void on_start(std::string_view name, const XmlAttributes&) override {
-    if (name == "p" && !text_.empty()) text_ += '\n';
+    // An empty paragraph still starts a line.
+    if (name == "p" && paragraphs_.add() && !text_.empty()) text_ += '\n';
     if (name == "t") taking_ = true;
   }
   void on_end(std::string_view name) override {
@@ -24,11 +26,13 @@ class SlideTextHandler : public XmlHandler {
     if (taking_) text_.append(text);
   }
   std::uint64_t kept_bytes() const override { return text_.size(); }
+  const KeptCount* passed_count() const override { return paragraphs_.passed() ? &paragraphs_ : nullptr; }
   std::string take() { return std::move(text_); }
 
  private:
   std::string text_;
   bool taking_ = false;
+  KeptCount paragraphs_{kMostParagraphs, "paragraphs"};
 };
 
 class PictureIdHandler : public XmlHandler {
@@ -36,18 +40,21 @@ class PictureIdHandler : public XmlHandler {
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (name != "blip") return;
     for (const auto id : attributes.find_all("embed")) {
-      if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) continue;
-      ids_.emplace_back(id);
-      kept_ += id.size();
+      if (ids_.contains(id) || !count_.add()) continue;
+      ids_.add(id);
+      // Kept twice: in order and for the look-up.
+      kept_ += 2 * id.size();
     }
   }
   std::uint64_t kept_bytes() const override { return kept_; }
   bool takes_text() const override { return false; }
-  std::vector<std::string> take() { return std::move(ids_); }
+  const KeptCount* passed_count() const override { return count_.passed() ? &count_ : nullptr; }
+  std::vector<std::string> take() { return ids_.take(); }
 
  private:
-  std::vector<std::string> ids_;
+  DistinctNames ids_;
   std::uint64_t kept_ = 0;
+  KeptCount count_{kMostRelationships, "pictures"};
 };
 
 }  // namespace

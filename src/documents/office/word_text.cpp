@@ -1,5 +1,6 @@
 #include "documents/office/word_text.h"
 
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -9,6 +10,8 @@ namespace {
 class WordTextHandler : public XmlHandler {
  public:
   void on_start(std::string_view name, const XmlAttributes&) override {
+    // Each starts a line or a field of the text, also when it holds none.
+    if (name == "p" || name == "tr" || name == "tc") lines_.add();
     if (name == "t") {
       taking_ = true;
       piece_.clear();
@@ -52,6 +55,7 @@ class WordTextHandler : public XmlHandler {
   }
 
   std::uint64_t kept_bytes() const override { return text_.size() + piece_.size(); }
+  const KeptCount* passed_count() const override { return lines_.passed() ? &lines_ : nullptr; }
 
   std::string take() { return any_text_ ? std::move(text_) : std::string(); }
 
@@ -98,6 +102,7 @@ class WordTextHandler : public XmlHandler {
   std::size_t cells_in_row_ = 0;
   std::size_t cell_start_ = 0;
   bool blank_due_ = false;
+  KeptCount lines_{kMostParagraphs, "paragraphs, table rows and cells"};
 };
 
 }  // namespace

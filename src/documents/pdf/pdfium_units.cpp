@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "documents/pdf/pages_at_once.h"
 #include "documents/pdf/pdf_page_unit.h"
 #include "documents/pdf/pdfium_document.h"
 #include "documents/pdf/utf16_text.h"
@@ -74,6 +75,7 @@ DocUnits read_pdfium_units(const Api& api, const std::filesystem::path& file,
   DocUnits out = empty_pdf_units(total);
   const UnitRange range = unit_range(total, unit_start, unit_end);
   if (range.empty()) return out;
+  check_pages_at_once(range.end - range.start + 1);
   for (std::uint32_t p = range.start; p <= range.end; ++p) {
     const PdfiumPage page = document.page(p - 1, p);
     DocUnit unit = pdf_page_unit(p, page_text(api, page.get()));

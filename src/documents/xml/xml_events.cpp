@@ -105,7 +105,13 @@ void XmlEventReader::passed_event() {
 }
 
 void XmlEventReader::check_cap(std::uint64_t markup_held) {
-  if (!capped_ || stopped_) return;
+  if (stopped_) return;
+  if (handler_.passed_count()) {
+    over_ = Over::Count;
+    stop();
+    return;
+  }
+  if (!capped_) return;
   if (markup_held > markup_cap_)
     over_ = Over::Markup;
   else if (kept_before_ + handler_.kept_bytes() + pending_.size() + markup_held > text_cap_)

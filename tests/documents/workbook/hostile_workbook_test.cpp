@@ -103,7 +103,7 @@ TEST(HostileWorkbookTest, OpenDocumentCellsTheReaderCannotResolveFailTheirSheet)
        "Sheet 'S' unreadable: number-rows-repeated 'many' cannot be read"},
       {"blanks that would fill the memory",
        R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="4000000000"/></text:p></table:table-cell></table:table-row>)",
-       "Sheet 'S' unreadable: cell A1 holds more than 256 MiB of text"},
+       "Sheet 'S' unreadable: cell A1 holds more than 64 MiB of text"},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
@@ -135,7 +135,7 @@ TEST(HostileWorkbookTest, TheTextTheKeptCellsHoldIsCapped) {
 
 // One long text shown in every cell of a wide range would write terabytes:
 // the workbook's text is capped and the sheet that passes it fails. (The cap
-// is 256 MiB; a smaller budget shows the rule without writing that much.)
+// is 64 MiB; a smaller budget shows the rule without writing that much.)
 TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
   documents::SheetCells cells(500);
   std::vector<documents::CellRun> row;
@@ -147,7 +147,7 @@ TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
         try {
           documents::sheet_text(cells, budget);
         } catch (const documents::WorkbookError& e) {
-          EXPECT_STREQ(e.what(), "the workbook's text passes 256 MiB");
+          EXPECT_STREQ(e.what(), "the workbook's text passes 64 MiB");
           throw;
         }
       },

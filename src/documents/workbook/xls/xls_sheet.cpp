@@ -33,8 +33,9 @@ std::optional<std::string_view> error_text(std::uint8_t code) {
 
 class SheetRecords {
  public:
-  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows)
-      : reader_(stream, sheet.offset), globals_(globals), cells_(kept_rows) {}
+  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows,
+               std::shared_ptr<KeptCount> kept_cells)
+      : reader_(stream, sheet.offset), globals_(globals), cells_(kept_rows, std::move(kept_cells)) {}
 
   SheetCells read() {
     const auto bof = reader_.next();
@@ -95,7 +96,7 @@ class SheetRecords {
 
   CellValue shared_string(std::uint32_t index, CellPosition at) const {
     const auto& strings = globals_.shared_strings;
-    if (index < strings.size()) return CellText{strings[index]};
+    if (index < strings.size()) return CellText{std::string(strings.at(index))};
     if (globals_.shared_strings_cut)
       throw WorkbookError(fmt::format("cell {} names shared string {}, but {}", cell_name(at.row, at.column), index,
                                       *globals_.shared_strings_cut));
@@ -214,10 +215,10 @@ class SheetRecords {
 }  // namespace
 
 SheetCells read_xls_sheet(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet,
-                          std::uint64_t kept_rows) {
+                          std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells) {
   if (sheet.offset >= stream.size())
     throw WorkbookError(fmt::format("its records would begin at offset {}, past the stream's end", sheet.offset));
-  return SheetRecords(stream, globals, sheet, kept_rows).read();
+  return SheetRecords(stream, globals, sheet, kept_rows, std::move(kept_cells)).read();
 }
 
 }  // namespace zelt::documents

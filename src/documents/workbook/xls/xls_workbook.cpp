@@ -27,7 +27,7 @@ class XlsWorkbook : public Workbook {
   const std::vector<std::string>& sheet_names() const override { return names_; }
 
   SheetCells read_sheet(std::size_t index, std::uint64_t kept_rows) override {
-    return read_xls_sheet(stream_, globals_, globals_.sheets.at(index), kept_rows);
+    return read_xls_sheet(stream_, globals_, globals_.sheets.at(index), kept_rows, kept_cells(kept_rows));
   }
 
  private:
