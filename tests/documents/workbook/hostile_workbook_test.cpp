@@ -160,6 +160,19 @@ TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
   EXPECT_EQ(budget, 2u);
 }
 
+// Under its own extension (which doc_read_units does not take, but the
+// workbook reader does) an OpenDocument spreadsheet past the sheet cap says
+// the cap's sentence, which an upper-case name hides behind the kinds tried.
+TEST(HostileWorkbookTest, AnOpenDocumentSpreadsheetOfTooManySheetsSaysSo) {
+  testing::TempDir dir;
+  std::string tables;
+  for (int n = 0; n <= 10'000; ++n) tables += "<table:table/>";
+  // write_ods names each table; these go inside the last one's end.
+  testing::write_ods(dir / "sheets.ods", {{"A", "</table:table>" + tables + "<table:table>"}});
+  EXPECT_EQ(last_unit_or_error(dir / "sheets.ods"),
+            "Failed to open spreadsheet: content.xml cannot be read: entry content.xml holds more than 10,000 sheets");
+}
+
 TEST(HostileWorkbookTest, OlderExcelRecordsTheReaderCannotResolveFailTheirSheet) {
   using namespace testing;
   const std::string cut_number = biff_record(0x0203, std::string(10, '\0'));
