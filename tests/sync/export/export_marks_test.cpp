@@ -131,6 +131,14 @@ TEST(ExportMarksTest, DamagedOrMissingMarksStandForNothing) {
   }
 }
 
+// Exports the nodes n-1 (title "A") and n-2 (title "C") with marks.
+void export_two_nodes_with_marks(ExportFixture& f) {
+  f.context.marks_file = f.marks_file();
+  f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-1', 'org-1', 'fact', 'A', 'x')");
+  f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-2', 'org-1', 'fact', 'C', 'y')");
+  f.run();
+}
+
 // With marks, the second export still writes exactly what changed since the
 // first: in the database, in the tree, or both.
 TEST(ExportMarksTest, ExportsWithMarksWriteWhatChangedAndOnlyThat) {
@@ -159,10 +167,7 @@ TEST(ExportMarksTest, ExportsWithMarksWriteWhatChangedAndOnlyThat) {
   };
   for (const auto& c : cases) {
     ExportFixture f;
-    f.context.marks_file = f.marks_file();
-    f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-1', 'org-1', 'fact', 'A', 'x')");
-    f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-2', 'org-1', 'fact', 'C', 'y')");
-    f.run();
+    export_two_nodes_with_marks(f);
     // The first export's files are older than its marks, as after any pause.
     for (const auto& rel : f.tree()) set_mtime(f.repo / rel, 1'000'000);
     f.run();
@@ -196,10 +201,7 @@ TEST(ExportMarksTest, AFileWrittenBetweenTheExportsReadAndItsMarkIsWrittenAgainB
   };
   for (const auto& c : cases) {
     ExportFixture f;
-    f.context.marks_file = f.marks_file();
-    f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-1', 'org-1', 'fact', 'A', 'x')");
-    f.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES ('n-2', 'org-1', 'fact', 'C', 'y')");
-    f.run();
+    export_two_nodes_with_marks(f);
     // Without marks the export reads every record file it does not write.
     fs::remove(f.marks_file());
     if (c.row_edited) f.sql("UPDATE kb_nodes SET title = 'B' WHERE id = 'n-1'");
