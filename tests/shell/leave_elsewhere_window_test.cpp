@@ -14,10 +14,8 @@
 #include "commands/identity.h"
 #include "core/json.h"
 #include "command_table/calls.h"
-#include "git_sync/git_config.h"
-#include "git_sync/git_library.h"
 #include "git_sync/remotes.h"
-#include "git_sync/repository/repository.h"
+#include "git_sync/repository_fixture.h"
 #include "git_sync/stored_sign_ins.h"
 #include "git_sync/sync_dirs.h"
 #include "shell/support/page_actions.h"
@@ -88,14 +86,7 @@ class LeaveElsewhereWindowTest : public ::testing::Test {
   // the token kept for the repository.
   void connect_to_the_team_repository() {
     const auto remote = server.url("etch.git");
-    git_sync::GitConfig c;
-    c.remote = remote;
-    c.transport = "https";
-    c.branch = "main";
-    c.author_name = "Zelt on Mo's laptop";
-    c.author_email = "mo@sync.zelt.invalid";
-    c.connected_at = "2026-03-01T09:00:00.000Z";
-    c.host_kind = "other";
+    const auto c = test_git_config(remote);
     const auto dir = git_sync::team_sync_root(fx.data_dir()) / kEtchSpace;
     git_sync::save_git_config(dir, c);
     git_sync::ensure_git_library();
