@@ -289,9 +289,10 @@ TEST(ZeltctlHostileReadersTest, WordFilesAndDecksOfEmptyPiecesAreRefusedOrReadWi
        [](const fs::path& f) {
          testing::write_repeated_zip(f, {{"ppt/slides/slide1.xml", kSlideHead, "<a:p/>", 1'000'001, kSlideTail}});
        },
-       {{"doc_read_units", err("IO error: entry ppt/slides/slide1.xml holds more than 1,000,000 paragraphs")},
-        // The plain-text extraction keeps the runs only, so nothing of them counts.
-        {"file_extract_text", R"(ok {"text":"--- Slide 1 ---\nx\n","pages":1,"format":"pptx","images":[]})"}}},
+       {{"doc_read_units",
+         err("IO error: entry ppt/slides/slide1.xml holds more than 1,000,000 paragraphs, table rows and cells")},
+        {"file_extract_text", err("Failed to read ppt/slides/slide1.xml: entry ppt/slides/slide1.xml holds more than "
+                                  "1,000,000 paragraphs, table rows and cells")}}},
       {"a deck of ten thousand and one empty slides", "slides.pptx",
        [](const fs::path& f) {
          std::vector<testing::ZipPart> slides;
