@@ -1,10 +1,11 @@
 // Small files of millions of empty pieces (shared strings, cells, sheets,
-// relationships, paragraphs, slides, pictures, pages), one per reader, and a
-// deck whose slides inflate to gigabytes of blanks, read by the commands that
-// read documents in a zeltctl held to 1 GiB of address space: each is
-// answered, refused at the first part past a cap with the cap's sentence or
-// read without the pieces it cannot keep, the process lives to answer the
-// next line, and a plain file of each kind still reads under the same limit.
+// relationships, paragraphs, slides, pictures, charts, pages, elements inside
+// one another, formulas that name one another), one per reader, and a deck
+// whose slides inflate to gigabytes of blanks, read by the commands that read
+// documents in a zeltctl held to 1 GiB of address space: each is answered,
+// refused at the first part past a cap with the cap's sentence or read
+// without the pieces it cannot keep, the process lives to answer the next
+// line, and a plain file of each kind still reads under the same limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -160,6 +161,26 @@ std::string empty_strings_sst(std::uint32_t count) {
   return records;
 }
 
+// A FORMULA record whose result is the number 0, as LibreOffice stores a
+// text formula's result it did not work out, holding these tokens.
+std::string zero_result_formula(std::uint16_t row, std::uint16_t column, const std::string& tokens) {
+  const auto u16 = [](std::uint64_t v) { return std::string{static_cast<char>(v & 0xff), static_cast<char>(v >> 8)}; };
+  return testing::biff_record(0x0006, u16(row) + u16(column) + u16(0) + std::string(8, '\0') + u16(0) +
+                                          std::string(4, '\0') + u16(tokens.size()) + tokens);
+}
+
+// Rows 1 to 16 of column A each join the cell above four times over; row 0
+// holds an empty text. Worked out anew each time, row n takes 4^n steps.
+std::string fourfold_text_formulas() {
+  const std::string empty_text("\x17\x00\x00", 3);
+  std::string records = zero_result_formula(0, 0, empty_text);
+  for (std::uint16_t row = 1; row <= 16; ++row) {
+    const std::string above{'\x44', static_cast<char>(row - 1), '\0', '\0', '\xC0'};
+    records += zero_result_formula(row, 0, above + above + "\x08" + above + "\x08" + above + "\x08");
+  }
+  return records;
+}
+
 TEST(ZeltctlHostileReadersTest, WorkbooksOfEmptyPiecesAreRefusedAtTheirCapsWithinALimitedMemory) {
   const std::vector<Case> cases{
       {"the workbook of the report: 52 million empty shared strings in a few hundred KB", "strings.xlsx",
@@ -225,6 +246,10 @@ TEST(ZeltctlHostileReadersTest, WorkbooksOfEmptyPiecesAreRefusedAtTheirCapsWithi
        },
        {{"doc_read_units",
          err("Sheet 'S' unreadable: the workbook holds more than 2,000,000 cells in the first 500 rows of its sheets")}}},
+      {"an older Excel sheet whose text formulas join the cell above four times over, 16 rows deep", "joins.xls",
+       [](const fs::path& f) { testing::write_ole2(f, testing::biff_workbook_stream({{"S", fourfold_text_formulas()}})); },
+       {{"doc_read_units",
+         err("Sheet 'S' unreadable: working out the workbook's text formulas takes more than 10,000,000 steps")}}},
       {"a plain workbook still reads under the same limit", "plain.xlsx",
        [](const fs::path& f) { testing::write_xlsx(f, {{"Plain", testing::xlsx_number_row(1, {"1", "2.5"})}}); },
        {{"doc_read_units", R"(ok {"doc_format":"xlsx","unit_kind":"sheet","total_units":1,"units":[{"n":1,"label":"Sheet: Plain","text":"1\t2.5","low_text":false}]})"}}},
@@ -244,10 +269,17 @@ constexpr const char* kSlideHead =
     R"(xmlns:p="http://schemas.openxmlformats.org/presentationml/2006/main"><p:cSld><p:spTree><p:sp><p:txBody>)"
     R"(<a:p><a:r><a:t>x</a:t></a:r></a:p>)";
 constexpr const char* kSlideTail = "</p:txBody></p:sp></p:spTree></p:cSld></p:sld>";
+constexpr const char* kRelationshipsNamespace =
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
+constexpr const char* kChartNamespace =
+    R"(xmlns:c="http://schemas.openxmlformats.org/drawingml/2006/chart" )"
+    R"(xmlns:r="http://schemas.openxmlformats.org/officeDocument/2006/relationships")";
 
 TEST(ZeltctlHostileReadersTest, WordFilesAndDecksOfEmptyPiecesAreRefusedOrReadWithoutThemWithinALimitedMemory) {
   const std::string paragraphs = "Failed to read document.xml: entry word/document.xml holds more than 1,000,000 "
                                  "paragraphs, table rows and cells";
+  const std::string nested =
+      "Failed to read document.xml: entry word/document.xml holds more than 10,000 elements inside one another";
   const std::vector<Case> cases{
       {"ten slides of 250 MiB of blanks each, a few MB on disk", "blanks.pptx",
        [](const fs::path& f) {
@@ -285,6 +317,27 @@ TEST(ZeltctlHostileReadersTest, WordFilesAndDecksOfEmptyPiecesAreRefusedOrReadWi
        },
        // The pictures are best effort: past the cap they are left out.
        {{"doc_read_units", R"(ok {"doc_format":"docx","unit_kind":"document","total_units":1,"units":[{"n":1,"label":"Document","text":"x\n","low_text":false}]})"}}},
+      {"a word file of a million elements inside one another, never closed", "nested.docx",
+       [](const fs::path& f) {
+         testing::write_repeated_zip(f, {{"word/document.xml", kDocumentHead, "<w:sdt>", 1'000'000, kDocumentTail}});
+       },
+       // Refused at the 10,001st, long before the end that would not parse.
+       {{"doc_read_units", err(nested)}, {"file_extract_text", err(nested)}}},
+      {"a word file declaring a hundred thousand and one namespace prefixes", "namespaces.docx",
+       [](const fs::path& f) {
+         testing::write_repeated_zip(
+             f, {{"word/document.xml", kDocumentHead, R"(<w:p xmlns:n{n}="urn:n"/>)", 100'001, kDocumentTail}});
+       },
+       {{"doc_read_units", err("Failed to read document.xml: entry word/document.xml holds more than 100,000 "
+                               "namespace prefixes")}}},
+      {"a word file of a hundred thousand and one header references", "headers.docx",
+       [](const fs::path& f) {
+         testing::write_repeated_zip(
+             f, {{"word/document.xml", std::string(kDocumentHead) + "<w:sectPr " + kRelationshipsNamespace + ">",
+                  R"(<w:headerReference r:id="r{n}"/>)", 100'001, std::string("</w:sectPr>") + kDocumentTail}});
+       },
+       {{"doc_read_units", err("Failed to read document.xml: entry word/document.xml holds more than 100,000 "
+                               "header and footer references")}}},
       {"a slide of a million and one empty paragraphs", "paragraphs.pptx",
        [](const fs::path& f) {
          testing::write_repeated_zip(f, {{"ppt/slides/slide1.xml", kSlideHead, "<a:p/>", 1'000'001, kSlideTail}});
@@ -307,6 +360,34 @@ TEST(ZeltctlHostileReadersTest, WordFilesAndDecksOfEmptyPiecesAreRefusedOrReadWi
                                           R"(<p:pic><p:blipFill><a:blip r:embed="r{n}"/></p:blipFill></p:pic>)",
                                           100'001, "</p:spTree></p:cSld></p:sld>"}});
        },
+       {{"doc_read_units", R"(ok {"doc_format":"pptx","unit_kind":"slide","total_units":1,"units":[{"n":1,"label":"Slide 1","text":"x","low_text":true}]})"}}},
+      {"a slide naming a hundred thousand and one charts", "charts.pptx",
+       [](const fs::path& f) {
+         testing::write_repeated_zip(
+             f, {{"ppt/slides/slide1.xml", std::string(kSlideHead) + "</p:txBody></p:sp><p:graphicFrame " + kChartNamespace + ">",
+                  R"(<c:chart r:id="r{n}"/>)", 100'001, "</p:graphicFrame></p:spTree></p:cSld></p:sld>"}});
+       },
+       {{"doc_read_units",
+         err("IO error: entry ppt/slides/slide1.xml holds more than 100,000 charts")},
+        {"file_extract_text",
+         err("Failed to read ppt/slides/slide1.xml: entry ppt/slides/slide1.xml holds more than 100,000 charts")}}},
+      {"a chart of a hundred thousand and one categories", "categories.pptx",
+       [](const fs::path& f) {
+         testing::write_repeated_zip(
+             f, {{"ppt/slides/slide1.xml",
+                  std::string(kSlideHead) + "</p:txBody></p:sp><p:graphicFrame " + kChartNamespace +
+                      R"(><c:chart r:id="rc"/></p:graphicFrame></p:spTree></p:cSld></p:sld>)",
+                  "", 0, ""},
+                 {"ppt/slides/_rels/slide1.xml.rels", kRelationshipsHead,
+                  R"(<Relationship Id="rc" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart" Target="../charts/chart1.xml"/>)",
+                  1, "</Relationships>"},
+                 {"ppt/charts/chart1.xml",
+                  std::string("<c:chartSpace ") + kChartNamespace +
+                      "><c:chart><c:plotArea><c:barChart><c:ser><c:cat><c:strRef><c:strCache>",
+                  R"(<c:pt idx="{n}"><c:v>{n}</c:v></c:pt>)", 100'001,
+                  "</c:strCache></c:strRef></c:cat></c:ser></c:barChart></c:plotArea></c:chart></c:chartSpace>"}});
+       },
+       // Charts are best effort: past the cap the chart is left out.
        {{"doc_read_units", R"(ok {"doc_format":"pptx","unit_kind":"slide","total_units":1,"units":[{"n":1,"label":"Slide 1","text":"x","low_text":true}]})"}}},
   };
   expect_answers(cases);

@@ -37,7 +37,10 @@ class SlideTextHandler : public XmlHandler {
         blank_due_ = false;
       }
     } else if (name == "chart") {
-      if (const auto id = attributes.find("id")) chart_ids_.emplace_back(*id);
+      if (const auto id = attributes.find("id"); id && charts_.add()) {
+        chart_ids_.emplace_back(*id);
+        chart_id_bytes_ += id->size();
+      }
     }
   }
   void on_end(std::string_view name) override {
@@ -51,8 +54,12 @@ class SlideTextHandler : public XmlHandler {
     blank_due_ = false;
     text_.append(text);
   }
-  std::uint64_t kept_bytes() const override { return text_.size(); }
-  const KeptCount* passed_count() const override { return lines_.passed() ? &lines_ : nullptr; }
+  std::uint64_t kept_bytes() const override { return text_.size() + chart_id_bytes_ + skipped_.kept_bytes(); }
+  const KeptCount* passed_count() const override {
+    if (lines_.passed()) return &lines_;
+    if (const auto* namespaces = skipped_.passed_count()) return namespaces;
+    return charts_.passed() ? &charts_ : nullptr;
+  }
   std::string take() { return std::move(text_); }
   std::vector<std::string> take_chart_ids() { return std::move(chart_ids_); }
 
@@ -75,7 +82,9 @@ class SlideTextHandler : public XmlHandler {
   std::size_t cell_start_ = 0;
   bool blank_due_ = false;
   std::vector<std::string> chart_ids_;
+  std::uint64_t chart_id_bytes_ = 0;
   KeptCount lines_{kMostParagraphs, "paragraphs, table rows and cells"};
+  KeptCount charts_{kMostRelationships, "charts"};
 };
 
 class PictureIdHandler : public XmlHandler {

@@ -13,7 +13,8 @@ namespace zelt::documents {
 
 // A workbook's shared string table (either kind of Excel workbook).
 inline constexpr std::uint64_t kMostSharedStrings = 10'000'000;
-// The cells a workbook keeps of its sheets' first rows, all sheets together.
+// The cells a workbook keeps of its sheets' first rows, all sheets together,
+// and the text formulas of one sheet of an older Excel workbook.
 inline constexpr std::uint64_t kMostKeptCells = 2'000'000;
 // The sheets of a workbook and the slides of a deck: each is a unit of its own.
 inline constexpr std::uint64_t kMostSheets = 10'000;
@@ -21,10 +22,18 @@ inline constexpr std::uint64_t kMostSlides = 10'000;
 // The paragraphs (and a word file's table rows and cells) of one part: each
 // starts a line of the text, also when it holds none.
 inline constexpr std::uint64_t kMostParagraphs = 1'000'000;
-// The relationships of one part and the pictures one part names.
+// The relationships of one part, and what one part names through them: its
+// pictures, its charts, a word file's headers and footers; and the series,
+// categories and axis titles of one chart.
 inline constexpr std::uint64_t kMostRelationships = 100'000;
 // The pages of a PDF read in one call.
 inline constexpr std::uint64_t kMostPdfPages = 20'000;
+// The steps of working out an older Excel workbook's text formulas, all
+// sheets together: they may name one another many times over.
+inline constexpr std::uint64_t kMostFormulaSteps = 10'000'000;
+// The elements of one XML part open inside one another: the parser keeps
+// each of them until it ends.
+inline constexpr std::uint64_t kDeepestNesting = 10'000;
 
 class KeptCount {
  public:

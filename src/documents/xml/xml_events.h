@@ -87,9 +87,10 @@ class XmlEventReader {
   // an unfinished piece again with every piece fed, so a long one costs time
   // by its square. The reading then stops, and over_cap() says which cap.
   // A handler's count past its cap stops the reading too (Count), capped
-  // or not.
+  // or not, and so does an element opened inside more than
+  // kDeepestNesting others (Nesting): the parser keeps every open one.
   void cap_text(std::uint64_t text_cap, std::uint64_t kept_before, std::uint64_t markup_cap);
-  enum class Over { None, Text, Markup, Count };
+  enum class Over { None, Text, Markup, Count, Nesting };
   Over over_cap() const { return over_; }
   // The handler's count that stopped the reading, when over_cap() is Count.
   const KeptCount* passed_count() const { return handler_.passed_count(); }
@@ -122,6 +123,7 @@ class XmlEventReader {
   // Bytes handed to the parser, and the end of the last event it reported.
   std::uint64_t fed_ = 0;
   std::uint64_t passed_ = 0;
+  std::uint64_t depth_ = 0;
   bool capped_ = false;
   std::uint64_t text_cap_ = 0;
   std::uint64_t kept_before_ = 0;

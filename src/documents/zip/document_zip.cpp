@@ -147,6 +147,9 @@ ZipEntryRead DocumentZip::parse(std::string_view name, XmlEventReader& reader, U
       case XmlEventReader::Over::Markup:
         return failed(fmt::format("entry {} holds more than {} of markup in one piece", name, size_text(caps_.markup)));
       case XmlEventReader::Over::Count: return failed(fmt::format("entry {} holds {}", name, reader.passed_count()->over_text()));
+      case XmlEventReader::Over::Nesting:
+        return failed(fmt::format("entry {} holds more than {} elements inside one another", name,
+                                  grouped_count(kDeepestNesting)));
     }
     return std::nullopt;
   };
