@@ -1,7 +1,5 @@
 #include "commands/sync/bundle.h"
 
-#include <unistd.h>
-
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -108,23 +106,16 @@ sync::ExportReport write_sync_bundle(Core& core, const fs::path& data_dir, const
   }();
   const auto context = bundle_export_context(core, data_dir, args.org_id, sync::load_machine_identity(core, data_dir));
   const fs::path dest = args.dest_path;
-  bool created = false;
-  try {
-    if (dest.has_parent_path()) create_dirs(dest.parent_path());
-    sync::ZipTarget target(dest);
-    created = true;
-    sync::DatabaseRunner runner(core.database());
-    auto report = sync::export_space(runner, target, context, [&](db::Connection& conn, const sync::ExportReport& r) {
-      insert_sync_log(core, conn, args.org_id, "export", args.dest_path, std::nullopt, sync::export_report_to_json(r));
-    });
-    target.finish();
-    return report;
-  } catch (...) {
-    // Only a file this export made is taken away: a path it could not open may
-    // be someone else's.
-    if (created) ::unlink(dest.c_str());
-    throw;
-  }
+  if (dest.has_parent_path()) create_dirs(dest.parent_path());
+  // The bundle replaces a file of that name only once it is whole: a failed
+  // or killed export leaves the earlier one as it was.
+  sync::ZipTarget target(dest);
+  sync::DatabaseRunner runner(core.database());
+  auto report = sync::export_space(runner, target, context, [&](db::Connection& conn, const sync::ExportReport& r) {
+    insert_sync_log(core, conn, args.org_id, "export", args.dest_path, std::nullopt, sync::export_report_to_json(r));
+  });
+  target.finish();
+  return report;
 }
 
 sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const ImportBundleArgs& args) {
