@@ -18,6 +18,7 @@
 #include "sync/import/import_apply.h"
 #include "sync/import/import_checks.h"
 #include "sync/import/import_context.h"
+#include "sync/import/skipped_parts.h"
 #include "sync/space/machine_identity.h"
 #include "sync/space/own_space.h"
 #include "sync/space/progress.h"
@@ -143,7 +144,9 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
   ImportFolder folder(sync_dir / (std::string(kImportFolderPrefix) + new_uuid()));
   const sync::SyncTree tree = reader.unpack(folder.path());
 
+  sync::refuse_skipped_manifest(reader.skipped_parts());
   auto report = sync::check_import_source(tree, context);
+  sync::warn_of_skipped_parts(reader.skipped_parts(), report);
   sync::import_bundle_files(folder.path(), context, report);
   sync::DatabaseRunner runner(core.database());
   runner([&](db::Connection& conn) {
