@@ -23,6 +23,19 @@ std::vector<std::string> clean_git(const std::vector<std::string>& args) {
   return argv;
 }
 
+// In a forked child: becomes git with the clean configuration in `dir`.
+[[noreturn]] void exec_clean_git(const std::filesystem::path& dir, const std::vector<std::string>& argv_text) {
+  if (::chdir(dir.c_str()) != 0) ::_exit(126);
+  ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
+  ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+  ::unsetenv("GIT_DIR");
+  std::vector<char*> argv;
+  for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ::execvp("git", argv.data());
+  ::_exit(127);
+}
+
 }  // namespace
 
 std::string run_git(const std::filesystem::path& dir, const std::vector<std::string>& args) {
@@ -33,15 +46,7 @@ std::string run_git(const std::filesystem::path& dir, const std::vector<std::str
   if (pid == 0) {
     ::dup2(out[1], 1);
     ::dup2(out[1], 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
-    ::unsetenv("GIT_DIR");
-    std::vector<char*> argv;
-    for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp("git", argv.data());
-    ::_exit(127);
+    exec_clean_git(dir, argv_text);
   }
   ::close(out[1]);
   const sync::UniqueFd reading(out[0]);
@@ -135,16 +140,8 @@ GitCommitInEditor::GitCommitInEditor(const std::filesystem::path& dir) {
     ::dup2(null, 0);
     ::dup2(null, 1);
     ::dup2(null, 2);
-    if (::chdir(dir.c_str()) != 0) ::_exit(126);
-    ::setenv("GIT_CONFIG_GLOBAL", "/dev/null", 1);
-    ::setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
     ::setenv("GIT_EDITOR", editor.c_str(), 1);
-    ::unsetenv("GIT_DIR");
-    std::vector<char*> argv;
-    for (const auto& a : argv_text) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execvp("git", argv.data());
-    ::_exit(127);
+    exec_clean_git(dir, argv_text);
   }
   while (!std::filesystem::exists(scratch_ / "editing")) {
     int status = 0;
