@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth jwm dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl
   nodejs npm
   libicu-dev libonig-dev python3-onnx
-  libpng-dev libjpeg62-turbo-dev libwebp-dev libstb-dev
+  libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev
   libexif-dev libheif-dev
 )
 
