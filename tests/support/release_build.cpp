@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,13 +41,13 @@ std::vector<std::string> environment_with_home(const fs::path& home) {
   return env;
 }
 
-// Starts the program with its input empty and its output into these files
+// Starts the program with its input from `in` and its output into these files
 // (none: the test's own); -1 when it cannot start.
 pid_t spawn_with(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::optional<fs::path>& out, const fs::path& err) {
+                 const std::optional<fs::path>& out, const fs::path& err, const fs::path& in = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   if (out) posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> args = argv, vars = env;
@@ -61,16 +62,26 @@ pid_t spawn_with(const std::vector<std::string>& argv, const std::vector<std::st
   return rc == 0 ? pid : -1;
 }
 
-ProgramRun run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+std::vector<std::string> this_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+ProgramRun run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                const std::string& input = "") {
   TempDir outputs;
-  const fs::path out = outputs / "out", err = outputs / "err";
-  pid_t pid = spawn_with(argv, env, out, err);
+  const fs::path in = outputs / "in", out = outputs / "out", err = outputs / "err";
+  write_file_atomic(in, input);
+  pid_t pid = spawn_with(argv, env, out, err, in);
   if (pid < 0) throw std::runtime_error(argv.at(0) + " could not start");
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peak_memory_kib = usage.ru_maxrss;
   run.out = read_file(out).value_or("");
   run.err = read_file(err).value_or("");
   return run;
@@ -80,6 +91,10 @@ ProgramRun run_with_environment(const std::vector<std::string>& argv, const std:
 
 ProgramRun run_in_home(const fs::path& home, const std::vector<std::string>& argv) {
   return run_with_environment(argv, environment_with_home(home));
+}
+
+ProgramRun run_with_input(const std::vector<std::string>& argv, const std::string& input) {
+  return run_with_environment(argv, this_environment(), input);
 }
 
 int start_in_home(const fs::path& home, const std::vector<std::string>& argv, const fs::path& stderr_file) {

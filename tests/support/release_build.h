@@ -30,11 +30,16 @@ struct ProgramRun {
   int status = -1;  // the exit status, or 128 + signal
   std::string out;
   std::string err;
+  long peak_memory_kib = 0;  // the most memory the process held at once (its peak resident set)
 };
 
 // Runs `argv` as a person with this home folder would (HOME set, the XDG data
 // and configuration folders left to their defaults under it) and waits for it.
 ProgramRun run_in_home(const std::filesystem::path& home, const std::vector<std::string>& argv);
+
+// Runs `argv` with the test's own environment and `input` as its standard
+// input, and waits for it.
+ProgramRun run_with_input(const std::vector<std::string>& argv, const std::string& input);
 
 // Starts `argv` the same way without waiting, its error output going to
 // `stderr_file`; the process id, or -1 when it could not start.
