@@ -136,6 +136,12 @@ uninstall() {
 install_package() {
   package="$1"
   [ -f "$package" ] || fail "There is no release package $package."
+  # The desktop entry names the program by its path, which an entry cannot
+  # hold with control characters, a percent sign or bytes that are not UTF-8.
+  if [ "$(printf '%sx' "$root" | tr -d '[:cntrl:]%')" != "${root}x" ] ||
+    ! printf '%s' "$root" | iconv -f UTF-8 -t UTF-8 >/dev/null 2>&1; then
+    fail "Zelt cannot be installed under $HOME: its path holds characters that a desktop entry cannot name (control characters, a percent sign, or bytes that are not UTF-8). Nothing was installed."
+  fi
   if [ -e "$root/current" ] && [ ! -L "$root/current" ]; then
     fail "$root/current is not the link an installation of Zelt keeps, so Zelt did not make it. Nothing was installed."
   fi

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "core/files.h"
 #include "platform/curl_http_client.h"
 #include "platform/updater/installation.h"
 #include "platform/updater/update_now.h"
@@ -33,8 +34,14 @@ std::optional<int> run_one_shot_option(int argc, char** argv) {
     return outcome.ok ? 0 : 1;
   }
   if (option == "--register-desktop-entry") {
-    if (register_deep_link_entry(config.identifier, config.product_name, platform::restart_program(config.updater)))
-      return 0;
+    const auto program = platform::restart_program(config.updater);
+    if (!exec_program_text(program)) {
+      print_line(stderr, "Zelt cannot write its desktop entry: the path of its program, " + path_text(program) +
+                             ", holds characters that a desktop entry cannot hold (control characters, a percent sign, or "
+                             "bytes that are not UTF-8).");
+      return 1;
+    }
+    if (register_deep_link_entry(config.identifier, config.product_name, program)) return 0;
     print_line(stderr, "The desktop entry could not be written in the applications folder.");
     return 1;
   }

@@ -160,5 +160,20 @@ TEST_F(InstallerTest, AFolderWhereTheCurrentLinkGoesStopsTheInstall) {
   EXPECT_FALSE(fs::exists(fs::symlink_status(command())));
 }
 
+TEST_F(InstallerTest, AHomeNoDesktopEntryCanNameStopsTheInstall) {
+  for (const char* name : {"100%", "a\nb", "a\xff"}) {
+    SCOPED_TRACE(name);
+    const fs::path odd = home / name;
+    create_dirs(odd);
+    ProgramRun installed =
+        run_in_home(odd, {"sh", "-c", "tar -xzOf \"$0\" install.sh | sh -s -- \"$0\"", package.string()});
+    EXPECT_EQ(installed.status, 1);
+    EXPECT_EQ(installed.err, "Zelt cannot be installed under " + odd.string() +
+                                 ": its path holds characters that a desktop entry cannot name (control characters, a "
+                                 "percent sign, or bytes that are not UTF-8). Nothing was installed.\n");
+    EXPECT_FALSE(fs::exists(odd / ".local"));
+  }
+}
+
 }  // namespace
 }  // namespace zelt::testing

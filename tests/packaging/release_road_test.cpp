@@ -78,7 +78,7 @@ TEST_F(ReleaseRoadTest, APersonInstallsTheReleaseAndItUpdatesItselfToTheNext) {
   EXPECT_EQ(fs::read_symlink(command()), root() / "current/bin/zelt");
   std::string desktop = read_file(entry()).value_or("");
   EXPECT_NE(desktop.find("Name=Zelt\n"), std::string::npos) << desktop;
-  EXPECT_NE(desktop.find("Exec=\"" + (root() / "current/bin/zelt").string() + "\" %u\n"), std::string::npos)
+  EXPECT_NE(desktop.find("Exec=" + (root() / "current/bin/zelt").string() + " %u\n"), std::string::npos)
       << desktop;
   EXPECT_NE(desktop.find("Icon=dev.zelt.desktop\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("MimeType=x-scheme-handler/zelt;\n"), std::string::npos) << desktop;

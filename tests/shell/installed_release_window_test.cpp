@@ -19,13 +19,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The program the entry's Exec line names: `Exec="<program>" %u`.
+// The program the entry's Exec line names: `Exec=<program> %u` (a test home
+// needs no quotes).
 std::string entry_program(const std::string& entry) {
-  const std::string key = "\nExec=\"";
+  const std::string key = "\nExec=";
   auto start = entry.find(key);
   if (start == std::string::npos) return "";
   start += key.size();
-  return entry.substr(start, entry.find('"', start) - start);
+  return entry.substr(start, entry.find(' ', start) - start);
 }
 
 TEST(InstalledReleaseWindowTest, StartsFromItsDesktopEntryAndOpensItsWindow) {
