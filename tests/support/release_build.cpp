@@ -103,14 +103,20 @@ int start_in_home(const fs::path& home, const std::vector<std::string>& argv, co
 
 ProgramRun run_packaging(const fs::path& out_dir, const PackagingOptions& options) {
   const MinisignKeyPair* update_key = options.update_key ? options.update_key : options.signing_key;
-  std::vector<std::string> argv = {(fs::path(source_dir()) / "packaging" / "make_package.sh").string(),
-                                   "--build-dir", build_dir(), "--out-dir", out_dir.string(),
-                                   "--version", options.version, "--feed", options.feed,
-                                   "--base-url", options.base_url};
-  if (options.signing_key) argv.insert(argv.end(), {"--signing-key", options.signing_key->secret_key_file().string()});
-  if (update_key) argv.insert(argv.end(), {"--public-key", update_key->public_key_file().string()});
+  // As a person types it in the checkout, every folder relative to it. The
+  // build itself is taken as it is (-o build): the test runs inside it.
+  const fs::path source = source_dir();
+  const auto relative = [&](const fs::path& path) { return path.lexically_relative(source).string(); };
+  std::vector<std::string> argv = {"make", "-C", source.string(), "--no-print-directory", "-o", "build", "package",
+                                   "BUILD_DIR=" + relative(build_dir()), "PACKAGE_DIR=" + relative(out_dir),
+                                   "VERSION=" + options.version, "FEED=" + options.feed, "BASE_URL=" + options.base_url};
+  if (options.signing_key) argv.push_back("SIGNING_KEY=" + relative(options.signing_key->secret_key_file()));
+  if (update_key) argv.push_back("UPDATE_PUBKEY=" + relative(update_key->public_key_file()));
+  // Not a part of another make's run: its job server is not this one's.
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& entry : this_environment())
+    if (!entry.starts_with("MAKEFLAGS=") && !entry.starts_with("MFLAGS=") && !entry.starts_with("MAKELEVEL="))
+      env.push_back(entry);
   return run_with_environment(argv, env);
 }
 

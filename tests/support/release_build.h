@@ -1,6 +1,6 @@
 #pragma once
-// Release packages of this very build, made the way `make package` makes them
-// (packaging/make_package.sh: the build's program stamped, nothing compiled),
+// Release packages of this very build, made by `make package` (through
+// packaging/make_package.sh: the build's program stamped, nothing compiled),
 // and the programs a person runs from them in a home folder of the test's.
 #include <filesystem>
 #include <map>
@@ -46,7 +46,8 @@ ProgramRun run_with_input(const std::vector<std::string>& argv, const std::strin
 int start_in_home(const std::filesystem::path& home, const std::vector<std::string>& argv,
                   const std::filesystem::path& stderr_file);
 
-// Runs make_package.sh on this build into `out_dir`; the run itself, for a test of its refusals.
+// Runs `make package` on this build into `out_dir`, as a person runs it in the
+// checkout with folders relative to it; the run itself, for a test of its refusals.
 ProgramRun run_packaging(const std::filesystem::path& out_dir, const PackagingOptions& options);
 // The same, and its files; std::runtime_error with the script's words when it fails.
 ReleaseFiles package_this_build(const std::filesystem::path& out_dir, const PackagingOptions& options);
