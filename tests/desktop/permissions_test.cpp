@@ -38,9 +38,9 @@ TEST(PermissionsTest, CheckTable) {
 
 TEST(PermissionsTest, TheGrantCoversEveryCommandAndTheServiceKeys) {
   Capability cap = build_capability();
-  EXPECT_EQ(command_table().size(), 116u);
+  EXPECT_EQ(command_table().size(), 117u);
   EXPECT_EQ(granted_service_commands().size(), 136u);
-  EXPECT_EQ(cap.allowed.size(), 252u);
+  EXPECT_EQ(cap.allowed.size(), 253u);
   EXPECT_TRUE(cap.denied.empty());
   for (const auto& entry : command_table()) {
     auto it = cap.allowed.find(entry.name);
