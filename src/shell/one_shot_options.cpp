@@ -20,12 +20,24 @@ int print_line(std::FILE* to, const std::string& text) {
   return 0;
 }
 
+constexpr const char* kUsage =
+    "Usage: zelt [--data-dir DIR] [LINK]\n"
+    "       zelt --version | --update | --register-desktop-entry | --help\n"
+    "\n"
+    "Opens Zelt's window, and the zelt: link LINK in it when one is given.\n"
+    "  --data-dir DIR            keep this window's data in DIR instead of the usual folder\n"
+    "  --version                 print the version and end\n"
+    "  --update                  install a newer release from the update feed, then end\n"
+    "  --register-desktop-entry  write the desktop entry that lists Zelt and opens zelt: links\n"
+    "  --help                    print this and end";
+
 }  // namespace
 
 std::optional<int> run_one_shot_option(int argc, char** argv) {
   if (argc < 2) return std::nullopt;
   const std::string_view option = argv[1];
   const AppConfig config;
+  if (option == "--help" || option == "-h") return print_line(stdout, kUsage);
   if (option == "--version") return print_line(stdout, config.product_name + " " + config.version);
   if (option == "--update") {
     platform::CurlHttpClient http;

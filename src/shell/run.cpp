@@ -26,6 +26,10 @@ namespace zelt::shell {
 
 namespace {
 
+constexpr const char* kNeedsADisplay =
+    "Zelt needs a graphical desktop to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY name none "
+    "that answers).";
+
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
   std::fflush(stderr);
@@ -78,6 +82,11 @@ int run(int argc, char** argv) {
   if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
   desktop::load_env_file_from_working_dir();
+  // Without a display GTK would end the process with a trap at its first window.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "%s\n", kNeedsADisplay);
+    return 1;
+  }
   RunOptions options = parse_options(argc, argv);
   std::vector<std::string> restart(argv, argv + argc);
   set_restart_command(restart);
