@@ -22,6 +22,8 @@ data_home="${XDG_DATA_HOME:-$HOME/.local/share}"
 case "$data_home" in /*) ;; *) data_home="$HOME/.local/share" ;; esac
 config_home="${XDG_CONFIG_HOME:-$HOME/.config}"
 case "$config_home" in /*) ;; *) config_home="$HOME/.config" ;; esac
+cache_home="${XDG_CACHE_HOME:-$HOME/.cache}"
+case "$cache_home" in /*) ;; *) cache_home="$HOME/.cache" ;; esac
 entry="$data_home/applications/$identifier.desktop"
 icon="$data_home/icons/hicolor/scalable/apps/$identifier.svg"
 
@@ -121,6 +123,22 @@ remove_installation() {
   fi
 }
 
+# The window's web engine keeps its caches in a folder named after the
+# program; what it put there goes, and the folder with it when nothing else
+# is in it. ONNX Runtime's own folder, which Zelt no longer lets it make,
+# may be another program's as well, so it is only named.
+remove_caches() {
+  web_cache="$cache_home/zelt"
+  if [ -d "$web_cache" ] && [ ! -L "$web_cache" ]; then
+    rm -rf "$web_cache/WebKitCache" "$web_cache/CacheStorage"
+    rmdir "$web_cache" 2>/dev/null || leave "$web_cache" "it holds files Zelt did not put there"
+  fi
+  runtime_folder="$cache_home/Microsoft/DeveloperTools/.onnxruntime"
+  if [ -e "$runtime_folder" ]; then
+    leave "$runtime_folder" "ONNX Runtime makes it for every program that uses it, so it may not be Zelt's alone"
+  fi
+}
+
 uninstall() {
   remove_entry
   remove_link "$icon" "$root/current/share/icons/hicolor/scalable/apps/$identifier.svg"
@@ -129,8 +147,10 @@ uninstall() {
   fi
   remove_link "$bin_dir/zelt" "$root/current/bin/zelt"
   remove_installation
+  remove_caches
   refresh_desktop_database
-  printf 'Zelt is uninstalled. Its data stays in %s.\n' "$data_home/$identifier"
+  printf 'Zelt is uninstalled. Its data stays in %s, and the window'"'"'s settings and your model folder in %s.\n' \
+    "$data_home/$identifier" "$data_home/zelt"
 }
 
 install_package() {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ort/runtime.h"
 #include "commands/updater_state.h"
 #include "core/core.h"
 #include "program/program_core.h"
@@ -79,6 +80,7 @@ void start_once(Started& started) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  ai::ort::turn_off_runtime_telemetry();
   if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
   desktop::load_env_file_from_working_dir();

@@ -53,9 +53,15 @@ class InstallerTest : public ::testing::Test {
     return "Left " + path.string() + " as it is: " + why + ".\n";
   }
   std::string uninstalled() const {
-    return "Zelt is uninstalled. Its data stays in " + (home / ".local/share/dev.zelt.desktop").string() + ".\n";
+    return "Zelt is uninstalled. Its data stays in " + (home / ".local/share/dev.zelt.desktop").string() +
+           ", and the window's settings and your model folder in " + (home / ".local/share/zelt").string() + ".\n";
   }
 };
+
+void put(const fs::path& file, const std::string& text) {
+  create_dirs(file.parent_path());
+  write_file_atomic(file, text);
+}
 
 // What stands where the installer would put its own, and how to tell it is still there.
 struct Foreign {
@@ -173,6 +179,42 @@ TEST_F(InstallerTest, AHomeNoDesktopEntryCanNameStopsTheInstall) {
                                  "percent sign, or bytes that are not UTF-8). Nothing was installed.\n");
     EXPECT_FALSE(fs::exists(odd / ".local"));
   }
+}
+
+TEST_F(InstallerTest, UninstallTakesTheWindowsCachesAndKeepsItsData) {
+  ASSERT_EQ(install().status, 0);
+  // What a window that ran leaves in the home, as the web engine lays it out.
+  const fs::path caches = home / ".cache/zelt";
+  put(caches / "WebKitCache/Version 17/salt", "salt");
+  put(caches / "CacheStorage/salt", "salt");
+  const fs::path data = home / ".local/share/zelt";
+  put(data / "storage/localstorage.sqlite3", "settings");
+  put(data / "models/model.onnx", "model");
+  put(home / ".local/share/dev.zelt.desktop/zelt.db", "notes");
+  const fs::path runtime = home / ".cache/Microsoft/DeveloperTools/.onnxruntime";
+  put(runtime / "deviceid", "device");
+
+  ProgramRun removed = uninstall();
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out,
+            left(runtime, "ONNX Runtime makes it for every program that uses it, so it may not be Zelt's alone") +
+                uninstalled());
+  EXPECT_FALSE(fs::exists(caches));
+  EXPECT_EQ(read_file(data / "storage/localstorage.sqlite3"), "settings");
+  EXPECT_EQ(read_file(data / "models/model.onnx"), "model");
+  EXPECT_EQ(read_file(home / ".local/share/dev.zelt.desktop/zelt.db"), "notes");
+  EXPECT_EQ(read_file(runtime / "deviceid"), "device");
+
+  // A file of someone else's in the cache folder keeps the folder.
+  ASSERT_EQ(install().status, 0);
+  put(caches / "WebKitCache/salt", "salt");
+  put(caches / "mine.txt", "mine");
+  fs::remove_all(home / ".cache/Microsoft");
+  removed = uninstall();
+  ASSERT_EQ(removed.status, 0) << removed.err;
+  EXPECT_EQ(removed.out, left(caches, "it holds files Zelt did not put there") + uninstalled());
+  EXPECT_FALSE(fs::exists(caches / "WebKitCache"));
+  EXPECT_EQ(read_file(caches / "mine.txt"), "mine");
 }
 
 }  // namespace
