@@ -11,6 +11,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace zelt::testing {
 
@@ -55,6 +56,13 @@ XWindowId DisplayConnection::largest_window_of(pid_t pid) const {
     if (area > best_area) best = window, best_area = area;
   }
   return best;
+}
+
+void DisplayConnection::click_at(int x, int y) const {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XFlush(display_);
 }
 
 void DisplayConnection::send_close(XWindowId window) const {
