@@ -7,6 +7,7 @@
 
 #include "core/error.h"
 #include "documents/office/image_relationships.h"
+#include "documents/office/word_margin_text.h"
 #include "documents/office/word_text.h"
 #include "documents/zip/document_zip.h"
 
@@ -33,7 +34,13 @@ ExtractedText extract_docx_text(const std::filesystem::path& file) {
   if (part.read.status == ZipEntryRead::Status::Missing)
     throw AppError::other(fmt::format("Failed to find word/document.xml in DOCX: {}", part.read.error));
   if (!part.read.ok()) throw AppError::other(fmt::format("Failed to read document.xml: {}", part.read.error));
-  return ExtractedText{std::move(part.text), 1, "docx", {}};
+  std::string text = std::move(part.text);
+  const std::string margins = word_margin_text(*zip, part.header_ids, part.footer_ids);
+  if (!margins.empty()) {
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    text += margins;
+  }
+  return ExtractedText{std::move(text), 1, "docx", {}};
 }
 
 std::vector<std::string> list_docx_media(const std::filesystem::path& file) {

@@ -11,6 +11,7 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "documents/office/chart_text.h"
 #include "documents/office/image_relationships.h"
 #include "documents/office/part_names.h"
 #include "documents/office/part_relationships.h"
@@ -72,11 +73,13 @@ DocUnits read_pptx_units(const std::filesystem::path& file) {
   DocUnits out{"pptx", "slide", 0, {}};
   for (const auto& slide : slides) {
     const std::uint32_t number = part_name_number(slide);
-    std::string text = read_slide_xml(zip, slide);
+    SlidePartText part = read_slide_xml(zip, slide);
+    std::string text = std::move(part.text);
     const PartRelationships relationships =
         read_part_relationships(zip, slide_relationships_part(slide), kSlideFolder);
+    append_charts_text(text, slide_charts_text(zip, relationships, part.chart_ids));
     if (const auto notes_part = slide_notes_part(relationships, number, in_archive)) {
-      const std::string spoken = read_slide_xml(zip, *notes_part);
+      const std::string spoken = read_slide_xml(zip, *notes_part).text;
       if (!trim_white_space(spoken).empty()) text += "\n[Speaker notes]\n" + spoken;
     }
     DocUnit unit;

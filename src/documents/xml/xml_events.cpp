@@ -41,6 +41,10 @@ std::vector<std::string_view> XmlAttributes::find_all(std::string_view local_nam
   return values;
 }
 
+void XmlAttributes::each(const std::function<void(std::string_view, std::string_view)>& visit) const {
+  for (const char** pair = pairs_; pair && pair[0]; pair += 2) visit(pair[0], pair[1]);
+}
+
 XmlEventReader::XmlEventReader(XmlHandler& handler, BlankText blank)
     : handler_(handler), blank_(blank), takes_text_(handler.takes_text()) {
   // Without namespace processing, so names arrive with their prefixes as

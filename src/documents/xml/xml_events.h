@@ -9,6 +9,7 @@
 // runs cannot fill the memory.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +30,8 @@ class XmlAttributes {
   std::optional<std::string_view> find(std::string_view local_name) const;
   // The values of every attribute with this local name, in their order.
   std::vector<std::string_view> find_all(std::string_view local_name) const;
+  // Every attribute as written (its name with its prefix), in order.
+  void each(const std::function<void(std::string_view name, std::string_view value)>& visit) const;
 
  private:
   const char** pairs_;

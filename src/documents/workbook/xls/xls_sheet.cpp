@@ -1,8 +1,12 @@
 #include "documents/workbook/xls/xls_sheet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -10,6 +14,7 @@
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xls/biff_records.h"
 #include "documents/workbook/xls/biff_strings.h"
+#include "documents/workbook/xls/text_formula.h"
 
 namespace zelt::documents {
 
@@ -17,6 +22,11 @@ namespace {
 
 // A cell record begins with its row, column and format index.
 constexpr std::size_t kCellHeader = 6;
+// A FORMULA record's tokens: their length, then the tokens themselves.
+constexpr std::size_t kFormulaTokenLength = 20;
+constexpr std::size_t kFormulaTokens = 22;
+// How many text formulas deep one may name another before it is left empty.
+constexpr int kDeepestTextFormula = 16;
 
 std::optional<std::string_view> error_text(std::uint8_t code) {
   switch (code) {
@@ -34,7 +44,7 @@ std::optional<std::string_view> error_text(std::uint8_t code) {
 class SheetRecords {
  public:
   SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows)
-      : reader_(stream, sheet.offset), globals_(globals), cells_(kept_rows) {}
+      : reader_(stream, sheet.offset), globals_(globals), kept_rows_(kept_rows), cells_(kept_rows) {}
 
   SheetCells read() {
     const auto bof = reader_.next();
@@ -54,6 +64,8 @@ class SheetRecords {
         take(*record);
       }
     }
+    settle_pending_text();
+    work_out_text_formulas();
     return std::move(cells_);
   }
 
@@ -118,6 +130,7 @@ class SheetRecords {
         if (!pending_text_) return;  // a STRING with no formula before it says nothing
         const CellPosition at = *pending_text_;
         pending_text_.reset();
+        pending_tokens_ = {};
         put(at, CellText{continued_string(record, 0, "STRING")});
         return;
       }
@@ -129,8 +142,9 @@ class SheetRecords {
       case biff::kBoolErr:
       case biff::kFormula:
         // A text formula whose STRING record never came has no result:
-        // its cell stays empty, as one whose result was never worked out.
-        pending_text_.reset();
+        // its cell stays empty, as one whose result was never worked out,
+        // unless its tokens can be worked out.
+        settle_pending_text();
         break;
       default: return;
     }
@@ -189,13 +203,23 @@ class SheetRecords {
     need(record, kCellHeader + 8, "FORMULA");
     const CellPosition at = position(record);
     const std::string_view result = record.data.substr(kCellHeader, 8);
+    const std::string_view tokens = formula_tokens(record);
     if (read_u16(result, 6) != 0xFFFF) {
+      // A number for a formula whose result is text stands for a text that
+      // was never stored.
+      if (const auto text = text_formula(tokens)) {
+        text_formulas_.emplace_back(at, *text);
+        return;
+      }
       put(at, finite(read_f64(result, 0), at));
       return;
     }
     // Not a number: the first byte says what the cached result is.
     switch (static_cast<std::uint8_t>(result[0])) {
-      case 0: pending_text_ = at; return;
+      case 0:
+        pending_text_ = at;
+        pending_tokens_ = tokens;
+        return;
       case 1: put(at, static_cast<std::uint8_t>(result[2]) != 0); return;
       case 2: put(at, error_cell(static_cast<std::uint8_t>(result[2]), at)); return;
       case 3: return;  // an empty result
@@ -205,10 +229,58 @@ class SheetRecords {
     }
   }
 
+  static std::string_view formula_tokens(const BiffRecord& record) {
+    if (record.data.size() < kFormulaTokens) return {};
+    const std::size_t length = read_u16(record.data, kFormulaTokenLength);
+    return record.data.substr(kFormulaTokens, std::min(length, record.data.size() - kFormulaTokens));
+  }
+
+  // The text formula before this record got no STRING record after it.
+  void settle_pending_text() {
+    if (pending_text_)
+      if (const auto text = text_formula(pending_tokens_)) text_formulas_.emplace_back(*pending_text_, *text);
+    pending_text_.reset();
+    pending_tokens_ = {};
+  }
+
+  // Text formulas without their text, worked out once every cell is read;
+  // one whose tokens name a cell not known stays empty.
+  void work_out_text_formulas() {
+    for (std::size_t i = 0; i < text_formulas_.size(); ++i) {
+      std::set<std::size_t> open;
+      if (auto value = text_formula_value(i, open, 0)) put(text_formulas_[i].first, std::move(*value));
+    }
+  }
+
+  std::optional<CellValue> text_formula_value(std::size_t index, std::set<std::size_t>& open, int depth) {
+    if (depth > kDeepestTextFormula || !open.insert(index).second) return std::nullopt;
+    auto value = work_out(text_formulas_[index].second, [&](CellPosition at) -> std::optional<CellValue> {
+      for (std::size_t i = 0; i < text_formulas_.size(); ++i)
+        if (text_formulas_[i].first.row == at.row && text_formulas_[i].first.column == at.column)
+          return text_formula_value(i, open, depth + 1);
+      return known_cell(at);
+    });
+    open.erase(index);
+    return value;
+  }
+
+  // A cell read by now: empty when none was; none beyond the rows kept.
+  std::optional<CellValue> known_cell(CellPosition at) const {
+    const auto& range = cells_.range();
+    if (range && at.row >= range->first_row + kept_rows_) return std::nullopt;
+    CellValue value;
+    for (const auto& run : cells_.row_cells(at.row))
+      if (at.column >= run.column && at.column < run.column + run.count) value = run.value;
+    return value;
+  }
+
   BiffReader reader_;
   const XlsGlobals& globals_;
+  std::uint64_t kept_rows_;
   SheetCells cells_;
   std::optional<CellPosition> pending_text_;  // a formula whose text follows in a STRING record
+  std::string_view pending_tokens_;           // and its tokens
+  std::vector<std::pair<CellPosition, TextFormula>> text_formulas_;
 };
 
 }  // namespace
