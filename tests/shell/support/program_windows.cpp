@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -15,7 +16,20 @@
 
 namespace zelt::testing {
 
-DisplayConnection::DisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// A window of the program may go between listing it and reading it (a popup
+// closes, a restart replaces them all): Xlib's own handler would end the test
+// for that, where the window is simply no longer there.
+int ignore_gone_windows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+  return 0;
+}
+
+}  // namespace
+
+DisplayConnection::DisplayConnection() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_gone_windows); }
 
 DisplayConnection::~DisplayConnection() {
   if (display_) XCloseDisplay(display_);
