@@ -155,6 +155,7 @@ const CommandEntry kCommands[] = {
     // Local AI
     {"ai_embed", T, commands::ai_embed},
     {"ai_model_folders", T, commands::ai_model_folders},
+    {"ai_open_model_folder", T, commands::ai_open_model_folder},
     {"embeddings_backfill", T, commands::embeddings_backfill},
     {"vector_search", T, commands::vector_search},
     {"similar_nodes", T, commands::similar_nodes},

@@ -116,6 +116,13 @@ class Builder {
 
   // The shared font, or one of the page's own encoding and map.
   OH page_font(const PdfPage& spec) {
+    if (!spec.font_program.empty()) {
+      OH descriptor = OH::parse("<< /Type /FontDescriptor /FontName /CMR10 /Flags 4 >>");
+      descriptor.replaceKey("/FontFile", OH::newStream(&pdf_, spec.font_program));
+      OH font = OH::parse("<< /Type /Font /Subtype /Type1 /BaseFont /CMR10 >>");
+      font.replaceKey("/FontDescriptor", pdf_.makeIndirectObject(descriptor));
+      return pdf_.makeIndirectObject(font);
+    }
     if (spec.font_differences.empty() && spec.font_to_unicode.empty()) return font_;
     OH font = OH::parse(fmt::format("<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding << "
                                     "/BaseEncoding /WinAnsiEncoding /Differences [ {} ] >> >>",

@@ -27,6 +27,9 @@ struct PdfPage {
   // is then the font's codes as they are.
   std::string font_differences;
   std::string font_to_unicode;
+  // Or an embedded Type 1 font without an /Encoding, this the clear part of
+  // its program (which states the font's own encoding, as TeX's fonts do).
+  std::string font_program;
 };
 
 // Writes the pages as a PDF file (streams compressed).

@@ -19,6 +19,7 @@
 #include <optional>
 #include <string>
 
+#include "ai/ort/runtime.h"
 #include "core/core.h"
 #include "zeltctl/options.h"
 #include "zeltctl/session.h"
@@ -37,6 +38,7 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelt::ai::ort::turn_off_runtime_telemetry();
   zelt::ctl::Options options = zelt::ctl::parse_options(argc, argv);
   if (options.error) {
     std::cerr << "zeltctl: " << *options.error << "\n";

@@ -1,7 +1,9 @@
 #pragma once
-// A slide deck's plain text: the text runs of each slide part under
-// "--- Slide {} ---" headings, the parts taken in the byte order of their
-// names (so slide10 comes before slide2), for the text extraction without MinerU.
+// A slide deck's plain text: the text of each slide part as the slide units
+// read it (a line per paragraph and per table row, then its charts' words)
+// under "--- Slide {} ---" headings, the parts taken in the byte order of
+// their names (so slide10 comes before slide2), for the text extraction
+// without MinerU.
 #include <filesystem>
 
 #include "documents/extracted_text.h"

@@ -11,7 +11,9 @@
 namespace zelt::documents {
 
 // The text of "word/document.xml" as word_text.h reads it (words whole, a
-// line per paragraph and per table row), `pages` 1, `format` "docx". Throws AppError Io when the file cannot be opened, and
+// line per paragraph and per table row), followed by its notes, headers and
+// footers under their marks (word_margin_text.h), `pages` 1, `format` "docx".
+// Throws AppError Io when the file cannot be opened, and
 // Other "Failed to open DOCX as zip: {}", "Failed to find word/document.xml in
 // DOCX: {}" and "Failed to read document.xml: {}".
 ExtractedText extract_docx_text(const std::filesystem::path& file);

@@ -1,7 +1,8 @@
 #pragma once
 // A page's text read from its content streams with the object model: what the
-// text operators show, a line break for each line move, a blank for a wide
-// gap, and the text of the forms the page draws. Hostile files are bounded:
+// text operators show, each glyph placed where the text matrix and its width
+// put it, joined into words and lines by where they stand (page_words.h),
+// and the text of the forms the page draws. Hostile files are bounded:
 // forms are entered at most 16 deep and never while already open, and a page
 // whose decoded content passes 64 MiB gives no text.
 #include <string>

@@ -15,6 +15,8 @@
 #include "core/files.h"
 #include "core/utf8_text.h"
 #include "documents/pdf/content_text.h"
+#include "documents/pdf/pages_at_once.h"
+#include "documents/pdf/form_values.h"
 #include "documents/pdf/pdf_object_model.h"
 
 namespace zelt::documents {
@@ -43,9 +45,11 @@ ExtractedText extract_pdf_text(const std::filesystem::path& file) {
   } catch (const std::exception& e) {
     throw AppError::other(fmt::format("Failed to load PDF: {}", e.what()));
   }
+  check_pages_at_once(pages.size());
+  PdfFormValues form(*doc.pdf);
   std::string text;
   for (std::size_t i = 0; i < pages.size(); ++i) {
-    const std::string page = extract_page_text(pages[i]);
+    const std::string page = with_form_lines(extract_page_text(pages[i]), form.page_lines(pages[i]));
     if (text.empty()) {
       text = page;
     } else if (!page.empty()) {

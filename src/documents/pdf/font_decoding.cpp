@@ -1,5 +1,7 @@
 #include "documents/pdf/font_decoding.h"
 
+#include <cctype>
+
 #include <qpdf/QUtil.hh>
 
 #include "documents/pdf/capped_stream.h"
@@ -121,6 +123,8 @@ FontDecoder FontDecoder::from_font(QPDFObjectHandle font, std::size_t& budget) {
       }
     }
   }
+  if (encoding.isNull() || (encoding.isDictionary() && base.empty())) d.read_builtin_encoding(font, budget);
+  d.read_widths(font);
   if (base == "/WinAnsiEncoding") d.base_ = Base::WinAnsi;
   else if (base == "/MacRomanEncoding") d.base_ = Base::MacRoman;
   std::string cmap;
@@ -188,9 +192,103 @@ std::optional<std::string> FontDecoder::mapped(std::uint32_t code) const {
   return utf16_to_utf8(units);
 }
 
+void FontDecoder::read_widths(QPDFObjectHandle font) {
+  QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+  if (name_text(font.getKey("/Subtype")) == "/Type0") {
+    QPDFObjectHandle descendants = font.getKey("/DescendantFonts");
+    if (!descendants.isArray() || descendants.getArrayNItems() < 1) return;
+    QPDFObjectHandle cid_font = descendants.getArrayItem(0);
+    if (!cid_font.isDictionary()) return;
+    default_width_ = cid_font.getKey("/DW").isNumber() ? cid_font.getKey("/DW").getNumericValue() : 1000;
+    // /W: "c [w1 w2 ...]" or "c_first c_last w".
+    QPDFObjectHandle w = cid_font.getKey("/W");
+    if (!w.isArray()) return;
+    auto items = w.getArrayAsVector();
+    for (std::size_t i = 0; i + 1 < items.size() && widths_.size() < 65536;) {
+      if (!items[i].isInteger()) break;
+      const auto first = static_cast<std::uint32_t>(items[i].getIntValue());
+      if (items[i + 1].isArray()) {
+        std::uint32_t code = first;
+        for (auto& width : items[i + 1].getArrayAsVector())
+          if (width.isNumber() && widths_.size() < 65536) widths_[code++] = width.getNumericValue();
+        i += 2;
+      } else if (i + 2 < items.size() && items[i + 1].isInteger() && items[i + 2].isNumber()) {
+        const auto last = static_cast<std::uint32_t>(items[i + 1].getIntValue());
+        for (std::uint32_t code = first; code <= last && code - first < 65536 && widths_.size() < 65536; ++code)
+          widths_[code] = items[i + 2].getNumericValue();
+        i += 3;
+      } else {
+        break;
+      }
+    }
+    return;
+  }
+  if (descriptor.isDictionary() && descriptor.getKey("/MissingWidth").isNumber())
+    default_width_ = descriptor.getKey("/MissingWidth").getNumericValue();
+  QPDFObjectHandle widths = font.getKey("/Widths");
+  QPDFObjectHandle first = font.getKey("/FirstChar");
+  if (!widths.isArray() || !first.isInteger()) return;
+  auto code = static_cast<std::uint32_t>(first.getIntValue());
+  for (auto& width : widths.getArrayAsVector()) {
+    if (code > 255) break;
+    if (width.isNumber()) widths_[code] = width.getNumericValue();
+    ++code;
+  }
+}
+
+// An embedded Type 1 program states its own encoding in its clear part:
+// "dup 14 /ffi put" for each code (TeX's fonts put their ligatures below 32).
+void FontDecoder::read_builtin_encoding(QPDFObjectHandle font, std::size_t& budget) {
+  QPDFObjectHandle descriptor = font.getKey("/FontDescriptor");
+  if (!descriptor.isDictionary()) return;
+  std::string program;
+  if (!read_stream_capped(descriptor.getKey("/FontFile"), program, budget)) return;
+  const auto clear_end = program.find("eexec");
+  const std::string_view clear(program.data(), clear_end == std::string::npos ? program.size() : clear_end);
+  for (std::size_t at = clear.find("dup "); at != std::string_view::npos; at = clear.find("dup ", at + 4)) {
+    std::size_t p = at + 4;
+    std::uint32_t code = 0;
+    const std::size_t digits = p;
+    while (p < clear.size() && std::isdigit(static_cast<unsigned char>(clear[p])) && code < 256) code = code * 10 + (clear[p++] - '0');
+    if (p == digits || code > 255 || p + 1 >= clear.size() || clear[p] != ' ' || clear[p + 1] != '/') continue;
+    const std::size_t name_start = p + 2;
+    std::size_t name_end = name_start;
+    while (name_end < clear.size() && !is_space(clear[name_end]) && !is_delimiter(clear[name_end])) ++name_end;
+    const std::string_view rest = clear.substr(name_end, 4);
+    if (!rest.starts_with(" put")) continue;
+    if (auto text = glyph_text(clear.substr(name_start, name_end - name_start))) builtin_[code] = std::move(*text);
+  }
+}
+
+double FontDecoder::code_width(std::uint32_t code) const {
+  const auto it = widths_.find(code);
+  return it == widths_.end() ? default_width_ : it->second;
+}
+
+std::string FontDecoder::code_text(std::uint32_t code) const {
+  if (has_to_unicode_) {
+    if (auto text = mapped(code)) return ligatures_as_letters(std::move(*text));
+    if (code_bytes_ != 1) return {};
+  }
+  if (code_bytes_ != 1) return {};
+  return ligatures_as_letters(simple(static_cast<unsigned char>(code)));
+}
+
+std::vector<FontDecoder::Glyph> FontDecoder::glyphs(std::string_view codes) const {
+  std::vector<Glyph> out;
+  for (std::size_t i = 0; i + code_bytes_ <= codes.size(); i += code_bytes_) {
+    const std::uint32_t code = code_value(codes.substr(i, code_bytes_));
+    out.push_back(Glyph{code_text(code), code_width(code), code_bytes_ == 1 && code == 32});
+  }
+  return out;
+}
+
 std::string FontDecoder::simple(unsigned char code) const {
   std::string out;
   if (differences_[code]) return *differences_[code];
+  if (builtin_[code]) return *builtin_[code];
+  // A control code that no name explains is a glyph of the font's own, no text.
+  if (code < 0x20 && code != '\t' && code != '\n' && code != '\r') return out;
   const std::string one(1, static_cast<char>(code));
   switch (base_) {
     case Base::WinAnsi: return QUtil::win_ansi_to_utf8(one);

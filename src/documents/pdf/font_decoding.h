@@ -1,8 +1,10 @@
 #pragma once
 // The character codes of a PDF font's strings as text: through the font's
 // ToUnicode map when it has one, else through its simple encoding (WinAnsi,
-// MacRoman or PDFDoc, with the names of its /Differences). Ligatures come
-// out as their letters, as a reader types them.
+// MacRoman or PDFDoc, with the names of its /Differences, or the glyph names
+// of an embedded Type 1 font's own encoding, as TeX's fonts have it). Ligatures
+// come out as their letters, as a reader types them, and each code's width
+// tells where the next glyph begins.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -25,6 +27,16 @@ class FontDecoder {
 
   std::string decode(std::string_view codes) const;
 
+  // One code of a string: its text (empty for a glyph that stands for no
+  // character), its advance in thousandths of the font size, and whether it
+  // is the one-byte code 32, which word spacing widens.
+  struct Glyph {
+    std::string text;
+    double width = 0;
+    bool word_space = false;
+  };
+  std::vector<Glyph> glyphs(std::string_view codes) const;
+
  private:
   enum class Base { WinAnsi, MacRoman, PdfDoc };
   struct Range {
@@ -35,11 +47,18 @@ class FontDecoder {
   };
 
   void read_to_unicode(std::string_view cmap);
+  void read_widths(QPDFObjectHandle font);
+  void read_builtin_encoding(QPDFObjectHandle font, std::size_t& budget);
+  std::string code_text(std::uint32_t code) const;
+  double code_width(std::uint32_t code) const;
   std::optional<std::string> mapped(std::uint32_t code) const;
   std::string simple(unsigned char code) const;
 
   Base base_ = Base::PdfDoc;
   std::array<std::optional<std::string>, 256> differences_{};  // UTF-8
+  std::array<std::optional<std::string>, 256> builtin_{};      // UTF-8, from the font program
+  std::map<std::uint32_t, double> widths_;
+  double default_width_ = 500;
   bool has_to_unicode_ = false;
   std::size_t code_bytes_ = 1;
   std::map<std::uint32_t, std::u16string> chars_;

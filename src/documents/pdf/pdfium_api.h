@@ -13,6 +13,17 @@ using FPDF_PAGEOBJECT = struct fpdf_pageobject_t__*;
 using FPDF_BITMAP = struct fpdf_bitmap_t__*;
 using FPDF_BOOL = int;
 
+// A rectangle as FPDFText_GetLooseCharBox gives it, and a character's matrix.
+struct FS_RECTF {
+  float left;
+  float top;
+  float right;
+  float bottom;
+};
+struct FS_MATRIX {
+  float a, b, c, d, e, f;
+};
+
 // The file as PDFium reads it: blocks asked for by position; `m_GetBlock`
 // answers non-zero when it filled the whole block.
 struct FPDF_FILEACCESS {
@@ -58,6 +69,15 @@ struct Api {
   void (*FPDFText_ClosePage)(FPDF_TEXTPAGE text_page);
   int (*FPDFText_GetBoundedText)(FPDF_TEXTPAGE text_page, double left, double top, double right, double bottom,
                                  unsigned short* buffer, int buffer_length);
+  int (*FPDFText_CountChars)(FPDF_TEXTPAGE text_page);
+  unsigned int (*FPDFText_GetUnicode)(FPDF_TEXTPAGE text_page, int index);
+  int (*FPDFText_IsGenerated)(FPDF_TEXTPAGE text_page, int index);
+  double (*FPDFText_GetFontSize)(FPDF_TEXTPAGE text_page, int index);
+  FPDF_BOOL (*FPDFText_GetLooseCharBox)(FPDF_TEXTPAGE text_page, int index, FS_RECTF* rect);
+  FPDF_BOOL (*FPDFText_GetCharBox)(FPDF_TEXTPAGE text_page, int index, double* left, double* right, double* bottom,
+                                   double* top);
+  FPDF_BOOL (*FPDFText_GetCharOrigin)(FPDF_TEXTPAGE text_page, int index, double* x, double* y);
+  FPDF_BOOL (*FPDFText_GetMatrix)(FPDF_TEXTPAGE text_page, int index, FS_MATRIX* matrix);
   int (*FPDFPage_CountObjects)(FPDF_PAGE page);
   FPDF_PAGEOBJECT (*FPDFPage_GetObject)(FPDF_PAGE page, int index);
   int (*FPDFPageObj_GetType)(FPDF_PAGEOBJECT object);

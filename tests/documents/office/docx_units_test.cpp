@@ -97,6 +97,102 @@ TEST(DocxUnitsTest, ParagraphsAreLinesAndTableRowsAreLinesOfTabbedCells) {
   }
 }
 
+// What the page shows is read once: a tracked deletion and the old place of
+// a moved text are gone, an insertion and the new place stay, and of text
+// written twice for older readers (mc:AlternateContent) one branch is read.
+TEST(DocxUnitsTest, TrackedChangesAndAlternativesAreReadAsThePageShowsThem) {
+  const auto body = [](const std::string& inside) {
+    return "<w:document xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" "
+           "xmlns:mc=\"http://schemas.openxmlformats.org/markup-compatibility/2006\" "
+           "xmlns:wps=\"http://schemas.microsoft.com/office/word/2010/wordprocessingShape\" "
+           "xmlns:w16se=\"http://schemas.microsoft.com/office/word/2015/wordml/symex\"><w:body>" +
+           inside + "</w:body></w:document>";
+  };
+  const auto p = [](const std::string& runs) { return "<w:p>" + runs + "</w:p>"; };
+  const auto r = [](const std::string& text) { return "<w:r><w:t>" + text + "</w:t></w:r>"; };
+  const auto box = [&](const std::string& text) {
+    return "<w:txbxContent>" + p(r(text)) + "</w:txbxContent>";
+  };
+  struct Case {
+    const char* story;
+    std::string xml;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"a moved sentence is read at its new place only",
+       body(p("<w:moveFrom w:id=\"0\">" + r("Check the oil.") + "</w:moveFrom>" + r("Drain it.")) +
+            p("<w:moveTo w:id=\"1\">" + r("Check the oil.") + "</w:moveTo>")),
+       "Drain it.\nCheck the oil.\n"},
+      {"a deletion is gone, also one written with plain text elements, and an insertion stays",
+       body(p(r("Torque ") + "<w:del w:id=\"2\">" + r("10") + "</w:del><w:ins w:id=\"3\">" + r("12") +
+              "</w:ins>" + r(" Nm"))),
+       "Torque 12 Nm\n"},
+      {"a text box written as a shape and as its fallback is read once, on its own line",
+       body(p(r("Let it cool.") + "<w:r><mc:AlternateContent><mc:Choice Requires=\"wps\">" + box("Hot surface") +
+              "</mc:Choice><mc:Fallback>" + box("Hot surface") + "</mc:Fallback></mc:AlternateContent></w:r>") +
+            p(r("Next"))),
+       "Let it cool.\nHot surface\nNext\n"},
+      {"a choice needing markup the reader does not know gives way to the fallback",
+       body(p(r("Passed ") + "<mc:AlternateContent><mc:Choice Requires=\"w16se\"><w:r><w16se:symEx "
+                             "w16se:char=\"2714\"/><w:t>(symbol)</w:t></w:r></mc:Choice><mc:Fallback>" +
+              r("\u2714") + "</mc:Fallback></mc:AlternateContent>")),
+       "Passed \u2714\n"},
+      {"a choice naming an undeclared prefix gives way too, and only the first understood choice counts",
+       body(p("<mc:AlternateContent><mc:Choice Requires=\"nowhere\">" + r("a") +
+              "</mc:Choice><mc:Choice Requires=\"wps\">" + r("b") + "</mc:Choice><mc:Choice Requires=\"wps\">" +
+              r("c") + "</mc:Choice><mc:Fallback>" + r("d") + "</mc:Fallback></mc:AlternateContent>")),
+       "b\n"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::write_zip(dir / "letter.docx", {{"word/document.xml", c.xml}});
+    EXPECT_EQ(documents::read_docx_units(dir / "letter.docx").units[0].text, c.text) << c.story;
+  }
+}
+
+// Notes come after the body, then headers and footers, each kind under its
+// mark; a header that several sections or pages share is read once.
+TEST(DocxUnitsTest, NotesHeadersAndFootersFollowTheBodyOnceEach) {
+  const std::string rel = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+  const auto part = [](const std::string& root, const std::string& inside) {
+    return "<w:" + root + " xmlns:w=\"w\" xmlns:r=\"r\">" + inside + "</w:" + root + ">";
+  };
+  const auto p = [](const std::string& text) { return "<w:p><w:r><w:t>" + text + "</w:t></w:r></w:p>"; };
+  const std::string notes =
+      "<w:footnote w:type=\"separator\" w:id=\"0\"><w:p><w:r><w:separator/></w:r></w:p></w:footnote>"
+      "<w:footnote w:type=\"continuationSeparator\" w:id=\"1\"><w:p><w:r><w:continuationSeparator/></w:r>"
+      "</w:p></w:footnote><w:footnote w:id=\"2\"><w:p><w:r><w:footnoteRef/></w:r><w:r><w:tab/><w:t>Kit FK-200."
+      "</w:t></w:r></w:p></w:footnote>";
+  const std::string sections =
+      "<w:p><w:pPr><w:sectPr><w:headerReference w:type=\"first\" r:id=\"rH1\"/>"
+      "<w:headerReference w:type=\"default\" r:id=\"rH2\"/><w:footerReference r:id=\"rF\"/>"
+      "</w:sectPr></w:pPr></w:p>" + p("Body") +
+      "<w:sectPr><w:headerReference r:id=\"rH1\"/><w:headerReference r:id=\"rH3\"/>"
+      "<w:headerReference r:id=\"rGone\"/><w:footerReference r:id=\"rF\"/></w:sectPr>";
+  testing::TempDir dir;
+  testing::write_zip(
+      dir / "letter.docx",
+      {{"word/document.xml", part("document", "<w:body>" + sections + "</w:body>")},
+       {"word/_rels/document.xml.rels",
+        relationships_xml({{"rH1", "header1.xml", rel + "header"},
+                           {"rH2", "header2.xml", rel + "header"},
+                           {"rH3", "header3.xml", rel + "header"},
+                           {"rGone", "header9.xml", rel + "header"},
+                           {"rF", "footer1.xml", rel + "footer"},
+                           {"rN", "footnotes.xml", rel + "footnotes"},
+                           {"rE", "endnotes.xml", rel + "endnotes"}})},
+       {"word/header1.xml", part("hdr", p("Manual, revision C"))},
+       {"word/header2.xml", part("hdr", p("Pump PX-7"))},
+       {"word/header3.xml", part("hdr", p("Manual, revision C"))},
+       {"word/footer1.xml", part("ftr", p("Confidential"))},
+       {"word/footnotes.xml", part("footnotes", notes)},
+       {"word/endnotes.xml", part("endnotes", notes.substr(0, notes.find("<w:footnote w:id")))}});
+  const std::string text =
+      "\nBody\n[Footnotes]\nKit FK-200.\n[Header]\nManual, revision C\nPump PX-7\n[Footer]\nConfidential\n";
+  EXPECT_EQ(documents::read_docx_units(dir / "letter.docx").units[0].text, text);
+  EXPECT_EQ(documents::extract_docx_text(dir / "letter.docx").text, text);
+}
+
 TEST(DocxUnitsTest, OnlyElementsOfTheAskedLocalNameAreRuns) {
   const std::string xml =
       "<w:document><w:p><w:r><w:t>one</w:t><w:instrText>PAGE</w:instrText></w:r>"

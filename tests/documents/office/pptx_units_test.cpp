@@ -6,6 +6,7 @@
 
 #include "core/error.h"
 #include "core/files.h"
+#include "documents/office/extract_pptx_text.h"
 #include "documents/office/read_pptx_units.h"
 #include "support/office_fixtures.h"
 #include "support/test_core.h"
@@ -178,6 +179,81 @@ TEST(PptxUnitsTest, ASlideListsThePicturesItShowsOnce) {
     ASSERT_EQ(units.units.size(), 1u) << c.story;
     EXPECT_EQ(units.units[0].text, "A slide with pictures") << c.story;
     EXPECT_EQ(units.units[0].image_refs, c.refs) << c.story;
+  }
+}
+
+// A table's row is one line of tab-parted cells, as in word tables, and a
+// chart's title, series, categories and axis titles follow the slide's own
+// text; both readers read a slide so.
+TEST(PptxUnitsTest, TableRowsAreLinesOfCellsAndChartsBringTheirWords) {
+  const auto sld = [](const std::string& inside) {
+    return "<p:sld xmlns:a=\"a\" xmlns:p=\"p\" xmlns:r=\"r\" xmlns:c=\"c\"><p:cSld><p:spTree>" + inside +
+           "</p:spTree></p:cSld></p:sld>";
+  };
+  const auto p = [](const std::string& text) { return "<a:p><a:r><a:t>" + text + "</a:t></a:r></a:p>"; };
+  const auto shape = [&](const std::string& text) { return "<p:sp><p:txBody>" + p(text) + "</p:txBody></p:sp>"; };
+  const auto cell = [](const std::string& paragraphs) { return "<a:tc><a:txBody>" + paragraphs + "</a:txBody></a:tc>"; };
+  const auto table = [](const std::string& rows) {
+    return "<p:graphicFrame><a:graphic><a:graphicData><a:tbl><a:tblGrid/>" + rows +
+           "</a:tbl></a:graphicData></a:graphic></p:graphicFrame>";
+  };
+  const auto chart_frame = [](const std::string& id) {
+    return "<p:graphicFrame><a:graphic><a:graphicData><c:chart r:id=\"" + id +
+           "\"/></a:graphicData></a:graphic></p:graphicFrame>";
+  };
+  const auto rich = [&](const std::string& text) { return "<c:tx><c:rich>" + p(text) + "</c:rich></c:tx>"; };
+  const auto values = [](const std::vector<std::string>& vs) {
+    std::string out = "<c:strCache>";
+    for (const auto& v : vs) out += "<c:pt><c:v>" + v + "</c:v></c:pt>";
+    return out + "</c:strCache>";
+  };
+  const auto series = [&](const std::string& name, const std::vector<std::string>& categories) {
+    return "<c:ser><c:tx><c:strRef><c:f>Sheet1!$B$1</c:f>" + values({name}) + "</c:strRef></c:tx>"
+           "<c:dLbls><c:dLbl><c:tx><c:strRef>" + values({"a label's cell"}) + "</c:strRef></c:tx></c:dLbl></c:dLbls>"
+           "<c:cat><c:strRef>" + values(categories) + "</c:strRef></c:cat>"
+           "<c:val><c:numRef><c:numCache><c:pt><c:v>42</c:v></c:pt></c:numCache></c:numRef></c:val></c:ser>";
+  };
+  const std::string chart =
+      "<c:chartSpace xmlns:c=\"c\" xmlns:a=\"a\"><c:chart><c:title>" + rich("Pump-down time") + "</c:title>"
+      "<c:plotArea><c:barChart>" + series("Before", {"North", "South"}) + series("After", {"North", "South"}) +
+      "</c:barChart><c:catAx><c:title>" + rich("Chamber") + "</c:title></c:catAx><c:valAx><c:title>" +
+      rich("Minutes") + "</c:title></c:valAx></c:plotArea>"
+      "<c:extLst><c:ext><c:title>" + rich("repeated") + "</c:title></c:ext></c:extLst></c:chart></c:chartSpace>";
+  const std::string chart_type = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/chart";
+  struct Case {
+    const char* story;
+    std::string slide;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"rows are lines, cells are parted by tabs, empty cells stay",
+       sld(shape("Settings") + table("<a:tr>" + cell(p("Setting")) + cell(p("Value")) + "</a:tr><a:tr>" +
+                                     cell(p("Heater")) + cell("<a:p/>") + "</a:tr>") + shape("After")),
+       "Settings\nSetting\tValue\nHeater\t\nAfter"},
+      {"inside a cell, paragraphs and line breaks are one blank",
+       sld(table("<a:tr>" + cell(p("Heater") + p("set point")) +
+                 cell("<a:p><a:r><a:t>120</a:t></a:r><a:br/><a:r><a:t>°C</a:t></a:r></a:p>") + "</a:tr>")),
+       "Heater set point\t120 °C"},
+      {"a line break inside a paragraph parts its lines", sld("<p:sp><p:txBody><a:p><a:r><a:t>Vent</a:t></a:r>"
+                                                               "<a:br/><a:r><a:t>slowly</a:t></a:r></a:p></p:txBody></p:sp>"),
+       "Vent\nslowly"},
+      {"a chart's title, series, categories and axis titles follow the slide's text, its numbers do not",
+       sld(shape("Trend") + chart_frame("rIdChart") + chart_frame("rIdChart") + chart_frame("rIdNone")),
+       "Trend\nPump-down time\nBefore\tAfter\nNorth\tSouth\nChamber\nMinutes"},
+  };
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::write_zip(dir / "deck.pptx",
+                       {{"ppt/slides/slide1.xml", c.slide},
+                        {"ppt/slides/_rels/slide1.xml.rels",
+                         testing::relationships_xml({{"rIdChart", "../charts/chart1.xml", chart_type},
+                                                     {"rIdNone", "../charts/chart9.xml", chart_type}})},
+                        {"ppt/charts/chart1.xml", chart}});
+    const auto units = documents::read_pptx_units(dir / "deck.pptx");
+    ASSERT_EQ(units.units.size(), 1u) << c.story;
+    EXPECT_EQ(units.units[0].text, c.text) << c.story;
+    EXPECT_EQ(documents::extract_pptx_text(dir / "deck.pptx").text, "--- Slide 1 ---\n" + std::string(c.text) + "\n")
+        << c.story;
   }
 }
 

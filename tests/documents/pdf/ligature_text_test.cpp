@@ -13,16 +13,13 @@
 namespace zelt {
 namespace {
 
-// Ghostscript sets its words with letter spacing and moves between glyphs,
-// which this reader takes as line breaks ("flo", "wise", "ffi", "cient"); the
-// words that hold a ligature glyph, though, come out in their letters.
+// Ghostscript moves between the glyphs of a word; placed where they stand,
+// they make whole words again, and the words that hold a ligature glyph come
+// out in their letters.
 TEST(LigatureTextTest, GhostscriptsFiAndFlGlyphsReadAsLetters) {
   const auto extracted = documents::extract_pdf_text(testing::written_document("ligature-note.pdf"));
   EXPECT_EQ(extracted.pages, 1u);
-  EXPECT_TRUE(extracted.text.starts_with("The defined flo")) << extracted.text;
-  for (const char* word : {"defined", "ffi", "baffle", "fits", "office"})
-    EXPECT_NE(extracted.text.find(word), std::string::npos) << word << " in " << extracted.text;
-  EXPECT_EQ(extracted.text.find("\xEF\xAC"), std::string::npos) << "a ligature character in " << extracted.text;
+  EXPECT_EQ(extracted.text, "The defined flow is efficient: the baffle fits the office duct.");
 }
 
 TEST(LigatureTextTest, LigaturesComeOutAsTheirLetters) {
@@ -57,6 +54,31 @@ TEST(LigatureTextTest, LigaturesComeOutAsTheirLetters) {
     page.font_to_unicode = c.to_unicode;
     testing::write_pdf(dir / "page.pdf", {page});
     EXPECT_EQ(documents::extract_pdf_text(dir / "page.pdf").text, c.text) << c.story;
+  }
+}
+
+// TeX's fonts keep their ligatures below code 32 and name them only in their
+// own program ("dup 14 /ffi put"), with no map: the name gives the letters,
+// and a code no name explains is no text (not a control character), only
+// the room its glyph takes.
+TEST(LigatureTextTest, AnEmbeddedType1FontsOwnEncodingNamesItsLigatures) {
+  const std::string program =
+      "%!PS-AdobeFont-1.0: CMR10 003.002\n/FontName /CMR10 def\n/Encoding 256 array\n"
+      "0 1 255 {1 index exch /.notdef put} for\ndup 11 /ff put\ndup 12 /fi put\ndup 17 /fl put\n"
+      "dup 14 /ffi put\ndup 15 /ffl put\ndup 16 /Zmystery put\nreadonly def\ncurrentfile eexec\n";
+  struct Case {
+    const char* codes;
+    const char* text;
+  };
+  const Case cases[] = {{"E\x0e" "cient", "Efficient"},
+                        {"de\x0cned \x11ow, ba\x0ble, wa\x0f" "e", "defined flow, baffle, waffle"},
+                        {"a\x10" "b", "a b"}};
+  for (const auto& c : cases) {
+    testing::TempDir dir;
+    testing::PdfPage page{c.codes};
+    page.font_program = program;
+    testing::write_pdf(dir / "page.pdf", {page});
+    EXPECT_EQ(documents::extract_pdf_text(dir / "page.pdf").text, c.text) << c.codes;
   }
 }
 

@@ -49,6 +49,16 @@ TEST(WrittenWorkbooksTest, AFormulaColumnWithoutResultsIsEmptyAndNoSheetIsLost) 
     EXPECT_EQ(sheet_texts(written_document(c.file)), (std::vector<std::string>{tools, c.packages, log})) << c.writer;
 }
 
+// A text formula of an .xls reads as the text LibreOffice shows: from its
+// STRING record, or, where LibreOffice stored a number in its place (a
+// workbook it saved from its own results), worked out from the formula.
+TEST(WrittenWorkbooksTest, AnXlsTextFormulaReadsAsItsText) {
+  const std::string hosts =
+      "Sheet: Hosts\nHost\tRelease\tLabel\tTwice\nbuild-01\t12\tDebian 12\t24\nbuild-02\t11\tbuild-02 runs Debian 12\t22";
+  for (const char* file : {"release-labels.xls", "release-labels-worked-out.xls"})
+    EXPECT_EQ(sheet_texts(written_document(file)), std::vector<std::string>{hosts}) << file;
+}
+
 // Each row: a text, the formula cell, a number; the formula's field stays
 // empty between them.
 TEST(WrittenWorkbooksTest, AFormulaWithoutItsResultIsAnEmptyCellInEveryKindOfWorkbook) {

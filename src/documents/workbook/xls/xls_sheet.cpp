@@ -1,15 +1,22 @@
 #include "documents/workbook/xls/xls_sheet.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <optional>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
+#include "documents/units/kept_count.h"
 #include "documents/workbook/cell_reference.h"
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xls/biff_records.h"
 #include "documents/workbook/xls/biff_strings.h"
+#include "documents/workbook/xls/text_formula.h"
 
 namespace zelt::documents {
 
@@ -17,6 +24,11 @@ namespace {
 
 // A cell record begins with its row, column and format index.
 constexpr std::size_t kCellHeader = 6;
+// A FORMULA record's tokens: their length, then the tokens themselves.
+constexpr std::size_t kFormulaTokenLength = 20;
+constexpr std::size_t kFormulaTokens = 22;
+// How many text formulas deep one may name another before it is left empty.
+constexpr int kDeepestTextFormula = 16;
 
 std::optional<std::string_view> error_text(std::uint8_t code) {
   switch (code) {
@@ -33,8 +45,13 @@ std::optional<std::string_view> error_text(std::uint8_t code) {
 
 class SheetRecords {
  public:
-  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows)
-      : reader_(stream, sheet.offset), globals_(globals), cells_(kept_rows) {}
+  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows,
+               std::shared_ptr<KeptCount> kept_cells, KeptCount& formula_steps)
+      : reader_(stream, sheet.offset),
+        globals_(globals),
+        kept_rows_(kept_rows),
+        cells_(kept_rows, std::move(kept_cells)),
+        steps_(formula_steps) {}
 
   SheetCells read() {
     const auto bof = reader_.next();
@@ -54,6 +71,8 @@ class SheetRecords {
         take(*record);
       }
     }
+    settle_pending_text();
+    work_out_text_formulas();
     return std::move(cells_);
   }
 
@@ -95,7 +114,7 @@ class SheetRecords {
 
   CellValue shared_string(std::uint32_t index, CellPosition at) const {
     const auto& strings = globals_.shared_strings;
-    if (index < strings.size()) return CellText{strings[index]};
+    if (index < strings.size()) return CellText{std::string(strings.at(index))};
     if (globals_.shared_strings_cut)
       throw WorkbookError(fmt::format("cell {} names shared string {}, but {}", cell_name(at.row, at.column), index,
                                       *globals_.shared_strings_cut));
@@ -118,6 +137,7 @@ class SheetRecords {
         if (!pending_text_) return;  // a STRING with no formula before it says nothing
         const CellPosition at = *pending_text_;
         pending_text_.reset();
+        pending_tokens_ = {};
         put(at, CellText{continued_string(record, 0, "STRING")});
         return;
       }
@@ -129,8 +149,9 @@ class SheetRecords {
       case biff::kBoolErr:
       case biff::kFormula:
         // A text formula whose STRING record never came has no result:
-        // its cell stays empty, as one whose result was never worked out.
-        pending_text_.reset();
+        // its cell stays empty, as one whose result was never worked out,
+        // unless its tokens can be worked out.
+        settle_pending_text();
         break;
       default: return;
     }
@@ -189,13 +210,23 @@ class SheetRecords {
     need(record, kCellHeader + 8, "FORMULA");
     const CellPosition at = position(record);
     const std::string_view result = record.data.substr(kCellHeader, 8);
+    const std::string_view tokens = formula_tokens(record);
     if (read_u16(result, 6) != 0xFFFF) {
+      // A number for a formula whose result is text stands for a text that
+      // was never stored.
+      if (const auto text = text_formula(tokens)) {
+        keep_text_formula(at, *text);
+        return;
+      }
       put(at, finite(read_f64(result, 0), at));
       return;
     }
     // Not a number: the first byte says what the cached result is.
     switch (static_cast<std::uint8_t>(result[0])) {
-      case 0: pending_text_ = at; return;
+      case 0:
+        pending_text_ = at;
+        pending_tokens_ = tokens;
+        return;
       case 1: put(at, static_cast<std::uint8_t>(result[2]) != 0); return;
       case 2: put(at, error_cell(static_cast<std::uint8_t>(result[2]), at)); return;
       case 3: return;  // an empty result
@@ -205,19 +236,83 @@ class SheetRecords {
     }
   }
 
+  static std::string_view formula_tokens(const BiffRecord& record) {
+    if (record.data.size() < kFormulaTokens) return {};
+    const std::size_t length = read_u16(record.data, kFormulaTokenLength);
+    return record.data.substr(kFormulaTokens, std::min(length, record.data.size() - kFormulaTokens));
+  }
+
+  // The text formula before this record got no STRING record after it.
+  void settle_pending_text() {
+    if (pending_text_)
+      if (const auto text = text_formula(pending_tokens_)) keep_text_formula(*pending_text_, *text);
+    pending_text_.reset();
+    pending_tokens_ = {};
+  }
+
+  // Kept whatever their row, since a kept one may name them; counted, as
+  // each costs memory however short its record.
+  void keep_text_formula(CellPosition at, const TextFormula& formula) {
+    if (!formulas_kept_.add()) throw WorkbookError(fmt::format("the sheet holds {}", formulas_kept_.over_text()));
+    text_formulas_.emplace_back(at, formula);
+  }
+
+  // Text formulas without their text, worked out once every cell is read;
+  // one whose tokens name a cell not known stays empty.
+  void work_out_text_formulas() {
+    for (std::size_t i = 0; i < text_formulas_.size(); ++i)
+      formula_at_.emplace(std::pair{text_formulas_[i].first.row, text_formulas_[i].first.column}, i);
+    for (std::size_t i = 0; i < text_formulas_.size(); ++i) {
+      std::set<std::size_t> open;
+      if (auto value = text_formula_value(i, open, 0)) put(text_formulas_[i].first, std::move(*value));
+    }
+  }
+
+  std::optional<CellValue> text_formula_value(std::size_t index, std::set<std::size_t>& open, int depth) {
+    // Formulas that name one another many times over are worked out anew
+    // each time: the steps are counted, so that they cannot take hours.
+    if (!steps_.add())
+      throw WorkbookError(fmt::format("working out the workbook's text formulas takes {}", steps_.over_text()));
+    if (depth > kDeepestTextFormula || !open.insert(index).second) return std::nullopt;
+    auto value = work_out(text_formulas_[index].second, [&](CellPosition at) -> std::optional<CellValue> {
+      // The first text formula at a cell is the one it holds.
+      if (const auto found = formula_at_.find(std::pair{at.row, at.column}); found != formula_at_.end())
+        return text_formula_value(found->second, open, depth + 1);
+      return known_cell(at);
+    });
+    open.erase(index);
+    return value;
+  }
+
+  // A cell read by now: empty when none was; none beyond the rows kept.
+  std::optional<CellValue> known_cell(CellPosition at) const {
+    const auto& range = cells_.range();
+    if (range && at.row >= range->first_row + kept_rows_) return std::nullopt;
+    CellValue value;
+    for (const auto& run : cells_.row_cells(at.row))
+      if (at.column >= run.column && at.column < run.column + run.count) value = run.value;
+    return value;
+  }
+
   BiffReader reader_;
   const XlsGlobals& globals_;
+  std::uint64_t kept_rows_;
   SheetCells cells_;
   std::optional<CellPosition> pending_text_;  // a formula whose text follows in a STRING record
+  std::string_view pending_tokens_;           // and its tokens
+  std::vector<std::pair<CellPosition, TextFormula>> text_formulas_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> formula_at_;  // (row, column) → text formula
+  KeptCount formulas_kept_{kMostKeptCells, "text formulas"};
+  KeptCount& steps_;
 };
 
 }  // namespace
 
 SheetCells read_xls_sheet(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet,
-                          std::uint64_t kept_rows) {
+                          std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells, KeptCount& formula_steps) {
   if (sheet.offset >= stream.size())
     throw WorkbookError(fmt::format("its records would begin at offset {}, past the stream's end", sheet.offset));
-  return SheetRecords(stream, globals, sheet, kept_rows).read();
+  return SheetRecords(stream, globals, sheet, kept_rows, std::move(kept_cells), formula_steps).read();
 }
 
 }  // namespace zelt::documents
