@@ -163,6 +163,7 @@ const CommandEntry kCommands[] = {
     // Local AI
     {"ai_embed", T, commands::ai_embed, kKeys<Args<AiEmbedArgs>>},
     {"ai_model_folders", T, commands::ai_model_folders, kKeys<>},
+    {"ai_open_model_folder", T, commands::ai_open_model_folder, kKeys<>},
     {"embeddings_backfill", T, commands::embeddings_backfill, kKeys<Args<EmbedBackfillArgs>>},
     {"vector_search", T, commands::vector_search, kKeys<Args<VectorSearchArgs>>},
     {"similar_nodes", T, commands::similar_nodes, kKeys<Args<SimilarNodesArgs>>},

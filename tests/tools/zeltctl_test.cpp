@@ -150,14 +150,14 @@ TEST(ZeltctlTest, CommandsListsEveryCommandAndItsKeys) {
     EXPECT_NE(line.find("  "), std::string::npos) << "no summary: " << line;
     names.push_back(line.substr(0, line.find(' ')));
   }
-  ASSERT_EQ(names.size(), 116u);
+  ASSERT_EQ(names.size(), 117u);
   EXPECT_EQ(names.front(), "db_execute");
   EXPECT_EQ(names.back(), "run_command");
 
   CtlStreams json = zeltctl_streams("commands --json");
   EXPECT_EQ(json.status, 0);
   const Json table = Json::parse(json.out);
-  ASSERT_EQ(table.size(), 116u);
+  ASSERT_EQ(table.size(), 117u);
   EXPECT_EQ(table[0]["name"], "db_execute");
   EXPECT_EQ(table[0]["keys"][0]["type"]["members"][0]["name"], "sql");
 }

@@ -20,6 +20,7 @@
 #include <iostream>
 #include <string>
 
+#include "ai/ort/runtime.h"
 #include "command_table/command_descriptions.h"
 #include "command_table/command_table.h"
 #include "core/config.h"
@@ -69,6 +70,7 @@ int help(const std::string& name) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  zelt::ai::ort::turn_off_runtime_telemetry();
   zelt::ctl::Options options = zelt::ctl::parse_options(argc, argv);
   if (options.error) return usage_error(*options.error);
   const zelt::ctl::Request request = zelt::ctl::read_request(argc, argv, options.rest);
