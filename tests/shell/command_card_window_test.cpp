@@ -173,6 +173,8 @@ TEST_F(CommandCardWindowTest, AReadingCommandIsAllowedAndAPaddedOneShowsItsHidde
   EXPECT_EQ(js(view, "return document.querySelectorAll('.chat-panel .approval-command .approval-command-line').length;"), Json(40));
   EXPECT_EQ(js(view, "const b = document.querySelector('.chat-panel .approval-command'); return b.scrollHeight > b.clientHeight;"), Json(true));
   ASSERT_TRUE(pointer_click(view, ".chat-panel .approval-command"));
+  // On a busy machine the key can arrive before the click's focus has landed; End then goes to the page.
+  ASSERT_TRUE(wait_for_script(view, "return document.activeElement === document.querySelector('.chat-panel .approval-command');"));
   press_key(view, GDK_KEY_End);
   const char* last_in_sight =
       "const box = document.querySelector('.chat-panel .approval-command');"
