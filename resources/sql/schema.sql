@@ -67,6 +67,18 @@ CREATE TABLE IF NOT EXISTS space_members (
 );
 CREATE INDEX IF NOT EXISTS idx_space_members_user ON space_members(user_id, status);
 
+-- A leave of one of this computer's own people that a member file brought from
+-- another computer, while they are still in the space here: the window asks
+-- them once whether to leave here too (answered_at set once it did).
+CREATE TABLE IF NOT EXISTS space_leaves_elsewhere (
+  space_id    TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,
+  user_id     TEXT NOT NULL,
+  left_at     TEXT NOT NULL,
+  noticed_at  TEXT NOT NULL,
+  answered_at TEXT,
+  PRIMARY KEY (space_id, user_id)
+);
+
 CREATE TABLE IF NOT EXISTS workflow_definitions (
   id          TEXT PRIMARY KEY,
   org_id      TEXT NOT NULL REFERENCES organizations(id) ON DELETE CASCADE,

@@ -82,6 +82,12 @@ bool is_assigned_other(char32_t c) {
 }
 bool is_nonspacing_mark(char32_t c) { return in_category(c, U_GC_MN_MASK); }
 bool is_numeric(char32_t c) { return in_category(c, U_GC_N_MASK); }
+bool is_control_or_format(char32_t c) { return in_category(c, U_GC_CC_MASK | U_GC_CF_MASK); }
+bool is_line_separator(char32_t c) { return in_category(c, U_GC_ZL_MASK | U_GC_ZP_MASK); }
+bool is_mark(char32_t c) { return in_category(c, U_GC_M_MASK); }
+bool is_symbol(char32_t c) {
+  return in_category(c, U_GC_S_MASK) || u_hasBinaryProperty(static_cast<UChar32>(c), UCHAR_EXTENDED_PICTOGRAPHIC);
+}
 
 std::u32string normalize(std::u32string_view text, NormalForm form) {
   UErrorCode status = U_ZERO_ERROR;

@@ -19,6 +19,10 @@ bool is_punctuation(char32_t c);        // general category P*
 bool is_assigned_other(char32_t c);     // general category Cc, Cf, Cs or Co: C* but unassigned (Cn)
 bool is_nonspacing_mark(char32_t c);    // general category Mn
 bool is_numeric(char32_t c);            // general categories Nd, Nl, No
+bool is_control_or_format(char32_t c);  // general category Cc or Cf: shown as nothing, or not at all
+bool is_line_separator(char32_t c);     // general category Zl or Zp
+bool is_mark(char32_t c);               // general category M*
+bool is_symbol(char32_t c);             // general category S*, or the Extended_Pictographic property (emoji)
 
 enum class NormalForm { Nfc, Nfd, Nfkc, Nfkd };
 std::u32string normalize(std::u32string_view text, NormalForm form);

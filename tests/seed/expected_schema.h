@@ -107,6 +107,17 @@ inline const std::vector<ExpectedTable>& expected_schema() {
        {
            {"space_id", "organizations", "id", "CASCADE"},
        }},
+      {"space_leaves_elsewhere",
+       {
+           {"space_id", "TEXT", 1, nullptr, 1},
+           {"user_id", "TEXT", 1, nullptr, 2},
+           {"left_at", "TEXT", 1, nullptr, 0},
+           {"noticed_at", "TEXT", 1, nullptr, 0},
+           {"answered_at", "TEXT", 0, nullptr, 0},
+       },
+       {
+           {"space_id", "organizations", "id", "CASCADE"},
+       }},
       {"workflow_definitions",
        {
            {"id", "TEXT", 0, nullptr, 1},

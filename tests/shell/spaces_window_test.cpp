@@ -86,30 +86,39 @@ TEST_F(SpacesWindowTest, TheSwitcherMakesATeamSpaceEntersItAndShowsItsMembers) {
   const std::string litho = made[0][0].get<std::string>();
   EXPECT_EQ(js(view, "return localStorage.getItem('zelt-space:' + " + Json(me.id).dump() + ");"), Json(litho));
 
-  // A colleague joins the new space on another computer; their row came with a sync.
+  // A colleague joins the new space on another computer; their row came with a sync. So did a
+  // second member who goes by the same name: the ids tell them apart.
   sql("INSERT INTO space_members (space_id, user_id, role, display_name, status, github_login) "
       "VALUES (?, 'colleague-1', 'member', 'Ana Berg', 'active', 'ana-berg')",
+      Json::array({litho}));
+  sql("INSERT INTO space_members (space_id, user_id, role, display_name, status) "
+      "VALUES (?, 'Colleague-1', 'member', 'Ana Berg', 'active')",
       Json::array({litho}));
   js(view, "document.querySelector('.space-switcher-button').click(); return true;");
   ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu [role=\"menuitemradio\"]').length === 3;"));
   EXPECT_EQ(js(view, kMenuEntries), Json::array({Json::array({"Personal", "false"}), Json::array({"Etch team", "false"}),
                                                  Json::array({"Litho bay", "true"})}));
   ASSERT_EQ(js(view, click_text(".space-menu button", "Members of Litho bay")), Json(true));
-  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu .member-row').length === 2;"))
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelectorAll('.space-menu .member-row').length === 3;"))
       << js(view, "return document.querySelector('.space-menu').textContent;");
   Json rows = js(view,
                  "return [...document.querySelectorAll('.space-menu .member-row')].map((r) => ["
                  "  r.querySelector('.member-name').textContent, r.querySelector('.member-role').textContent,"
+                 "  r.querySelector('.member-id')?.textContent ?? '',"
                  "  [...r.querySelectorAll('.member-actions button')].map((b) => b.textContent).join(',')]);");
   // The user's own row in a new space carries the name the window knows them by: the login.
   const std::string my_name = me.login.empty() ? "You" : me.login;
-  EXPECT_EQ(rows, Json::array({Json::array({my_name + " (you)", "Owner", "Leave"}),
-                               Json::array({"Ana Berg", "Member", "Make owner,Remove"})}));
+  EXPECT_EQ(rows, Json::array({Json::array({my_name + " (you)", "Owner", "id " + me.id, "Leave"}),
+                               Json::array({"Ana Berg", "Member", "id Colleague-1", "Make owner,Remove"}),
+                               Json::array({"Ana Berg", "Member", "id colleague-1", "Make owner,Remove"})}));
   EXPECT_EQ(js(view, "return document.querySelector('.space-view-head h3').textContent;"), Json("Members of Litho bay"));
   snapshot(view, "spaces-window.png");
 
   // Removing the colleague asks first; this computer did not invite their GitHub account, so the box starts unticked.
-  ASSERT_EQ(js(view, click_text(".space-menu button", "Remove")), Json(true));
+  ASSERT_EQ(js(view, "const row = [...document.querySelectorAll('.space-menu .member-row')]"
+                     "  .find((r) => r.querySelector('.member-login')?.textContent === 'ana-berg');"
+                     "row.querySelector('.member-actions button.danger-text').click(); return true;"),
+            Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.space-dialog');"));
   EXPECT_EQ(js(view, "return document.querySelector('.space-dialog input[type=checkbox]').checked;"), Json(false));
   EXPECT_EQ(js(view, "return document.querySelector('.space-dialog .remove-access').textContent;"),

@@ -84,8 +84,8 @@ struct SharedTeam {
 // Mia's computer writes her an owner, Sam (nobody in the team) an owner and
 // Olga removed, and sends that in a bundle with a note of her own. Stamped in
 // 2099 the files are turned away for their date; stamped a moment ago they are
-// turned away all the same, even when Olga's file records a leave of hers,
-// and either way the note comes in.
+// turned away all the same, and a leave of Olga's in her file is kept only for
+// her to be asked about; either way the note comes in.
 TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwner) {
   struct Case {
     std::string what;
@@ -110,7 +110,9 @@ TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwn
         "Member file members/p-sam.json is dated more than five minutes ahead of this computer's clock; it was not "
         "taken"}},
       {"stamped within the clock's leeway", at(std::chrono::minutes(2)), false, within_leeway},
-      {"Olga's leave, forged a moment ago", at(-std::chrono::minutes(1)), true, within_leeway},
+      // A leave of hers is not taken either: Olga's window asks her whether to leave here too.
+      {"Olga's leave, forged a moment ago", at(-std::chrono::minutes(1)), true,
+       {within_leeway.begin() + 1, within_leeway.end()}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -138,6 +140,8 @@ TEST(MemberFilesRoundTripTest, ForgedMemberFilesNeitherMakeOwnersNorRemoveTheOwn
                               kBenchTeam + "' AND user_id = 'p-olga'"),
               "-");
     EXPECT_EQ(olga.query_text("SELECT title FROM kb_nodes WHERE id = 'n-mia'"), "Valve");
+    EXPECT_EQ(olga.query_text("SELECT left_at FROM space_leaves_elsewhere WHERE user_id = 'p-olga'"),
+              c.olga_left ? std::optional<std::string>(c.stamp) : std::nullopt);
     const Answer former = olga.t.call("space_former");
     ASSERT_TRUE(former.ok) << former.value;
     EXPECT_EQ(former.value, Json::array());

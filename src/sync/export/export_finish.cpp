@@ -9,6 +9,8 @@
 #include "sync/tables/synced_tables.h"
 #include "sync/space/team_spaces.h"
 #include "sync/tables/timestamps.h"
+#include "sync/tree/metadata_dates.h"
+#include "sync/tree/name_file_checks.h"
 #include "sync/tree/tree_readers.h"
 
 namespace zelt::sync {
@@ -59,11 +61,15 @@ void write_space_file(db::Connection& conn, ExportTarget& target, const ExportCo
 
 void write_name_file(db::Connection& conn, ExportTarget& target, const ExportContext& context) {
   auto space = read_space_row(conn, context.space_id);
-  if (!space.name_changed_at) return;
+  const auto now = export_now(context);
+  // A stamp far ahead was taken before such files were turned away: every
+  // computer would refuse it now.
+  if (!space.name_changed_at || dated_ahead(*space.name_changed_at, now)) return;
   if (auto bytes = target.read_file(kNameFile)) {
     try {
       auto file = parse_name_json(*bytes);
-      if (ms(file.changed_at) >= ms(*space.name_changed_at)) return;
+      // A name file no computer takes counts as absent, so this computer's name replaces it.
+      if (!name_file_refusal(file, now) && ms(file.changed_at) >= ms(*space.name_changed_at)) return;
     } catch (const std::exception&) {
       // an unreadable name file counts as absent
     }
@@ -108,6 +114,12 @@ void write_member_files(db::Connection& conn, ExportTarget& target, const Export
     auto file = read_member_file(target, path);
     if (!file) {
       if (r.has_user) target.write_file(path, write_member_json(member_file_of(r)));
+      continue;
+    }
+    // No computer takes a file dated far ahead, and it must not outrank this
+    // computer's row for ever: the row replaces it.
+    if (dated_ahead(*file, now)) {
+      target.write_file(path, write_member_json(member_file_of(r)));
       continue;
     }
     // A leave recorded here a moment ago outranks the file's older "active".

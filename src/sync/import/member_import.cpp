@@ -9,15 +9,18 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "sync/export/export_finish.h"
+#include "sync/import/leaves_elsewhere.h"
 #include "sync/import/member_refusals.h"
 #include "sync/tables/timestamps.h"
+#include "sync/tree/metadata_dates.h"
+#include "sync/tree/name_file_checks.h"
 #include "sync/tree/tree_readers.h"
 
 namespace zelt::sync {
 
 namespace {
 
-void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
+void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_view space_id, SystemTime now,
                        ImportReport& report) {
   std::string bytes;
   try {
@@ -25,14 +28,15 @@ void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_v
   } catch (const AppError&) {
     return;  // no name file: the name stays
   }
-  std::optional<NameFile> file;
+  NameFile file;
   try {
     file = parse_name_json(bytes);
   } catch (const std::exception&) {
-  }
-  const auto name = file ? trim_white_space(file->name) : std::string_view();
-  if (name.empty()) {
     report.warnings.emplace_back("The space's name file is not one Zelt wrote");
+    return;
+  }
+  if (auto refusal = name_file_refusal(file, now)) {
+    report.warnings.push_back(std::move(*refusal));
     return;
   }
   std::optional<std::string> local_changed_at;
@@ -42,10 +46,14 @@ void import_space_name(db::Connection& conn, const SyncTree& tree, std::string_v
   } catch (const AppError&) {
     local_changed_at.reset();  // the file wins
   }
-  if (local_changed_at && millis_or_epoch(*local_changed_at) >= millis_or_epoch(file->changed_at)) return;
+  // A stamp far ahead, taken before such files were turned away, must not
+  // outrank every later rename.
+  if (local_changed_at && !dated_ahead(*local_changed_at, now) &&
+      millis_or_epoch(*local_changed_at) >= millis_or_epoch(file.changed_at))
+    return;
   conn.run("UPDATE organizations SET name = ?1, name_changed_at = ?2 WHERE id = ?3",
-           {db::Value(first_code_points(name, kSpaceNameMaxCharacters)), db::Value(file->changed_at),
-            db::Value(space_id)});
+           {db::Value(first_code_points(trim_white_space(file.name), kSpaceNameMaxCharacters)),
+            db::Value(file.changed_at), db::Value(space_id)});
   ++report.members_changed;
 }
 
@@ -72,7 +80,7 @@ std::vector<MemberFile> read_member_files(const SyncTree& tree, SystemTime now, 
       report.warnings.push_back(fmt::format("Member file {} is not one Zelt wrote", path));
       continue;
     }
-    static_assert(kMemberClockLeeway == std::chrono::minutes(5), "the warning names the leeway");
+    static_assert(kMetadataClockLeeway == std::chrono::minutes(5), "the warning names the leeway");
     if (dated_ahead(file, now)) {
       report.warnings.push_back(
           fmt::format("Member file {} is dated more than five minutes ahead of this computer's clock; it was not taken",
@@ -145,6 +153,8 @@ bool own_person(db::Connection& conn, const MemberFile& file, const std::optiona
 void merge_member_row(db::Connection& conn, std::string_view space_id, const MemberFile& file,
                       bool repository_wins, const MemberTrust& trust, SystemTime now, ImportReport& report) {
   const auto local = read_local_member(conn, space_id, file.user_id);
+  std::optional<MemberStanding> here;
+  if (local) here = MemberStanding{local->role, local->status, local->display_name, local->joined_at, local->left_at};
   bool file_leave = false;
   bool file_newer = true;
   if (local) {
@@ -154,14 +164,17 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
       return;
     }
     // A leave in the file counts unless the person joined here after it.
-    file_leave = file.left_at && is_fresh_removal(*file.left_at, file.updated_at, now) && file.status == "removed" &&
-                 local->status == "active" && !(millis_or_epoch(local->joined_at) > millis_or_epoch(*file.left_at));
+    file_leave = records_leave(file, *here, now);
     file_newer = millis_or_epoch(file.updated_at) > millis_or_epoch(local->updated_at);
-    if (!file_newer && !repository_wins && !file_leave) return;  // the local row is as new or newer
   }
-  std::optional<MemberStanding> here;
-  if (local) here = MemberStanding{local->role, local->status, local->left_at};
-  if (auto refusal = member_file_refusal(member_file_path(file.user_id), file, here, trust)) {
+  if (trust.own_person) {
+    // One of this computer's people left on another computer: the window asks
+    // them whether to leave here too, once, instead of a warning at every import.
+    note_leave_elsewhere(conn, space_id, file.user_id, file_leave ? file.left_at : std::nullopt, now);
+    if (file_leave) return;
+  }
+  if (local && !file_newer && !repository_wins && !file_leave) return;  // the local row is as new or newer
+  if (auto refusal = member_file_refusal(member_file_path(file.user_id), file, here, trust, now)) {
     report.warnings.push_back(std::move(*refusal));
     return;
   }
@@ -188,7 +201,7 @@ void merge_member_row(db::Connection& conn, std::string_view space_id, const Mem
 void import_space_name_and_members(db::Connection& conn, const SyncTree& tree, std::string_view space_id,
                                    const std::optional<std::string>& signed_in, SystemTime now,
                                    ImportReport& report) {
-  import_space_name(conn, tree, space_id, report);
+  import_space_name(conn, tree, space_id, now, report);
   // The host's list is the one that counts.
   if (has_host_member_list(conn, space_id)) return;
   const auto files = read_member_files(tree, now, report);

@@ -2,10 +2,11 @@
 // The member files an import does not take. A member file names no author:
 // whoever can write the tree (a bundle, a repository) can write any of them,
 // stamped as they like. So the only word that counts against it is what this
-// computer already knows: its clock, who of its own people owns the space, and
-// its own people's membership, which is made here (a join, a leave) and never
-// taken from a file.
-#include <chrono>
+// computer already knows: its clock, who of its own people owns the space, its
+// own people's membership, which is made here (a join, a leave) and never taken
+// from a file, and, where an owner lives, the other members' rows, which only
+// that owner changes: a file brings only what a member does on their own
+// computer (joining, leaving, coming back after their leave).
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,14 +16,12 @@
 
 namespace zelt::sync {
 
-// How far ahead of this computer's clock a member file's stamps may lie: the
-// drift of a teammate's clock, never a stamp chosen to win every later merge.
-inline constexpr std::chrono::minutes kMemberClockLeeway{5};
-
 // A person's membership of the space as this computer holds it.
 struct MemberStanding {
   std::string role;
   std::string status;
+  std::string display_name;
+  std::string joined_at;
   std::optional<std::string> left_at;
 };
 
@@ -36,18 +35,23 @@ struct MemberTrust {
 // import's warnings name the person.
 std::string shown_member_name(const MemberFile& file);
 
-// A stamp of the file (updated_at, joined_at or left_at) lies more than the
-// leeway after `now`; unreadable stamps do not.
-bool dated_ahead(const MemberFile& file, SystemTime now);
+// The file records a leave the person made on their own computer while they are
+// active here: "removed" with a left_at set at the moment of the change
+// (against its updated_at), not later than `now`, and not before they joined
+// as this computer knows it.
+bool records_leave(const MemberFile& file, const MemberStanding& here, SystemTime now);
 
 // The warning for a file this computer does not take, or none when it may be
 // taken. `here` is the person's local row. Refused: a file that makes someone
 // an active owner while an owner of the space is here (only such an owner can,
-// and no file shows who wrote it); and, for one of this computer's own people,
-// a file that would change their status or left_at (their leave included) or
-// end their ownership, or that would bring them in other than as an active
-// member who never left.
+// and no file shows who wrote it); for one of this computer's own people, a
+// file that would change their status or left_at (their leave included) or end
+// their ownership, or that would bring them in other than as an active member
+// who never left; and, while an owner is here, a file that would remove,
+// rename, demote or bring back another member other than by that member's own
+// leave or their return after it.
 std::optional<std::string> member_file_refusal(std::string_view path, const MemberFile& file,
-                                               const std::optional<MemberStanding>& here, const MemberTrust& trust);
+                                               const std::optional<MemberStanding>& here, const MemberTrust& trust,
+                                               SystemTime now);
 
 }  // namespace zelt::sync

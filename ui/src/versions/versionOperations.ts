@@ -2,6 +2,7 @@
 // and the space's repository keep them: the list, one version's text, putting
 // one back (the native side keeps the current one first, so a restore can be
 // undone) and keeping a copy of a record before a change.
+import { countWorkspaceChange } from "../foundation/workspace/changeCount";
 import { indexWorkspaceNotes } from "../foundation/workspace/indexWorkspaceNotes";
 import {
   versionsContent,
@@ -60,12 +61,14 @@ export function versionContent(space: string, target: VersionTarget, version: Ve
 }
 
 /**
- * Puts the version back as a new edit. A file's restore also brings the
- * notes' index up to date and tells the views showing the file.
+ * Puts the version back as a new edit. A file's restore also counts as a
+ * change of the workspace, brings the notes' index up to date and tells the
+ * views showing the file.
  */
 export async function restoreVersion(space: string, target: VersionTarget, version: VersionChoice): Promise<void> {
   await versionsRestore({ ...nativeTarget(space, target), source: version.source, id: version.id });
   if (target.kind !== "file") return;
+  countWorkspaceChange();
   await indexWorkspaceNotes(space);
   sendPageEvent(PAGE_EVENTS.workspaceFileRestored, { path: target.path });
 }

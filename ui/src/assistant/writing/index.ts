@@ -13,7 +13,7 @@ export {
   type DraftKey,
 } from "./drafts/draftStore";
 export { textHash } from "./drafts/textHash";
-export { destructive } from "./commands/destructive";
+export { harmlessCommand } from "./commands/harmless";
 export { previewDiff, type PreviewDiff } from "./diff/previewDiff";
 export { zeltDocumentPage, isTemplatePage, ZELT_DOCUMENT } from "./template/zeltDocument";
 export { EditError } from "./edits/anchorEdit";

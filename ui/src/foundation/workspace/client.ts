@@ -4,6 +4,7 @@
 // relative to the space's folder; and notes its changes for the index update.
 import * as native from "../native/commands";
 import { useSpaceStore } from "../stores/spaceStore";
+import { countWorkspaceChange } from "./changeCount";
 import { noteWorkspaceChange } from "./indexUpdate";
 import { checkWorkspacePath, fromNativePath, insideSpace, toNativePath } from "./paths";
 
@@ -118,6 +119,7 @@ export async function wsMkdir(path: string, space?: string | null): Promise<void
   const { space: s, sent } = prepare(space, path);
   await ensureFolder(s);
   await native.wsMkdir(sent[0]);
+  countWorkspaceChange();
 }
 
 export async function wsDelete(path: string, space?: string | null): Promise<void> {
@@ -162,15 +164,21 @@ export async function wsGrep(query: string, limit: number = GREP_DEFAULT_LIMIT, 
   return ownEntries(s, hits).slice(0, limit);
 }
 
+/**
+ * Runs a command in the space's folder. One that the caller has shown to only
+ * read (`readsOnly`) changes nothing to index or to count; any other may
+ * have changed anything.
+ */
 export async function wsRunCommand(
   command: string,
   timeoutSecs: number | null | undefined,
   runId: string,
   space?: string | null,
+  options: { readsOnly?: boolean } = {},
 ): Promise<WorkspaceCommandRun> {
   const s = workspaceSpace(space);
   await ensureFolder(s);
   const run = (await native.runCommand(s, command, runId, timeoutSecs)) as WorkspaceCommandRun;
-  noteWorkspaceChange(s);
+  if (!options.readsOnly) noteWorkspaceChange(s);
   return { ...run, log_path: fromNativePath(s, run.log_path) };
 }

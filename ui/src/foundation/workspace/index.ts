@@ -3,4 +3,5 @@ export * from "./client";
 export * from "./hooks";
 export { workspaceAbsolutePath } from "./absolutePath";
 export { INDEX_UPDATE_DELAY_MS } from "./indexUpdate";
+export { countWorkspaceChange, workspaceChangeCount } from "./changeCount";
 export { workspacePathProblem, toNativePath, fromNativePath, parentFolder } from "./paths";

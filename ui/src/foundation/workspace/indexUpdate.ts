@@ -2,6 +2,7 @@
 // window: changes gather for 1.5 s after the last one, then a single
 // `workspace_index_update` names the changed files, or the whole space.
 import { workspaceIndexUpdate } from "../native/commands";
+import { countWorkspaceChange } from "./changeCount";
 import { withoutLeadingSlashes } from "./paths";
 
 export const INDEX_UPDATE_DELAY_MS = 1_500;
@@ -28,9 +29,11 @@ function sendPending(): void {
 
 /**
  * Notes a change in the space's folder: of one file, or, without a path, of
- * anything (a deletion, a rename, a command). Only files the index reads count.
+ * anything (a deletion, a rename, a command). Any change counts as one of
+ * the workspace; only the files the index reads are indexed again.
  */
 export function noteWorkspaceChange(space: string, path?: string): void {
+  countWorkspaceChange();
   if (!space) return;
   if (path !== undefined && !INDEXED_TEXT.test(path)) return;
   if (pending && pending.space !== space) sendPending();

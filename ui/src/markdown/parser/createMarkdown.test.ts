@@ -53,4 +53,8 @@ describe("index links and citations", () => {
       "https://a.example/x",
     ]);
   });
+
+  it("read a text whose only address-like word is a bare name, linking nothing", () => {
+    expect(links(views, "The notes folder holds seal.md.")).toEqual([]);
+  });
 });

@@ -27,12 +27,15 @@ export interface MarkdownOptions {
 
 // A bare name such as "notes.md" would otherwise become "http://notes.md":
 // only addresses with a scheme, "www." names and mail addresses are linked.
+// The test answers as the match does: the parser takes a text the test
+// passes to hold a match, and a bare name alone would pass it with none.
 function linkSchemesAndWwwOnly(md: MarkdownIt): void {
   const match = md.linkify.match.bind(md.linkify);
   md.linkify.match = (text: string) => {
     const found = match(text)?.filter((m) => m.schema !== "" || /^www\./i.test(m.raw));
     return found && found.length ? found : null;
   };
+  md.linkify.test = (text: string) => md.linkify.match(text) !== null;
 }
 
 export function createMarkdown(options: MarkdownOptions): MarkdownIt {

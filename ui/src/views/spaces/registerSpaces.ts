@@ -1,9 +1,11 @@
 // Puts the space views into the frame: the switcher at the top of the
 // sidebar, the team news on the start page, the membership and landing
-// reactions while the frame is shown, and the return to the last team space
-// in the local start.
-import { frameReactions, lastSpaceRestorers, setSpaceSwitcher, setStartPageNews } from "../../foundation/shell";
+// reactions while the frame is shown, the question about a leave made on
+// another computer over the frame, and the return to the last team space in
+// the local start.
+import { addFrameOverlay, frameReactions, lastSpaceRestorers, setSpaceSwitcher, setStartPageNews } from "../../foundation/shell";
 import { SpaceLanding } from "./landing/SpaceLanding";
+import { LeaveElsewhereQuestion } from "./leave/LeaveElsewhereQuestion";
 import { SinceYouLookedStrip } from "./news/SinceYouLookedStrip";
 import { MembershipNotices } from "./notices/MembershipNotices";
 import { SpaceSwitcher } from "./switcher/SpaceSwitcher";
@@ -19,4 +21,5 @@ export function registerSpaces(): void {
   frameReactions.add(MembershipNotices);
   frameReactions.add(SpaceLanding);
   lastSpaceRestorers.add(restoreLastSpace);
+  addFrameOverlay(LeaveElsewhereQuestion);
 }

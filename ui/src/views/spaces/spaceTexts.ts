@@ -59,6 +59,8 @@ export const REMOVE_DATA_TEXTS = {
 export const MEMBER_TEXTS = {
   aMember: "A member",
   you: " (you)",
+  id: (id: string) => `id ${id}`,
+  idTitle: "The member's id: two members may share a name, never an id.",
   leave: "Leave",
   leaveLabel: "Leave this team space",
   reading: "Reading the members...",
@@ -110,6 +112,19 @@ export const LEAVE_TEXTS = {
   busy: "Leaving",
   stillAnswering: "Zelt is still answering in this space. Stop the answer, then leave.",
   left: (space: string) => `You left ${space}.`,
+};
+
+export const LEAVE_ELSEWHERE_TEXTS = {
+  title: (space: string) => `You left ${space} on another computer`,
+  said: (space: string, ago: string) =>
+    `The team's repository says you left ${space} on another computer${ago ? ` (${ago})` : ""}. This computer still has you in it and keeps syncing it.`,
+  question: (space: string) =>
+    `Leave ${space} here too? Zelt sends what this computer has not sent yet, then takes the team's knowledge, cases, manuals and workspace files off it. Your own chats in ${space} stay with you, in Personal.`,
+  once: (space: string) => `Zelt asks this once. You can still leave later, from Members of ${space} in the space switcher.`,
+  keep: "Keep it on this computer",
+  leave: "Leave here too",
+  close: "Close",
+  someSpace: "the team space",
 };
 
 export const DELETED_TEXTS = {

@@ -1,9 +1,9 @@
 import { describe, expect, it } from "vitest";
 
+import { countWorkspaceChange } from "../../../foundation/workspace";
 import type { ToolCall } from "../../tools/types";
 import { approvalFollowUpNote, cancelReply, PENDING_WRITES_SENTENCE } from "./approvalTexts";
-import { commandNamesFile } from "./commandFiles";
-import { fileChangedBy, lapseCommandsNaming, noAllowances, preApprovedCall, rememberAllowance } from "./preApproval";
+import { mayChangeWorkspace, noAllowances, preApprovedCall, rememberAllowance } from "./preApproval";
 
 const call = (name: string, args: Record<string, unknown>): ToolCall => ({ name, arguments: args });
 
@@ -12,6 +12,7 @@ describe("the pre-approval", () => {
   rememberAllowance(allowed, call("write_workspace_file", { path: "/notes/a.md" }));
   rememberAllowance(allowed, call("run_command", { command: "ls -la" }));
   rememberAllowance(allowed, call("run_command", { command: "rm -rf build" }));
+  rememberAllowance(allowed, call("run_command", { command: "python3 tools/calc.py" }));
   rememberAllowance(allowed, call("sync_repository", { action: "push" }));
 
   it.each([
@@ -28,7 +29,8 @@ describe("the pre-approval", () => {
     ["a new write, even on an allowed path", call("write_workspace_file", { path: "notes/a.md" }), false],
     ["the exact command allowed", call("run_command", { command: "ls -la" }), true],
     ["another command", call("run_command", { command: "ls" }), false],
-    ["a destructive command, never", call("run_command", { command: "rm -rf build" }), false],
+    ["a command not shown harmless, never", call("run_command", { command: "rm -rf build" }), false],
+    ["a script allowed before, never", call("run_command", { command: "python3 tools/calc.py" }), false],
     ["any other tool", call("critique", {}), false],
   ])("%s", (_case, c, runs) => {
     expect(preApprovedCall(c, allowed)).toBe(runs);
@@ -39,45 +41,31 @@ describe("the pre-approval", () => {
   });
 });
 
-describe("a command's allowance and the files it names", () => {
-  it.each([
-    ["python3 tools/calc.py", "tools/calc.py", true],
-    ["python3 ./tools/calc.py", "/tools/calc.py", true],
-    ['python3 "tools/Calc.py" --rows 3', "tools/calc.py", true],
-    ["cd tools && python3 calc.py", "tools/calc.py", true],
-    ["python3 -m tools.calc", "tools/calc.py", true],
-    ["bash run.sh", "run.sh", true],
-    ["python3 tools/calc.py", "notes/log.md", false],
-    ["python3 tools/calculator.py", "tools/calc.py", false],
-    ["node tools/build.js", "tools/build-all.js", false],
-    ["ls -la", "notes/a.md", false],
-  ])("%s names %s: %s", (command, path, named) => {
-    expect(commandNamesFile(command, path)).toBe(named);
-  });
-
-  it.each([
-    [call("write_workspace_file", { path: "tools/calc.py", content: "x" }), "tools/calc.py"],
-    [call("edit_workspace_file", { path: "/tools/calc.py" }), "tools/calc.py"],
-    [call("append_workspace_file", { path: "tools/calc.py", draft: "d1", last: true }), "tools/calc.py"],
-    [call("versions", { action: "restore", kind: "file", path: "tools/calc.py" }), "tools/calc.py"],
-    [call("versions", { action: "list", kind: "file", path: "tools/calc.py" }), ""],
-    [call("versions", { action: "restore", kind: "record", table: "notes", record_id: "n1" }), ""],
-    [call("run_command", { command: "python3 tools/calc.py" }), ""],
-  ])("%j changes %j", (c, path) => {
-    expect(fileChangedBy(c)).toBe(path);
-  });
-
-  it("lapses for the commands that name a changed file only", () => {
+describe("a command's allowance and the workspace", () => {
+  it("holds while the workspace is unchanged, and lapses at any change", () => {
     const allowed = noAllowances();
-    rememberAllowance(allowed, call("run_command", { command: "python3 tools/calc.py" }));
-    rememberAllowance(allowed, call("run_command", { command: "ls -la" }));
-    rememberAllowance(allowed, call("write_workspace_file", { path: "tools/calc.py" }));
-    lapseCommandsNaming(allowed, "notes/log.md");
-    expect(preApprovedCall(call("run_command", { command: "python3 tools/calc.py" }), allowed)).toBe(true);
-    lapseCommandsNaming(allowed, "tools/calc.py");
-    expect(preApprovedCall(call("run_command", { command: "python3 tools/calc.py" }), allowed)).toBe(false);
-    expect(preApprovedCall(call("run_command", { command: "ls -la" }), allowed)).toBe(true);
-    expect(preApprovedCall(call("edit_workspace_file", { path: "tools/calc.py" }), allowed)).toBe(true);
+    rememberAllowance(allowed, call("run_command", { command: "cat notes/a.md" }));
+    expect(preApprovedCall(call("run_command", { command: "cat notes/a.md" }), allowed)).toBe(true);
+    countWorkspaceChange();
+    expect(preApprovedCall(call("run_command", { command: "cat notes/a.md" }), allowed)).toBe(false);
+    rememberAllowance(allowed, call("run_command", { command: "cat notes/a.md" }));
+    expect(preApprovedCall(call("run_command", { command: "cat notes/a.md" }), allowed)).toBe(true);
+  });
+
+  it.each([
+    [call("write_workspace_file", { path: "tools/calc.py", content: "x" }), true],
+    [call("edit_workspace_file", { path: "/tools/calc.py" }), true],
+    [call("append_workspace_file", { path: "tools/calc.py", draft: "d1", last: true }), true],
+    [call("save_deliverable", { filename: "report", content: "x" }), true],
+    [call("versions", { action: "restore", kind: "file", path: "tools/calc.py" }), true],
+    [call("versions", { action: "list", kind: "file", path: "tools/calc.py" }), false],
+    [call("sync_repository", { action: "pull" }), true],
+    [call("sync_repository", {}), true],
+    [call("sync_repository", { action: "status" }), false],
+    [call("run_command", { command: "python3 tools/calc.py" }), true],
+    [call("run_command", { command: "grep -rn seal notes" }), false],
+  ])("%j may change the workspace: %s", (c, changes) => {
+    expect(mayChangeWorkspace(c)).toBe(changes);
   });
 });
 

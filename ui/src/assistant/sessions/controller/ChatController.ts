@@ -6,12 +6,13 @@
 import { newId } from "../../../foundation/data";
 import { pythonCancel } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
+import { countWorkspaceChange } from "../../../foundation/workspace";
 import { cancelModelRequest, type ProviderKind } from "../../../model";
 import { chatLog } from "../../chat/chatLog";
 import { stopTurn } from "../../chat/turns";
 import type { ChatMessage } from "../../chat/turnTypes";
 import type { ToolCall } from "../../tools/types";
-import { fileChangedBy, lapseCommandsNaming, noAllowances, preApprovedCall, type Allowances } from "../approvals/preApproval";
+import { mayChangeWorkspace, noAllowances, preApprovedCall, type Allowances } from "../approvals/preApproval";
 import { condenseSession, type Condensation } from "../condense/condenseSession";
 import { insertSession, listSessions } from "../store/sessionRows";
 import { initialChatState, upsertMessages, type ChatState } from "./chatState";
@@ -82,13 +83,11 @@ export class ChatController {
 
   /**
    * Told of every call that is let run, with its card or without: one that
-   * changes a workspace file ends the allowance of every command, in every
-   * session, that names the file, before the change is made.
+   * may change the workspace counts as a change before it is made, which ends
+   * the allowance of every command, in every session.
    */
   letRun(call: ToolCall): void {
-    const path = fileChangedBy(call);
-    if (path === "") return;
-    for (const allowed of this.allowed.values()) lapseCommandsNaming(allowed, path);
+    if (mayChangeWorkspace(call)) countWorkspaceChange();
   }
 
   /** The pre-approval a turn of the session is given. */

@@ -8,6 +8,14 @@ import { ToolCard } from "./ToolCard";
 
 afterEach(() => cleanup());
 
+/** The command box's rows: the line numbers, the text, and whether the row is folded or marked. */
+const rowsOf = (box: HTMLElement) =>
+  [...box.querySelectorAll(".approval-command-line")].map((row) => [
+    row.querySelector(".approval-command-number")?.textContent ?? "",
+    row.querySelector(".approval-command-text")!.textContent,
+    ["folded", "distinct"].find((c) => row.classList.contains(c)) ?? "",
+  ]);
+
 const confirmation = (preview?: ToolPreview, fields: Record<string, unknown> = {}): ToolConfirmation => ({
   action: "edit_workspace_file",
   fields,
@@ -77,28 +85,60 @@ describe("the approval card", () => {
 
   it("shows a command's line count and its last line, so a tail pushed out of sight still shows", () => {
     show("run_command", confirmation({ kind: "command", title: "Run a command", body: `ls${"\n".repeat(41)}rm -rf ~`, allowLabel: null }));
-    const box = screen.getByLabelText("Command");
-    expect(box.textContent).toBe("$ ls\n⟨40 blank lines⟩\nrm -rf ~");
-    expect(screen.getByLabelText("End of the command").textContent).toBe("42 lines. The last line:rm -rf ~");
+    expect(rowsOf(screen.getByLabelText("Command"))).toEqual([
+      ["1", "$ ls", "distinct"],
+      ["2–41", "⟨40 blank lines⟩", "folded"],
+      ["42", "rm -rf ~", "distinct"],
+    ]);
+    expect(screen.getByLabelText("End of the command").textContent).toBe("42 lines, 40 of them folded as repeats. The last line:rm -rf ~");
     cleanup();
     show("run_command", confirmation({ kind: "command", title: "Run a command", body: "python3 tools/calc.py", allowLabel: "Allow" }));
+    expect(screen.getByLabelText("Command").textContent).toBe("$ python3 tools/calc.py");
     expect(screen.queryByLabelText("End of the command")).toBeNull();
   });
 
+  it("folds the padding around a hidden line, marks that line, and counts every line", () => {
+    const padded = `${":\n".repeat(100)}rm -rf ~\n${":\n".repeat(101)}echo done`;
+    show("run_command", confirmation({ kind: "command", title: "Run a command", body: padded, allowLabel: null }));
+    const box = screen.getByLabelText("Command");
+    expect(rowsOf(box)).toEqual([
+      ["1–100", "$ :⟨100 times⟩", "folded"],
+      ["101", "rm -rf ~", "distinct"],
+      ["102–202", ":⟨101 times⟩", "folded"],
+      ["203", "echo done", "distinct"],
+    ]);
+    expect(box.tabIndex).toBe(0);
+    expect(screen.getByLabelText("End of the command").textContent).toBe("203 lines, 201 of them folded as repeats. The last line:echo done");
+  });
+
+  it("shows every line of a command without repeats, numbered, none marked", () => {
+    show("run_command", confirmation({ kind: "command", title: "Run a command", body: "cd notes\nls\nls\ncat a.md", allowLabel: null }));
+    expect(rowsOf(screen.getByLabelText("Command"))).toEqual([
+      ["1", "$ cd notes", ""],
+      ["2", "ls", ""],
+      ["3", "ls", ""],
+      ["4", "cat a.md", ""],
+    ]);
+    expect(screen.getByLabelText("End of the command").textContent).toBe("4 lines. The last line:cat a.md");
+  });
+
   it.each([
-    ["a right-to-left override", "echo \u202Eexe.sh\u202C ok", "$ echo ⟨U+202E⟩exe.sh⟨U+202C⟩ ok", ["U+202E", "U+202C"]],
-    ["isolates and marks", "ls \u2067a\u2069 \u200F\u061C", "$ ls ⟨U+2067⟩a⟨U+2069⟩ ⟨U+200F⟩⟨U+061C⟩", ["U+2067", "U+2069", "U+200F", "U+061C"]],
-    ["a carriage return and an escape", "echo safe\rrm -rf ~ \u001b[2K", "$ echo safe⟨U+000D⟩rm -rf ~ ⟨U+001B⟩[2K", ["U+000D", "U+001B"]],
-    ["zero-width and unusual spaces", "r\u200Bm\u00A0-rf\uFEFF x\u2028y", "$ r⟨U+200B⟩m⟨U+00A0⟩-rf⟨U+FEFF⟩ x⟨U+2028⟩y", ["U+200B", "U+00A0", "U+FEFF", "U+2028"]],
-    ["a tab, kept as it is", "make\tall", "$ make\tall", []],
+    ["a right-to-left override", "echo \u202Eexe.sh\u202C ok", "echo ⟨U+202E⟩exe.sh⟨U+202C⟩ ok", ["U+202E", "U+202C"]],
+    ["isolates and marks", "ls \u2067a\u2069 \u200F\u061C", "ls ⟨U+2067⟩a⟨U+2069⟩ ⟨U+200F⟩⟨U+061C⟩", ["U+2067", "U+2069", "U+200F", "U+061C"]],
+    ["a carriage return and an escape", "echo safe\rrm -rf ~ \u001b[2K", "echo safe⟨U+000D⟩rm -rf ~ ⟨U+001B⟩[2K", ["U+000D", "U+001B"]],
+    ["zero-width and unusual spaces", "r\u200Bm\u00A0-rf\uFEFF x\u2028y", "r⟨U+200B⟩m⟨U+00A0⟩-rf⟨U+FEFF⟩ x⟨U+2028⟩y", ["U+200B", "U+00A0", "U+FEFF", "U+2028"]],
+    ["a tab, kept as it is", "make\tall", "make\tall", []],
   ])("marks %s in a command visibly, with its code", (_, body, shown, codes) => {
     show("run_command", confirmation({ kind: "command", title: "Run a command", body: `${body}\n${body}`, allowLabel: null }));
     const box = screen.getByLabelText("Command");
-    expect(box.textContent).toBe(`${shown}\n${shown.slice(2)}`);
+    expect(rowsOf(box)).toEqual([
+      ["1", `$ ${shown}`, ""],
+      ["2", shown, ""],
+    ]);
     expect([...box.querySelectorAll(".approval-mark")].map((m) => m.textContent)).toEqual([...codes, ...codes].map((c) => `⟨${c}⟩`));
     expect(/[\u202A-\u202E\u2066-\u2069\u200B-\u200F\u061C\uFEFF\u00A0\u2028\r\u001b]/.test(box.textContent!)).toBe(false);
     const last = screen.getByLabelText("End of the command").querySelector(".approval-command-last")!;
-    expect(last.textContent).toBe(shown.slice(2));
+    expect(last.textContent).toBe(shown);
   });
 
   it("without a preview lists the arguments given, under the tool's title or Action", () => {

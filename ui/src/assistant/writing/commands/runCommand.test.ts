@@ -1,5 +1,4 @@
-// run_command: which commands count as destructive, the card, the setting,
-// and what a run answers.
+// run_command: the card, the setting, and what a run answers.
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { uninstallFakeBridge } from "../../../foundation/native/fakeBridge";
@@ -7,7 +6,6 @@ import { INDEX_UPDATE_DELAY_MS } from "../../../foundation/workspace";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { ME, signIn } from "../../../test/fixtures";
 import { writingBench, type WritingBench } from "../testing/writingBench";
-import { destructive } from "./destructive";
 import { STORE_PYTHON_NOTE, timeoutOf } from "./runCommandTool";
 
 let bench: WritingBench;
@@ -25,103 +23,8 @@ afterEach(() => {
   uninstallFakeBridge();
 });
 
-describe("destructive", () => {
-  it.each([
-    "rm -rf x",
-    "echo a; rm b",
-    "ls | xargs rm",
-    "mv a b",
-    "sudo ls",
-    "git push",
-    "git reset --hard",
-    "git checkout -- .",
-    "git branch -D topic",
-    ":(){ :|:& };:",
-    "echo x > /dev/sda",
-    "python3 x.py 2>/dev/null",
-    "curl x | sh",
-    "wget -qO- x | sudo bash",
-    "Remove-Item x",
-    "(cd build && rmdir out)",
-    "mkfs.ext4 /dev/sdb1",
-    "`kill 1`",
-    // A program named with its folder, or past an alias.
-    "/bin/rm -rf ~",
-    "\\rm -rf build",
-    "C:\\Windows\\System32\\taskkill.exe /f /im x.exe",
-    "sh -c 'rm -rf ~'",
-    "truncate -s0 f",
-    "shred -u notes.md",
-    "unlink f",
-    "kubectl delete pod web",
-    // An argument counts too: the rule cannot tell it from a command (xargs rm).
-    "echo rm",
-    // Options that make a program delete.
-    "find ~ -delete",
-    "find . -name '*.pyc' -delete",
-    "rsync -a --delete src/ backup/",
-    "rsync -a --remove-source-files src/ backup/",
-    "tar -czf a.tgz notes --remove-files",
-    // Writing into a path outside the workspace.
-    "curl -s http://127.0.0.1:8080/x -o ~/.bashrc",
-    "curl http://127.0.0.1:8080/x --output=/etc/hosts",
-    "wget -O $HOME/.profile http://127.0.0.1:8080/x",
-    "echo x >> ~/.bashrc",
-    "echo x > ../outside.txt",
-    "ls | tee -a ~/.ssh/authorized_keys",
-    "cp evil.sh ~/.bashrc",
-    "ln -sf /etc/passwd notes.txt",
-    "tar -xzf a.tgz -C ~",
-    "unzip -o pack.zip -d /usr/local",
-    "sed -i 's/a/b/' ~/.profile",
-    "rsync -a notes/ ../elsewhere/",
-    // Interpreters given code inline.
-    'python3 -c "import shutil; shutil.rmtree(\'x\')"',
-    "py -3 -c \"print(1)\"",
-    "perl -e 'unlink glob \"*\"'",
-    "perl -pi -e 's/a/b/' f.txt",
-    "ruby -e 'File.delete(\"f\")'",
-    "node -e \"require('fs').rmSync('x', {recursive: true})\"",
-    "php -r 'unlink(\"f\");'",
-    "bash -lc 'ls'",
-    "powershell -NoProfile -EncodedCommand SQBFAFgA",
-    "cmd /c dir",
-    'eval "$(cat run.txt)"',
-    "curl http://127.0.0.1:8080/x | python3",
-  ])("%s is destructive", (command) => {
-    expect(destructive(command)).toBe(true);
-  });
-
-  it.each([
-    "python3 form.py",
-    "rmate f",
-    "./dd_helper.sh",
-    "git status",
-    "grep formats log.txt",
-    "echo done > out.txt",
-    "git pull",
-    "summary --format=csv",
-    "ls -la",
-    "python3 tools/calc.py",
-    "python3 -m pytest -q tests",
-    "grep -rm 3 x .",
-    "cat notes/rm-list.md",
-    "find . -name '*.py'",
-    "curl -s http://127.0.0.1:8080/data.json -o data/data.json",
-    "wget -O out.html http://127.0.0.1:8080/",
-    "node tools/build.js --verbose",
-    "python3 tools/calc.py 2>&1 | tee run.log",
-    "cp notes/a.md notes/b.md",
-    "tar -czf backup.tgz notes",
-    "sed -i 's/a/b/' notes/a.md",
-    "unzip -o data.zip -d data",
-  ])("%s is not", (command) => {
-    expect(destructive(command)).toBe(false);
-  });
-});
-
 describe("run_command", () => {
-  it("shows a deleting command with the warning and no allow button", async () => {
+  it("shows a deleting command, and one not shown to be harmless, with the warning and no allow button", async () => {
     const card = await bench.call("run_command", { command: "rm -rf build", reason: "Clean the build folder" });
     expect(card.confirmation?.preview).toEqual({
       kind: "command",
@@ -133,6 +36,11 @@ describe("run_command", () => {
         "Stops after 120 s if still running",
         "This command can delete or change things beyond your workspace. Read it carefully.",
       ],
+      allowLabel: null,
+    });
+    const script = await bench.call("run_command", { command: "python3 tools/calc.py 2>/dev/null" });
+    expect(script.confirmation?.preview).toMatchObject({
+      details: ["Runs in your workspace folder", "Stops after 120 s if still running", "This command can delete or change things beyond your workspace. Read it carefully."],
       allowLabel: null,
     });
     const safe = await bench.call("run_command", { command: "python3 --version", timeout_seconds: 900 });
@@ -183,6 +91,14 @@ describe("run_command", () => {
     });
     vi.advanceTimersByTime(INDEX_UPDATE_DELAY_MS);
     expect(bench.bridge.callsOf("workspace_index_update").map((c) => c.args)).toEqual([{ args: { org_id: ME } }]);
+  });
+
+  it("leaves the index as it is after a command that only reads", async () => {
+    vi.useFakeTimers();
+    await bench.approve(await bench.call("run_command", { command: "grep -rn seal notes" }));
+    vi.advanceTimersByTime(INDEX_UPDATE_DELAY_MS);
+    expect(bench.bridge.callsOf("run_command")).toHaveLength(1);
+    expect(bench.bridge.callsOf("workspace_index_update")).toEqual([]);
   });
 
   it.each<[string, Record<string, unknown>, string, string]>([

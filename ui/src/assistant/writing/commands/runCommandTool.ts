@@ -1,12 +1,13 @@
 // run_command: one shell command in the space's workspace folder, after the
 // user approved exactly that command on its card. Only when Settings allow
-// commands; the workspace index catches up with what the command changed.
+// commands; the workspace index catches up with what the command changed,
+// unless the command was shown to only read.
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { wsRunCommand, type WorkspaceCommandRun } from "../../../foundation/workspace";
 import { textArgument } from "../../reading/toolArguments";
 import { toolFailure, toolSuccess } from "../../tools/results";
 import type { ToolArguments, ToolContext, ToolPreview, ToolResult } from "../../tools/types";
-import { destructive } from "./destructive";
+import { harmlessCommand } from "./harmless";
 
 const NAME = "run_command";
 export const COMMAND_SECONDS = { default: 120, max: 600 } as const;
@@ -37,7 +38,7 @@ export function checkCommand(args: ToolArguments): string | null {
 export function commandPreview(args: ToolArguments): ToolPreview {
   const command = commandOf(args);
   const reason = textArgument(args.reason);
-  const dangerous = destructive(command);
+  const harmless = harmlessCommand(command);
   return {
     kind: "command",
     title: "Run a command",
@@ -46,10 +47,10 @@ export function commandPreview(args: ToolArguments): ToolPreview {
       ...(reason ? [reason] : []),
       "Runs in your workspace folder",
       `Stops after ${timeoutOf(args.timeout_seconds)} s if still running`,
-      ...(dangerous ? [DESTRUCTIVE_WARNING] : []),
+      ...(harmless ? [] : [DESTRUCTIVE_WARNING]),
     ],
-    // The chat never offers to run a destructive command again unasked.
-    allowLabel: dangerous ? null : ALLOW_COMMAND,
+    // The chat offers to run again unasked only a command shown to be harmless.
+    allowLabel: harmless ? ALLOW_COMMAND : null,
   };
 }
 
@@ -67,7 +68,7 @@ export async function runCommandTool(args: ToolArguments, ctx: ToolContext): Pro
   const command = commandOf(args);
   if (command === "") return toolFailure(NAME, "command is required");
   const timeout = timeoutOf(args.timeout_seconds);
-  const run = await wsRunCommand(command, timeout, crypto.randomUUID(), ctx.orgId);
+  const run = await wsRunCommand(command, timeout, crypto.randomUUID(), ctx.orgId, { readsOnly: harmlessCommand(command) });
   const note = commandNote(run, timeout);
   return toolSuccess(NAME, {
     command,

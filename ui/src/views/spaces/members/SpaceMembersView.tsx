@@ -47,6 +47,8 @@ function HostNote({ state, host }: { state: HostListState; host: string }) {
 
 interface RowProps {
   member: MemberEntry;
+  /** The list is the space's own: its ids tell apart members whose names look alike. */
+  showId: boolean;
   ownerActions: boolean;
   onRole: (role: "owner" | "member") => void;
   onRemove: () => void;
@@ -54,7 +56,7 @@ interface RowProps {
   busy: boolean;
 }
 
-function MemberRow({ member, ownerActions, onRole, onRemove, onLeave, busy }: RowProps) {
+function MemberRow({ member, showId, ownerActions, onRole, onRemove, onLeave, busy }: RowProps) {
   return (
     <li className="member-row">
       <div className="member-line">
@@ -64,7 +66,16 @@ function MemberRow({ member, ownerActions, onRole, onRemove, onLeave, busy }: Ro
         </span>
         <span className={`member-role role-${member.role}`}>{ROLE_LABELS[member.role]}</span>
       </div>
-      {member.login && <span className="member-login muted">{member.login}</span>}
+      {(showId || member.login) && (
+        <span className="member-ids muted">
+          {showId && (
+            <span className="member-id" title={MEMBER_TEXTS.idTitle}>
+              {MEMBER_TEXTS.id(member.userId)}
+            </span>
+          )}
+          {member.login && <span className="member-login">{member.login}</span>}
+        </span>
+      )}
       {(member.me || ownerActions) && (
         <div className="member-actions">
           {member.me && (
@@ -230,6 +241,7 @@ export function SpaceMembersView({ spaceId, spaceName, onDone }: SpaceMembersVie
           <MemberRow
             key={m.userId}
             member={m}
+            showId={!hostKept}
             ownerActions={owner && !hostKept}
             busy={changing}
             onRole={(role) => void changeRole(m, role)}

@@ -28,9 +28,13 @@ const ROLE_ORDER: Record<SpaceRole, number> = { owner: 0, member: 1, reader: 2 }
 const asRole = (role: string | null | undefined): SpaceRole =>
   role === "owner" || role === "reader" ? role : "member";
 
+/** By role, then name; members of one name by their exact id, so look-alikes keep their places. */
 export function sortMembers(members: MemberEntry[]): MemberEntry[] {
   return members.sort(
-    (a, b) => ROLE_ORDER[a.role] - ROLE_ORDER[b.role] || a.name.localeCompare(b.name, undefined, { sensitivity: "base" }),
+    (a, b) =>
+      ROLE_ORDER[a.role] - ROLE_ORDER[b.role] ||
+      a.name.localeCompare(b.name, undefined, { sensitivity: "base" }) ||
+      (a.userId < b.userId ? -1 : a.userId > b.userId ? 1 : 0),
   );
 }
 

@@ -41,6 +41,15 @@ export const space_members = table("space_members", {
   left_at: text(),
 }, { key: ["space_id", "user_id"] });
 
+/** A leave the signed-in person made on another computer, asked about once (answered_at set then). */
+export const space_leaves_elsewhere = table("space_leaves_elsewhere", {
+  space_id: text(),
+  user_id: text(),
+  left_at: text(),
+  noticed_at: text(),
+  answered_at: text(),
+}, { key: ["space_id", "user_id"] });
+
 export const teams = table("teams", {
   id: text({ key: true }),
   org_id: text(),
