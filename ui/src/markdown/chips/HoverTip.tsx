@@ -3,7 +3,7 @@
 // the chip, or above it when there is no room below), and goes when the
 // pointer or the focus leaves, on Escape, when the page scrolls under it, and
 // when the chip's target was opened, until the pointer or the focus comes back.
-import { useEffect, useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 import { createPortal } from "react-dom";
 
 import { popupPlace } from "../../foundation/shell/popup/popupPlace";
@@ -21,7 +21,9 @@ export interface HoverTipState {
 export function useHoverTip(): HoverTipState {
   const [shown, setShown] = useState(false);
   const held = useRef(false);
-  useEffect(() => {
+  // Heard from the moment the card is in the page, not after the next paint, so
+  // an Escape pressed as soon as it shows is not missed.
+  useLayoutEffect(() => {
     if (!shown) return;
     const key = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
