@@ -164,7 +164,7 @@ std::vector<double> relay_round_trips(WebKitWebView* view, int calls) {
            "if (!window.__zeltBenchRelay) { window.__zeltBenchRelay = true;"
            " const h = window.webkit.messageHandlers.zeltBenchRelay;"
            " window.addEventListener('zelt-bench-call', (e) => {"
-           "  h.postMessage({ token: 'a'.repeat(64), call: e.detail }).then((text) =>"
+           "  h.postMessage('a'.repeat(64) + e.detail).then((text) =>"
            "   window.dispatchEvent(new CustomEvent('zelt-bench-answer', { detail: text }))); }); }"
            " return true;",
            kWorld);

@@ -38,10 +38,22 @@ void PendingReply::answer_elsewhere() {
   g_object_unref(value);
 }
 
+namespace {
+
+// A short answer is quicker as (part of) the one reply message than as a script.
+constexpr std::size_t kScriptFromBytes = 16 * 1024;
+
+// The script that hands an answer text to the page; one whose text must stay a
+// text is handed over as a string the page parses.
+std::string script_of_answer(const std::string& text) {
+  if (auto script = answer_script(text)) return *script;
+  return "window.__ZELT_IPC__.answer(JSON.parse(" + dump_ascii(Json(text)) + "));";
+}
+
+}  // namespace
+
 void answer_in_page_later(std::shared_ptr<PendingReply> reply, std::string text,
                           std::shared_ptr<WindowEventSink> page, std::uint64_t page_load) {
-  // A short answer is quicker as the one reply message than as a script and a reply.
-  constexpr std::size_t kScriptFromBytes = 16 * 1024;
   if (text.size() < kScriptFromBytes) {
     reply_later(std::move(reply), std::move(text));
     return;
@@ -63,6 +75,40 @@ void answer_in_page_later(std::shared_ptr<PendingReply> reply, std::string text,
 void reply_later(std::shared_ptr<PendingReply> reply, std::string text) {
   auto shared = std::make_shared<std::string>(std::move(text));
   on_main([reply, shared] { reply->answer(std::move(*shared)); });
+}
+
+
+BatchReply::BatchReply(std::shared_ptr<PendingReply> reply, std::size_t calls, std::shared_ptr<WindowEventSink> page,
+                       std::uint64_t page_load)
+    : reply_(std::move(reply)), calls_(calls), page_(std::move(page)), page_load_(page_load) {}
+
+void BatchReply::add(std::string text) {
+  bool by_script = false;
+  bool flush = false;
+  {
+    std::lock_guard lock(mutex_);
+    ++received_;
+    // Once the reply has gone, or for a large answer, a script is the way (and the quicker one).
+    by_script = page_ && (replied_ || text.size() >= kScriptFromBytes);
+    if (!by_script) ready_.push_back(std::move(text));
+    const bool due = page_ ? !ready_.empty() || received_ == calls_ : received_ == calls_;
+    if (due && !scheduled_) scheduled_ = flush = true;
+  }
+  if (by_script) {
+    auto script = std::make_shared<std::string>(script_of_answer(text));
+    on_main([page = page_, load = page_load_, script] { page->run_in_page(*script, load); });
+  }
+  if (flush) on_main([self = shared_from_this()] { self->send_ready(); });
+}
+
+void BatchReply::send_ready() {
+  std::vector<std::string> ready;
+  {
+    std::lock_guard lock(mutex_);
+    ready.swap(ready_);
+    replied_ = true;
+  }
+  reply_->answer(answers_text(ready));
 }
 
 }  // namespace zelt::shell
