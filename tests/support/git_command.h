@@ -40,4 +40,23 @@ class GitClone {
   std::filesystem::path dir_;
 };
 
+// A person's `git commit -a` in `dir`, waiting in its editor (which git opens
+// holding index.lock) until the test gives it the message.
+class GitCommitInEditor {
+ public:
+  // Starts git and returns once its editor runs. std::runtime_error when git
+  // ends before that.
+  explicit GitCommitInEditor(const std::filesystem::path& dir);
+  ~GitCommitInEditor();
+  GitCommitInEditor(const GitCommitInEditor&) = delete;
+  GitCommitInEditor& operator=(const GitCommitInEditor&) = delete;
+
+  // The editor writes the message and ends; git's exit status once it is done.
+  int finish(const std::string& message);
+
+ private:
+  std::filesystem::path scratch_;
+  int pid_ = -1;
+};
+
 }  // namespace zelt::testing

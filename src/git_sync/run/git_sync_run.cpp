@@ -98,8 +98,12 @@ class GitSyncRun {
  private:
   void open_repository() {
     for (const auto& lock : clear_stale_git_locks(sync_dir_ / kRepoFolder))
-      add_warning(
-          fmt::format("Removed {}, which an interrupted sync or git command had left in the repository.", lock));
+      add_warning(lock.by_age ? fmt::format("Removed {}, which had stood for ten minutes: this computer does not "
+                                            "show whether another program still works in the repository.",
+                                            lock.path)
+                              : fmt::format("Removed {}, which an interrupted sync or git command had left in the "
+                                            "repository.",
+                                            lock.path));
     repo_ = open_or_init_repository(sync_dir_ / kRepoFolder, request_.config.branch);
     ensure_origin_remote(repo_.get(), request_.config.remote);
     workdir_ = repository_workdir(repo_.get());
