@@ -9,7 +9,9 @@ PendingReply::PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
     : reply_(webkit_script_message_reply_ref(reply)), context_(JSC_CONTEXT(g_object_ref(context))) {}
 
 PendingReply::~PendingReply() {
-  // The last reference may be dropped on any thread; WebKit objects are released on the main thread.
+  // An answered reply let go of its WebKit objects then. Otherwise the last
+  // reference may be dropped on any thread; they are released on the main thread.
+  if (answered_) return;
   WebKitScriptMessageReply* r = reply_;
   JSCContext* c = context_;
   on_main([r, c] {
@@ -18,9 +20,16 @@ PendingReply::~PendingReply() {
   });
 }
 
+void PendingReply::release() {
+  answered_ = true;
+  webkit_script_message_reply_unref(reply_);
+  g_object_unref(context_);
+  reply_ = nullptr;
+  context_ = nullptr;
+}
+
 void PendingReply::answer(std::string text) {
   if (answered_) return;
-  answered_ = true;
   auto* owned = new std::string(std::move(text));
   GBytes* bytes = g_bytes_new_with_free_func(owned->data(), owned->size(),
                                              [](gpointer p) { delete static_cast<std::string*>(p); }, owned);
@@ -28,14 +37,15 @@ void PendingReply::answer(std::string text) {
   g_bytes_unref(bytes);
   webkit_script_message_reply_return_value(reply_, value);
   g_object_unref(value);
+  release();
 }
 
 void PendingReply::answer_elsewhere() {
   if (answered_) return;
-  answered_ = true;
   JSCValue* value = jsc_value_new_null(context_);
   webkit_script_message_reply_return_value(reply_, value);
   g_object_unref(value);
+  release();
 }
 
 namespace {

@@ -1,7 +1,9 @@
 #pragma once
 // Answers to the command calls that the page's relay sends as script messages.
-// The reply is held (one reference) until it is answered; the answer, one JSON
-// text, is handed to the page on the main thread.
+// The reply is held (one reference) until it is answered and let go of then,
+// on the main thread, so that the last owner, on whatever thread, has nothing
+// to send back there; the answer, one JSON text, is handed to the page on the
+// main thread.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -28,6 +30,8 @@ class PendingReply {
   void answer_elsewhere();
 
  private:
+  void release();  // once answered
+
   WebKitScriptMessageReply* reply_;
   JSCContext* context_;
   bool answered_ = false;
