@@ -93,22 +93,41 @@ BatchReply::BatchReply(std::shared_ptr<PendingReply> reply, std::size_t calls, s
     : reply_(std::move(reply)), calls_(calls), page_(std::move(page)), page_load_(page_load) {}
 
 void BatchReply::add(std::string text) {
-  bool by_script = false;
+  bool to_reply = false;
   bool flush = false;
   {
     std::lock_guard lock(mutex_);
     ++received_;
-    // Once the reply has gone, or for a large answer, a script is the way (and the quicker one).
-    by_script = page_ && (replied_ || text.size() >= kScriptFromBytes);
-    if (!by_script) ready_.push_back(std::move(text));
+    // Until the reply has gone a short answer joins it; after it, or for a
+    // large answer, a script is the way (and the quicker one).
+    to_reply = !page_ || (!replied_ && text.size() < kScriptFromBytes);
+    if (to_reply) ready_.push_back(std::move(text));
     const bool due = page_ ? !ready_.empty() || received_ == calls_ : received_ == calls_;
     if (due && !scheduled_) scheduled_ = flush = true;
   }
-  if (by_script) {
-    auto script = std::make_shared<std::string>(script_of_answer(text));
-    on_main([page = page_, load = page_load_, script] { page->run_in_page(*script, load); });
+  if (!to_reply) {
+    // Made here, off the main thread; those made before the main loop turns
+    // to them run there as one script.
+    std::string script = script_of_answer(text);
+    bool run = false;
+    {
+      std::lock_guard lock(mutex_);
+      scripts_ += script;
+      if (!scripts_scheduled_) scripts_scheduled_ = run = true;
+    }
+    if (run) on_main([self = shared_from_this()] { self->run_scripts(); });
   }
   if (flush) on_main([self = shared_from_this()] { self->send_ready(); });
+}
+
+void BatchReply::run_scripts() {
+  std::string scripts;
+  {
+    std::lock_guard lock(mutex_);
+    scripts.swap(scripts_);
+    scripts_scheduled_ = false;
+  }
+  page_->run_in_page(scripts, page_load_);
 }
 
 void BatchReply::send_ready() {

@@ -50,7 +50,8 @@ void answer_in_page_later(std::shared_ptr<PendingReply> reply, std::string text,
 // The answers to the several calls of one message. No answer waits for
 // another: those ready when the main loop first turns to them go back
 // together as the reply, [[id, ok, value], ...]; any that comes later, and any
-// of 16 KB or more, is run in the page as a script. Without a page (a caller
+// of 16 KB or more, is run in the page as a script, one script for those that
+// come in before the main loop turns to them. Without a page (a caller
 // that is not the front end of "main") the reply waits for all of them.
 class BatchReply : public std::enable_shared_from_this<BatchReply> {
  public:
@@ -60,7 +61,8 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
   void add(std::string text);
 
  private:
-  void send_ready();  // main thread
+  void send_ready();   // main thread
+  void run_scripts();  // main thread
 
   std::shared_ptr<PendingReply> reply_;
   const std::size_t calls_;
@@ -71,6 +73,8 @@ class BatchReply : public std::enable_shared_from_this<BatchReply> {
   std::size_t received_ = 0;
   bool scheduled_ = false;  // the reply is on its way to the main loop
   bool replied_ = false;
+  std::string scripts_;             // answers as scripts, not run yet
+  bool scripts_scheduled_ = false;  // they are on their way to the main loop
 };
 
 }  // namespace zelt::shell
