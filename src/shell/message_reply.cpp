@@ -87,7 +87,6 @@ void reply_later(std::shared_ptr<PendingReply> reply, std::string text) {
   on_main([reply, shared] { reply->answer(std::move(*shared)); });
 }
 
-
 BatchReply::BatchReply(std::shared_ptr<PendingReply> reply, std::size_t calls, std::shared_ptr<WindowEventSink> page,
                        std::uint64_t page_load)
     : reply_(std::move(reply)), calls_(calls), page_(std::move(page)), page_load_(page_load) {}
