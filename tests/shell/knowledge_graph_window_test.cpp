@@ -251,7 +251,7 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
                "  clearInterval(beats);"
                "  document.querySelector('.graph-canvas').dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));"
                "  await frame(); await frame();"
-               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0, longest, longestAt };"
+               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0, longest, longestAt, cores: navigator.hardwareConcurrency };"
                "});"
                "return true;"));
   ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
@@ -280,9 +280,9 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!window.__turning;", std::chrono::seconds(240)));
   Json turning = js(view, "return window.__turning;");
-  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms (the page's longest task meanwhile %.0f ms, "
+  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms on %d cores (the page's longest task meanwhile %.0f ms, "
               "%.0f ms in), loadGraph to first picture %.0f ms; turning: median frame %.1f ms, worst %.1f ms over %d frames\n",
-              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("longest", 0.0), first.value("longestAt", 0.0),
+              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("cores", 0), first.value("longest", 0.0), first.value("longestAt", 0.0),
               first.value("picture", 0.0),
               turning.value("median", 0.0), turning.value("worst", 0.0), turning.value("frames", 0));
   pump_for(std::chrono::milliseconds(300));
