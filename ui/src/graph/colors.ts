@@ -69,7 +69,7 @@ export const LINK_TYPE_COLORS: Readonly<Record<string, string>> = {
 };
 
 export const TYPE_LABELS: Readonly<Record<GraphNodeType, string>> = {
-  kb_node: "Knowledge",
+  kb_node: "KB Node",
   equipment: "Equipment",
   investigation: "Investigation",
   calibration: "Calibration",

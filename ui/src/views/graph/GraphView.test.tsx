@@ -285,7 +285,7 @@ describe("the node panel", () => {
     showGraph(model);
     useGraphStore.setState({ selectedNodeId: "laser" });
     render(<GraphNodePanel />);
-    expect(screen.getByText("Knowledge")).toBeTruthy();
+    expect(screen.getByText("KB Node")).toBeTruthy();
     expect(screen.getByText("approved")).toBeTruthy();
     expect(screen.getByText("Confidence: 92%")).toBeTruthy();
     expect(screen.getByText("Source: 4.2 Illumination")).toBeTruthy();
