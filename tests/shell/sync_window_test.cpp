@@ -382,6 +382,7 @@ TEST_F(SyncWindowTest, AChangeTheRepositoryRefusesReadsNotSentYetUntilAPushGetsT
   EXPECT_EQ(run_git(bare, {"rev-parse", "main"}), connected_tip);
 
   std::filesystem::remove(hook);
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-state button')?.disabled;"));
   ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent.startsWith('Up to date') ?? false;",
                               std::chrono::seconds(90)))
