@@ -55,6 +55,8 @@ int web_process_pid() {
 struct Memory {
   double rss = 0;
   std::map<std::string, double> parts;  // "heap and anonymous", "files", "graphics buffers", "other"
+  int large_maps = 0;                   // anonymous maps of 1 MB or more resident
+  double large_mb = 0;
 };
 
 Memory web_process_memory() {
@@ -84,6 +86,11 @@ Memory web_process_memory() {
       in >> kb;
       m.rss += kb / 1024;
       m.parts[kind] += kb / 1024;
+      // Pictures decoded and buffers drawn into are maps of a few MB each.
+      if (kind == "heap and anonymous" && kb >= 1024) {
+        m.large_maps += 1;
+        m.large_mb += kb / 1024;
+      }
     }
   }
   return m;
@@ -92,7 +99,7 @@ Memory web_process_memory() {
 std::string describe(const Memory& m) {
   std::string out = fmt::format("{:.0f} MB", m.rss);
   for (const auto& [kind, mb] : m.parts) out += fmt::format(", {} {:.0f}", kind, mb);
-  return out;
+  return out + fmt::format(" (of which {} maps of 1 MB or more: {:.0f})", m.large_maps, m.large_mb);
 }
 
 Json js(WebKitWebView* view, const std::string& body) {

@@ -39,26 +39,25 @@ const drawnPages = (images: PageImages): number[] =>
     .filter(([, image]) => image.state === "drawn")
     .map(([page]) => Number(page));
 
-/**
- * The images without the pages' pictures that are far from those near the
- * view. Each picture's element lets go of it at once: the element itself
- * goes only when the page's script collects it, and would hold the decoded
- * picture until then.
- */
-function withoutFarPictures(images: PageImages, near: ReadonlySet<number>, root: HTMLElement | null): PageImages {
+/** The images without the pictures of the pages far from those near the view. */
+function withoutFarPictures(images: PageImages, near: ReadonlySet<number>): PageImages {
   const far = pagesToRelease(drawnPages(images), near);
   if (far.length === 0) return images;
   const next = { ...images };
   for (const page of far) {
     const image = next[page];
-    if (image.state === "drawn") {
-      root?.querySelector(`[data-page="${page}"] img`)?.removeAttribute("src");
-      URL.revokeObjectURL(image.src);
-    }
+    if (image.state === "drawn") URL.revokeObjectURL(image.src);
     delete next[page];
   }
   return next;
 }
+
+/**
+ * A picture's element lets go of it as it leaves the page (its sheet scrolled
+ * away, or the picture let go): the element itself goes only when the page's
+ * script collects it, and would hold the decoded picture until then.
+ */
+const letGoWhenRemoved = (img: HTMLImageElement | null) => (img ? () => img.removeAttribute("src") : undefined);
 
 interface Rendered {
   data_base64?: string;
@@ -235,7 +234,7 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
       if (!near.current.has(n)) asked.current.push(n);
     }
     near.current = now;
-    setImages((held) => withoutFarPictures(held, near.current, box.current));
+    setImages((held) => withoutFarPictures(held, near.current));
     drawNext.current();
   }, [first, last]);
 
@@ -255,6 +254,7 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
               <figure key={n} className={`page-sheet${n === startPage ? " target" : ""}`} data-page={n} style={{ top: slots.tops[n - 1] }}>
                 {image?.state === "drawn" ? (
                   <img
+                    ref={letGoWhenRemoved}
                     src={image.src}
                     alt={DOCUMENT_TEXTS.page(n)}
                     style={{ height: slots.pictureHeight(n) }}
