@@ -4,7 +4,8 @@
 // Only the pages near what is shown have sheets, in a column as high as all
 // the pages; only those keep their pictures; the page scrolled to stays in
 // place while the pages around it are drawn; a page scrolled back to is drawn
-// again, and so is the last page when the reader jumps to the end. (The web
+// again, in a smaller window too, and so is the last page when the reader
+// jumps to the end. (The web
 // process's memory over such a scroll is measured by zelt_preview_bench.)
 #include <gtest/gtest.h>
 
@@ -18,6 +19,7 @@
 #include "seed/setup.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/window_sizes.h"
 #include "support/build_paths.h"
 #include "support/pdf_builder.h"
 
@@ -100,6 +102,16 @@ TEST_F(PdfPreviewWindowTest, ALongManualHasSheetsOnlyNearTheViewAndDrawsPagesAga
   js(view, "document.querySelector('.page-viewer').scrollTop = 0; return true;");
   EXPECT_TRUE(wait_for_script(view, viewer + "return drawn(1) && top(1) > 0;", seconds(30)));
   EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/pdf-preview.png"));
+  // In a laptop's window the pages are narrower and lower: a page scrolled to still lands where it was put.
+  ASSERT_TRUE(resize_main(fx, view, kCheckedSizes[1]));
+  const Json at_resize = js(view, viewer + "return [v.scrollTop, v.clientWidth, sheets().map((p) => [p, top(p)])];");
+  js(view, viewer + "v.scrollTop += top(3) - 8; return true;");
+  const Json at_scroll = js(view, viewer + "return [v.scrollTop, v.clientWidth, sheets().map((p) => [p, top(p)])];");
+  EXPECT_TRUE(wait_for_script(view, viewer + "return drawn(3) && drawn(4);", seconds(30)));
+  pump_for(std::chrono::milliseconds(300));
+  EXPECT_NEAR(js(view, viewer + "return top(3);").get<double>(), 8, 2)
+      << at_resize << at_scroll << js(view, viewer + "return [v.scrollTop, v.clientWidth, sheets().map((p) => [p, top(p)])];");
+  EXPECT_TRUE(save_window_picture(fx, view, "pdf-preview-1000x700.png"));
   js(view, "const v = document.querySelector('.page-viewer'); v.scrollTop = v.scrollHeight; return true;");
   EXPECT_TRUE(wait_for_script(view, viewer + "return drawn(" + std::to_string(kPages) + ");", seconds(30)))
       << js(view, viewer + "return sheets();");

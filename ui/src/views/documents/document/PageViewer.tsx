@@ -12,7 +12,7 @@ import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } fr
 import { docReadUnits, errorText, renderDocImage } from "../../../foundation/native";
 import { DOCUMENT_TEXTS } from "../shared/texts";
 import { nextPageToDraw, PAGES_KEPT_AROUND, pagesToRelease } from "./pagesKept";
-import { pageAt, pagesBetween, pageSlots } from "./pageSlots";
+import { pagesBetween, pageShownAt, pageSlots } from "./pageSlots";
 
 export const VIEWER_SHARE = 0.7;
 export const VIEWER_MIN_PX = 400;
@@ -109,8 +109,6 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
   const widthRef = useRef(1050);
   const [sheetWidth, setSheetWidth] = useState(0);
   const [view, setView] = useState<View>({ top: 0, height: 0 });
-  // The page at the top of the view (0: none yet): kept in place when pages above it change height.
-  const anchor = useRef(0);
 
   useEffect(() => {
     const onResize = () => setHeight(viewerHeight(window.innerHeight));
@@ -127,7 +125,6 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
       near.current.clear();
       asked.current = [];
       shapes.current.clear();
-      anchor.current = 0;
     },
     [filePath],
   );
@@ -163,19 +160,18 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
     if (!root) return;
     const top = Math.max(0, root.scrollTop - PADDING_PX);
     setView({ top, height: viewHeightOf(root) });
-    const page = pageAt(slots, top);
-    anchor.current = page;
-  }, [slots]);
+  }, []);
 
-  // The view stays on the page it showed when pages above it change height (drawn in their own shape, or a new
-  // width): moved by as much as that page moved, so a scroll not yet seen here is kept.
+  // The view stays on the page it shows when pages above it change height (drawn in their own shape, or a new
+  // width): it moves by as much as that page moved.
   const placed = useRef(slots);
   useLayoutEffect(() => {
     const before = placed.current;
     placed.current = slots;
     const root = box.current;
-    const page = anchor.current;
-    if (!root || page === 0 || page > slots.tops.length - 1 || page > before.tops.length - 1) return;
+    if (!root || before.tops.length !== slots.tops.length) return;
+    const page = pageShownAt(before, Math.max(0, root.scrollTop - PADDING_PX));
+    if (page === 0) return;
     const moved = slots.tops[page - 1] - before.tops[page - 1];
     if (moved !== 0) root.scrollTop += moved;
   }, [slots]);
@@ -189,7 +185,6 @@ export function PageViewer({ filePath, pageCount, startPage, fill }: { filePath:
     started.current = key;
     if (!startPage) return;
     const page = Math.min(startPage, count);
-    anchor.current = page;
     const top = Math.max(0, slots.tops[page - 1] - 8);
     root.scrollTop = top + PADDING_PX;
     setView({ top, height: viewHeightOf(root) });

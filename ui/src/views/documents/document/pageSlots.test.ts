@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 
-import { CAPTION_PX, GAP_PX, pageAt, pagesBetween, pageSlots } from "./pageSlots";
+import { CAPTION_PX, GAP_PX, pageAt, pagesBetween, pageShownAt, pageSlots } from "./pageSlots";
 
 describe("pageSlots", () => {
   // Three pages 100 wide: A4, landscape, A4.
@@ -22,6 +22,12 @@ describe("pageSlots", () => {
     [1e9, 3],
   ])("finds the page at height %d: %d", (y, page) => {
     expect(pageAt(slots, y)).toBe(page);
+  });
+
+  it("takes the page after a gap as the one shown from inside that gap", () => {
+    expect(pageShownAt(slots, slot(141) - GAP_PX - 1)).toBe(1);
+    expect(pageShownAt(slots, slot(141) - GAP_PX)).toBe(2);
+    expect(pageShownAt(slots, 1e9)).toBe(3);
   });
 
   it("gives the pages a stretch of the column meets, and none for no pages", () => {

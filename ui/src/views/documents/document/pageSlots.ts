@@ -45,3 +45,10 @@ export function pageAt(slots: PageSlots, y: number): number {
 export function pagesBetween(slots: PageSlots, from: number, to: number): [number, number] {
   return [pageAt(slots, from), pageAt(slots, to)];
 }
+
+/** The first page of which something shows at this height of the column: the next one when only the gap after a page is there. */
+export function pageShownAt(slots: PageSlots, y: number): number {
+  const page = pageAt(slots, y);
+  const count = slots.tops.length - 1;
+  return page > 0 && page < count && slots.tops[page] - GAP_PX <= y ? page + 1 : page;
+}
