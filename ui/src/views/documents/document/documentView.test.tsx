@@ -97,8 +97,11 @@ describe("DocumentView", () => {
     draw(<DocumentView tab={openTab("d1", { scrollToPage: 5 })} />);
     await screen.findByText("Viewing source for: Page 5");
     expect(screen.getByRole("button", { name: "Hide Preview" })).toBeTruthy();
-    await waitFor(() => expect(document.querySelectorAll(".page-viewer .page-sheet")).toHaveLength(6));
-    expect(document.querySelector(".page-sheet.target")?.getAttribute("data-page")).toBe("5");
+    // Only the pages near the one asked for have sheets; page 1 is far above it.
+    await waitFor(() => expect(document.querySelector(".page-sheet.target")?.getAttribute("data-page")).toBe("5"));
+    const sheets = [...document.querySelectorAll<HTMLElement>(".page-viewer .page-sheet")].map((s) => Number(s.dataset.page));
+    expect(sheets).toContain(5);
+    expect(sheets).not.toContain(1);
   });
 
   it("deletes the document with its knowledge, keeps the stored file, and closes its tab", async () => {
