@@ -66,12 +66,13 @@ constexpr const char* kNone[] = {nullptr};
 constexpr const char* kArgs[] = {"args", nullptr};
 
 constexpr RunMode T = RunMode::Task;
+constexpr RunMode B = RunMode::BlockingTask;
 constexpr RunMode D = RunMode::InDispatcher;
 
 const CommandEntry kCommands[] = {
     // Application core
-    {"db_execute", T, commands::db_execute},
-    {"db_transaction", T, commands::db_transaction},
+    {"db_execute", B, commands::db_execute},
+    {"db_transaction", B, commands::db_transaction},
     {"data_dir", D, commands::data_dir},
     {"local_identity", D, commands::local_identity},
     {"update_check", T, commands::update_check},
