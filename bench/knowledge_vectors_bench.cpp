@@ -6,6 +6,8 @@
 // other command waited for the guard meanwhile (guard_wait_max_ms, from a
 // probe thread), and the ratios to the plain way; the copy also prints the
 // heap it keeps against the vectors' raw size and how long its first reading took.
+// At 20,000 nodes, vector_search also runs while another program commits to
+// the database without pause, against the same search with nobody committing.
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
@@ -21,6 +23,7 @@
 #include "core/db/slot.h"
 #include "core/embedding_vector.h"
 #include "guard_probe.h"
+#include "support/committing_program.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -30,7 +33,7 @@ constexpr int kNodes = 100000;
 constexpr int kRuns = 60;
 
 struct BenchNodes {
-  BenchNodes() {
+  explicit BenchNodes(int count) {
     t.setup();
     std::mt19937 random(7);
     std::normal_distribution<float> value;
@@ -42,7 +45,7 @@ struct BenchNodes {
           "'approved')");
       auto embedding =
           conn.prepare("INSERT INTO kb_embeddings (id, node_id, embedding, chunk_text) VALUES (?1, ?1, ?2, '')");
-      for (int i = 0; i < kNodes; ++i) {
+      for (int i = 0; i < count; ++i) {
         const std::string id = fmt::format("node-{:06}", i);
         node.reset();
         node.bind_all({db::Value(id), db::Value(content)});
@@ -75,7 +78,7 @@ struct BenchNodes {
 };
 
 BenchNodes& bench_nodes() {
-  static BenchNodes nodes;
+  static BenchNodes nodes(kNodes);
   return nodes;
 }
 
@@ -173,6 +176,41 @@ void BM_VectorSearchAfter1000Writes(benchmark::State& state) {
   state.counters["idle_wait_max_ms"] = nodes.idle_wait_max_ms;
 }
 BENCHMARK(BM_VectorSearchAfter1000Writes)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// vector_search at 20,000 nodes while another program (zeltctl, with its own
+// connection) commits to the database without pause: its commits leave no
+// recorded change here, so each search reads the copy's rows again, once,
+// before it ranks. Prints p50 and p95 against the same search with nobody
+// committing, in the same run, and the other program's commits per second.
+void BM_VectorSearchBesideAWriter(benchmark::State& state) {
+  static BenchNodes nodes(20000);
+  auto search = [&] {
+    const auto start = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(ai::search_nodes_by_vector(*nodes.t.core, nodes.query, "org-1", 20));
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  };
+  std::vector<double> idle;
+  for (int i = 0; i < 20; ++i) idle.push_back(search());
+  db::with_database(nodes.t->database(), [](db::Connection& conn) {
+    conn.exec_batch("CREATE TABLE IF NOT EXISTS bench_writes (n INTEGER); INSERT INTO bench_writes VALUES (0)");
+  });
+  std::vector<double> beside;
+  {
+    testing::CommittingProgram other(nodes.t.data_dir, {"UPDATE bench_writes SET n = n + 1"});
+    other.wait_for_commits();
+    const std::uint64_t first = other.commits();
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) beside.push_back(search());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.counters["commits_per_s"] = static_cast<double>(other.commits() - first) / seconds;
+  }
+  state.counters["p50_ms"] = bench::percentile(beside, 0.5);
+  state.counters["p95_ms"] = bench::percentile(beside, 0.95);
+  state.counters["idle_p50_ms"] = bench::percentile(idle, 0.5);
+  state.counters["idle_p95_ms"] = bench::percentile(idle, 0.95);
+  state.counters["p95_vs_idle"] = bench::percentile(beside, 0.95) / bench::percentile(idle, 0.95);
+}
+BENCHMARK(BM_VectorSearchBesideAWriter)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

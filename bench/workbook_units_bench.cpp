@@ -2,7 +2,10 @@
 // rows of five cells (numbers, shared texts, a boolean), of which only the
 // first 500 are written, beside a plain inflation of the same sheet part with
 // libzip. Counters: rows scanned per second of the fastest run, and the ratio
-// to the plain inflation.
+// to the plain inflation. And a workbook of a few hundred KB whose shared
+// string table is 52 million empty items, refused at the table's cap, beside
+// the 100,000-row workbook read in the same run: the seconds of its fastest
+// refusal and their ratio to that read.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include "command_table/calls.h"
 #include "documents/zip/document_zip.h"
 #include "support/test_core.h"
+#include "support/office_fixtures.h"
 #include "support/workbook_fixtures.h"
 
 #include "bench_timing.h"
@@ -60,6 +64,35 @@ void BM_WorkbookReadUnits(benchmark::State& state) {
   state.counters["xlsx_vs_inflate_only"] = inflate / read;
 }
 BENCHMARK(BM_WorkbookReadUnits)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_EmptyStringsWorkbookRefused(benchmark::State& state) {
+  testing::TestCore t;
+  create_dirs(t.data_dir / "documents");
+  const fs::path rows = t.data_dir / "documents" / "rows.xlsx";
+  testing::write_xlsx(rows, {{"Rows", sheet_rows()}}, {"<t>north</t>", "<t>south</t>", "<t>east &amp; west</t>"});
+  const fs::path empty = t.data_dir / "documents" / "empty.xlsx";
+  testing::write_repeated_zip(
+      empty,
+      {{"xl/workbook.xml", R"(<workbook xmlns:r="r"><sheets><sheet name="S" sheetId="1" r:id="rId1"/></sheets></workbook>)",
+        "", 0, ""},
+       {"xl/_rels/workbook.xml.rels",
+        R"(<Relationships><Relationship Id="rId1" Type="t/worksheet" Target="worksheets/sheet1.xml"/></Relationships>)", "",
+        0, ""},
+       {"xl/worksheets/sheet1.xml", "<worksheet><sheetData></sheetData></worksheet>", "", 0, ""},
+       {"xl/sharedStrings.xml", "<sst>", "<si/>", 52'000'000, "</sst>"}},
+      9);
+  const auto payload = [](const fs::path& file) { return dump_compact(Json{{"args", {{"path", file.string()}}}}); };
+
+  double refuse = std::numeric_limits<double>::max(), read = refuse;
+  for (auto _ : state) {
+    refuse = std::min(refuse, seconds_of_run(state, [&] { return !call_text(*t.core, "doc_read_units", payload(empty)).ok; }));
+    read = std::min(read, seconds_of_run(state, [&] { return call_text(*t.core, "doc_read_units", payload(rows)).ok; }));
+  }
+  state.counters["empty_strings_refused_s"] = refuse;
+  state.counters["xlsx_100k_rows_read_s"] = read;
+  state.counters["refused_vs_100k_rows_read"] = refuse / read;
+}
+BENCHMARK(BM_EmptyStringsWorkbookRefused)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

@@ -43,6 +43,10 @@ done
 here=$(cd "$(dirname "$0")" && pwd)
 out_dir=${out_dir:-$build_dir/release}
 mkdir -p "$out_dir"
+# The tar below runs inside the staging folder: every folder given relative to
+# where the command was started (make's defaults are) becomes absolute first.
+build_dir=$(cd "$build_dir" && pwd)
+out_dir=$(cd "$out_dir" && pwd)
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

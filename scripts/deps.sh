@@ -12,10 +12,10 @@ PACKAGES=(
   libqpdf-dev qpdf poppler-utils libexpat1-dev libre2-dev
   libgsf-1-dev python3-xlwt
   libgtk-3-dev libwebkit2gtk-4.1-dev libx11-dev webkit2gtk-driver
-  xvfb xauth jwm dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl
+  xvfb xauth jwm dbus-x11 dbus-daemon dbus-bin gnome-keyring libglib2.0-bin openssl xdg-utils libxtst-dev libatspi2.0-dev at-spi2-core
   nodejs npm
   libicu-dev libonig-dev python3-onnx
-  libpng-dev libjpeg62-turbo-dev libwebp-dev libstb-dev
+  libpng-dev libjpeg62-turbo-dev libwebp-dev zlib1g-dev
   libexif-dev libheif-dev
 )
 

@@ -38,8 +38,6 @@ export default defineConfig({
     __ZELT_HOSTED_BASE_URL__: checkSetting("ZELT_HOSTED_BASE_URL", ""),
     // The GitHub OAuth application's client id (the CMake setting ZELT_GITHUB_CLIENT_ID; empty: no GitHub sign-in).
     __ZELT_GITHUB_CLIENT_ID__: checkSetting("ZELT_GITHUB_CLIENT_ID", ""),
-    // The update feed the native updater checks (the CMake setting ZELT_UPDATE_FEED; empty: no updates are checked).
-    __ZELT_UPDATE_FEED__: checkSetting("ZELT_UPDATE_FEED", ""),
     // The join page every invitation link starts with (the CMake setting ZELT_JOIN_PAGE).
     __ZELT_JOIN_PAGE__: checkSetting("ZELT_JOIN_PAGE", "https://example.com/join"),
     // Whether previewed workspace pages may load from the web (the CMake setting ZELT_PREVIEW_WEB_LOADING, on as built).

@@ -77,7 +77,7 @@ EmbeddingEngine::EmbeddingEngine(ModelSearchInputs inputs, std::shared_ptr<Sessi
       sessions_(sessions ? std::move(sessions) : std::make_shared<OrtSessionFactory>()) {}
 
 platform::ModelFolders EmbeddingEngine::model_folders() const {
-  return platform::ModelFolders{model_dir_candidates(inputs_), first_model_dir(inputs_)};
+  return platform::ModelFolders{model_dir_candidates(inputs_), first_model_dir(inputs_), inputs_.user_dir};
 }
 
 std::vector<EmbeddingVector> EmbeddingEngine::embed_texts(Core& core, const std::vector<std::string>& texts) {

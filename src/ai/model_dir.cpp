@@ -24,6 +24,7 @@ std::vector<std::filesystem::path> model_dir_candidates(const ModelSearchInputs&
   if (inputs.model_dir_variable) candidates.push_back(cwd / *inputs.model_dir_variable);
   candidates.push_back(cwd / "models");
   candidates.push_back(cwd / "resources" / "models");
+  if (!inputs.user_dir.empty()) candidates.push_back(inputs.user_dir);
   candidates.push_back(exe_dir / "models");
   candidates.push_back(exe_dir / ".." / "share" / "zelt" / "models");
   return candidates;

@@ -19,12 +19,17 @@ struct ModelSearchInputs {
   std::filesystem::path working_dir;
   // The running executable as the system reports it; empty when unknown.
   std::filesystem::path executable;
+  // The person's own model folder, <XDG data folder>/zelt/models, which no
+  // update touches; empty when there is no home to put it in.
+  std::filesystem::path user_dir;
 };
 
 // The folders looked in, in order: the variable's folder (relative to the
 // working folder; empty names the working folder), then models and
-// resources/models below the working folder, then models and
-// ../share/zelt/models beside the executable.
+// resources/models below the working folder, then the person's own folder,
+// then models and ../share/zelt/models beside the executable (an
+// installation's version folder, which the next update replaces: for a
+// model that ships with a package).
 std::vector<std::filesystem::path> model_dir_candidates(const ModelSearchInputs& inputs);
 
 // The first of them holding an entry named "model.onnx", or none.

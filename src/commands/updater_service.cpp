@@ -31,6 +31,11 @@ std::optional<std::uint64_t> channel_id_of(const Json& argument) {
   return id;
 }
 
+Json updater_service_feed(Core& core) {
+  const auto& endpoints = core.config().updater.endpoints;
+  return endpoints.empty() ? Json(nullptr) : Json(endpoints.front());
+}
+
 Json updater_service_check(Core& core) {
   if (core.config().updater.endpoints.empty()) return Json(nullptr);
   auto release = default_updater(core).check();

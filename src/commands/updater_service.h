@@ -1,6 +1,6 @@
 #pragma once
-// The shell's updater service ("plugin:updater|check" and
-// "plugin:updater|download_and_install") over the build's own feed and key:
+// The shell's updater service ("plugin:updater|feed", "plugin:updater|check"
+// and "plugin:updater|download_and_install") over the build's own feed and key:
 // the same self-updater and held release as `update_check` and `update_install`.
 #include <optional>
 
@@ -8,6 +8,10 @@
 #include "core/json.h"
 
 namespace zelt {
+
+// The update feed the running program checks, as its stamp names it (the
+// record `zelt --update` reads), or null for a build without one.
+Json updater_service_feed(Core& core);
 
 // The newer release of the build's default feed as `update_info_json`
 // describes it, or null. A build without a feed has no update to offer.

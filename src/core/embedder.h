@@ -16,11 +16,13 @@ class Core;
 
 namespace platform {
 
-// Where an embedder looks for its model folder, in order, and the first of
-// those folders that holds a model (none: empty).
+// Where an embedder looks for its model folder, in order, the first of those
+// folders that holds a model (none: empty), and the one a person puts a model
+// in (empty: none).
 struct ModelFolders {
   std::vector<std::filesystem::path> looked_in;
   std::optional<std::filesystem::path> found;
+  std::filesystem::path user_folder;
 };
 
 class Embedder {

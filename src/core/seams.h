@@ -93,6 +93,8 @@ class FileOpener {
  public:
   virtual ~FileOpener() = default;
   virtual void open(const std::filesystem::path& file, std::string_view extension) = 0;
+  // Shows a folder in the desktop's file manager, the same way.
+  virtual void open_folder(const std::filesystem::path& folder) = 0;
 };
 
 }  // namespace zelt::platform

@@ -47,13 +47,22 @@ AppError describe_certificate_mismatch(std::string_view host, std::string_view m
       host, message, host));
 }
 
+AppError describe_old_tls_version(std::string_view host, std::string_view message) {
+  return AppError::other(fmt::format(
+      "The server {} speaks only an old version of TLS, older than 1.2, which Zelt does not accept ({}). Ask its "
+      "administrator to turn on TLS 1.2 or 1.3.",
+      host, message));
+}
+
 AppError last_git_error(int code) {
   const git_error* error = git_error_last();
   if (!error || !error->message) return describe_git_error(GIT_ERROR_NONE, code, "an unknown git error occurred");
   if (error->klass == GIT_ERROR_SSL || code == GIT_ECERTIFICATE)
     if (auto host = noted_certificate_mismatch()) return describe_certificate_mismatch(*host, error->message);
-  if (error->klass == GIT_ERROR_SSL && code != GIT_ECERTIFICATE)
+  if (error->klass == GIT_ERROR_SSL && code != GIT_ECERTIFICATE) {
     if (auto failure = noted_stream_failure()) return describe_git_error(GIT_ERROR_NET, code, *failure);
+    if (auto host = noted_old_tls_version()) return describe_old_tls_version(*host, error->message);
+  }
   return describe_git_error(error->klass, code, error->message);
 }
 

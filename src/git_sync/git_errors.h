@@ -21,11 +21,17 @@ AppError describe_git_error(int klass, int code, std::string_view message);
 // so that the user checks the address instead of suspecting TLS inspection.
 AppError describe_certificate_mismatch(std::string_view host, std::string_view message);
 
+// A server that offers only TLS versions older than 1.2: "The server {host}
+// speaks only an old version of TLS…", not a rejected certificate, since no
+// certificate was looked at.
+AppError describe_old_tls_version(std::string_view host, std::string_view message);
+
 // `describe_git_error` of the error libgit2 recorded for the calling thread's
 // last failed call, which returned `code`. Under TLS, a failure of the socket
 // itself (noted by git_stream.h) comes back as class SSL; unless the code says
 // certificate, it is described as the network failure it was. A certificate
-// the TLS stream found made out for other names gets the mismatch sentence.
+// the TLS stream found made out for other names gets the mismatch sentence,
+// a server with only old TLS versions the old-version one.
 AppError last_git_error(int code);
 
 // The error class of the texts our own callbacks fail with (the credentials'

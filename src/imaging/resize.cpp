@@ -1,15 +1,62 @@
 #include "imaging/resize.h"
 
-#include <stb_image_resize.h>
-
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
 namespace zelt::imaging {
 
 namespace {
 
-stbir_filter stb_filter(ResizeFilter filter) {
-  return filter == ResizeFilter::CatmullRom ? STBIR_FILTER_CATMULLROM : STBIR_FILTER_TRIANGLE;
+// One output row at a time: the source rows it is made of summed into a row of
+// the source's width (colour multiplied by alpha), that row resampled across,
+// and the colour divided by alpha again.
+template <typename Sample>
+void resample(const Image& source, Image& out, const ResampleWeights& across, const ResampleWeights& down) {
+  const auto channels = static_cast<std::size_t>(source.channels);
+  const int alpha = source.has_alpha() ? source.channels - 1 : -1;
+  const float most = source.bit_depth == 16 ? 65535.0f : 255.0f;
+  const std::size_t in_w = source.width, out_w = out.width;
+  const auto* in = reinterpret_cast<const Sample*>(source.pixels.data());
+  auto* dest = reinterpret_cast<Sample*>(out.pixels.data());
+
+  std::vector<float> rows(in_w * channels);
+  std::vector<float> pixel(channels);
+  for (std::size_t y = 0; y < out.height; ++y) {
+    std::fill(rows.begin(), rows.end(), 0.0f);
+    const PixelTaps& v = down.taps[y];
+    for (std::uint32_t k = 0; k < v.count; ++k) {
+      const float w = down.weights[v.offset + k];
+      const Sample* s = in + static_cast<std::size_t>(v.first + k) * in_w * channels;
+      if (alpha < 0) {
+        for (std::size_t i = 0; i < in_w * channels; ++i) rows[i] += w * static_cast<float>(s[i]);
+        continue;
+      }
+      for (std::size_t x = 0; x < in_w; ++x) {
+        const Sample* p = s + x * channels;
+        float* r = rows.data() + x * channels;
+        const float a = static_cast<float>(p[alpha]);
+        for (int c = 0; c < alpha; ++c) r[c] += w * a * static_cast<float>(p[c]);
+        r[alpha] += w * a;
+      }
+    }
+    Sample* line = dest + y * out_w * channels;
+    for (std::size_t x = 0; x < out_w; ++x) {
+      const PixelTaps& h = across.taps[x];
+      std::fill(pixel.begin(), pixel.end(), 0.0f);
+      for (std::uint32_t k = 0; k < h.count; ++k) {
+        const float w = across.weights[h.offset + k];
+        const float* r = rows.data() + static_cast<std::size_t>(h.first + k) * channels;
+        for (std::size_t c = 0; c < channels; ++c) pixel[c] += w * r[c];
+      }
+      if (alpha >= 0) {
+        const float a = pixel[static_cast<std::size_t>(alpha)];
+        for (std::size_t c = 0; c < static_cast<std::size_t>(alpha); ++c) pixel[c] = a > 0 ? pixel[c] / a : 0.0f;
+      }
+      for (std::size_t c = 0; c < channels; ++c)
+        line[x * channels + c] = static_cast<Sample>(std::lround(std::clamp(pixel[c], 0.0f, most)));
+    }
+  }
 }
 
 }  // namespace
@@ -17,29 +64,18 @@ stbir_filter stb_filter(ResizeFilter filter) {
 Image resize_image(const Image& source, std::uint32_t width, std::uint32_t height, ResizeFilter filter) {
   if (width == 0 || height == 0 || source.width == 0 || source.height == 0)
     throw ImageError("cannot resample a picture without pixels");
+  const ResampleWeights across = resample_weights(source.width, width, filter);
+  const ResampleWeights down = resample_weights(source.height, height, filter);
   Image out;
   out.width = width;
   out.height = height;
   out.channels = source.channels;
   out.bit_depth = source.bit_depth;
   out.pixels.assign(out.row_bytes() * height, 0);
-  const int alpha = source.has_alpha() ? source.channels - 1 : STBIR_ALPHA_CHANNEL_NONE;
-  const auto in_w = static_cast<int>(source.width), in_h = static_cast<int>(source.height);
-  const auto in_stride = static_cast<int>(source.row_bytes());
-  const auto out_w = static_cast<int>(width), out_h = static_cast<int>(height);
-  const auto out_stride = static_cast<int>(out.row_bytes());
-  int done = 0;
-  if (source.bit_depth == 16) {
-    done = stbir_resize_uint16_generic(reinterpret_cast<const stbir_uint16*>(source.pixels.data()), in_w, in_h,
-                                       in_stride, reinterpret_cast<stbir_uint16*>(out.pixels.data()), out_w, out_h,
-                                       out_stride, source.channels, alpha, 0, STBIR_EDGE_CLAMP, stb_filter(filter),
-                                       STBIR_COLORSPACE_LINEAR, nullptr);
-  } else {
-    done = stbir_resize_uint8_generic(source.pixels.data(), in_w, in_h, in_stride, out.pixels.data(), out_w, out_h,
-                                      out_stride, source.channels, alpha, 0, STBIR_EDGE_CLAMP, stb_filter(filter),
-                                      STBIR_COLORSPACE_LINEAR, nullptr);
-  }
-  if (!done) throw ImageError("resampling failed");
+  if (source.bit_depth == 16)
+    resample<std::uint16_t>(source, out, across, down);
+  else
+    resample<std::uint8_t>(source, out, across, down);
   return out;
 }
 

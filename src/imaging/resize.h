@@ -1,17 +1,17 @@
 #pragma once
-// Pictures resampled with stb_image_resize, alpha weighted as alpha: the
-// triangle (linear) filter for pictures sent to the page, Catmull-Rom for
-// photo pages.
+// Pictures resampled side by side with the weights of resample_weights.h,
+// colour weighted by alpha so that transparent pixels lend no colour: the
+// triangle (linear) filter for pictures sent to the page, Catmull-Rom for photo
+// pages.
 #include <cstdint>
 
 #include "imaging/image.h"
+#include "imaging/resample_weights.h"
 
 namespace zelt::imaging {
 
-enum class ResizeFilter { Triangle, CatmullRom };
-
 // A new picture of `width` × `height` in the source's layout. Throws
-// ImageError when a side is 0 or stb refuses.
+// ImageError when a side is 0.
 Image resize_image(const Image& source, std::uint32_t width, std::uint32_t height, ResizeFilter filter);
 
 // The height that keeps the proportions at `width`: height × width ÷ source

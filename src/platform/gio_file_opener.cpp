@@ -22,18 +22,11 @@ struct GFreeText {
 };
 using GText = std::unique_ptr<gchar, GFreeText>;
 
-}  // namespace
-
-void GioFileOpener::open(const std::filesystem::path& file, std::string_view extension) {
-  // Only the name of the allowed extension is looked at, never the file's bytes.
-  const std::string probe = "file." + std::string(extension);
-  GText type(g_content_type_guess(probe.c_str(), nullptr, 0, nullptr));
-  if (!type || g_content_type_is_a(type.get(), "application/x-desktop") ||
-      g_content_type_is_a(type.get(), "application/x-executable"))
-    throw std::runtime_error("no application for files of type ." + std::string(extension));
-  GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type.get(), FALSE));
-  if (!app) throw std::runtime_error("no application is registered for " + std::string(type.get()));
-  GObjectPtr<GFile> target(g_file_new_for_path(file.c_str()));
+// Starts the default application of `type` on the one path.
+void launch_default_for(const char* type, const std::filesystem::path& path) {
+  GObjectPtr<GAppInfo> app(g_app_info_get_default_for_type(type, FALSE));
+  if (!app) throw std::runtime_error("no application is registered for " + std::string(type));
+  GObjectPtr<GFile> target(g_file_new_for_path(path.c_str()));
   GList files{};
   files.data = target.get();
   GError* error = nullptr;
@@ -43,5 +36,19 @@ void GioFileOpener::open(const std::filesystem::path& file, std::string_view ext
     throw std::runtime_error(message);
   }
 }
+
+}  // namespace
+
+void GioFileOpener::open(const std::filesystem::path& file, std::string_view extension) {
+  // Only the name of the allowed extension is looked at, never the file's bytes.
+  const std::string probe = "file." + std::string(extension);
+  GText type(g_content_type_guess(probe.c_str(), nullptr, 0, nullptr));
+  if (!type || g_content_type_is_a(type.get(), "application/x-desktop") ||
+      g_content_type_is_a(type.get(), "application/x-executable"))
+    throw std::runtime_error("no application for files of type ." + std::string(extension));
+  launch_default_for(type.get(), file);
+}
+
+void GioFileOpener::open_folder(const std::filesystem::path& folder) { launch_default_for("inode/directory", folder); }
 
 }  // namespace zelt::platform

@@ -11,6 +11,8 @@ namespace zelt::platform {
 class GioFileOpener : public FileOpener {
  public:
   void open(const std::filesystem::path& file, std::string_view extension) override;
+  // The default application of inode/directory.
+  void open_folder(const std::filesystem::path& folder) override;
 };
 
 }  // namespace zelt::platform

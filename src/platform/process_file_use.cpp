@@ -32,22 +32,26 @@ bool is_at_or_below(const std::string& path, const std::string& folder) {
   return path.size() == folder.size() || path[folder.size()] == '/' || folder.ends_with('/');
 }
 
-// The files one process holds open, among those asked for.
-void note_open_files(const fs::path& fd_dir, const std::map<std::string, fs::path>& asked, ProcessFileUse& use) {
+// The files one process holds open: those asked for, and whether one lies in
+// the folder.
+void note_open_files(const fs::path& fd_dir, const std::map<std::string, fs::path>& asked, const std::string& inside,
+                     bool other, ProcessFileUse& use) {
   std::error_code ec;
   for (fs::directory_iterator it(fd_dir, ec), end; !ec && it != end; it.increment(ec)) {
     std::error_code link_ec;
     const auto target = fs::read_symlink(it->path(), link_ec);
     if (link_ec) continue;
     if (const auto found = asked.find(target.string()); found != asked.end()) use.held_open.insert(found->second);
+    if (other && is_at_or_below(target.string(), inside)) use.works_inside = true;
   }
 }
 
 }  // namespace
 
-std::optional<ProcessFileUse> read_process_file_use(const std::vector<fs::path>& files, const fs::path& folder) {
+std::optional<ProcessFileUse> read_process_file_use(const std::vector<fs::path>& files, const fs::path& folder,
+                                                    const fs::path& proc) {
   std::error_code ec;
-  if (fs::directory_iterator("/proc/self/fd", ec); ec) return std::nullopt;
+  if (fs::directory_iterator(proc / "self" / "fd", ec); ec) return std::nullopt;
 
   std::map<std::string, fs::path> asked;
   for (const auto& file : files) asked.emplace(resolved(file).string(), file);
@@ -55,14 +59,15 @@ std::optional<ProcessFileUse> read_process_file_use(const std::vector<fs::path>&
   const std::string self = std::to_string(::getpid());
 
   ProcessFileUse use;
-  fs::directory_iterator processes("/proc", ec);
+  fs::directory_iterator processes(proc, ec);
   if (ec) return std::nullopt;
   for (fs::directory_iterator end; !ec && processes != end; processes.increment(ec)) {
     const std::string name = processes->path().filename().string();
     if (!is_process_id(name)) continue;
     // A process that ended meanwhile, or another user's, has nothing to read.
-    note_open_files(processes->path() / "fd", asked, use);
-    if (name == self || use.works_inside) continue;
+    const bool other = name != self;
+    note_open_files(processes->path() / "fd", asked, inside, other, use);
+    if (!other || use.works_inside) continue;
     std::error_code cwd_ec;
     const auto cwd = fs::read_symlink(processes->path() / "cwd", cwd_ec);
     if (!cwd_ec && is_at_or_below(cwd.string(), inside)) use.works_inside = true;

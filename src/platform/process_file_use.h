@@ -14,14 +14,17 @@ struct ProcessFileUse {
   // Those of the asked files (as given) that some process, this one included,
   // holds open.
   std::set<std::filesystem::path> held_open;
-  // Whether a process other than this one has its working folder at or below
-  // the asked folder.
+  // Whether a process other than this one has its working folder, or a file
+  // it holds open, at or below the asked folder: `git commit` waiting for its
+  // message holds no file open but works there.
   bool works_inside = false;
 };
 
-// Looks at every process this user may look at. None when /proc cannot be read
-// (not even this process's own open files), so that nothing can be told.
+// Looks at every process this user may look at, in `proc` (the system's
+// /proc; tests give another folder). None when it cannot be read (not even
+// this process's own open files), so that nothing can be told.
 std::optional<ProcessFileUse> read_process_file_use(const std::vector<std::filesystem::path>& files,
-                                                    const std::filesystem::path& folder);
+                                                    const std::filesystem::path& folder,
+                                                    const std::filesystem::path& proc = "/proc");
 
 }  // namespace zelt::platform

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/utf8_text.h"
+#include "platform/linux_paths.h"
 
 namespace zelt::program {
 
@@ -17,6 +18,11 @@ ai::ModelSearchInputs process_model_search_inputs() {
   // As the system reports it: the link's target, not resolved any further.
   inputs.executable = std::filesystem::read_symlink("/proc/self/exe", ec);
   if (ec) inputs.executable.clear();
+  try {
+    inputs.user_dir = platform::XdgAppPaths("zelt").app_data_dir() / "models";
+  } catch (const std::exception&) {
+    // No home: no folder of the person's own.
+  }
   return inputs;
 }
 

@@ -4,29 +4,54 @@
 #include <gio/gio.h>
 
 #include <filesystem>
+#include <string_view>
 
 #include "core/files.h"
+#include "core/utf8_text.h"
 
 namespace zelt::shell {
 
 namespace {
 
-// Exec= quoting of the desktop-entry format.
-std::string quoted(const std::string& path) {
-  std::string out = "\"";
-  for (char c : path) {
-    if (c == '"' || c == '`' || c == '$' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
+// The characters that make an Exec argument need quotes.
+constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
+
+bool has_control_character(std::string_view text) {
+  for (unsigned char c : text)
+    if (c < 0x20 || c == 0x7f) return true;
+  return false;
 }
 
 }  // namespace
 
-std::string deep_link_entry_text(const std::filesystem::path& program, const std::string& product_name,
-                                 const std::string& icon_name) {
-  return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + quoted(program.string()) +
-         " %u\nIcon=" + icon_name + "\nTerminal=false\nCategories=Office;\nMimeType=x-scheme-handler/zelt;\n";
+std::optional<std::string> exec_program_text(const std::filesystem::path& program) {
+  const std::string& path = program.native();
+  // A percent sign would be written %%, which GLib's launchers do not read
+  // back when they look for the program, so no entry can name such a path.
+  if (!is_valid_utf8(path) || has_control_character(path) || path.find('%') != std::string::npos) return std::nullopt;
+  const bool bare = path.find_first_of(kReserved) == std::string::npos;
+  std::string argument = bare ? "" : "\"";
+  for (char c : path) {
+    if (!bare && (c == '"' || c == '`' || c == '$' || c == '\\')) argument += '\\';
+    argument += c;
+  }
+  if (!bare) argument += '"';
+  // The value is a string of the key file format, whose own escape doubles
+  // every backslash; the quoting above is read after it.
+  std::string value;
+  for (char c : argument) {
+    if (c == '\\') value += '\\';
+    value += c;
+  }
+  return value;
+}
+
+std::optional<std::string> deep_link_entry_text(const std::filesystem::path& program, const std::string& product_name,
+                                                const std::string& icon_name) {
+  auto exec = exec_program_text(program);
+  if (!exec) return std::nullopt;
+  return "[Desktop Entry]\nType=Application\nName=" + product_name + "\nExec=" + *exec + " %u\nIcon=" + icon_name +
+         "\nTerminal=false\nCategories=Office;\nMimeType=x-scheme-handler/zelt;\n";
 }
 
 bool register_deep_link_entry(const std::string& identifier, const std::string& product_name,
@@ -34,7 +59,9 @@ bool register_deep_link_entry(const std::string& identifier, const std::string& 
   auto folder = std::filesystem::path(g_get_user_data_dir()) / "applications";
   auto file = folder / (identifier + ".desktop");
   // The icon is installed under the identifier's name, as the entry's own.
-  std::string entry = deep_link_entry_text(program, product_name, identifier);
+  const auto text = deep_link_entry_text(program, product_name, identifier);
+  if (!text) return false;
+  const std::string& entry = *text;
   auto current = read_file(file);
   if (!current || *current != entry) {
     try {

@@ -1,5 +1,6 @@
 #pragma once
 // The options that do one thing and end instead of opening the window:
+//   --help                    prints how the program is started
 //   --version                 prints "Zelt <version>"
 //   --update                  updates an installed release from the build's feed
 //   --register-desktop-entry  writes the desktop entry (the installer runs it)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ai/ort/runtime.h"
 #include "commands/updater_state.h"
 #include "core/core.h"
 #include "program/program_core.h"
@@ -25,6 +26,10 @@
 namespace zelt::shell {
 
 namespace {
+
+constexpr const char* kNeedsADisplay =
+    "Zelt needs a graphical desktop to open its window, and none was found (DISPLAY and WAYLAND_DISPLAY name none "
+    "that answers).";
 
 [[noreturn]] void fatal(const std::string& message) {
   std::fprintf(stderr, "%s\n", message.c_str());
@@ -75,9 +80,15 @@ void start_once(Started& started) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  ai::ort::turn_off_runtime_telemetry();
   if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
   desktop::load_env_file_from_working_dir();
+  // Without a display GTK would end the process with a trap at its first window.
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "%s\n", kNeedsADisplay);
+    return 1;
+  }
   RunOptions options = parse_options(argc, argv);
   std::vector<std::string> restart(argv, argv + argc);
   set_restart_command(restart);

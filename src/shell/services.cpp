@@ -142,6 +142,7 @@ void ShellServices::call(desktop::ServiceCall call, const desktop::Caller& calle
     else core.log().info("webview", "{}", message);
     return reply(ok(nullptr));
   }
+  if (owner == "updater" && call.command == "feed") return reply(ok(updater_service_feed(core)));
   if (owner == "updater" && (call.command == "check" || call.command == "download_and_install")) {
     // The feed and the download are network work: off the main thread.
     core.tasks().spawn([&core, call = std::move(call), reply] {

@@ -54,11 +54,11 @@ inline std::filesystem::path copy_model_folder(const std::string& name, const st
   return to;
 }
 
-// Search inputs with the variable (when given) and a working folder and
-// executable inside the test's own folder.
+// Search inputs with the variable (when given) and a working folder,
+// executable and the person's own model folder inside the test's own folder.
 inline ai::ModelSearchInputs search_inputs(const std::filesystem::path& root,
                                            std::optional<std::string> variable = std::nullopt) {
-  return ai::ModelSearchInputs{std::move(variable), root / "cwd", root / "bin" / "zelt"};
+  return ai::ModelSearchInputs{std::move(variable), root / "cwd", root / "bin" / "zelt", root / "data" / "zelt" / "models"};
 }
 
 // The core's engine from now on looks where the inputs say.

@@ -5,6 +5,7 @@
 
 #include "ai/ai_fixtures.h"
 #include "ai/engine_messages.h"
+#include "commands/files/files_fixture.h"
 
 namespace zelt {
 namespace {
@@ -54,17 +55,39 @@ TEST(AiModelFolders, NamesTheFoldersLookedInAndTheOneThatHoldsAModel) {
   const std::vector<std::string> looked_in = {(root / "chosen").string(),
                                               (root / "cwd" / "models").string(),
                                               (root / "cwd" / "resources" / "models").string(),
+                                              (root / "data" / "zelt" / "models").string(),
                                               (root / "bin" / "models").string(),
                                               (root / "share" / "zelt" / "models").string()};
   const Answer none = core.call("ai_model_folders", "{}");
   ASSERT_TRUE(none.ok) << none.value.dump();
-  EXPECT_EQ(none.value, (Json{{"found", nullptr}, {"looked_in", looked_in}, {"variable", "ZELT_MODEL_DIR"}}));
+  EXPECT_EQ(none.value, (Json{{"found", nullptr},
+                              {"looked_in", looked_in},
+                              {"variable", "ZELT_MODEL_DIR"},
+                              {"user_folder", (root / "data" / "zelt" / "models").string()}}));
 
   testing::copy_model_folder("tiny384", root / "bin" / "models");
   const Answer found = core.call("ai_model_folders", "{}");
   ASSERT_TRUE(found.ok) << found.value.dump();
   EXPECT_EQ(found.value.at("found"), Json((root / "bin" / "models").string()));
   EXPECT_TRUE(core.call("ai_embed", R"({"args":{"texts":["pump"]}})").ok);
+}
+
+TEST(AiOpenModelFolder, MakesThePersonsOwnModelFolderAndShowsIt) {
+  testing_files::FilesCore files;
+  const auto root = files.t.root->path();
+  testing::use_engine(files.t, testing::search_inputs(root));
+  const auto folder = root / "data" / "zelt" / "models";
+  const Answer opened = files.t.call("ai_open_model_folder", "{}");
+  ASSERT_TRUE(opened.ok) << opened.value.dump();
+  EXPECT_EQ(opened.value, Json(folder.string()));
+  EXPECT_TRUE(std::filesystem::is_directory(folder));
+  ASSERT_EQ(files.opener->opened().size(), 1u);
+  EXPECT_EQ(files.opener->opened()[0].file, folder);
+  EXPECT_EQ(files.opener->opened()[0].extension, "");
+
+  files.opener->fail_with = "no application is registered for inode/directory";
+  EXPECT_EQ(files.t.call("ai_open_model_folder", "{}").value,
+            Json("Could not open " + folder.string() + ": no application is registered for inode/directory"));
 }
 
 TEST(AiEmbed, AMachineWithoutAModelFolderIsToldSoOnceInTheLog) {

@@ -62,7 +62,7 @@ TEST(BundleExportTest, WritesTheSpaceIntoANewFolderAndLogsTheRun) {
   EXPECT_EQ(c.text("SELECT report_json FROM sync_log"), dump_compact(sort_keys(a.value)));
 }
 
-TEST(BundleExportTest, ReplacesAnOldFileAndLeavesNoneWhenItFails) {
+TEST(BundleExportTest, ReplacesAnOldFileOnlyOnceTheNewBundleIsWholeAndLeavesNoPartOfOne) {
   Computer c;
   testing::TempDir out;
   const auto dest = out / "space.zip";
@@ -70,14 +70,22 @@ TEST(BundleExportTest, ReplacesAnOldFileAndLeavesNoneWhenItFails) {
   ASSERT_TRUE(c.export_to(dest).ok);
   EXPECT_NE(read_file_or_throw(dest), "an older bundle");
   EXPECT_FALSE(unpacked(dest, out / "tree").empty());
+  const std::string good = read_file_or_throw(dest);
 
-  // A table the export must read is gone: the export fails part-way.
+  // A table the export must read is gone: the export fails part-way, and the
+  // good bundle stays as it was, with nothing beside it.
   c.sql("DROP TABLE kb_reviews");
   Answer failed = c.export_to(dest);
   EXPECT_FALSE(failed.ok);
   EXPECT_EQ(failed.value.get<std::string>().rfind("Database error: ", 0), 0u) << failed.value;
-  EXPECT_FALSE(fs::exists(dest));
+  EXPECT_EQ(read_file_or_throw(dest), good);
   EXPECT_EQ(c.history().size(), 1u);
+  // A failed export to a new name leaves no file there.
+  EXPECT_FALSE(c.export_to(out / "new.zip").ok);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(out.path())) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"space.zip", "tree"}));
 }
 
 TEST(BundleExportTest, RefusalsComeBeforeAnyFileIsTouched) {

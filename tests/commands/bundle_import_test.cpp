@@ -178,6 +178,40 @@ fs::path bundle_with(Computer& from, const fs::path& out, const std::string& nam
   return out / (name + ".zip");
 }
 
+// Files past their caps: the others come in, with a warning for each; a
+// manifest past its cap refuses the bundle, since nothing can be judged
+// without it.
+TEST(BundleImportTest, FilesPastTheirCapsAreLeftOutWithWarningsAndAManifestPastItsCapRefusesTheBundle) {
+  Computer lab("Lab Mac");
+  Computer c;
+  lab.node("n-1", "Pump seal", "2026-02-01T00:00:00.000Z");
+  testing::TempDir out;
+  const std::string padding((1 << 20) + 1, ' ');
+  const auto bundle = bundle_with(lab, out.path(), "large",
+                                  {{"tombstones/kb_nodes/n-9.json", "{}" + padding},
+                                   {"members/someone.json", "{}" + padding}});
+  Answer a = c.import_from(bundle);
+  ASSERT_TRUE(a.ok) << a.value;
+  EXPECT_EQ(a.value["warnings"],
+            Json::array({"Skipped tombstones/kb_nodes/n-9.json: it is larger than the 1 MiB a tombstone may hold.",
+                         "Skipped members/someone.json: it is larger than the 1 MiB a member file may hold."}));
+  EXPECT_EQ(c.count("SELECT count(*) FROM kb_nodes WHERE id = 'n-1'"), 1);
+
+  // The same good manifest, padded past 1 MiB with white space.
+  const auto tree = out / "large-tree";
+  write_file_atomic(tree / "manifest.json", read_file_or_throw(tree / "manifest.json") + padding);
+  std::vector<sync::testing_zip::ZipEntry> entries;
+  for (const auto& rel : sync::list_files_recursive(tree)) entries.push_back({rel, read_file_or_throw(tree / rel)});
+  sync::testing_zip::write_zip(out / "manifest.zip", entries);
+  Computer d;
+  Answer refused = d.import_from(out / "manifest.zip");
+  EXPECT_FALSE(refused.ok);
+  EXPECT_EQ(refused.value,
+            "Not a Zelt bundle: manifest.json is unreadable (it is larger than the 1 MiB a manifest may hold)");
+  EXPECT_EQ(d.count("SELECT count(*) FROM kb_nodes WHERE id = 'n-1'"), 0);
+  EXPECT_TRUE(d.history().empty());
+}
+
 TEST(BundleImportTest, GitMetadataPlantedInTheWorkspaceIsNeverWritten) {
   const std::string hook = "[core]\n\tfsmonitor = touch /tmp/zelt-planted-hook\n";
   struct Case {

@@ -47,6 +47,7 @@ struct UpdaterServiceTest : ::testing::Test {
 TEST_F(UpdaterServiceTest, CheckAnswersTheVersionTheBuildsFeedOffersAndInstallsIt) {
   publish("0.3.5");
   auto t = build_with_feed({server.url("/latest.json")});
+  EXPECT_EQ(updater_service_feed(*t->core), server.url("/latest.json"));
   Json found = updater_service_check(*t->core);
   EXPECT_EQ(found.value("version", ""), "0.3.5");
   EXPECT_EQ(found.value("current_version", ""), "0.3.4");
@@ -72,6 +73,7 @@ TEST_F(UpdaterServiceTest, NoUpdateWhenTheFeedOffersNothingNewerOrTheBuildHasNoF
   EXPECT_TRUE(updater_service_check(*same->core).is_null());
 
   auto without = build_with_feed({});
+  EXPECT_TRUE(updater_service_feed(*without->core).is_null());
   EXPECT_TRUE(updater_service_check(*without->core).is_null());
   EXPECT_EQ(server.hits("/latest.json"), 1);
   try {

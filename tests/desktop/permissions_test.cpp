@@ -38,9 +38,9 @@ TEST(PermissionsTest, CheckTable) {
 
 TEST(PermissionsTest, TheGrantCoversEveryCommandAndTheServiceKeys) {
   Capability cap = build_capability();
-  EXPECT_EQ(command_table().size(), 116u);
-  EXPECT_EQ(granted_service_commands().size(), 135u);
-  EXPECT_EQ(cap.allowed.size(), 251u);
+  EXPECT_EQ(command_table().size(), 117u);
+  EXPECT_EQ(granted_service_commands().size(), 136u);
+  EXPECT_EQ(cap.allowed.size(), 253u);
   EXPECT_TRUE(cap.denied.empty());
   for (const auto& entry : command_table()) {
     auto it = cap.allowed.find(entry.name);
@@ -50,7 +50,7 @@ TEST(PermissionsTest, TheGrantCoversEveryCommandAndTheServiceKeys) {
     EXPECT_TRUE(it->second[0].local_only);
   }
   std::set<std::string> unique(granted_service_commands().begin(), granted_service_commands().end());
-  EXPECT_EQ(unique.size(), 135u);
+  EXPECT_EQ(unique.size(), 136u);
   EXPECT_EQ(cap.fs_scope, Json::parse(R"({"allow":[{"path":"$APPDATA"},{"path":"$APPDATA/**"}],"deny":[]})"));
 }
 

@@ -25,7 +25,7 @@ std::string rejection(const Answer& a) {
 
 TEST(CommandTableTest, HoldsEveryCommandOnce) {
   auto table = command_table();
-  EXPECT_EQ(table.size(), 116u);
+  EXPECT_EQ(table.size(), 117u);
   std::set<std::string_view> names;
   int in_dispatcher = 0;
   for (const auto& c : table) {

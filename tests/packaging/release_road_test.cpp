@@ -78,7 +78,7 @@ TEST_F(ReleaseRoadTest, APersonInstallsTheReleaseAndItUpdatesItselfToTheNext) {
   EXPECT_EQ(fs::read_symlink(command()), root() / "current/bin/zelt");
   std::string desktop = read_file(entry()).value_or("");
   EXPECT_NE(desktop.find("Name=Zelt\n"), std::string::npos) << desktop;
-  EXPECT_NE(desktop.find("Exec=\"" + (root() / "current/bin/zelt").string() + "\" %u\n"), std::string::npos)
+  EXPECT_NE(desktop.find("Exec=" + (root() / "current/bin/zelt").string() + " %u\n"), std::string::npos)
       << desktop;
   EXPECT_NE(desktop.find("Icon=dev.zelt.desktop\n"), std::string::npos) << desktop;
   EXPECT_NE(desktop.find("MimeType=x-scheme-handler/zelt;\n"), std::string::npos) << desktop;
@@ -149,7 +149,9 @@ TEST_F(ReleaseRoadTest, APersonInstallsTheReleaseAndItUpdatesItselfToTheNext) {
     write_file_atomic(data / "zelt.db", "the person's records");
     ProgramRun removed = run_in_home(home.path(), {"sh", (root() / "current/install.sh").string(), "--uninstall"});
     ASSERT_EQ(removed.status, 0) << removed.err;
-    EXPECT_EQ(removed.out, "Zelt is uninstalled. Its data stays in " + data.string() + ".\n");
+    EXPECT_EQ(removed.out, "Zelt is uninstalled. Its data stays in " + data.string() +
+                               ", and the window's settings and your model folder in " +
+                               (home / ".local/share/zelt").string() + ".\n");
     for (const fs::path& gone : {root(), command(), entry(), icon()})
       EXPECT_FALSE(fs::exists(fs::symlink_status(gone))) << gone;
     EXPECT_EQ(read_file(home / ".config/mimeapps.list").value_or("").find("dev.zelt.desktop"), std::string::npos);

@@ -12,9 +12,17 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PackageEntry;
 
+// Installs the package's bytes as the updater does, from a downloaded file.
+void install(const fs::path& root, const std::string& bytes) {
+  testing::TempDir downloads;
+  platform::PackageFile package(downloads.path());
+  package.append(bytes);
+  platform::install_release_package(root, package, "0.3.5");
+}
+
 std::string install_refusal(const fs::path& root, const std::string& package) {
   try {
-    platform::install_release_package(root, package, "0.3.5");
+    install(root, package);
   } catch (const AppError& e) {
     return e.display();
   }
@@ -24,7 +32,7 @@ std::string install_refusal(const fs::path& root, const std::string& package) {
 TEST(InstallationTest, NewVersionBecomesCurrentBesideTheOld) {
   testing::TempDir dir;
   testing::make_installation(dir.path(), "0.3.4", "old program");
-  platform::install_release_package(dir.path(), testing::make_release_package("new program"), "0.3.5");
+  install(dir.path(), testing::make_release_package("new program"));
 
   EXPECT_EQ(fs::read_symlink(dir / "current"), "versions/0.3.5");
   EXPECT_EQ(read_file_or_throw(dir / "current/bin/zelt"), "new program");
@@ -33,7 +41,7 @@ TEST(InstallationTest, NewVersionBecomesCurrentBesideTheOld) {
   EXPECT_EQ(read_file_or_throw(dir / "versions/0.3.4/bin/zelt"), "old program");  // kept: it may be running
 
   // The same version again goes beside it; the oldest, neither previous nor running, goes.
-  platform::install_release_package(dir.path(), testing::make_release_package("again"), "0.3.5");
+  install(dir.path(), testing::make_release_package("again"));
   EXPECT_EQ(fs::read_symlink(dir / "current"), "versions/0.3.5~2");
   EXPECT_TRUE(fs::exists(dir / "versions/0.3.5"));
   EXPECT_FALSE(fs::exists(dir / "versions/0.3.4"));

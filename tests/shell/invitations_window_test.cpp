@@ -19,6 +19,7 @@
 #include "git_sync/sync_dirs.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/window_sizes.h"
 #include "support/build_paths.h"
 #include "support/fake_gitlab.h"
 #include "support/memory_secret_store.h"
@@ -118,6 +119,33 @@ TEST_F(InvitationsWindowTest, AnInvitationLinkOpensTheJoinDialogFilledInAndALook
   EXPECT_EQ(js(view, "return document.querySelector('.join-form button[type=submit]').disabled;"), Json(true));
   snapshot(view, "join-look-alike.png");
   for (const auto& request : gitlab.requests()) ADD_FAILURE() << "GitLab was asked " << request.target;
+}
+
+// This build has no GitHub sign-in: an invitation to a GitHub repository asks
+// for a token for it, and nothing offers to sign in.
+TEST_F(InvitationsWindowTest, AGithubInvitationAsksForATokenInABuildWithoutGithubSignIn) {
+  fx.prepare();
+  WebKitWebView* view = open_window();
+  const std::string address = "https://github.com/service-team/zelt-memory.git";
+  fx.shell().receive_deep_links({"zelt://join#a=" + encoded(address) + "&m=ETCH-200"});
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.join-question');"))
+      << js(view, "return document.querySelector('.join-dialog')?.textContent ?? document.body.textContent;");
+  EXPECT_EQ(text_of(view, ".join-question p"),
+            "Zelt needs a token for github.com to reach the team's repository at " + address +
+                ". Only go on if you know github.com is where your team keeps it: a token works like your password "
+                "there.");
+  ASSERT_EQ(js(view, click_enabled_text(".join-question button", "Yes, github.com is ours")), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.join-dialog input[type=password]');"));
+  EXPECT_EQ(js(view, "return document.querySelector('.join-token label').textContent;"), Json("Token for this repository"));
+  EXPECT_NE(text_of(view, ".join-dialog").find("A fine-grained personal access token of your GitHub account"),
+            std::string::npos);
+  EXPECT_EQ(js(view, "return document.body.textContent.includes('Sign in with GitHub');"), Json(false));
+  for (const WindowSize& size : {kCheckedSizes[0], kCheckedSizes[1]}) {
+    SCOPED_TRACE(size.name);
+    ASSERT_TRUE(resize_main(fx, view, size));
+    pump_for(std::chrono::milliseconds(400));
+    EXPECT_TRUE(save_window_picture(fx, view, std::string("join-github-token-") + size.name + ".png"));
+  }
 }
 
 TEST_F(InvitationsWindowTest, AnOwnerOnGitlabFindsTheInviteSectionAndAHandOverMessage) {

@@ -5,16 +5,22 @@
 // are saved as pictures in the build folder for a person to look at.
 #include <gtest/gtest.h>
 
+#include "ai/embedding_engine.h"
 #include "commands/identity.h"
+#include "core/embedder.h"
 #include "core/json.h"
 #include "command_table/calls.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/user_input.h"
+#include "shell/support/window_sizes.h"
 #include "support/build_paths.h"
 #include "support/fake_model_server.h"
 
 namespace zelt::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 class SettingsWindowTest : public ::testing::Test {
  protected:
@@ -65,6 +71,35 @@ TEST_F(SettingsWindowTest, TheAiPageConnectsToAModelServerAndShowsTheVerdict) {
             Json("Your own model"));
   js(view, "document.querySelector('.own-model-verdict').scrollIntoView({ block: 'center' }); return true;");
   snapshot(view, "settings-window.png");
+}
+
+// Without a model folder the AI page names the one in the person's data
+// folder, which updates never touch, at the sizes a person's window has.
+TEST_F(SettingsWindowTest, WithoutAModelTheAiPageNamesTheFolderToPutOneIn) {
+  // A computer without a model folder anywhere Zelt looks, as an installed release sees it.
+  TempDir files;
+  const fs::path folder = files / "home/.local/share/zelt/models";
+  set_embedder(fx.core(), std::make_shared<ai::EmbeddingEngine>(ai::ModelSearchInputs{
+                              std::nullopt, files / "work", files / "home/.local/lib/zelt/versions/0.3.5/bin/zelt-app", folder}));
+  WebKitWebView* view = fx.open_main();
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.titlebar-tool[title=\"Settings\"]');"));
+  ASSERT_TRUE(pointer_click(view, ".titlebar-tool[title='Settings']"));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.settings-nav-item');"));
+  ASSERT_TRUE(pointer_click(view, ".settings-nav-item .settings-nav-label", "AI"));
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.meaning-search-user-folder p');"))
+      << js(view, "return document.querySelector('.meaning-search')?.textContent ?? '';");
+  EXPECT_EQ(js(view, "return document.querySelector('.meaning-search-user-folder p').textContent;"),
+            Json("Put the model folder's files in " + folder.string() +
+                 ". Updates never touch that folder, so the model stays with every new version."));
+  for (const WindowSize& size : {kCheckedSizes[0], kCheckedSizes[1]}) {
+    SCOPED_TRACE(size.name);
+    ASSERT_TRUE(resize_main(fx, view, size));
+    js(view, "document.querySelector('.meaning-search-user-folder').scrollIntoView({ block: 'center' }); return true;");
+    pump_for(std::chrono::milliseconds(300));
+    EXPECT_TRUE(save_window_picture(fx, view, std::string("ai-page-model-folder-") + size.name + ".png"));
+  }
+  EXPECT_EQ(js(view, "return document.querySelector('.meaning-search-user-folder button').textContent;"),
+            Json("Open the folder"));
 }
 
 TEST_F(SettingsWindowTest, TheWorkflowPageSavesAndUsesTheFieldServiceExample) {

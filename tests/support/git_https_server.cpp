@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <httplib.h>
 #include <netinet/in.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -352,6 +354,30 @@ void GitHttpsServer::run_backend(const httplib::Request& req, httplib::Response&
   res.set_content(answer.body, content_type);
 }
 
+namespace {
+
+// One TLS handshake as a server that knows nothing newer than TLS 1.1 (which
+// OpenSSL allows only at security level 0), with the test authority's certificate.
+void answer_with_old_tls(int client) {
+  SSL_CTX* context = SSL_CTX_new(TLS_server_method());
+  if (!context) return;
+  SSL_CTX_set_security_level(context, 0);
+  SSL_CTX_set_min_proto_version(context, TLS1_VERSION);
+  SSL_CTX_set_max_proto_version(context, TLS1_1_VERSION);
+  SSL_CTX_set_cipher_list(context, "DEFAULT@SECLEVEL=0");
+  const TestCertificates& pair = test_certificates();
+  SSL* ssl = nullptr;
+  if (SSL_CTX_use_certificate_file(context, pair.cert_file.c_str(), SSL_FILETYPE_PEM) == 1 &&
+      SSL_CTX_use_PrivateKey_file(context, pair.key_file.c_str(), SSL_FILETYPE_PEM) == 1 &&
+      (ssl = SSL_new(context)) != nullptr && SSL_set_fd(ssl, client) == 1)
+    (void)SSL_accept(ssl);
+  if (ssl) SSL_free(ssl);
+  SSL_CTX_free(context);
+  ERR_clear_error();
+}
+
+}  // namespace
+
 SilentPort::SilentPort(Behaviour behaviour) : behaviour_(behaviour) {
   fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   sockaddr_in addr{};
@@ -371,7 +397,10 @@ SilentPort::SilentPort(Behaviour behaviour) : behaviour_(behaviour) {
       if (client < 0) continue;
       std::lock_guard lock(mutex_);
       ++accepted_;
-      if (behaviour_ == Behaviour::CloseAfterFirstBytes) {
+      if (behaviour_ == Behaviour::OldTlsOnly) {
+        answer_with_old_tls(client);
+        ::close(client);
+      } else if (behaviour_ == Behaviour::CloseAfterFirstBytes) {
         char buffer[512];
         pollfd p{client, POLLIN, 0};
         if (::poll(&p, 1, 5000) > 0) (void)::read(client, buffer, sizeof buffer);

@@ -101,11 +101,12 @@ class GitHttpsServer {
   std::vector<RecordedRequest> requests_;
 };
 
-// A port on 127.0.0.1 that accepts connections and then either never answers
-// or closes each one after its first bytes (a TLS handshake cut short).
+// A port on 127.0.0.1 that accepts connections and then either never answers,
+// closes each one after its first bytes (a TLS handshake cut short), or
+// answers the handshake offering TLS 1.1 at most (a server too old to update).
 class SilentPort {
  public:
-  enum class Behaviour { NeverAnswer, CloseAfterFirstBytes };
+  enum class Behaviour { NeverAnswer, CloseAfterFirstBytes, OldTlsOnly };
   explicit SilentPort(Behaviour behaviour);
   ~SilentPort();
   SilentPort(const SilentPort&) = delete;

@@ -118,6 +118,15 @@ void TestHttpServer::answer(const RecordedRequest& request, httplib::Response& r
         });
     return;
   }
+  if (a.zeros > 0) {
+    res.set_content_provider(a.zeros, a.content_type.c_str(),
+                             [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                               static const std::string block(1 << 20, '\0');
+                               (void)offset;
+                               return sink.write(block.data(), std::min(length, block.size()));
+                             });
+    return;
+  }
   if (a.cut_after) {
     auto body = std::make_shared<std::string>(std::move(a.body));
     const std::size_t cut = std::min(*a.cut_after, body->size());

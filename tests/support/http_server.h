@@ -4,6 +4,7 @@
 // the test process's own certificate authority (support/test_certificates.h).
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -54,6 +55,10 @@ struct TestHttpAnswer {
   std::vector<TestHttpPiece> pieces;
   // After the pieces, the connection is dropped without ending the body.
   bool drop_after_pieces = false;
+  // When not zero, the body is this many zero bytes in place of `body`, made
+  // as they go out (a large download that costs the server no memory). Give
+  // it a content type the server does not compress.
+  std::uint64_t zeros = 0;
 };
 
 // One request as the server received it.

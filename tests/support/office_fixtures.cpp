@@ -15,46 +15,95 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// An entry's bytes made as libzip asks for them (its head, the fill byte
-// repeated, its tail), so a 300 MiB entry never sits in memory.
-struct Padded {
-  const PaddedPart& part;
-  std::uint64_t given = 0;
-  std::uint64_t size() const { return part.head.size() + part.fill_size + part.tail.size(); }
+// An entry's bytes made as libzip asks for them (its head, the item
+// repeated, its tail), a block of items at a time, so a 300 MiB entry never
+// sits in memory.
+class Repeated {
+ public:
+  explicit Repeated(const RepeatedPart& part) : part_(part) {
+    const std::uint64_t item = std::max<std::uint64_t>(1, part.item.size());
+    numbered_ = part.item.find("{n}") != std::string::npos;
+    per_block_ = std::max<std::uint64_t>(1, (64 * 1024) / item);
+    if (!numbered_)
+      for (std::uint64_t i = 0; i < per_block_; ++i) block_ += part.item;
+  }
+  std::uint64_t size() const {
+    if (!numbered_) return part_.head.size() + part_.item.size() * part_.count + part_.tail.size();
+    std::uint64_t bytes = part_.head.size() + part_.tail.size();
+    for (std::uint64_t n = 0; n < part_.count; ++n) bytes += numbered(n).size();
+    return bytes;
+  }
+  void open() {
+    phase_ = 0;
+    next_ = 0;
+    fill(part_.head);
+  }
+  // Up to `len` bytes; 0 at the end.
+  std::uint64_t read(char* out, std::uint64_t len) {
+    std::uint64_t given = 0;
+    while (given < len) {
+      if (at_ == buffer_.size() && !refill()) break;
+      const std::uint64_t k = std::min<std::uint64_t>(len - given, buffer_.size() - at_);
+      std::memcpy(out + given, buffer_.data() + at_, k);
+      at_ += k;
+      given += k;
+    }
+    return given;
+  }
+
+ private:
+  std::string numbered(std::uint64_t n) const {
+    std::string item = part_.item;
+    for (auto at = item.find("{n}"); at != std::string::npos; at = item.find("{n}", at))
+      item.replace(at, 3, std::to_string(n));
+    return item;
+  }
+  void fill(std::string bytes) {
+    buffer_ = std::move(bytes);
+    at_ = 0;
+  }
+  bool refill() {
+    if (phase_ == 0) phase_ = 1;
+    if (phase_ == 1) {
+      if (next_ < part_.count) {
+        const std::uint64_t k = std::min(per_block_, part_.count - next_);
+        if (numbered_) {
+          std::string block;
+          for (std::uint64_t i = 0; i < k; ++i) block += numbered(next_ + i);
+          fill(std::move(block));
+        } else {
+          fill(k == per_block_ ? block_ : block_.substr(0, k * part_.item.size()));
+        }
+        next_ += k;
+        return true;
+      }
+      phase_ = 2;
+      fill(part_.tail);
+      return !buffer_.empty();
+    }
+    return false;
+  }
+
+  const RepeatedPart& part_;
+  bool numbered_ = false;
+  std::uint64_t per_block_ = 1;
+  int phase_ = 0;
+  std::uint64_t next_ = 0;
+  std::string block_;
+  std::string buffer_;
+  std::uint64_t at_ = 0;
 };
 
-zip_int64_t padded_callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
-  auto& padded = *static_cast<Padded*>(state);
+zip_int64_t repeated_callback(void* state, void* data, zip_uint64_t len, zip_source_cmd_t cmd) {
+  auto& repeated = *static_cast<Repeated*>(state);
   switch (cmd) {
-    case ZIP_SOURCE_OPEN: padded.given = 0; return 0;
-    case ZIP_SOURCE_READ: {
-      const zip_uint64_t n = std::min<zip_uint64_t>(len, padded.size() - padded.given);
-      auto* out = static_cast<char*>(data);
-      const std::uint64_t fill_end = padded.part.head.size() + padded.part.fill_size;
-      for (zip_uint64_t i = 0; i < n;) {
-        const std::uint64_t at = padded.given + i;
-        if (at < padded.part.head.size()) {
-          const std::uint64_t k = std::min<std::uint64_t>(n - i, padded.part.head.size() - at);
-          std::memcpy(out + i, padded.part.head.data() + at, k);
-          i += k;
-        } else if (at < fill_end) {
-          const std::uint64_t k = std::min<std::uint64_t>(n - i, fill_end - at);
-          std::memset(out + i, padded.part.fill, k);
-          i += k;
-        } else {
-          const std::uint64_t k = std::min<std::uint64_t>(n - i, padded.size() - at);
-          std::memcpy(out + i, padded.part.tail.data() + (at - fill_end), k);
-          i += k;
-        }
-      }
-      padded.given += n;
-      return static_cast<zip_int64_t>(n);
-    }
+    case ZIP_SOURCE_OPEN: repeated.open(); return 0;
+    case ZIP_SOURCE_READ: return static_cast<zip_int64_t>(repeated.read(static_cast<char*>(data), len));
     case ZIP_SOURCE_CLOSE: return 0;
     case ZIP_SOURCE_STAT: {
       auto* st = static_cast<zip_stat_t*>(data);
       zip_stat_init(st);
-      st->size = padded.size();
+      st->size = repeated.size();
       st->valid |= ZIP_STAT_SIZE;
       return sizeof(zip_stat_t);
     }
@@ -123,17 +172,24 @@ void write_zip(const fs::path& file, const std::vector<ZipPart>& parts) {
 }
 
 void write_padded_zip(const fs::path& file, const std::vector<PaddedPart>& parts) {
+  std::vector<RepeatedPart> repeated;
+  for (const auto& part : parts)
+    repeated.push_back(RepeatedPart{part.name, part.head, std::string(1, part.fill), part.fill_size, part.tail});
+  write_repeated_zip(file, repeated);
+}
+
+void write_repeated_zip(const fs::path& file, const std::vector<RepeatedPart>& parts, int level) {
   zip_t* zip = create_zip(file);
   // libzip reads the sources only at zip_close.
-  std::vector<std::unique_ptr<Padded>> sources;
+  std::vector<std::unique_ptr<Repeated>> sources;
   for (const auto& part : parts) {
-    sources.push_back(std::make_unique<Padded>(Padded{part}));
-    zip_source_t* source = zip_source_function(zip, &padded_callback, sources.back().get());
+    sources.push_back(std::make_unique<Repeated>(part));
+    zip_source_t* source = zip_source_function(zip, &repeated_callback, sources.back().get());
     const zip_int64_t index = source ? zip_file_add(zip, part.name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
-    if (index < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 1) < 0) {
+    if (index < 0 || zip_set_file_compression(zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, static_cast<zip_uint32_t>(level)) < 0) {
       if (source && index < 0) zip_source_free(source);
       zip_discard(zip);
-      throw std::runtime_error("a padded entry could not be added");
+      throw std::runtime_error("a repeated entry could not be added");
     }
   }
   close_zip(zip);

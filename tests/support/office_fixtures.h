@@ -29,6 +29,20 @@ struct PaddedPart {
 // The parts in this order, deflated, made as they are written.
 void write_padded_zip(const std::filesystem::path& file, const std::vector<PaddedPart>& parts);
 
+// An entry whose bytes are `head`, `item` `count` times, then `tail`, each
+// "{n}" in the item the repeat's number (from 0): a part of fifty million
+// empty items, or of a hundred thousand distinct ids, made as it is written.
+struct RepeatedPart {
+  std::string name;
+  std::string head;
+  std::string item;
+  std::uint64_t count = 0;
+  std::string tail;
+};
+// The parts in this order, deflated at this zlib level (9 makes the file
+// as small as its author could, 1 makes it fast).
+void write_repeated_zip(const std::filesystem::path& file, const std::vector<RepeatedPart>& parts, int level = 1);
+
 // One deflated entry of `size` zero bytes (a few hundred KB for 300 MiB). With
 // `declared_size`, both of the entry's headers then claim that size instead.
 void write_zeros_zip(const std::filesystem::path& file, const std::string& name, std::uint64_t size,

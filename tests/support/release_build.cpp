@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -40,13 +41,13 @@ std::vector<std::string> environment_with_home(const fs::path& home) {
   return env;
 }
 
-// Starts the program with its input empty and its output into these files
+// Starts the program with its input from `in` and its output into these files
 // (none: the test's own); -1 when it cannot start.
 pid_t spawn_with(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-                 const std::optional<fs::path>& out, const fs::path& err) {
+                 const std::optional<fs::path>& out, const fs::path& err, const fs::path& in = "/dev/null") {
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 0, in.c_str(), O_RDONLY, 0);
   if (out) posix_spawn_file_actions_addopen(&actions, 1, out->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   std::vector<std::string> args = argv, vars = env;
@@ -61,16 +62,26 @@ pid_t spawn_with(const std::vector<std::string>& argv, const std::vector<std::st
   return rc == 0 ? pid : -1;
 }
 
-ProgramRun run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+std::vector<std::string> this_environment() {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+ProgramRun run_with_environment(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                const std::string& input = "") {
   TempDir outputs;
-  const fs::path out = outputs / "out", err = outputs / "err";
-  pid_t pid = spawn_with(argv, env, out, err);
+  const fs::path in = outputs / "in", out = outputs / "out", err = outputs / "err";
+  write_file_atomic(in, input);
+  pid_t pid = spawn_with(argv, env, out, err, in);
   if (pid < 0) throw std::runtime_error(argv.at(0) + " could not start");
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  struct rusage usage {};
+  while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
   ProgramRun run;
   run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  run.peak_memory_kib = usage.ru_maxrss;
   run.out = read_file(out).value_or("");
   run.err = read_file(err).value_or("");
   return run;
@@ -82,20 +93,30 @@ ProgramRun run_in_home(const fs::path& home, const std::vector<std::string>& arg
   return run_with_environment(argv, environment_with_home(home));
 }
 
+ProgramRun run_with_input(const std::vector<std::string>& argv, const std::string& input) {
+  return run_with_environment(argv, this_environment(), input);
+}
+
 int start_in_home(const fs::path& home, const std::vector<std::string>& argv, const fs::path& stderr_file) {
   return spawn_with(argv, environment_with_home(home), std::nullopt, stderr_file);
 }
 
 ProgramRun run_packaging(const fs::path& out_dir, const PackagingOptions& options) {
   const MinisignKeyPair* update_key = options.update_key ? options.update_key : options.signing_key;
-  std::vector<std::string> argv = {(fs::path(source_dir()) / "packaging" / "make_package.sh").string(),
-                                   "--build-dir", build_dir(), "--out-dir", out_dir.string(),
-                                   "--version", options.version, "--feed", options.feed,
-                                   "--base-url", options.base_url};
-  if (options.signing_key) argv.insert(argv.end(), {"--signing-key", options.signing_key->secret_key_file().string()});
-  if (update_key) argv.insert(argv.end(), {"--public-key", update_key->public_key_file().string()});
+  // As a person types it in the checkout, every folder relative to it. The
+  // build itself is taken as it is (-o build): the test runs inside it.
+  const fs::path source = source_dir();
+  const auto relative = [&](const fs::path& path) { return path.lexically_relative(source).string(); };
+  std::vector<std::string> argv = {"make", "-C", source.string(), "--no-print-directory", "-o", "build", "package",
+                                   "BUILD_DIR=" + relative(build_dir()), "PACKAGE_DIR=" + relative(out_dir),
+                                   "VERSION=" + options.version, "FEED=" + options.feed, "BASE_URL=" + options.base_url};
+  if (options.signing_key) argv.push_back("SIGNING_KEY=" + relative(options.signing_key->secret_key_file()));
+  if (update_key) argv.push_back("UPDATE_PUBKEY=" + relative(update_key->public_key_file()));
+  // Not a part of another make's run: its job server is not this one's.
   std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.emplace_back(*e);
+  for (const std::string& entry : this_environment())
+    if (!entry.starts_with("MAKEFLAGS=") && !entry.starts_with("MFLAGS=") && !entry.starts_with("MAKELEVEL="))
+      env.push_back(entry);
   return run_with_environment(argv, env);
 }
 

@@ -34,15 +34,15 @@ struct Made {
 constexpr const char* kServerKey = "-newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes";
 
 // A server pair in `dir` named `stem`, signed by the authority in `ca_dir`
-// (ca.pem, ca.key), for these subject alternative names.
+// (ca.pem, ca.key), for these subject alternative names (empty: none at all).
 TestCertificates sign_server_pair(const std::filesystem::path& dir, const std::filesystem::path& ca_dir,
                                   const std::string& stem, const std::string& subject, const std::string& names) {
   {
     std::ofstream ext(dir / (stem + ".ext"));
     ext << "basicConstraints=critical,CA:FALSE\n"
            "keyUsage=critical,digitalSignature,keyEncipherment\n"
-           "extendedKeyUsage=serverAuth\n"
-           "subjectAltName=" << names << "\n";
+           "extendedKeyUsage=serverAuth\n";
+    if (!names.empty()) ext << "subjectAltName=" << names << "\n";
   }
   run_openssl(dir, std::string("req ") + kServerKey + " -subj '" + subject + "' -keyout " + stem + ".key -out " +
                        stem + ".csr");
@@ -94,6 +94,10 @@ const TestCertificates& ip_only_certificate() {
 
 const TestCertificates& other_names_certificate() {
   return authority_pair("other-names", "/CN=localhost", "DNS:localhost,IP:127.0.0.3");
+}
+
+const TestCertificates& common_name_only_certificate() {
+  return authority_pair("common-name-only", "/CN=localhost", "");
 }
 
 const TestCertificates& self_signed_certificate() {

@@ -2,12 +2,15 @@
 // Zip archives made in tests: ordinary ones through libarchive's writer, and
 // ones written byte by byte where a writer would refuse or cannot go (a NUL in
 // a name; entries compressed with bzip2, lzma, xz or zstd, whose streams
-// libarchive's filters make).
+// libarchive's filters make; headers that lie about an entry's size; a
+// gibibyte of zeros).
 #include <archive.h>
 #include <archive_entry.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -91,6 +94,7 @@ inline std::uint32_t crc32_of(std::string_view bytes) {
 
 // Zip method numbers.
 constexpr std::uint16_t kStored = 0;
+constexpr std::uint16_t kDeflated = 8;
 constexpr std::uint16_t kBzip2 = 12;
 constexpr std::uint16_t kLzma = 14;
 constexpr std::uint16_t kZstd = 93;
@@ -101,7 +105,41 @@ struct RawEntry {
   std::string bytes;
   std::uint16_t method = kStored;
   std::uint32_t unix_mode = 0100644;
+  // An entry given as its data as stored and what its headers state: one too
+  // large to hold in memory, or one whose headers lie about its size.
+  std::optional<std::string> stored;
+  std::optional<std::uint32_t> stated_size;
+  std::optional<std::uint32_t> stated_crc;
 };
+
+// `size` zero bytes as one raw Deflate stream, and their CRC-32: one
+// mebibyte compressed from a fresh start and flushed whole, repeated (no copy
+// refers back past its own start), then an empty final block. A gibibyte
+// comes to about a megabyte, as a bundle made to fill memory would.
+inline std::string deflated_zeros(std::uint64_t size, std::uint32_t& crc) {
+  constexpr std::uint64_t kChunk = 1 << 20;
+  if (size % kChunk != 0) throw std::runtime_error("whole mebibytes only");
+  const std::string zeros(kChunk, '\0');
+  z_stream z{};
+  if (deflateInit2(&z, 9, Z_DEFLATED, -15, 9, Z_DEFAULT_STRATEGY) != Z_OK) throw std::runtime_error("no deflate");
+  std::string chunk(kChunk, '\0');
+  z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(zeros.data()));
+  z.avail_in = static_cast<uInt>(zeros.size());
+  z.next_out = reinterpret_cast<Bytef*>(chunk.data());
+  z.avail_out = static_cast<uInt>(chunk.size());
+  const int rc = deflate(&z, Z_FULL_FLUSH);
+  chunk.resize(chunk.size() - z.avail_out);
+  deflateEnd(&z);
+  if (rc != Z_OK || z.avail_in != 0) throw std::runtime_error("deflate failed");
+  const auto chunk_crc = static_cast<std::uint32_t>(::crc32(0, reinterpret_cast<const Bytef*>(zeros.data()), kChunk));
+  std::string out;
+  crc = 0;
+  for (std::uint64_t done = 0; done < size; done += kChunk) {
+    out += chunk;
+    crc = static_cast<std::uint32_t>(::crc32_combine(crc, chunk_crc, static_cast<z_off_t>(kChunk)));
+  }
+  return out + std::string("\x03\x00", 2);
+}
 
 // The entry's data as its method stores it.
 inline std::string entry_data(const RawEntry& e, std::uint16_t& flags) {
@@ -140,9 +178,10 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
   std::string directory;
   for (const auto& e : entries) {
     std::uint16_t flags = 0x0800;  // UTF-8 names
-    const std::string data = entry_data(e, flags);
+    const std::string data = e.stored ? *e.stored : entry_data(e, flags);
     const std::uint32_t offset = static_cast<std::uint32_t>(out.size());
-    const std::uint32_t crc = crc32_of(e.bytes);
+    const std::uint32_t crc = e.stated_crc ? *e.stated_crc : crc32_of(e.bytes);
+    const std::uint32_t size = e.stated_size ? *e.stated_size : static_cast<std::uint32_t>(e.bytes.size());
     const std::uint16_t needed = e.method == kStored ? 10 : 63;
     put32(out, 0x04034b50);
     put16(out, needed);
@@ -152,7 +191,7 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
     put16(out, 0x21);  // 1980-01-01
     put32(out, crc);
     put32(out, static_cast<std::uint32_t>(data.size()));
-    put32(out, static_cast<std::uint32_t>(e.bytes.size()));
+    put32(out, size);
     put16(out, static_cast<std::uint32_t>(e.name.size()));
     put16(out, 0);
     out += e.name;
@@ -167,7 +206,7 @@ inline void write_raw_zip(const std::filesystem::path& path, const std::vector<R
     put16(directory, 0x21);
     put32(directory, crc);
     put32(directory, static_cast<std::uint32_t>(data.size()));
-    put32(directory, static_cast<std::uint32_t>(e.bytes.size()));
+    put32(directory, size);
     put16(directory, static_cast<std::uint32_t>(e.name.size()));
     put16(directory, 0);
     put16(directory, 0);

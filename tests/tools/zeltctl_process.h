@@ -56,6 +56,20 @@ class ZeltctlProcess {
     for (int c; (c = std::fgetc(out_)) != EOF && c != '\n';) answer.push_back(static_cast<char>(c));
     return answer;
   }
+  // Sends one "NAME JSON" line without waiting for its answer.
+  void send(const std::string& line) {
+    std::fputs((line + "\n").c_str(), in_);
+    std::fflush(in_);
+  }
+  // Kills the process at once, as a power cut or `kill -9` would, and waits for it.
+  void kill() {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = 0;
+    std::fclose(in_);
+    std::fclose(out_);
+  }
   // Ends the input and waits for the process (which waits for its tasks); its exit status.
   int finish() {
     if (pid_ <= 0) return exit_status_;

@@ -25,20 +25,21 @@ std::array<double, kEmbeddingDimensions> widened(std::span<const float> query) {
 
 }  // namespace
 
-void NodeVectors::catch_up(db::DatabaseSlot& slot) {
+void NodeVectors::catch_up(db::DatabaseSlot& slot, CatchUpReach reach) {
   catch_up_in_slices<Changes>(
       slot, hold_,
-      [this](db::Connection& conn, Changes& changes, const HoldBudget& budget) {
-        return read_step(conn, changes, budget);
+      [this, reach](db::Connection& conn, Changes& changes, const HoldBudget& budget, bool first) {
+        return read_step(conn, changes, budget, first && reach == CatchUpReach::Everything);
       },
       [this](Changes& changes) { apply(changes); });
 }
 
 bool NodeVectors::current(db::Connection& conn) { return progress_.current(conn, kTables); }
 
-bool NodeVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
+bool NodeVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget,
+                            bool outside_commits) {
   return read_within_budget(
-      conn, progress_, kTables, changes, budget,
+      conn, progress_, kTables, changes, budget, outside_commits,
       [this](db::Connection& c, Changes& ch) {
         const std::size_t before = ch.rows.size();
         const auto last = read_node_vector_rows(c, progress_.next_rowid(), kNodesPerBatch, ch.rows);
@@ -71,20 +72,13 @@ bool NodeVectors::read_changed(db::Connection& conn, Changes& changes) {
 }
 
 void NodeVectors::apply(Changes& changes) {
-  if (changes.start_over) clear();
   for (const std::int64_t node : changes.gone) remove(node);
   for (auto& row : changes.rows) {
     remove(row.node_rowid);
     if (row.embedding_rowid) insert(row);
   }
-}
-
-void NodeVectors::clear() {
-  partitions_.clear();
-  orgs_ = InternedTexts();
-  located_.clear();
-  embedding_node_.clear();
-  similar_faults_.clear();
+  if (changes.sweep_ended)
+    for (const std::int64_t node : rows_left_unswept(located_, progress_.sweep())) remove(node);
 }
 
 NodeVectors::Partition& NodeVectors::partition(std::uint32_t id) {
@@ -96,7 +90,7 @@ void NodeVectors::insert(NodeVectorRow& row) {
   const std::uint32_t org = row.org_id ? orgs_.hold(*row.org_id) : 0;
   Partition& p = partition(org);
   const Entry entry{row.node_rowid, *row.embedding_rowid, row.approved, row.live};
-  Location at{org, 0, false};
+  Location at{org, 0, false, progress_.sweep()};
   if (row.stored.size() == kEmbeddingBlobBytes) {
     const std::vector<float> values = decode_embedding(row.stored);
     at.index = p.slab.add(std::span<const float, kEmbeddingDimensions>(values.data(), kEmbeddingDimensions));

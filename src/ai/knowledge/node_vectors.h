@@ -5,10 +5,12 @@
 //
 // Keeping in step: the connection records the rowid of every node and stored
 // vector written since (see db::RowChanges); before each ranking those rows are
-// read again, a slice per hold of the guard, until none is left, so the copy
-// is then exactly what the database holds. The first reading goes the same way
-// in slices of nodes by rowid. A new connection, another connection's commit
-// (PRAGMA data_version) or too many changes at once start the copy over.
+// read again, a slice per hold of the guard, until none is left. The first
+// reading goes the same way in slices of nodes by rowid, and so does a sweep
+// over the copy (CopyProgress) when another connection has committed since
+// the last one began (PRAGMA data_version), the connection is new or too many
+// changes came at once. The copy then holds every row as committed before the
+// ranking's catch-up began, however often others commit meanwhile.
 //
 // The rankings answer exactly what reading every candidate row would: the same
 // sums in the same order, equal scores in the order the database gives the
@@ -35,8 +37,8 @@ namespace zelt::ai {
 
 class NodeVectors {
  public:
-  // Changed rows read again in one batch, and nodes read in one batch of the
-  // first reading; a hold of the guard reads batches until its budget is spent.
+  // Changed rows read again in one batch, and nodes read in one batch of a
+  // sweep; a hold of the guard reads batches until its budget is spent.
   static constexpr std::size_t kRowsPerBatch = 8;
   static constexpr std::size_t kNodesPerBatch = 32;
 
@@ -44,10 +46,11 @@ class NodeVectors {
   std::mutex& mutex() { return mutex_; }
 
   // Brings the copy up to the database, each hold of the guard a slice long.
-  void catch_up(db::DatabaseSlot& slot);
+  void catch_up(db::DatabaseSlot& slot, CatchUpReach reach = CatchUpReach::Everything);
   // How long a hold keeps reading batches (0: one batch per hold).
   void set_hold(std::chrono::microseconds hold) { hold_ = hold; }
-  // Whether the copy is still what the database holds (called under the guard).
+  // Whether the copy still holds what it caught up to, with nothing written on
+  // this connection since (called under the guard).
   bool current(db::Connection& conn);
 
   // The best `limit` approved nodes of the space for the query: scores as
@@ -83,19 +86,19 @@ class NodeVectors {
     std::uint32_t partition = 0;  // 0: the nodes whose space is not a text
     std::uint32_t index = 0;      // slab slot, or place among the odd
     bool odd = false;
+    std::uint64_t sweep = 0;      // the sweep under way when the row was read
   };
   struct Changes {
-    bool start_over = false;
+    bool sweep_ended = false;
     std::vector<NodeVectorRow> rows;
     std::vector<std::int64_t> gone;  // node rowids
   };
 
   // One hold of the guard's worth of reading; true when more is left.
-  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget);
+  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget, bool outside_commits);
   // One batch of changed rows; false when the recorded changes were lost.
   bool read_changed(db::Connection& conn, Changes& changes);
   void apply(Changes& changes);
-  void clear();
   void remove(std::int64_t node_rowid);
   void insert(NodeVectorRow& row);
   Partition& partition(std::uint32_t id);
@@ -112,16 +115,18 @@ class NodeVectors {
 };
 
 // Ranks from the copy, then reads the answered nodes' columns by rowid (?1 of
-// `columns`) in one hold of the guard. When the database changed in between,
-// the copy catches up and ranks again; after a few tries the answer is read as
-// the rows stand then, leaving out any node deleted since it was ranked.
+// `columns`) in one hold of the guard. When this connection wrote in between,
+// the copy catches up with those writes and ranks again; after a few tries the
+// answer is read as the rows stand then, leaving out any node deleted since it
+// was ranked. Other connections' commits after the first catch-up began are
+// later than the search and send it round no more.
 inline constexpr int kRankingTries = 4;
 
 template <class Answer, class Rank, class Make>
 std::vector<Answer> answer_ranked_nodes(db::DatabaseSlot& slot, NodeVectors& vectors, Rank&& rank,
                                         std::string_view columns, Make&& make) {
   for (int attempt = 1;; ++attempt) {
-    vectors.catch_up(slot);
+    vectors.catch_up(slot, attempt == 1 ? CatchUpReach::Everything : CatchUpReach::OwnWrites);
     const std::vector<ScoredRow> ranked = rank();
     db::DatabaseGuard guard(slot);
     db::Connection& conn = guard.conn();

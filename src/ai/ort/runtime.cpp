@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -24,6 +26,13 @@ std::filesystem::path executable_folder() {
 
 }  // namespace
 
+void turn_off_runtime_telemetry() {
+  constexpr const char* kVariable = "ORT_DISABLE_TELEMETRY";
+  const char* value = std::getenv(kVariable);
+  if (value && std::string_view(value) == "1") return;
+  ::setenv(kVariable, "1", 1);
+}
+
 void check(const Api& api, OrtStatus* status) {
   if (!status) return;
   const char* text = api.GetErrorMessage(status);
@@ -39,6 +48,7 @@ std::vector<std::filesystem::path> default_runtime_candidates() {
 }
 
 std::shared_ptr<const Runtime> open_runtime(const std::vector<std::filesystem::path>& candidates) {
+  turn_off_runtime_telemetry();
   void* handle = nullptr;
   std::filesystem::path library;
   std::string last_error = "no place to look for the ONNX Runtime library";

@@ -26,6 +26,14 @@ struct Runtime {
   OrtEnv* env = nullptr;
 };
 
+// Turns ONNX Runtime's telemetry off for this process before the library is
+// loaded: on Linux it would otherwise keep a device id under the user's cache
+// folder and send usage events to Microsoft. Its variable
+// ORT_DISABLE_TELEMETRY is read once, as the runtime's environment is made,
+// so the programs set it at their start, while they run one thread, and
+// open_runtime sets it when they have not.
+void turn_off_runtime_telemetry();
+
 // Throws OrtFailure with the status's message, after releasing it.
 void check(const Api& api, OrtStatus* status);
 

@@ -1,7 +1,5 @@
 #include "commands/sync/bundle.h"
 
-#include <unistd.h>
-
 #include <mutex>
 #include <string_view>
 #include <system_error>
@@ -20,6 +18,7 @@
 #include "sync/import/import_apply.h"
 #include "sync/import/import_checks.h"
 #include "sync/import/import_context.h"
+#include "sync/import/skipped_parts.h"
 #include "sync/space/machine_identity.h"
 #include "sync/space/own_space.h"
 #include "sync/space/progress.h"
@@ -108,23 +107,16 @@ sync::ExportReport write_sync_bundle(Core& core, const fs::path& data_dir, const
   }();
   const auto context = bundle_export_context(core, data_dir, args.org_id, sync::load_machine_identity(core, data_dir));
   const fs::path dest = args.dest_path;
-  bool created = false;
-  try {
-    if (dest.has_parent_path()) create_dirs(dest.parent_path());
-    sync::ZipTarget target(dest);
-    created = true;
-    sync::DatabaseRunner runner(core.database());
-    auto report = sync::export_space(runner, target, context, [&](db::Connection& conn, const sync::ExportReport& r) {
-      insert_sync_log(core, conn, args.org_id, "export", args.dest_path, std::nullopt, sync::export_report_to_json(r));
-    });
-    target.finish();
-    return report;
-  } catch (...) {
-    // Only a file this export made is taken away: a path it could not open may
-    // be someone else's.
-    if (created) ::unlink(dest.c_str());
-    throw;
-  }
+  if (dest.has_parent_path()) create_dirs(dest.parent_path());
+  // The bundle replaces a file of that name only once it is whole: a failed
+  // or killed export leaves the earlier one as it was.
+  sync::ZipTarget target(dest);
+  sync::DatabaseRunner runner(core.database());
+  auto report = sync::export_space(runner, target, context, [&](db::Connection& conn, const sync::ExportReport& r) {
+    insert_sync_log(core, conn, args.org_id, "export", args.dest_path, std::nullopt, sync::export_report_to_json(r));
+  });
+  target.finish();
+  return report;
 }
 
 sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const ImportBundleArgs& args) {
@@ -152,7 +144,9 @@ sync::ImportReport read_sync_bundle(Core& core, const fs::path& data_dir, const 
   ImportFolder folder(sync_dir / (std::string(kImportFolderPrefix) + new_uuid()));
   const sync::SyncTree tree = reader.unpack(folder.path());
 
+  sync::refuse_skipped_manifest(reader.skipped_parts());
   auto report = sync::check_import_source(tree, context);
+  sync::warn_of_skipped_parts(reader.skipped_parts(), report);
   sync::import_bundle_files(folder.path(), context, report);
   sync::DatabaseRunner runner(core.database());
   runner([&](db::Connection& conn) {

@@ -1,8 +1,10 @@
 #include "documents/office/chart_text.h"
 
-#include <algorithm>
+#include <map>
 
+#include "documents/office/distinct_names.h"
 #include "documents/office/skipped_markup.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -42,11 +44,17 @@ class ChartTextHandler : public XmlHandler {
     if ((name == "t" || name == "v") && taking_) take_piece(name);
     taking_ = false;
     if (name == "title" && title_ && open_.size() == title_depth_) {
-      if (title_ == &axis_title_ && !axis_title_.empty()) axis_titles_.push_back(std::move(axis_title_));
+      if (title_ == &axis_title_ && !axis_title_.empty() && pieces_.add()) {
+        kept_pieces_ += axis_title_.size();
+        axis_titles_.push_back(std::move(axis_title_));
+      }
       axis_title_.clear();
       title_ = nullptr;
     } else if (name == "tx" && where_ == Where::SeriesName && !open_.empty() && open_.back() == "ser") {
-      if (!value_.empty()) series_.push_back(std::move(value_));
+      if (!value_.empty() && pieces_.add()) {
+        kept_pieces_ += value_.size();
+        series_.push_back(std::move(value_));
+      }
       value_.clear();
       where_ = Where::None;
     } else if (name == "cat" && where_ == Where::Category && !open_.empty() && open_.back() == "ser") {
@@ -62,10 +70,11 @@ class ChartTextHandler : public XmlHandler {
 
   std::uint64_t kept_bytes() const override {
     std::uint64_t kept = chart_title_.size() + axis_title_.size() + value_.size() + piece_.size();
-    for (const auto& s : series_) kept += s.size();
-    for (const auto& s : categories_) kept += s.size();
-    for (const auto& s : axis_titles_) kept += s.size();
-    return kept;
+    return kept + kept_pieces_ + skipped_.kept_bytes();
+  }
+  const KeptCount* passed_count() const override {
+    if (const auto* namespaces = skipped_.passed_count()) return namespaces;
+    return pieces_.passed() ? &pieces_ : nullptr;
   }
 
   std::string take() {
@@ -76,7 +85,7 @@ class ChartTextHandler : public XmlHandler {
     };
     if (!chart_title_.empty()) out += chart_title_ + "\n";
     line(series_);
-    line(categories_);
+    line(categories_.take());
     for (const auto& title : axis_titles_) out += title + "\n";
     return out;
   }
@@ -89,9 +98,11 @@ class ChartTextHandler : public XmlHandler {
       *title_ += piece_;
     } else if (where_ == Where::SeriesName && name == "v") {
       value_ += piece_;
-    } else if (where_ == Where::Category && name == "v" && !piece_.empty() &&
-               std::find(categories_.begin(), categories_.end(), piece_) == categories_.end()) {
-      categories_.push_back(piece_);
+    } else if (where_ == Where::Category && name == "v" && !piece_.empty() && !categories_.contains(piece_) &&
+               pieces_.add()) {
+      categories_.add(piece_);
+      // Kept twice: in order and for the look-up.
+      kept_pieces_ += 2 * piece_.size();
     }
   }
 
@@ -107,7 +118,10 @@ class ChartTextHandler : public XmlHandler {
   Where where_ = Where::None;
   std::string value_;
   std::vector<std::string> series_;
-  std::vector<std::string> categories_;
+  DistinctNames categories_;
+  // The series, categories and axis titles kept, and the bytes they hold.
+  KeptCount pieces_{kMostRelationships, "series, categories and axis titles in one chart"};
+  std::uint64_t kept_pieces_ = 0;
   bool taking_ = false;
   std::string piece_;
 };
@@ -123,15 +137,16 @@ std::string read_chart_text(DocumentZip& zip, std::string_view chart_part) {
 
 std::string slide_charts_text(DocumentZip& zip, const PartRelationships& slide_relationships,
                               const std::vector<std::string>& chart_ids) {
+  // The first chart relationship with an id names its part.
+  std::map<std::string_view, std::string_view> charts;
+  for (const auto& r : slide_relationships.relationships)
+    if (r.type.ends_with("/chart")) charts.emplace(r.id, r.part_name);
   std::string out;
-  std::vector<std::string> read;
+  DistinctNames read;
   for (const auto& id : chart_ids) {
-    const auto found = std::find_if(slide_relationships.relationships.begin(), slide_relationships.relationships.end(),
-                                    [&](const PartRelationship& r) { return r.id == id && r.type.ends_with("/chart"); });
-    if (found == slide_relationships.relationships.end()) continue;
-    if (std::find(read.begin(), read.end(), found->part_name) != read.end()) continue;
-    read.push_back(found->part_name);
-    out += read_chart_text(zip, found->part_name);
+    const auto found = charts.find(id);
+    if (found == charts.end() || !read.add(found->second)) continue;
+    out += read_chart_text(zip, found->second);
   }
   return out;
 }

@@ -15,6 +15,7 @@
 #include "documents/office/part_relationships.h"
 #include "documents/office/slide_notes.h"
 #include "documents/office/slide_text.h"
+#include "documents/units/kept_count.h"
 #include "documents/zip/document_zip.h"
 
 namespace zelt::documents {
@@ -27,6 +28,8 @@ ExtractedText extract_pptx_text(const std::filesystem::path& file) {
     throw AppError::other(fmt::format("Failed to open PPTX as zip: {}", e.what()));
   }
   std::vector<std::string> names = zip->entry_names(is_slide_part);
+  if (KeptCount slides(kMostSlides, "slides"); !slides.add(names.size()))
+    throw AppError::other(fmt::format("the deck holds {}", slides.over_text()));
   std::sort(names.begin(), names.end());
   std::string text;
   std::size_t counter = 0;

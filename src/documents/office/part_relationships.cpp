@@ -1,6 +1,7 @@
 #include "documents/office/part_relationships.h"
 
 #include "documents/office/part_names.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -19,16 +20,19 @@ class RelationshipHandler : public XmlHandler {
     const auto mode = attributes.find("TargetMode");
     if (!id || !target) return;
     if (mode && *mode == "External") return;
+    if (!count_.add()) return;
     out_.push_back({std::string(*id), std::string(type.value_or("")), resolve_part_target(base_, *target)});
     kept_ += out_.back().id.size() + out_.back().type.size() + out_.back().part_name.size();
   }
   std::uint64_t kept_bytes() const override { return kept_; }
   bool takes_text() const override { return false; }
+  const KeptCount* passed_count() const override { return count_.passed() ? &count_ : nullptr; }
 
  private:
   std::string_view base_;
   std::vector<PartRelationship>& out_;
   std::uint64_t kept_ = 0;
+  KeptCount count_{kMostRelationships, "relationships"};
 };
 
 }  // namespace

@@ -1,11 +1,11 @@
 #include "documents/office/read_docx_units.h"
 
-#include <algorithm>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "documents/office/distinct_names.h"
 #include "documents/office/image_relationships.h"
 #include "documents/office/word_margin_text.h"
 #include "documents/office/word_text.h"
@@ -46,11 +46,10 @@ ExtractedText extract_docx_text(const std::filesystem::path& file) {
 std::vector<std::string> list_docx_media(const std::filesystem::path& file) {
   std::optional<DocumentZip> zip;
   open_docx(zip, file);
-  std::vector<std::string> names;
-  for (auto& relationship : read_image_relationships(*zip, "word/_rels/document.xml.rels", "word"))
-    if (std::find(names.begin(), names.end(), relationship.part_name) == names.end())
-      names.push_back(std::move(relationship.part_name));
-  return names;
+  DistinctNames names;
+  for (const auto& relationship : read_image_relationships(*zip, "word/_rels/document.xml.rels", "word"))
+    names.add(relationship.part_name);
+  return names.take();
 }
 
 DocUnits read_docx_units(const std::filesystem::path& file) {

@@ -1,6 +1,7 @@
 #include "documents/office/read_pptx_units.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -12,11 +13,13 @@
 #include "core/error.h"
 #include "core/utf8_text.h"
 #include "documents/office/chart_text.h"
+#include "documents/office/distinct_names.h"
 #include "documents/office/image_relationships.h"
 #include "documents/office/part_names.h"
 #include "documents/office/part_relationships.h"
 #include "documents/office/slide_notes.h"
 #include "documents/office/slide_text.h"
+#include "documents/units/kept_count.h"
 #include "documents/zip/document_zip.h"
 
 namespace zelt::documents {
@@ -32,15 +35,14 @@ std::vector<std::string> slide_pictures(DocumentZip& zip, const std::string& sli
   try {
     const auto ids = slide_picture_ids(zip, slide_part);
     if (ids.empty() || !relationships.read()) return {};
+    // The first relationship with an id names its picture.
+    std::map<std::string_view, std::string_view> by_id;
     const auto pictures = image_relationships_of(relationships);
-    std::vector<std::string> names;
-    for (const auto& id : ids) {
-      const auto found =
-          std::find_if(pictures.begin(), pictures.end(), [&](const ImageRelationship& r) { return r.id == id; });
-      if (found == pictures.end()) continue;
-      if (std::find(names.begin(), names.end(), found->part_name) == names.end()) names.push_back(found->part_name);
-    }
-    return names;
+    for (const auto& picture : pictures) by_id.emplace(picture.id, picture.part_name);
+    DistinctNames names;
+    for (const auto& id : ids)
+      if (const auto found = by_id.find(id); found != by_id.end()) names.add(found->second);
+    return names.take();
   } catch (const AppError&) {
     return {};
   }
@@ -59,8 +61,12 @@ DocUnits read_pptx_units(const std::filesystem::path& file) {
 
   std::vector<std::string> slides;
   std::set<std::string, std::less<>> parts;
+  KeptCount slide_count(kMostSlides, "slides");
   for (auto& name : zip.entry_names([](std::string_view) { return true; })) {
-    if (is_slide_part(name)) slides.push_back(name);
+    if (is_slide_part(name)) {
+      if (!slide_count.add()) throw AppError::other(fmt::format("the deck holds {}", slide_count.over_text()));
+      slides.push_back(name);
+    }
     parts.insert(std::move(name));
   }
   const auto in_archive = [&](std::string_view name) { return parts.contains(name); };

@@ -34,7 +34,17 @@ bool SkippedMarkup::start(std::string_view name, const XmlAttributes& attributes
     return true;
   }
   attributes.each([&](std::string_view attribute, std::string_view value) {
-    if (attribute.starts_with("xmlns:")) namespaces_.insert_or_assign(std::string(attribute.substr(6)), std::string(value));
+    if (!attribute.starts_with("xmlns:")) return;
+    const std::string_view prefix = attribute.substr(6);
+    // A prefix declared again (on each drawing, say) takes its new name; only
+    // a new prefix is one more kept.
+    if (const auto found = namespaces_.find(prefix); found != namespaces_.end()) {
+      namespace_bytes_ = namespace_bytes_ - found->second.size() + value.size();
+      found->second = value;
+    } else if (declarations_.add()) {
+      namespace_bytes_ += prefix.size() + value.size();
+      namespaces_.emplace(prefix, value);
+    }
   });
   bool leave_out = std::find(left_out_.begin(), left_out_.end(), name) != left_out_.end();
   if (name == "AlternateContent") {

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -26,6 +27,10 @@ class SkippedMarkup {
   bool end(std::string_view local_name);
   // Inside left-out markup: text events are to be ignored.
   bool skipping() const { return skip_depth_ > 0; }
+  // What the namespace prefixes declared so far hold, for the reader's
+  // handler to count with what it keeps, and their count once past its cap.
+  std::uint64_t kept_bytes() const { return namespace_bytes_; }
+  const KeptCount* passed_count() const { return declarations_.passed() ? &declarations_ : nullptr; }
 
  private:
   bool understood(std::string_view requires_prefixes) const;
@@ -33,6 +38,8 @@ class SkippedMarkup {
   std::vector<std::string_view> left_out_;
   // Namespace declarations seen so far, prefix to name.
   std::map<std::string, std::string, std::less<>> namespaces_;
+  std::uint64_t namespace_bytes_ = 0;
+  KeptCount declarations_{kMostRelationships, "namespace prefixes"};
   // One entry per open AlternateContent: whether a branch of it was taken.
   std::vector<bool> branch_taken_;
   int skip_depth_ = 0;

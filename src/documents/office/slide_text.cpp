@@ -1,11 +1,12 @@
 #include "documents/office/slide_text.h"
 
-#include <algorithm>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "documents/office/distinct_names.h"
 #include "documents/office/skipped_markup.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -16,6 +17,8 @@ class SlideTextHandler : public XmlHandler {
  public:
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (skipped_.start(name, attributes)) return;
+    // Each starts a line or a field of the text, also when it holds none.
+    if ((name == "p" || name == "tr" || name == "tc") && !lines_.add()) return;
     if (name == "p") {
       line_break();
     } else if (name == "br") {
@@ -34,7 +37,10 @@ class SlideTextHandler : public XmlHandler {
         blank_due_ = false;
       }
     } else if (name == "chart") {
-      if (const auto id = attributes.find("id")) chart_ids_.emplace_back(*id);
+      if (const auto id = attributes.find("id"); id && charts_.add()) {
+        chart_ids_.emplace_back(*id);
+        chart_id_bytes_ += id->size();
+      }
     }
   }
   void on_end(std::string_view name) override {
@@ -48,7 +54,12 @@ class SlideTextHandler : public XmlHandler {
     blank_due_ = false;
     text_.append(text);
   }
-  std::uint64_t kept_bytes() const override { return text_.size(); }
+  std::uint64_t kept_bytes() const override { return text_.size() + chart_id_bytes_ + skipped_.kept_bytes(); }
+  const KeptCount* passed_count() const override {
+    if (lines_.passed()) return &lines_;
+    if (const auto* namespaces = skipped_.passed_count()) return namespaces;
+    return charts_.passed() ? &charts_ : nullptr;
+  }
   std::string take() { return std::move(text_); }
   std::vector<std::string> take_chart_ids() { return std::move(chart_ids_); }
 
@@ -71,6 +82,9 @@ class SlideTextHandler : public XmlHandler {
   std::size_t cell_start_ = 0;
   bool blank_due_ = false;
   std::vector<std::string> chart_ids_;
+  std::uint64_t chart_id_bytes_ = 0;
+  KeptCount lines_{kMostParagraphs, "paragraphs, table rows and cells"};
+  KeptCount charts_{kMostRelationships, "charts"};
 };
 
 class PictureIdHandler : public XmlHandler {
@@ -78,18 +92,21 @@ class PictureIdHandler : public XmlHandler {
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (name != "blip") return;
     for (const auto id : attributes.find_all("embed")) {
-      if (std::find(ids_.begin(), ids_.end(), id) != ids_.end()) continue;
-      ids_.emplace_back(id);
-      kept_ += id.size();
+      if (ids_.contains(id) || !count_.add()) continue;
+      ids_.add(id);
+      // Kept twice: in order and for the look-up.
+      kept_ += 2 * id.size();
     }
   }
   std::uint64_t kept_bytes() const override { return kept_; }
   bool takes_text() const override { return false; }
-  std::vector<std::string> take() { return std::move(ids_); }
+  const KeptCount* passed_count() const override { return count_.passed() ? &count_ : nullptr; }
+  std::vector<std::string> take() { return ids_.take(); }
 
  private:
-  std::vector<std::string> ids_;
+  DistinctNames ids_;
   std::uint64_t kept_ = 0;
+  KeptCount count_{kMostRelationships, "pictures"};
 };
 
 }  // namespace

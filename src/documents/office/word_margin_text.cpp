@@ -1,9 +1,11 @@
 #include "documents/office/word_margin_text.h"
 
-#include <algorithm>
+#include <map>
+#include <set>
 #include <string_view>
 
 #include "core/utf8_text.h"
+#include "documents/office/distinct_names.h"
 #include "documents/office/part_relationships.h"
 #include "documents/office/word_text.h"
 
@@ -15,33 +17,31 @@ constexpr std::string_view kDocumentRelationships = "word/_rels/document.xml.rel
 
 // The parts named by these ids, in their order, each once.
 std::vector<std::string> parts_of(const PartRelationships& relationships, const std::vector<std::string>& ids) {
-  std::vector<std::string> parts;
-  for (const auto& id : ids) {
-    const auto found = std::find_if(relationships.relationships.begin(), relationships.relationships.end(),
-                                    [&](const PartRelationship& r) { return r.id == id; });
-    if (found != relationships.relationships.end() &&
-        std::find(parts.begin(), parts.end(), found->part_name) == parts.end())
-      parts.push_back(found->part_name);
-  }
-  return parts;
+  // The first relationship with an id names its part.
+  std::map<std::string_view, std::string_view> by_id;
+  for (const auto& r : relationships.relationships) by_id.emplace(r.id, r.part_name);
+  DistinctNames parts;
+  for (const auto& id : ids)
+    if (const auto found = by_id.find(id); found != by_id.end()) parts.add(found->second);
+  return parts.take();
 }
 
 std::vector<std::string> parts_of_type(const PartRelationships& relationships, std::string_view type_end) {
-  std::vector<std::string> parts;
+  DistinctNames parts;
   for (const auto& r : relationships.relationships)
-    if (r.type.ends_with(type_end) && std::find(parts.begin(), parts.end(), r.part_name) == parts.end())
-      parts.push_back(r.part_name);
-  return parts;
+    if (r.type.ends_with(type_end)) parts.add(r.part_name);
+  return parts.take();
 }
 
 void append_section(std::string& out, DocumentZip& zip, std::string_view mark, const std::vector<std::string>& parts,
                     WordPartKind kind) {
   std::vector<std::string> texts;
+  std::set<std::string, std::less<>> seen;
   for (const auto& part : parts) {
     PartWordText read = read_part_word_text(zip, part, kind);
     if (!read.read.ok() || trim_white_space(read.text).empty()) continue;
     if (read.text.back() != '\n') read.text += '\n';
-    if (std::find(texts.begin(), texts.end(), read.text) == texts.end()) texts.push_back(std::move(read.text));
+    if (seen.insert(read.text).second) texts.push_back(std::move(read.text));
   }
   if (texts.empty()) return;
   out += mark;

@@ -1,6 +1,7 @@
 #include "documents/office/word_text.h"
 
 #include "documents/office/skipped_markup.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -15,6 +16,8 @@ class WordTextHandler : public XmlHandler {
 
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (skipped_.start(name, attributes)) return;
+    // Each starts a line or a field of the text, also when it holds none.
+    if ((name == "p" || name == "tr" || name == "tc") && !lines_.add()) return;
     if (name == "t") {
       taking_ = true;
       piece_.clear();
@@ -35,7 +38,10 @@ class WordTextHandler : public XmlHandler {
       // A paragraph inside a paragraph is a text box's: it stands on its own line.
       if (paragraph_depth_++ > 0 && !text_.empty() && text_.back() != '\n') break_or_blank("\n", false);
     } else if (name == "headerReference" || name == "footerReference") {
-      if (const auto id = attributes.find("id")) (name == "headerReference" ? header_ids_ : footer_ids_).emplace_back(*id);
+      if (const auto id = attributes.find("id"); id && margin_references_.add()) {
+        (name == "headerReference" ? header_ids_ : footer_ids_).emplace_back(*id);
+        margin_id_bytes_ += id->size();
+      }
     } else if (kind_ == WordPartKind::Notes && (name == "footnote" || name == "endnote")) {
       note_start_ = text_.size();
     }
@@ -70,7 +76,14 @@ class WordTextHandler : public XmlHandler {
     if (taking_ && !skipped_.skipping()) piece_.append(text);
   }
 
-  std::uint64_t kept_bytes() const override { return text_.size() + piece_.size(); }
+  std::uint64_t kept_bytes() const override {
+    return text_.size() + piece_.size() + margin_id_bytes_ + skipped_.kept_bytes();
+  }
+  const KeptCount* passed_count() const override {
+    if (lines_.passed()) return &lines_;
+    if (const auto* namespaces = skipped_.passed_count()) return namespaces;
+    return margin_references_.passed() ? &margin_references_ : nullptr;
+  }
 
   std::string take() { return any_text_ ? std::move(text_) : std::string(); }
   std::vector<std::string> take_header_ids() { return std::move(header_ids_); }
@@ -138,6 +151,9 @@ class WordTextHandler : public XmlHandler {
   std::size_t note_start_ = 0;
   std::vector<std::string> header_ids_;
   std::vector<std::string> footer_ids_;
+  std::uint64_t margin_id_bytes_ = 0;
+  KeptCount lines_{kMostParagraphs, "paragraphs, table rows and cells"};
+  KeptCount margin_references_{kMostRelationships, "header and footer references"};
 };
 
 }  // namespace

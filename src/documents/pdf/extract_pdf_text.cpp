@@ -15,6 +15,7 @@
 #include "core/files.h"
 #include "core/utf8_text.h"
 #include "documents/pdf/content_text.h"
+#include "documents/pdf/pages_at_once.h"
 #include "documents/pdf/form_values.h"
 #include "documents/pdf/pdf_object_model.h"
 
@@ -44,6 +45,7 @@ ExtractedText extract_pdf_text(const std::filesystem::path& file) {
   } catch (const std::exception& e) {
     throw AppError::other(fmt::format("Failed to load PDF: {}", e.what()));
   }
+  check_pages_at_once(pages.size());
   PdfFormValues form(*doc.pdf);
   std::string text;
   for (std::size_t i = 0; i < pages.size(); ++i) {

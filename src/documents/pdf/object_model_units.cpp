@@ -15,6 +15,7 @@
 #include "core/error.h"
 #include "core/files.h"
 #include "documents/pdf/content_text.h"
+#include "documents/pdf/pages_at_once.h"
 #include "documents/pdf/form_values.h"
 #include "documents/pdf/pdf_object_model.h"
 #include "documents/pdf/pdf_page_unit.h"
@@ -43,6 +44,7 @@ DocUnits read_object_model_units(const std::filesystem::path& file, std::optiona
   DocUnits out = empty_pdf_units(total);
   const UnitRange range = unit_range(total, unit_start, unit_end);
   if (range.empty()) return out;
+  check_pages_at_once(range.end - range.start + 1);
   PdfFormValues form(*doc.pdf);
   for (std::uint32_t p = range.start; p <= range.end; ++p)
     out.units.push_back(

@@ -10,6 +10,7 @@
 
 #include <qpdf/QPDFPageDocumentHelper.hh>
 
+#include "documents/pdf/pages_at_once.h"
 #include "documents/pdf/pdf_page_unit.h"
 #include "documents/pdf/pdfium_document.h"
 #include "documents/pdf/form_values.h"
@@ -141,6 +142,7 @@ DocUnits read_pdfium_units(const Api& api, const std::filesystem::path& file,
   DocUnits out = empty_pdf_units(total);
   const UnitRange range = unit_range(total, unit_start, unit_end);
   if (range.empty()) return out;
+  check_pages_at_once(range.end - range.start + 1);
   DocumentForm form(file, count);
   for (std::uint32_t p = range.start; p <= range.end; ++p) {
     const PdfiumPage page = document.page(p - 1, p);

@@ -1,12 +1,12 @@
 #include "documents/workbook/read_sheet_units.h"
 
-#include <algorithm>
 #include <memory>
 #include <optional>
 
 #include <fmt/format.h>
 
 #include "core/error.h"
+#include "documents/office/distinct_names.h"
 #include "documents/workbook/sheet_text.h"
 #include "documents/workbook/workbook.h"
 #include "documents/workbook/workbook_error.h"
@@ -22,10 +22,10 @@ constexpr std::string_view kMediaFolder = "xl/media/";
 std::vector<std::string> workbook_media(const std::filesystem::path& file) {
   try {
     DocumentZip zip(file);
-    std::vector<std::string> names;
-    for (auto& name : zip.entry_names([](std::string_view n) { return n.starts_with(kMediaFolder); }))
-      if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(std::move(name));
-    return names;
+    DistinctNames names;
+    for (const auto& name : zip.entry_names([](std::string_view n) { return n.starts_with(kMediaFolder); }))
+      names.add(name);
+    return names.take();
   } catch (const ZipArchiveError&) {
     return {};
   } catch (const AppError&) {

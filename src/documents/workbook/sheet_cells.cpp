@@ -15,15 +15,26 @@ const std::vector<CellRun> kNoCells;
 
 }  // namespace
 
-void SheetCells::widen(std::uint64_t row, std::uint64_t row_count, std::uint64_t column, std::uint64_t column_count) {
+std::shared_ptr<KeptCount> kept_cell_count(std::uint64_t kept_rows) {
+  return std::make_shared<KeptCount>(kMostKeptCells, fmt::format("cells in the first {} rows of its sheets", kept_rows));
+}
+
+SheetCells::SheetCells(std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells)
+    : kept_rows_(kept_rows), kept_cells_(kept_cells ? std::move(kept_cells) : kept_cell_count(kept_rows)) {}
+
+void SheetCells::check_within_sheet(std::uint64_t row, std::uint64_t row_count, std::uint64_t column,
+                                    std::uint64_t column_count) {
   const bool rows_fit = row < kSheetRows && row_count <= kSheetRows - row;
   const bool columns_fit = column < kSheetColumns && column_count <= kSheetColumns - column;
-  if (!rows_fit || !columns_fit) {
-    // Named by the first cell of the run that lies outside the sheet.
-    const std::uint64_t r = rows_fit ? row : std::max(row, kSheetRows);
-    const std::uint64_t c = columns_fit ? column : std::max(column, kSheetColumns);
-    throw WorkbookError(fmt::format("cell {} lies beyond {}", cell_name(r, c), kLastCellName));
-  }
+  if (rows_fit && columns_fit) return;
+  // Named by the first cell of the run that lies outside the sheet.
+  const std::uint64_t r = rows_fit ? row : std::max(row, kSheetRows);
+  const std::uint64_t c = columns_fit ? column : std::max(column, kSheetColumns);
+  throw WorkbookError(fmt::format("cell {} lies beyond {}", cell_name(r, c), kLastCellName));
+}
+
+void SheetCells::widen(std::uint64_t row, std::uint64_t row_count, std::uint64_t column, std::uint64_t column_count) {
+  check_within_sheet(row, row_count, column, column_count);
   const std::uint64_t last_row = row + row_count - 1;
   const std::uint64_t last_column = column + column_count - 1;
   if (!range_) {
@@ -53,6 +64,7 @@ void SheetCells::add_rows(std::uint64_t row, std::uint64_t row_count, std::vecto
   auto& kept = rows_[row];
   kept.count = std::max(kept.count, row_count);
   for (auto& run : cells) {
+    if (!kept_cells_->add()) throw WorkbookError(fmt::format("the workbook holds {}", kept_cells_->over_text()));
     const std::uint64_t bytes = cell_text_bytes(run.value);
     kept.text_bytes += bytes;
     kept_text_ += bytes;

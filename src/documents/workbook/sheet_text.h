@@ -10,9 +10,11 @@
 namespace zelt::documents {
 
 inline constexpr std::uint64_t kSheetRowsWritten = 500;
-// What all sheets of one workbook may write together: the text of a few
-// cells repeated over a whole range must not fill the memory.
-inline constexpr std::size_t kWorkbookTextCap = std::size_t{256} << 20;
+// What all sheets of one workbook may write together, as much as any other
+// document keeps: the text of a few cells repeated over a whole range, or
+// the tabs of a range of empty cells, must not fill the memory (the answer
+// is copied a few times on its way out).
+inline constexpr std::size_t kWorkbookTextCap = std::size_t{64} << 20;
 
 // Rows joined with "\n" without a final one, cells of the range's width with
 // "\t" (empty cells leave empty fields); empty for a sheet without cells.

@@ -21,8 +21,19 @@ class Workbook {
   virtual ~Workbook() = default;
   virtual const std::vector<std::string>& sheet_names() const = 0;
   // The used range of sheet `index` and the cells of its first `kept_rows`
-  // rows. Throws WorkbookError naming what could not be read.
+  // rows. Throws WorkbookError naming what could not be read, and once the
+  // sheets read so far keep more cells than a workbook may.
   virtual SheetCells read_sheet(std::size_t index, std::uint64_t kept_rows) = 0;
+
+ protected:
+  // The count the kept cells of all the workbook's sheets add to.
+  const std::shared_ptr<KeptCount>& kept_cells(std::uint64_t kept_rows) {
+    if (!kept_cells_) kept_cells_ = kept_cell_count(kept_rows);
+    return kept_cells_;
+  }
+
+ private:
+  std::shared_ptr<KeptCount> kept_cells_;
 };
 
 enum class WorkbookKind { Xls, Xlsx, Xlsb, Ods };

@@ -8,6 +8,8 @@
 
 #include <fmt/format.h>
 
+#include "documents/units/kept_count.h"
+
 namespace zelt::documents {
 
 namespace {
@@ -109,7 +111,13 @@ void XmlEventReader::passed_event() {
 }
 
 void XmlEventReader::check_cap(std::uint64_t markup_held) {
-  if (!capped_ || stopped_) return;
+  if (stopped_) return;
+  if (handler_.passed_count() || depth_ > kDeepestNesting) {
+    over_ = handler_.passed_count() ? Over::Count : Over::Nesting;
+    stop();
+    return;
+  }
+  if (!capped_) return;
   if (markup_held > markup_cap_)
     over_ = Over::Markup;
   else if (kept_before_ + handler_.kept_bytes() + pending_.size() + markup_held > text_cap_)
@@ -134,6 +142,7 @@ void XmlEventReader::flush_text() {
 void XmlEventReader::on_start_element(void* self, const char* name, const char** attributes) {
   auto& reader = *static_cast<XmlEventReader*>(self);
   reader.flush_text();
+  ++reader.depth_;
   if (!reader.stopped_) reader.handler_.on_start(xml_local_name(name), XmlAttributes(attributes));
   reader.passed_event();
 }
@@ -141,6 +150,7 @@ void XmlEventReader::on_start_element(void* self, const char* name, const char**
 void XmlEventReader::on_end_element(void* self, const char* name) {
   auto& reader = *static_cast<XmlEventReader*>(self);
   reader.flush_text();
+  if (reader.depth_ > 0) --reader.depth_;
   if (!reader.stopped_) reader.handler_.on_end(xml_local_name(name));
   reader.passed_event();
 }

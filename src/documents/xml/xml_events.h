@@ -6,7 +6,7 @@
 // or DTD is ever loaded, and expat's guard against entity amplification stays
 // on, so a "billion laughs" part ends as an XML error. What a reading holds
 // of a document's text can be capped, so a small part of blanks or repeated
-// runs cannot fill the memory.
+// runs cannot fill the memory, and so can what it keeps piece by piece.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,8 @@
 struct XML_ParserStruct;
 
 namespace zelt::documents {
+
+class KeptCount;
 
 // The part of an XML name after its last ":" ("a:t", "w:t" and "t" are all "t").
 std::string_view xml_local_name(std::string_view name);
@@ -52,6 +54,10 @@ class XmlHandler {
   // False for a handler that reads markup only: the reader then gathers no
   // text for it.
   virtual bool takes_text() const { return true; }
+  // A count of the pieces the handler keeps (strings, sheets, paragraphs)
+  // once it has passed its cap, checked after every event as the text is;
+  // none while every count holds.
+  virtual const KeptCount* passed_count() const { return nullptr; }
 };
 
 // Whether text that is only whitespace reaches the handler. Slides and
@@ -80,9 +86,14 @@ class XmlEventReader {
   // (a tag with its attributes, a comment) not `markup_cap`: the parser reads
   // an unfinished piece again with every piece fed, so a long one costs time
   // by its square. The reading then stops, and over_cap() says which cap.
+  // A handler's count past its cap stops the reading too (Count), capped
+  // or not, and so does an element opened inside more than
+  // kDeepestNesting others (Nesting): the parser keeps every open one.
   void cap_text(std::uint64_t text_cap, std::uint64_t kept_before, std::uint64_t markup_cap);
-  enum class Over { None, Text, Markup };
+  enum class Over { None, Text, Markup, Count, Nesting };
   Over over_cap() const { return over_; }
+  // The handler's count that stopped the reading, when over_cap() is Count.
+  const KeptCount* passed_count() const { return handler_.passed_count(); }
   // What the handler keeps by now.
   std::uint64_t kept_bytes() const { return handler_.kept_bytes(); }
 
@@ -112,6 +123,7 @@ class XmlEventReader {
   // Bytes handed to the parser, and the end of the last event it reported.
   std::uint64_t fed_ = 0;
   std::uint64_t passed_ = 0;
+  std::uint64_t depth_ = 0;
   bool capped_ = false;
   std::uint64_t text_cap_ = 0;
   std::uint64_t kept_before_ = 0;

@@ -12,6 +12,7 @@
 
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "documents/units/kept_count.h"
 #include "documents/xml/xml_events.h"
 
 namespace zelt::documents {
@@ -145,6 +146,10 @@ ZipEntryRead DocumentZip::parse(std::string_view name, XmlEventReader& reader, U
         return failed(fmt::format("the document holds more than {} of text", size_text(caps_.text)));
       case XmlEventReader::Over::Markup:
         return failed(fmt::format("entry {} holds more than {} of markup in one piece", name, size_text(caps_.markup)));
+      case XmlEventReader::Over::Count: return failed(fmt::format("entry {} holds {}", name, reader.passed_count()->over_text()));
+      case XmlEventReader::Over::Nesting:
+        return failed(fmt::format("entry {} holds more than {} elements inside one another", name,
+                                  grouped_count(kDeepestNesting)));
     }
     return std::nullopt;
   };

@@ -80,7 +80,8 @@ class DocumentZip {
   // it counts first, as when it is read whole; a handler that stops the
   // reader stops the inflating. Fails with a cap's sentence as soon as what
   // the reading holds, with what the document's earlier parts kept, passes
-  // the text cap, or one piece of markup passes the markup cap.
+  // the text cap, one piece of markup passes the markup cap, or a count of
+  // what the handler keeps passes its own cap ("entry {} holds more than …").
   ZipEntryRead read_xml(std::string_view name, XmlEventReader& reader);
   // The same, failing (NotUtf8) when the bytes are not UTF-8 text.
   ZipEntryRead read_xml_text(std::string_view name, XmlEventReader& reader);

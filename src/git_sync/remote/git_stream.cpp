@@ -57,6 +57,7 @@ struct OperationState {
   std::optional<Origin> remote;  // none: the address names no server, so nothing connects
   std::optional<std::string> failure;
   std::optional<std::string> mismatched_host;
+  std::optional<std::string> old_tls_host;
 };
 
 thread_local OperationState* current_operation = nullptr;
@@ -211,7 +212,8 @@ void register_git_stream() {
 
 GitNetworkOperation::GitNetworkOperation(GitStreamLimits limits, std::filesystem::path ca_file,
                                          std::string_view remote_url) {
-  current_operation = new OperationState{limits, std::move(ca_file), origin_of(remote_url), std::nullopt, std::nullopt};
+  current_operation = new OperationState{limits, std::move(ca_file), origin_of(remote_url), std::nullopt, std::nullopt,
+                                         std::nullopt};
 }
 
 GitNetworkOperation::~GitNetworkOperation() {
@@ -235,6 +237,14 @@ void note_certificate_mismatch(std::string host) {
 
 std::optional<std::string> noted_certificate_mismatch() {
   return current_operation ? current_operation->mismatched_host : std::nullopt;
+}
+
+void note_old_tls_version(std::string host) {
+  if (current_operation && !current_operation->old_tls_host) current_operation->old_tls_host = std::move(host);
+}
+
+std::optional<std::string> noted_old_tls_version() {
+  return current_operation ? current_operation->old_tls_host : std::nullopt;
 }
 
 }  // namespace zelt::git_sync

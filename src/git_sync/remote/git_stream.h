@@ -58,6 +58,11 @@ std::filesystem::path current_trust_file();
 void note_certificate_mismatch(std::string host);
 std::optional<std::string> noted_certificate_mismatch();
 
+// The server at this host offered only TLS versions older than 1.2 (noted by
+// the TLS stream): no certificate was looked at.
+void note_old_tls_version(std::string host);
+std::optional<std::string> noted_old_tls_version();
+
 // How many streams this process has opened (a test's proof that libgit2 uses
 // this stream under TLS too).
 std::size_t git_streams_opened();

@@ -52,6 +52,15 @@ std::string openssl_reason(std::string_view fallback) {
   return text;
 }
 
+// The handshake failed because the server offers no TLS version this side
+// takes (1.2 or newer): it chose an older one, or said so in its alert.
+bool refuses_for_its_version(unsigned long code) {
+  if (ERR_GET_LIB(code) != ERR_LIB_SSL) return false;
+  const int reason = ERR_GET_REASON(code);
+  return reason == SSL_R_UNSUPPORTED_PROTOCOL || reason == SSL_R_TLSV1_ALERT_PROTOCOL_VERSION ||
+         reason == SSL_R_VERSION_TOO_LOW;
+}
+
 int tls_fail(std::string message) {
   git_error_set_str(GIT_ERROR_SSL, message.c_str());
   return -1;
@@ -166,8 +175,10 @@ int tls_connect(git_stream* stream) {
 
   // An address is checked against the IP entries and sent no server name
   // (TLS allows host names only there); a host name against the name entries.
+  // A name only in the subject's common name does not count: certificates
+  // name their hosts in subjectAltName, and browsers take nothing else.
   X509_VERIFY_PARAM* param = SSL_get0_param(s.ssl);
-  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS);
+  X509_VERIFY_PARAM_set_hostflags(param, X509_CHECK_FLAG_NO_PARTIAL_WILDCARDS | X509_CHECK_FLAG_NEVER_CHECK_SUBJECT);
   const bool set = is_ip_literal(s.host)
                        ? X509_VERIFY_PARAM_set1_ip_asc(param, s.host.c_str()) == 1
                        : SSL_set_tlsext_host_name(s.ssl, s.host.c_str()) == 1 &&
@@ -177,6 +188,7 @@ int tls_connect(git_stream* stream) {
   if (SSL_connect(s.ssl) != 1) {
     const long verified = SSL_get_verify_result(s.ssl);
     if (verified != X509_V_OK) return certificate_refused(s, verified);
+    if (refuses_for_its_version(ERR_peek_error())) note_old_tls_version(s.host);
     return tls_fail(fmt::format("the TLS handshake with {} failed: {}", s.host,
                                 openssl_reason("the connection ended during the handshake")));
   }

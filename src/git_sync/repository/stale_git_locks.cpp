@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <system_error>
 
 #include <fmt/format.h>
@@ -51,30 +52,38 @@ std::chrono::seconds age_of(const fs::path& file) {
 }  // namespace
 
 bool is_left_behind(const GitLockSeen& seen) {
-  if (seen.held_open) return false;
-  return !seen.owner_unknown || seen.age >= kGitLockGrace;
+  if (!seen.processes_seen) return seen.age >= kGitLockGrace;
+  return !seen.held_open && !seen.works_inside;
 }
 
-std::vector<std::string> clear_stale_git_locks(const fs::path& repo_dir) {
+std::vector<RemovedGitLock> clear_stale_git_locks(const fs::path& repo_dir, const fs::path& proc) {
   std::vector<fs::path> locks = find_git_locks(repo_dir / ".git");
   if (locks.empty()) return {};
   std::sort(locks.begin(), locks.end(), [](const fs::path& a, const fs::path& b) { return a.native() < b.native(); });
 
-  const auto use = platform::read_process_file_use(locks, repo_dir);
-  std::vector<std::string> names;
+  const auto use = platform::read_process_file_use(locks, repo_dir, proc);
+  std::vector<RemovedGitLock> found;
+  // The refusal names a lock some process holds open, else the first in use.
+  std::optional<std::string> in_use, held_open;
   for (const auto& lock : locks) {
-    const GitLockSeen seen{use && use->held_open.contains(lock), !use || use->works_inside, age_of(lock)};
+    const GitLockSeen seen{use.has_value(), use && use->held_open.contains(lock), use && use->works_inside,
+                           age_of(lock)};
     const std::string name = lock.lexically_relative(repo_dir).generic_string();
-    if (!is_left_behind(seen))
-      throw AppError::other(fmt::format(
-          "Git is already running in this space's repository ({} is taken); Zelt syncs once it is done.", name));
-    names.push_back(name);
+    if (!is_left_behind(seen)) {
+      if (!in_use) in_use = name;
+      if (seen.held_open && !held_open) held_open = name;
+    }
+    found.push_back(RemovedGitLock{name, !use.has_value()});
   }
+  if (in_use)
+    throw AppError::other(
+        fmt::format("Git is already running in this space's repository ({} is taken); Zelt syncs once it is done.",
+                    held_open.value_or(*in_use)));
 
-  std::vector<std::string> removed;
+  std::vector<RemovedGitLock> removed;
   for (std::size_t i = 0; i < locks.size(); ++i) {
     std::error_code ec;
-    if (fs::remove(locks[i], ec)) removed.push_back(names[i]);
+    if (fs::remove(locks[i], ec)) removed.push_back(found[i]);
   }
   return removed;
 }

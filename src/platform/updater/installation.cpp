@@ -120,7 +120,7 @@ fs::path find_installation_root(const UpdaterConfig& config) {
       "was installed.");
 }
 
-void install_release_package(const fs::path& root, std::string_view package, std::string_view version) {
+void check_installation_root(const fs::path& root) {
   std::error_code ec;
   if (!fs::is_directory(root, ec))
     throw AppError::other(fmt::format("Could not install the update: the folder {} does not exist.", path_text(root)));
@@ -128,7 +128,11 @@ void install_release_package(const fs::path& root, std::string_view package, std
     throw AppError::other(fmt::format(
         "Zelt cannot update itself in {}: the folder is not writable. Update it the way it was installed.",
         path_text(root)));
+}
 
+void install_release_package(const fs::path& root, const PackageFile& package, std::string_view version) {
+  check_installation_root(root);
+  std::error_code ec;
   RootLock lock(root);
   const fs::path versions = root / kVersions;
   if (::mkdir(versions.c_str(), 0755) != 0 && errno != EEXIST) install_failure("creating the versions folder", errno);

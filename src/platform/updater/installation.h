@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "core/config.h"
+#include "platform/updater/package_file.h"
 
 namespace zelt::platform {
 
@@ -19,9 +20,14 @@ namespace zelt::platform {
 // program was started from. Throws AppError (Other) when there is none.
 std::filesystem::path find_installation_root(const UpdaterConfig& config);
 
+// Throws AppError (Other) with the sentence for the user when `root` is no
+// folder this process can install into.
+void check_installation_root(const std::filesystem::path& root);
+
 // Unpacks a verified package as `version` and makes it current. On failure the
 // installation is left as it was. Throws AppError (Other).
-void install_release_package(const std::filesystem::path& root, std::string_view package, std::string_view version);
+void install_release_package(const std::filesystem::path& root, const PackageFile& package,
+                             std::string_view version);
 
 // What a restart should run: the current version's program when this copy was
 // installed from a release package, else the running program itself.

@@ -1,8 +1,12 @@
 #include "platform/updater/minisign.h"
 
 #include <sodium.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <system_error>
 #include <mutex>
 #include <stdexcept>
 #include <vector>
@@ -76,22 +80,14 @@ std::optional<MinisignSignature> parse_minisign_signature(std::string_view file_
   return sig;
 }
 
-SignatureCheck verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view message) {
-  init_sodium_once();
-  if (sig.key_id != key.key_id) return SignatureCheck::OtherKey;
+namespace {
 
-  const auto* msg = reinterpret_cast<const unsigned char*>(message.data());
-  int ok;
-  if (sig.prehashed) {
-    unsigned char hash[crypto_generichash_BYTES_MAX];
-    static_assert(crypto_generichash_BYTES_MAX == 64);
-    crypto_generichash(hash, sizeof hash, msg, message.size(), nullptr, 0);
-    ok = crypto_sign_verify_detached(sig.signature.data(), hash, sizeof hash, key.key.data());
-  } else {
-    ok = crypto_sign_verify_detached(sig.signature.data(), msg, message.size(), key.key.data());
-  }
-  if (ok != 0) return SignatureCheck::BadSignature;
-
+// Checks the signature over what was signed (the message itself, or its
+// BLAKE2b-512 hash for the default form), then the trusted comment.
+SignatureCheck verify_signed_data(const MinisignPublicKey& key, const MinisignSignature& sig, const unsigned char* data,
+                                  std::size_t size) {
+  if (crypto_sign_verify_detached(sig.signature.data(), data, size, key.key.data()) != 0)
+    return SignatureCheck::BadSignature;
   // The global signature covers the file signature followed by the trusted comment.
   std::string signed_comment(reinterpret_cast<const char*>(sig.signature.data()), sig.signature.size());
   signed_comment += sig.trusted_comment;
@@ -100,6 +96,51 @@ SignatureCheck verify_minisign(const MinisignPublicKey& key, const MinisignSigna
                                   signed_comment.size(), key.key.data()) != 0)
     return SignatureCheck::BadTrustedComment;
   return SignatureCheck::Valid;
+}
+
+static_assert(crypto_generichash_BYTES_MAX == 64);
+
+[[noreturn]] void read_failure() { throw std::system_error(errno, std::generic_category(), "reading the package"); }
+
+}  // namespace
+
+SignatureCheck verify_minisign(const MinisignPublicKey& key, const MinisignSignature& sig, std::string_view message) {
+  init_sodium_once();
+  if (sig.key_id != key.key_id) return SignatureCheck::OtherKey;
+  const auto* msg = reinterpret_cast<const unsigned char*>(message.data());
+  if (!sig.prehashed) return verify_signed_data(key, sig, msg, message.size());
+  unsigned char hash[crypto_generichash_BYTES_MAX];
+  crypto_generichash(hash, sizeof hash, msg, message.size(), nullptr, 0);
+  return verify_signed_data(key, sig, hash, sizeof hash);
+}
+
+SignatureCheck verify_minisign_file(const MinisignPublicKey& key, const MinisignSignature& sig, int fd,
+                                    std::uint64_t size) {
+  init_sodium_once();
+  if (sig.key_id != key.key_id) return SignatureCheck::OtherKey;
+  if (!sig.prehashed) {
+    if (size == 0) return verify_signed_data(key, sig, nullptr, 0);
+    void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) read_failure();
+    const SignatureCheck check = verify_signed_data(key, sig, static_cast<const unsigned char*>(mapped), size);
+    ::munmap(mapped, size);
+    return check;
+  }
+  crypto_generichash_state state;
+  crypto_generichash_init(&state, nullptr, 0, crypto_generichash_BYTES_MAX);
+  std::vector<unsigned char> piece(1 << 20);
+  for (std::uint64_t offset = 0; offset < size;) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(piece.size(), size - offset));
+    const ssize_t n = ::pread(fd, piece.data(), want, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = EIO;  // the file ends before its size
+    if (n <= 0) read_failure();
+    crypto_generichash_update(&state, piece.data(), static_cast<unsigned long long>(n));
+    offset += static_cast<std::uint64_t>(n);
+  }
+  unsigned char hash[crypto_generichash_BYTES_MAX];
+  crypto_generichash_final(&state, hash, sizeof hash);
+  return verify_signed_data(key, sig, hash, sizeof hash);
 }
 
 }  // namespace zelt::platform

@@ -39,5 +39,11 @@ enum class SignatureCheck {
 // Checks the signature over exactly these bytes, then the trusted comment.
 SignatureCheck verify_minisign(const MinisignPublicKey& key, const MinisignSignature& signature,
                                std::string_view message);
+// The same over the first `size` bytes of an open file, read piece by piece
+// for the default form; the legacy form signs the bytes themselves, which are
+// mapped rather than read into memory. Throws std::system_error when the file
+// cannot be read.
+SignatureCheck verify_minisign_file(const MinisignPublicKey& key, const MinisignSignature& signature, int fd,
+                                    std::uint64_t size);
 
 }  // namespace zelt::platform

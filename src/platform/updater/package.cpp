@@ -137,11 +137,13 @@ void write_entry_file(archive* a, const fs::path& path, mode_t mode) {
 
 }  // namespace
 
-void unpack_release_package(std::string_view package, const fs::path& dest) {
+void unpack_release_package(const PackageFile& package, const fs::path& dest) {
   std::unique_ptr<archive, decltype(&archive_read_free)> a(archive_read_new(), archive_read_free);
   archive_read_support_filter_gzip(a.get());
   archive_read_support_format_tar(a.get());
-  if (archive_read_open_memory(a.get(), package.data(), package.size()) != ARCHIVE_OK)
+  // libarchive reads from the descriptor's offset: the package starts at 0.
+  if (::lseek(package.descriptor(), 0, SEEK_SET) != 0) system_failure("Reading the package", errno);
+  if (archive_read_open_fd(a.get(), package.descriptor(), 64 * 1024) != ARCHIVE_OK)
     refuse(fmt::format("it is not a tar.gz archive ({})", archive_error_string(a.get())));
 
   archive_entry* entry;

@@ -1,5 +1,7 @@
 #include "platform/updater/self_updater.h"
 
+#include <system_error>
+
 #include <fmt/format.h>
 
 #include "core/base64.h"
@@ -79,28 +81,46 @@ std::optional<Release> SelfUpdater::check() const {
   throw *last;
 }
 
-std::string SelfUpdater::download(const Release& release, const Progress& on_progress) const {
+void SelfUpdater::download(const Release& release, PackageFile& into, const Progress& on_progress) const {
   HttpRequest request;
   request.url = release.package_url;
   request.max_body_bytes = kMaxPackageBytes;
+  request.timeout = settings_.package_time_limit;
   request.on_progress = on_progress;
+  // A full disk stops the transfer; its sentence, not the transfer's, is told.
+  std::optional<AppError> write_failure;
+  request.on_body = [&](std::string_view piece) {
+    try {
+      into.append(piece);
+      return true;
+    } catch (const AppError& e) {
+      write_failure = e;
+      return false;
+    }
+  };
   HttpResponse response;
   try {
     response = http_.send(request);
   } catch (const HttpError& e) {
+    if (write_failure) throw *write_failure;
     fail(fmt::format("Could not download the update: {}", e.what()));
   }
   if (response.status != 200) fail(fmt::format("The update download answered with HTTP status {}.", response.status));
-  return std::move(response.body);
 }
 
-void SelfUpdater::verify(const Release& release, std::string_view package) const {
+void SelfUpdater::verify(const Release& release, const PackageFile& package) const {
   auto signature = parse_minisign_signature(release.signature);
   if (!signature) fail("The update's signature is not a minisign signature.");
   auto key_file = base64_decode(settings_.pubkey);
   auto key = key_file ? parse_minisign_public_key(*key_file) : std::nullopt;
   if (!key) fail("The configured update key is not the Base64 of a minisign public-key file.");
-  switch (verify_minisign(*key, *signature, package)) {
+  SignatureCheck check;
+  try {
+    check = verify_minisign_file(*key, *signature, package.descriptor(), package.size());
+  } catch (const std::system_error& e) {
+    fail(fmt::format("Could not check the update's signature: {}.", e.code().message()));
+  }
+  switch (check) {
     case SignatureCheck::Valid: {
       const std::string name = release_package_name(release.version, release.target);
       if (!trusted_comment_names(signature->trusted_comment, name))
@@ -121,7 +141,9 @@ void SelfUpdater::download_and_install(const Release& release, const Progress& o
   if (settings_.pubkey.empty()) fail("No update key is configured, so no update can be installed.");
   // Before the download: an installation that cannot be updated is told at once.
   auto root = find_installation_root(UpdaterConfig{{}, settings_.pubkey, settings_.install_dir});
-  std::string package = download(release, on_progress);
+  check_installation_root(root);
+  PackageFile package(root);
+  download(release, package, on_progress);
   verify(release, package);
   if (on_downloaded) on_downloaded();
   install_release_package(root, package, release.version);

@@ -3,6 +3,7 @@
 // package, checks the package's minisign signature against the configured key
 // over exactly the downloaded bytes, and only then installs it. Failures are
 // AppErrors (Other) whose text is the sentence for the user.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,6 +12,7 @@
 
 #include "core/config.h"
 #include "core/http_client.h"
+#include "platform/updater/package_file.h"
 #include "platform/updater/release.h"
 
 namespace zelt::platform {
@@ -21,6 +23,8 @@ struct UpdaterSettings {
   std::filesystem::path install_dir;   // empty: the running program's installation
   std::string current_version;
   std::string target = "";             // empty: this computer's ("linux-x86_64")
+  // The whole package download, beside the limit on a silent stretch.
+  std::chrono::milliseconds package_time_limit{std::chrono::minutes(30)};
 };
 
 // The file name a release's signature must name in its trusted comment:
@@ -38,14 +42,16 @@ class SelfUpdater {
 
   // The newer release the first answering feed offers, or none.
   std::optional<Release> check() const;
-  // Downloads, verifies and installs; `on_downloaded` runs once the package is
-  // in and verified. Nothing is changed unless the signature is valid.
+  // Downloads the package into a file of the installation, verifies and
+  // installs it; `on_downloaded` runs once the package is in and verified.
+  // Nothing is changed unless the signature is valid, and the downloaded file
+  // is gone whatever the outcome.
   void download_and_install(const Release& release, const Progress& on_progress = {},
                             const std::function<void()>& on_downloaded = {}) const;
 
  private:
-  std::string download(const Release& release, const Progress& on_progress) const;
-  void verify(const Release& release, std::string_view package) const;
+  void download(const Release& release, PackageFile& into, const Progress& on_progress) const;
+  void verify(const Release& release, const PackageFile& package) const;
 
   HttpClient& http_;
   UpdaterSettings settings_;

@@ -61,6 +61,9 @@ struct ExportContext {
   // record file, so that the next one passes over unchanged records without
   // reading their files (export_marks.h); none: every file is read.
   std::optional<std::filesystem::path> marks_file;
+  // Called between a record file's read or write and its mark (ExportMarks);
+  // empty but in tests.
+  ExportMarks::BeforeMark before_mark;
   // Dates the export (exported_at, the pruning's age limit, recent removals);
   // the system clock when none is given.
   const platform::Clock* clock = nullptr;

@@ -1,6 +1,7 @@
 #include "sync/export/export_marks.h"
 
 #include <fcntl.h>
+#include <time.h>
 
 #include <charconv>
 #include <cstring>
@@ -21,6 +22,30 @@ constexpr std::string_view kMarksHeader = "zelt export marks 1";
 
 std::int64_t nanos_of(const struct timespec& t) {
   return static_cast<std::int64_t>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+constexpr std::int64_t kSecond = 1'000'000'000;
+
+// The clock the file system stamps changes with, read coarsely: a change made
+// after this reading is stamped no earlier than it.
+std::int64_t file_clock_ns() {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME_COARSE, &now);
+  return nanos_of(now);
+}
+
+// Whether a later write could still leave the file with this very status: it
+// changed no earlier than the clock read `clock_ns`, and a write within the
+// same tick gets the same stamps. Stamps in whole seconds (a file system that
+// keeps no finer ones) count from the clock's whole second.
+bool within_tick(const FileStatus& status, std::int64_t clock_ns) {
+  const bool whole_seconds = status.changed_ns % kSecond == 0 && status.modified_ns % kSecond == 0;
+  return status.changed_ns >= (whole_seconds ? clock_ns - clock_ns % kSecond : clock_ns);
+}
+
+std::string digest_of(std::string_view bytes) {
+  const auto digest = sha256(bytes);
+  return hex_lower(digest.data(), 16);
 }
 
 FileStatus file_status_of(const struct stat& st) {
@@ -89,8 +114,8 @@ std::string row_fingerprint(const SyncedTable& table, const db::Statement& row) 
   return hex_lower(bytes.data(), 16);
 }
 
-ExportMarks::ExportMarks(std::filesystem::path marks_file, const std::filesystem::path& root)
-    : file_(std::move(marks_file)), folders_(root) {
+ExportMarks::ExportMarks(std::filesystem::path marks_file, const std::filesystem::path& root, BeforeMark before_mark)
+    : file_(std::move(marks_file)), folders_(root), before_mark_(std::move(before_mark)) {
   struct stat marks_status {};
   if (::stat(file_.c_str(), &marks_status) != 0) return;
   const std::int64_t written_ns = nanos_of(marks_status.st_mtim);
@@ -113,7 +138,7 @@ ExportMarks::ExportMarks(std::filesystem::path marks_file, const std::filesystem
   while (auto line = next_line()) {
     const auto blank = line->find(' ');
     if (blank == std::string_view::npos) return;
-    Mark mark{std::string(line->substr(0, blank)), {}};
+    Mark mark{std::string(line->substr(0, blank)), {}, {}};
     line->remove_prefix(blank + 1);
     if (!read_number(*line, mark.status.inode) || !read_number(*line, mark.status.size) ||
         !read_number(*line, mark.status.modified_ns) || !read_number(*line, mark.status.changed_ns) ||
@@ -146,15 +171,63 @@ bool ExportMarks::stands(const std::string& rel, const std::string& fingerprint)
   return true;
 }
 
-void ExportMarks::keep(const std::string& rel, const std::string& fingerprint) {
-  if (const auto now = status_of(rel)) kept_[rel] = Mark{fingerprint, *now};
+FileLook ExportMarks::look(const std::string& rel) {
+  FileLook look;
+  look.clock_ns = file_clock_ns();
+  look.status = status_of(rel);
+  return look;
+}
+
+void ExportMarks::keep_read(const std::string& rel, const std::string& fingerprint, const FileLook& before,
+                            std::string_view bytes) {
+  if (before_mark_) before_mark_(rel);
+  const auto now = status_of(rel);
+  if (!now || !before.status || *now != *before.status) {
+    kept_.erase(rel);
+    return;
+  }
+  keep(rel, fingerprint, *now, before, bytes);
+}
+
+void ExportMarks::keep_written(const std::string& rel, const std::string& fingerprint, const FileLook& before,
+                               std::string_view bytes) {
+  if (before_mark_) before_mark_(rel);
+  const auto now = status_of(rel);
+  if (!now) {
+    kept_.erase(rel);
+    return;
+  }
+  keep(rel, fingerprint, *now, before, bytes);
+}
+
+void ExportMarks::keep(const std::string& rel, const std::string& fingerprint, const FileStatus& now,
+                       const FileLook& before, std::string_view bytes) {
+  Mark mark{fingerprint, now, {}};
+  if (within_tick(now, before.clock_ns)) mark.recheck = digest_of(bytes);
+  kept_[rel] = std::move(mark);
+}
+
+bool ExportMarks::still_holds(const std::string& rel, const Mark& mark, std::int64_t clock_ns) {
+  const auto now = status_of(rel);
+  if (!now || *now != mark.status || within_tick(*now, clock_ns)) return false;
+  // From here on any write moves the status, so bytes read now are the ones the mark stands for.
+  try {
+    const auto place = folders_.place(rel, WhenMissing::Absent);
+    if (place.dir < 0) return false;
+    const auto fd = open_tree_file(place.dir, place.name, rel);
+    return digest_of(read_all(fd.get())) == mark.recheck;
+  } catch (const AppError&) {
+    return false;
+  }
 }
 
 void ExportMarks::save() {
+  const std::int64_t clock_ns = file_clock_ns();
   std::string text(kMarksHeader);
   text += '\n';
   for (const auto& [rel, mark] : kept_) {
     if (rel.find('\n') != std::string::npos) continue;
+    if (!mark.recheck.empty() && !still_holds(rel, mark, clock_ns)) continue;
     text += mark_line(rel, mark.fingerprint, mark.status);
   }
   try {

@@ -64,16 +64,21 @@ bool absent_or_null(const Json& row, const std::string& name) {
 }
 
 // The record file already in the tree at one path, read once when first asked.
+// With marks, the file is looked at just before the read, so that the mark
+// kept for it can tell whether anything wrote it since.
 class TreeRecord {
  public:
-  TreeRecord(ExportTarget& target, const std::string& path) : target_(target), path_(path) {}
+  TreeRecord(ExportTarget& target, const std::string& path, ExportMarks* marks)
+      : target_(target), path_(path), marks_(marks) {}
   // The parsed record; none when absent or unreadable.
   const std::optional<Record>& get() {
     if (!read_) {
       read_ = true;
-      if (auto bytes = target_.read_file(path_)) {
+      if (marks_) look_ = marks_->look(path_);
+      bytes_ = target_.read_file(path_);
+      if (bytes_) {
         try {
-          record_ = parse_record_json(*bytes);
+          record_ = parse_record_json(*bytes_);
         } catch (const std::exception&) {
           record_.reset();  // an unreadable record file counts as absent
         }
@@ -81,11 +86,18 @@ class TreeRecord {
     }
     return record_;
   }
+  // Marks the file, found equal to the row, as it was read.
+  void mark_equal(const std::string& fingerprint) {
+    if (marks_ && bytes_) marks_->keep_read(path_, fingerprint, look_, *bytes_);
+  }
 
  private:
   ExportTarget& target_;
   const std::string& path_;
+  ExportMarks* marks_;
   bool read_ = false;
+  FileLook look_;
+  std::optional<std::string> bytes_;
   std::optional<Record> record_;
 };
 
@@ -223,7 +235,7 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
     if (!key) return;
     auto stamp = record_stamp(table, identity);
     const std::string path = record_file_path(table.table, *key);
-    TreeRecord existing(target, path);
+    TreeRecord existing(target, path, marks);
     exported.emplace(table.table, *key);
 
     auto counted = [&](bool seen) {
@@ -261,7 +273,7 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
       return;
     }
     if (const auto& file = existing.get(); file && record_unchanged(table, row, *file)) {
-      if (marks) marks->keep(path, fingerprint);
+      existing.mark_equal(fingerprint);
       counted(true);
       return;
     }
@@ -269,8 +281,9 @@ void export_table(db::Connection& conn, ExportTarget& target, const ExportContex
 
     auto bytes = write_record_json(Record{table_name, *key, stamp, context.machine.id, std::move(row)});
     state.report.bytes += bytes.size();
+    const FileLook before = marks ? marks->look(path) : FileLook{};
     target.write_file(path, bytes);
-    if (marks) marks->keep(path, fingerprint);
+    if (marks) marks->keep_written(path, fingerprint, before, bytes);
     counted(true);
   });
   state.report.per_table[table_name] = count;
@@ -354,7 +367,7 @@ void export_space_records(db::Connection& conn, ExportTarget& target, const Expo
   state.report.exported_at = format_iso_millis(export_now(context));
   state.workspace_key = workspace_seen_key(conn, context.space_id);
   if (context.marks_file && context.repository_folder)
-    state.marks.emplace(*context.marks_file, *context.repository_folder);
+    state.marks.emplace(*context.marks_file, *context.repository_folder, context.before_mark);
 
   ExportedKeys exported;
   std::uint64_t index = 0;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <set>
 #include <span>
 #include <vector>
 
@@ -106,9 +107,11 @@ void count_unpacked(std::uint64_t n, std::uint64_t& unpacked, const UnpackLimits
   if (unpacked > limits.max_bytes) throw refused(fmt::format("it unpacks to more than {} bytes", limits.max_bytes));
 }
 
-// Creates the file and writes `first` and then the rest of the entry's data into it.
-void write_entry(struct archive* a, int dir, const std::string& name, std::string_view entry_name,
-                 std::string_view first, std::uint64_t& unpacked, const UnpackLimits& limits,
+// Creates the file and writes `first` and then the rest of the entry's data
+// into it, while the file stays within `cap`: false once it would not, with
+// what was written left for the caller to remove.
+bool write_entry(struct archive* a, int dir, const std::string& name, std::string_view entry_name,
+                 std::string_view first, std::uint64_t cap, std::uint64_t& unpacked, const UnpackLimits& limits,
                  std::vector<char>& buf) {
   int fd = ::openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0) {
@@ -117,27 +120,33 @@ void write_entry(struct archive* a, int dir, const std::string& name, std::strin
   }
   UniqueFd out(fd);
   if (!first.empty()) write_all(out.get(), first);
+  std::uint64_t size = first.size();
   for (;;) {
-    la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
-    if (n < 0) throw archive_error(a);
-    if (n == 0) break;
-    count_unpacked(static_cast<std::uint64_t>(n), unpacked, limits);
-    write_all(out.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
-  }
-}
-
-// Reads the entry's data into `bytes` up to kHeldFileMax: false when there is
-// more, which is left for write_entry.
-bool read_held(struct archive* a, std::string& bytes, std::uint64_t& unpacked, const UnpackLimits& limits,
-               std::vector<char>& buf) {
-  while (bytes.size() <= kHeldFileMax) {
     la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
     if (n < 0) throw archive_error(a);
     if (n == 0) return true;
     count_unpacked(static_cast<std::uint64_t>(n), unpacked, limits);
-    bytes.append(buf.data(), static_cast<std::size_t>(n));
+    size += static_cast<std::uint64_t>(n);
+    if (size > cap) return false;
+    write_all(out.get(), std::string_view(buf.data(), static_cast<std::size_t>(n)));
   }
-  return false;
+}
+
+enum class HeldRead { Whole, More, PastCap };
+
+// Reads the entry's data into `bytes` up to kHeldFileMax and `cap`: More when
+// there is more within the cap, which is left for write_entry.
+HeldRead read_held(struct archive* a, std::string& bytes, std::uint64_t cap, std::uint64_t& unpacked,
+                   const UnpackLimits& limits, std::vector<char>& buf) {
+  while (bytes.size() <= kHeldFileMax) {
+    la_ssize_t n = archive_read_data(a, buf.data(), buf.size());
+    if (n < 0) throw archive_error(a);
+    if (n == 0) return HeldRead::Whole;
+    count_unpacked(static_cast<std::uint64_t>(n), unpacked, limits);
+    bytes.append(buf.data(), static_cast<std::size_t>(n));
+    if (bytes.size() > cap) return HeldRead::PastCap;
+  }
+  return HeldRead::More;
 }
 
 // A name the file system would refuse fails here as it would there.
@@ -165,7 +174,21 @@ HeldFolder& hold_folders(HeldFolder& root, std::span<const std::string> names) {
 // workspace files) are written there.
 bool goes_to_disk(const EntryPath& path) { return path.names.front() == "files" || path.names.front() == "workspace"; }
 
+std::optional<PartCap> part_cap(const EntryPath& path, const UnpackLimits& limits) {
+  if (path.names.empty() || goes_to_disk(path)) return std::nullopt;
+  const std::string& top = path.names.front();
+  if (top == "records") return PartCap{"record file", limits.max_record_bytes};
+  if (top == "tombstones") return PartCap{"tombstone", limits.max_metadata_bytes};
+  if (top == "members") return PartCap{"member file", limits.max_metadata_bytes};
+  if (path.names.size() == 1 && top == "manifest.json") return PartCap{"manifest", limits.max_metadata_bytes};
+  return PartCap{"metadata file", limits.max_metadata_bytes};
+}
+
 }  // namespace
+
+std::optional<PartCap> bundle_part_cap(std::string_view entry_name, const UnpackLimits& limits) {
+  return part_cap(entry_path(entry_name), limits);
+}
 
 std::optional<std::string> unsafe_entry_name(std::string_view name) {
   if (name.find('\0') != std::string_view::npos) return "an entry name holds a NUL character";
@@ -222,6 +245,8 @@ void BundleReader::read_entries(const std::filesystem::path& dest, HeldFolder* h
   std::uint64_t entries = 0;
   std::uint64_t unpacked = 0;
   std::uint64_t held_bytes = 0;
+  std::set<std::string> skipped_paths;  // a second entry of one of them is refused as a twin
+  skipped_.clear();
   for (;;) {
     archive_entry* entry = nullptr;
     int rc = archive_read_next_header(archive_, &entry);
@@ -254,23 +279,60 @@ void BundleReader::read_entries(const std::filesystem::path& dest, HeldFolder* h
 
     std::span<const std::string> parents(path.names.data(), path.names.size() - 1);
     const std::string& file_name = path.names.back();
+    const std::string tree_path = join_tree_path(path.names);
+    if (skipped_paths.contains(tree_path)) throw refused("an entry is there twice", name);
+    const auto cap = part_cap(path, limits_);
+    const std::uint64_t cap_bytes = cap ? cap->bytes : UINT64_MAX;
+    // The size the entry states is judged before a byte is inflated; the bytes
+    // it really gives are counted as they come, since the statement may lie.
+    const bool stated_past_cap =
+        cap && archive_entry_size_is_set(entry) &&
+        static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)) > cap_bytes;
+    HeldFolder* held_parent = nullptr;
+    const auto skip = [&] {
+      if (held_parent) held_parent->entries.erase(file_name);
+      skipped_.push_back(SkippedPart{name, *cap});
+      skipped_paths.insert(tree_path);
+      if (archive_read_data_skip(archive_) != ARCHIVE_OK) throw archive_error(archive_);
+    };
     std::string first;
     if (held) {
-      HeldFolder& parent = hold_folders(*held, parents);
+      held_parent = &hold_folders(*held, parents);
       check_name_length(file_name);
-      auto [it, added] = parent.entries.try_emplace(file_name);
+      auto [it, added] = held_parent->entries.try_emplace(file_name);
       if (!added) throw refused("an entry is there twice", name);
+      if (stated_past_cap) {
+        skip();
+        continue;
+      }
       if (!goes_to_disk(path) && held_bytes < kHeldTotalMax) {
         if (archive_entry_size_is_set(entry))
           first.reserve(static_cast<std::size_t>(std::clamp<la_int64_t>(archive_entry_size(entry), 0, kHeldFileMax)));
-        if (read_held(archive_, first, unpacked, limits_, buf)) {
+        const HeldRead read = read_held(archive_, first, cap_bytes, unpacked, limits_, buf);
+        if (read == HeldRead::PastCap) {
+          skip();
+          continue;
+        }
+        if (read == HeldRead::Whole) {
           held_bytes += first.size();
           it->second.bytes = std::move(first);
           continue;
         }
       }
     }
-    write_entry(archive_, folders.open(parents, name), file_name, name, first, unpacked, limits_, buf);
+    const int dir = folders.open(parents, name);
+    if (!held && stated_past_cap) {
+      check_name_length(file_name);
+      struct stat st {};
+      if (::fstatat(dir, file_name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        throw refused("an entry is there twice", name);
+      skip();
+      continue;
+    }
+    if (!write_entry(archive_, dir, file_name, name, first, cap_bytes, unpacked, limits_, buf)) {
+      ::unlinkat(dir, file_name.c_str(), 0);
+      skip();
+    }
   }
 }
 

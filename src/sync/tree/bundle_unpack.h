@@ -2,13 +2,18 @@
 // Reading a sync bundle (a zip archive made elsewhere, so outside input) into a
 // fresh folder. Every entry name must stay inside that folder; links are never
 // made, and the number of entries and the unpacked bytes are capped so that a
-// small archive cannot fill the disk. Entries may be stored or compressed with
+// small archive cannot fill the disk. The files the import reads whole (records,
+// tombstones, the manifest, member and other metadata files) are capped one by
+// one as well, so that a small archive cannot ask for gigabytes of memory: one
+// past its cap is skipped, judged first by the size its entry states and then
+// by the bytes it really inflates to. Entries may be stored or compressed with
 // deflate, bzip2, lzma, xz or zstd.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "sync/tree/sync_tree.h"
 
@@ -19,6 +24,24 @@ namespace zelt::sync {
 struct UnpackLimits {
   std::uint64_t max_entries = 1'000'000;
   std::uint64_t max_bytes = std::uint64_t{64} << 30;  // 64 GiB
+  std::uint64_t max_record_bytes = std::uint64_t{32} << 20;   // a record file: 32 MiB
+  std::uint64_t max_metadata_bytes = std::uint64_t{1} << 20;  // any other file read whole: 1 MiB
+};
+
+// A file of the bundle that the import reads whole, and the most it may hold.
+struct PartCap {
+  std::string_view part;  // "record file", "tombstone", "manifest", "member file" or "metadata file"
+  std::uint64_t bytes = 0;
+};
+
+// The cap of the file `entry_name`; none below files/ and workspace/, whose
+// files the import copies from disk without reading them whole.
+std::optional<PartCap> bundle_part_cap(std::string_view entry_name, const UnpackLimits& limits = {});
+
+// A file left out of the unpacked tree for being larger than its cap.
+struct SkippedPart {
+  std::string name;  // the entry's name, "/"-separated from the bundle's root
+  PartCap cap;
 };
 
 // Why an entry name cannot be unpacked (a sentence), or none when it can: an
@@ -46,11 +69,16 @@ class BundleReader {
   // are held, is written to disk as well.
   SyncTree unpack(const std::filesystem::path& dest);
 
+  // The files either of them left out for being past their caps, in the
+  // bundle's order.
+  const std::vector<SkippedPart>& skipped_parts() const { return skipped_; }
+
  private:
   void read_entries(const std::filesystem::path& dest, HeldFolder* held);
 
   struct archive* archive_ = nullptr;
   UnpackLimits limits_;
+  std::vector<SkippedPart> skipped_;
 };
 
 }  // namespace zelt::sync

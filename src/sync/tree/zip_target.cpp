@@ -61,13 +61,13 @@ ZipMethod zip_method_for(std::string_view entry_name) {
 
 bool needs_zip64(std::uint64_t size) { return size > kZip64From; }
 
-ZipTarget::ZipTarget(const std::filesystem::path& bundle) {
+ZipTarget::ZipTarget(const std::filesystem::path& bundle) : file_(bundle) {
   archive_ = archive_write_new();
   if (!archive_) throw AppError::io("Cannot make a zip archive writer");
   // Entry names are UTF-8 whatever the process locale; they are flagged so.
   if (archive_write_set_format_zip(archive_) != ARCHIVE_OK ||
       archive_write_set_format_option(archive_, "zip", "hdrcharset", "UTF-8") != ARCHIVE_OK ||
-      archive_write_open_filename(archive_, bundle.c_str()) != ARCHIVE_OK) {
+      archive_write_open_fd(archive_, file_.fd()) != ARCHIVE_OK) {
     auto error = zip_write_error(archive_);
     archive_write_free(archive_);
     archive_ = nullptr;
@@ -76,13 +76,15 @@ ZipTarget::ZipTarget(const std::filesystem::path& bundle) {
 }
 
 ZipTarget::~ZipTarget() {
-  if (archive_) archive_write_free(archive_);  // closes when not finished
+  // Closes the archive when not finished; the unfinished file goes with file_.
+  if (archive_) archive_write_free(archive_);
 }
 
 void ZipTarget::finish() {
   if (finished_) return;
   finished_ = true;
   if (archive_write_close(archive_) != ARCHIVE_OK) throw zip_write_error(archive_);
+  file_.commit();
 }
 
 void ZipTarget::start_entry(std::string_view rel, std::uint64_t size, ZipMethod method, bool zip64) {

@@ -1,10 +1,13 @@
 #pragma once
 // The sync tree as a zip bundle, written as a stream: each file becomes one
 // entry, compressed with Deflate unless its kind is already compressed. A bundle
-// reads nothing back, so every export step writes every file into it.
+// reads nothing back, so every export step writes every file into it. The
+// bundle takes its name only once it is finished, so a failed or killed export
+// leaves an earlier bundle of that name as it was.
 #include <filesystem>
 #include <string_view>
 
+#include "core/pending_file.h"
 #include "sync/tree/export_target.h"
 
 struct archive;
@@ -23,7 +26,8 @@ bool needs_zip64(std::uint64_t size);
 
 class ZipTarget : public ExportTarget {
  public:
-  // Creates (or truncates) the bundle file. AppError Io when it cannot.
+  // Starts the bundle in a hidden file beside `bundle` (core/pending_file.h).
+  // AppError Io when it cannot.
   explicit ZipTarget(const std::filesystem::path& bundle);
   ~ZipTarget() override;
   ZipTarget(const ZipTarget&) = delete;
@@ -35,7 +39,8 @@ class ZipTarget : public ExportTarget {
   void remove_file(std::string_view) override {}
   void clear_leftover_parts(std::string_view, std::optional<std::uint64_t>) override {}
 
-  // Writes the central directory and closes the bundle. AppError Io on failure.
+  // Writes the central directory, flushes the bundle to disk and renames it
+  // over `bundle`. AppError Io on failure, `bundle` then as it was.
   void finish();
 
  private:
@@ -43,6 +48,7 @@ class ZipTarget : public ExportTarget {
   void write_data(const char* data, std::size_t size);
   void end_entry();
 
+  PendingFile file_;
   struct archive* archive_ = nullptr;
   bool finished_ = false;
 };

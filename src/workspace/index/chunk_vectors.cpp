@@ -59,23 +59,24 @@ Row chunk_row_of(db::Statement& statement) {
 
 }  // namespace
 
-void ChunkVectors::catch_up(db::DatabaseSlot& slot) {
+void ChunkVectors::catch_up(db::DatabaseSlot& slot, CatchUpReach reach) {
   catch_up_in_slices<Changes>(
       slot, hold_,
-      [this](db::Connection& conn, Changes& changes, const HoldBudget& budget) {
-        return read_step(conn, changes, budget);
+      [this, reach](db::Connection& conn, Changes& changes, const HoldBudget& budget, bool first) {
+        return read_step(conn, changes, budget, first && reach == CatchUpReach::Everything);
       },
       [this](Changes& changes) { apply(changes); });
 }
 
-bool ChunkVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget) {
+bool ChunkVectors::read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget,
+                             bool outside_commits) {
   return read_within_budget(
-      conn, progress_, kChunkTables, changes, budget,
-      [this](db::Connection& c, Changes& ch) { read_first_rows(c, ch); },
+      conn, progress_, kChunkTables, changes, budget, outside_commits,
+      [this](db::Connection& c, Changes& ch) { read_slice(c, ch); },
       [this](db::Connection& c, Changes& ch) { return read_changed(c, ch); });
 }
 
-void ChunkVectors::read_first_rows(db::Connection& conn, Changes& changes) {
+void ChunkVectors::read_slice(db::Connection& conn, Changes& changes) {
   auto slice = conn.prepare_cached(kChunkSlice);
   slice.bind(1, db::Value(static_cast<long long>(progress_.next_rowid())));
   slice.bind(2, db::Value(static_cast<long long>(kFirstRowsPerBatch)));
@@ -105,17 +106,13 @@ bool ChunkVectors::read_changed(db::Connection& conn, Changes& changes) {
 }
 
 void ChunkVectors::apply(Changes& changes) {
-  if (changes.start_over) {
-    partitions_.clear();
-    orgs_ = InternedTexts();
-    paths_ = InternedTexts();
-    located_.clear();
-  }
   for (const std::int64_t rowid : changes.gone) remove(rowid);
   for (auto& row : changes.rows) {
     remove(row.rowid);
     if (row.org_id && row.has_embedding && row.stored.size() == kEmbeddingBlobBytes) insert(row);
   }
+  if (changes.sweep_ended)
+    for (const std::int64_t rowid : rows_left_unswept(located_, progress_.sweep())) remove(rowid);
 }
 
 void ChunkVectors::insert(Row& row) {
@@ -126,7 +123,7 @@ void ChunkVectors::insert(Row& row) {
   const std::uint32_t slot = p.slab.add(std::span<const float, kEmbeddingDimensions>(values.data(), kEmbeddingDimensions));
   if (p.entries.size() <= slot) p.entries.resize(slot + 1);
   p.entries[slot] = Entry{row.rowid, paths_.hold(row.path_key), std::move(row.id)};
-  located_[row.rowid] = Location{org, slot};
+  located_[row.rowid] = Location{org, slot, progress_.sweep()};
 }
 
 void ChunkVectors::remove(std::int64_t rowid) {

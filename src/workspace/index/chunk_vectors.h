@@ -26,15 +26,16 @@ namespace zelt::workspace {
 
 class ChunkVectors {
  public:
-  // Changed rows read again in one batch, and rows of the first reading in
-  // one batch; a hold of the guard reads batches until its budget is spent.
+  // Changed rows read again in one batch, and rows of a sweep (the first
+  // reading among them) in one batch; a hold of the guard reads batches until
+  // its budget is spent.
   static constexpr std::size_t kRowsPerBatch = 16;
   static constexpr std::size_t kFirstRowsPerBatch = 64;
 
   // Held by a search from its first read to its ranking: one at a time.
   std::mutex& mutex() { return mutex_; }
   // Brings the copy up to the database, each hold of the guard a slice long.
-  void catch_up(db::DatabaseSlot& slot);
+  void catch_up(db::DatabaseSlot& slot, CatchUpReach reach = CatchUpReach::Everything);
   // How long a hold keeps reading batches (0: one batch per hold).
   void set_hold(std::chrono::microseconds hold) { hold_ = hold; }
   // The meaning list of vector_search_chunks from the copy.
@@ -53,6 +54,7 @@ class ChunkVectors {
   struct Location {
     std::uint32_t partition = 0;
     std::uint32_t slot = 0;
+    std::uint64_t sweep = 0;  // the sweep under way when the row was read
   };
   struct Row {
     std::int64_t rowid = 0;
@@ -63,13 +65,14 @@ class ChunkVectors {
     bool has_embedding = false;
   };
   struct Changes {
-    bool start_over = false;
+    bool sweep_ended = false;
     std::vector<Row> rows;
     std::vector<std::int64_t> gone;
   };
 
-  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget);
-  void read_first_rows(db::Connection& conn, Changes& changes);
+  bool read_step(db::Connection& conn, Changes& changes, const HoldBudget& budget, bool outside_commits);
+  // One slice of a sweep.
+  void read_slice(db::Connection& conn, Changes& changes);
   // One batch of changed rows; false when the recorded changes were lost.
   bool read_changed(db::Connection& conn, Changes& changes);
   void apply(Changes& changes);

@@ -22,11 +22,16 @@ class RecordingOpener : public platform::FileOpener {
  public:
   struct Opened {
     fs::path file;
-    std::string extension;
+    std::string extension;  // empty: a folder
   };
   void open(const fs::path& file, std::string_view extension) override {
     std::lock_guard lock(mutex_);
     opened_.push_back({file, std::string(extension)});
+    if (!fail_with.empty()) throw std::runtime_error(fail_with);
+  }
+  void open_folder(const fs::path& folder) override {
+    std::lock_guard lock(mutex_);
+    opened_.push_back({folder, ""});
     if (!fail_with.empty()) throw std::runtime_error(fail_with);
   }
   std::vector<Opened> opened() const {

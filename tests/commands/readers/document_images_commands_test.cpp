@@ -3,9 +3,13 @@
 #include <filesystem>
 #include <string>
 
+#include <fmt/format.h>
+
 #include "core/base64.h"
 #include "core/files.h"
 #include "core/json.h"
+#include "imaging/decode_image.h"
+#include "imaging/image_kind.h"
 #include "imaging/png_decode.h"
 #include "support/office_fixtures.h"
 #include "support/pdf_fixtures.h"
@@ -65,6 +69,72 @@ TEST(DocumentPictureCommandsTest, RenderDocImageAnswersThePictureInTheRecordsSha
     EXPECT_EQ(a.value["media_type"], k.media_type);
     EXPECT_EQ(a.value["width"], k.width) << k.file << " " << k.max_width;
     EXPECT_EQ(a.value["height"], k.height);
+  }
+}
+
+// A picture of four flat quarters: red, green, blue and white, the lower
+// left one transparent when the picture has alpha.
+imaging::Image quarters(std::uint32_t width, std::uint32_t height, int channels) {
+  imaging::Image image;
+  image.width = width;
+  image.height = height;
+  image.channels = channels;
+  image.pixels.resize(image.row_bytes() * height);
+  for (std::uint32_t y = 0; y < height; ++y)
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const int quarter = (y < height / 2 ? 0 : 2) + (x < width / 2 ? 0 : 1);
+      static constexpr std::uint8_t colours[4][4] = {
+          {255, 0, 0, 255}, {0, 255, 0, 255}, {255, 255, 255, 0}, {0, 0, 255, 255}};
+      std::uint8_t* p = &image.pixels[(static_cast<std::size_t>(y) * width + x) * channels];
+      for (int c = 0; c < 3; ++c) p[c] = colours[quarter][c];
+      if (channels == 4) p[3] = colours[quarter][3];
+    }
+  return image;
+}
+
+// Photographs and screenshots of sizes whose ratio to the page's width once
+// ended the whole program in the resampler: each comes back at the width asked,
+// its quarters where they were.
+TEST(DocumentPictureCommandsTest, PicturesOfEverydaySizesComeBackAtTheAskedWidthWithTheirPicture) {
+  testing::TempDir empty;
+  PictureCommandsCore c({empty.path()});
+  struct Case {
+    std::uint32_t width, height;
+    Json max_width;
+    bool jpeg;
+    std::uint32_t answered_height;
+  };
+  const Case cases[] = {
+      {1280, 960, nullptr, true, 788}, {1500, 1000, nullptr, true, 700}, {1600, 1200, nullptr, false, 788},
+      {720, 480, 600, true, 400},      {1280, 720, 1050, false, 591},   {1500, 1125, 1050, false, 788},
+  };
+  for (const auto& k : cases) {
+    const std::string name = fmt::format("{}x{}.{}", k.width, k.height, k.jpeg ? "jpg" : "png");
+    write_file_atomic(c.document(name), k.jpeg ? testing::jpeg_file(quarters(k.width, k.height, 3))
+                                               : testing::png_file(quarters(k.width, k.height, 4)));
+    Json args = {{"path", c.document(name).string()}, {"image_ref", "self"}};
+    if (!k.max_width.is_null()) args["max_width"] = k.max_width;
+    const Answer a = c.call("render_doc_image", args);
+    ASSERT_TRUE(a.ok) << name << ": " << a.value;
+    const std::uint32_t width = k.max_width.is_null() ? 1050 : k.max_width.get<std::uint32_t>();
+    EXPECT_EQ(a.value["width"], width) << name;
+    EXPECT_EQ(a.value["height"], k.answered_height) << name;
+    const std::string bytes = base64_decode(a.value["data_base64"].get<std::string>()).value_or("");
+    const imaging::Image back = imaging::decode_image(bytes, *imaging::sniff_image_kind(bytes));
+    const auto at = [&](double x, double y) {
+      return testing::pixel_at(back, static_cast<std::uint32_t>(x * width),
+                               static_cast<std::uint32_t>(y * k.answered_height));
+    };
+    const auto red = at(0.25, 0.25), green = at(0.75, 0.25), blue = at(0.75, 0.75), lower_left = at(0.25, 0.75);
+    EXPECT_TRUE(red.r > 230 && red.g < 25 && red.b < 25) << name;
+    EXPECT_TRUE(green.g > 230 && green.r < 25 && green.b < 25) << name;
+    EXPECT_TRUE(blue.b > 230 && blue.r < 25 && blue.g < 25) << name;
+    // Transparent in a PNG, white on a JPEG.
+    if (a.value["media_type"] == "image/png") {
+      EXPECT_EQ(lower_left.a, 0) << name;
+    } else {
+      EXPECT_TRUE(lower_left.r > 230 && lower_left.g > 230 && lower_left.b > 230) << name;
+    }
   }
 }
 

@@ -103,7 +103,7 @@ TEST(HostileWorkbookTest, OpenDocumentCellsTheReaderCannotResolveFailTheirSheet)
        "Sheet 'S' unreadable: number-rows-repeated 'many' cannot be read"},
       {"blanks that would fill the memory",
        R"(<table:table-row><table:table-cell office:value-type="string"><text:p>a<text:s text:c="4000000000"/></text:p></table:table-cell></table:table-row>)",
-       "Sheet 'S' unreadable: cell A1 holds more than 256 MiB of text"},
+       "Sheet 'S' unreadable: cell A1 holds more than 64 MiB of text"},
   };
   for (const auto& c : cases) {
     testing::TempDir dir;
@@ -135,7 +135,7 @@ TEST(HostileWorkbookTest, TheTextTheKeptCellsHoldIsCapped) {
 
 // One long text shown in every cell of a wide range would write terabytes:
 // the workbook's text is capped and the sheet that passes it fails. (The cap
-// is 256 MiB; a smaller budget shows the rule without writing that much.)
+// is 64 MiB; a smaller budget shows the rule without writing that much.)
 TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
   documents::SheetCells cells(500);
   std::vector<documents::CellRun> row;
@@ -147,7 +147,7 @@ TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
         try {
           documents::sheet_text(cells, budget);
         } catch (const documents::WorkbookError& e) {
-          EXPECT_STREQ(e.what(), "the workbook's text passes 256 MiB");
+          EXPECT_STREQ(e.what(), "the workbook's text passes 64 MiB");
           throw;
         }
       },
@@ -158,6 +158,19 @@ TEST(HostileWorkbookTest, TheWorkbooksTextIsCapped) {
   budget = 5;
   EXPECT_EQ(documents::sheet_text(small, budget), "abc");
   EXPECT_EQ(budget, 2u);
+}
+
+// Under its own extension (which doc_read_units does not take, but the
+// workbook reader does) an OpenDocument spreadsheet past the sheet cap says
+// the cap's sentence, which an upper-case name hides behind the kinds tried.
+TEST(HostileWorkbookTest, AnOpenDocumentSpreadsheetOfTooManySheetsSaysSo) {
+  testing::TempDir dir;
+  std::string tables;
+  for (int n = 0; n <= 10'000; ++n) tables += "<table:table/>";
+  // write_ods names each table; these go inside the last one's end.
+  testing::write_ods(dir / "sheets.ods", {{"A", "</table:table>" + tables + "<table:table>"}});
+  EXPECT_EQ(last_unit_or_error(dir / "sheets.ods"),
+            "Failed to open spreadsheet: content.xml cannot be read: entry content.xml holds more than 10,000 sheets");
 }
 
 TEST(HostileWorkbookTest, OlderExcelRecordsTheReaderCannotResolveFailTheirSheet) {

@@ -131,7 +131,8 @@ TEST(XmlEventsTest, NoExternalEntityIsEverLoaded) {
 // A capped reader counts what its handler keeps and what it holds itself
 // between two events (text not yet passed on, markup the parser has not
 // finished), fed in small pieces as a zip entry inflates; one piece of
-// markup has a cap of its own.
+// markup has a cap of its own, and so have the elements open inside one
+// another.
 TEST(XmlEventsTest, ACappedReaderStopsOnceWhatItHoldsPassesTheCap) {
   // Keeps every text, and a line break for every paragraph.
   class Keeper : public documents::XmlHandler {
@@ -169,6 +170,9 @@ TEST(XmlEventsTest, ACappedReaderStopsOnceWhatItHoldsPassesTheCap) {
       {"markup that only passes through", "<r>" + repeated("<a/>", 2000) + "</r>", 0, Over::None},
       {"text kept by earlier parts", "<t>abc</t>", 998, Over::Text},
       {"text kept by earlier parts, within the cap", "<t>ab</t>", 998, Over::None},
+      {"elements inside 10,000 others", repeated("<a>", 10'001) + repeated("</a>", 10'001), 0, Over::Nesting},
+      {"elements inside 9,999 others", repeated("<a>", 10'000) + repeated("</a>", 10'000), 0, Over::None},
+      {"elements one after another", "<r>" + repeated("<a></a>", 20'000) + "</r>", 0, Over::None},
   };
   for (const auto& c : cases) {
     Keeper keeper;

@@ -197,6 +197,33 @@ TEST(GitOverHttps, AHostNameIsCheckedAgainstTheNameEntries) {
   EXPECT_TRUE(error.starts_with("The server's certificate does not name localhost (hostname mismatch).")) << error;
 }
 
+TEST(GitOverHttps, ACertificateThatNamesTheHostOnlyInItsCommonNameIsRefused) {
+  TempDir tmp;
+  make_bare_repository(tmp / "served", "space.git");
+  const auto& pair = testing::common_name_only_certificate();
+  GitHttpsServer server(GitHttpsServer::Options{
+      .root = tmp / "served", .token = kGitToken, .cert_file = pair.cert_file, .key_file = pair.key_file});
+  const LocalRepository local(tmp / "sync", "https://localhost:" + std::to_string(server.port()) + "/space.git");
+  const auto error = error_of([&] { local.fetch(std::string(kGitToken), testing::test_git_network()); });
+  EXPECT_EQ(error,
+            "The server's certificate does not name localhost (hostname mismatch). Check the repository's address; if "
+            "it is right, the server needs a certificate that lists localhost.");
+  EXPECT_EQ(server.authorized_requests(), 0) << "no token went to a server whose certificate names no host";
+}
+
+TEST(GitOverHttps, AServerThatSpeaksOnlyAnOldTlsIsToldSoNotARejectedCertificate) {
+  TempDir tmp;
+  SilentPort port(SilentPort::Behaviour::OldTlsOnly);
+  const LocalRepository local(tmp / "sync", port.url("space.git"));
+  const auto error = error_of([&] { local.fetch(std::string(kGitToken), testing::test_git_network()); });
+  EXPECT_TRUE(error.starts_with("The server 127.0.0.1 speaks only an old version of TLS, older than 1.2, which Zelt "
+                                "does not accept ("))
+      << error;
+  EXPECT_TRUE(error.ends_with("). Ask its administrator to turn on TLS 1.2 or 1.3.")) << error;
+  EXPECT_EQ(error.find("certificate"), std::string::npos) << error;
+  EXPECT_GE(port.accepted(), 1);
+}
+
 TEST(GitOverHttps, AConnectionCutDuringTheHandshakeIsUnreachableNotARejectedCertificate) {
   TempDir tmp;
   SilentPort port(SilentPort::Behaviour::CloseAfterFirstBytes);

@@ -7,6 +7,7 @@
 #include "git_sync/run/run_fixture.h"
 #include "git_sync/start_over/start_over.h"
 #include "git_sync/sync_folder_lock.h"
+#include "support/git_command.h"
 #include "support/other_process.h"
 
 namespace zelt::git_sync {
@@ -94,6 +95,34 @@ TEST_F(GitLockRecoveryTest, ALockALiveProgramHoldsOpenIsLeftAloneAndTheRunRefuse
   }
   EXPECT_TRUE(has_warning(b.run(), removed_warning(lock)));
   expect_converged();
+}
+
+// The person's own `git commit -a` in the space's repository, waiting in its
+// editor for eleven minutes: git holds index.lock closed all the while. The
+// sync leaves it alone, and the person's commit goes through and out.
+TEST_F(GitLockRecoveryTest, APersonsGitCommitWaitingInItsEditorKeepsItsLockHoweverLongItWaits) {
+  create_dirs(b.workdir() / "notes");
+  write_file_atomic(b.workdir() / "notes/bench.md", "Torque the seal bolts in a star pattern.\n");
+  run_git(b.workdir(), {"add", "notes/bench.md"});
+  const std::string head = b.head();
+  testing::GitCommitInEditor person(b.workdir());
+  ASSERT_TRUE(b_has(".git/index.lock"));
+  fs::last_write_time(b.workdir() / ".git/index.lock", fs::file_time_type::clock::now() - std::chrono::minutes(11));
+
+  EXPECT_EQ(b.run_error(), "Git is already running in this space's repository (.git/index.lock is taken); Zelt "
+                           "syncs once it is done.");
+  EXPECT_TRUE(b_has(".git/index.lock"));
+  EXPECT_EQ(b.head(), head);
+
+  EXPECT_EQ(person.finish("How to torque the seal bolts"), 0);
+  EXPECT_FALSE(b_has(".git/index.lock"));
+  EXPECT_EQ(run_git(b.workdir(), {"log", "-1", "--format=%s"}), "How to torque the seal bolts\n");
+  const auto report = b.run();
+  EXPECT_TRUE(report.pushed);
+  EXPECT_EQ(report.warnings, std::vector<std::string>{});
+  EXPECT_NE(run_git(origin.bare, {"log", "--format=%s", "main"}).find("How to torque the seal bolts\n"),
+            std::string::npos);
+  EXPECT_EQ(run_git(origin.bare, {"show", "main:notes/bench.md"}), "Torque the seal bolts in a star pattern.\n");
 }
 
 // What a second Zelt or zeltctl on the same data directory holds while it

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <thread>
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -11,10 +12,24 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace zelt::testing {
 
-DisplayConnection::DisplayConnection() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// A window of the program may go between listing it and reading it (a popup
+// closes, a restart replaces them all): Xlib's own handler would end the test
+// for that, where the window is simply no longer there.
+int ignore_gone_windows(Display*, XErrorEvent* error) {
+  if (error->error_code == BadWindow || error->error_code == BadDrawable || error->error_code == BadMatch) return 0;
+  std::fprintf(stderr, "X error %d (request %d)\n", error->error_code, error->request_code);
+  return 0;
+}
+
+}  // namespace
+
+DisplayConnection::DisplayConnection() : display_(XOpenDisplay(nullptr)) { XSetErrorHandler(ignore_gone_windows); }
 
 DisplayConnection::~DisplayConnection() {
   if (display_) XCloseDisplay(display_);
@@ -55,6 +70,13 @@ XWindowId DisplayConnection::largest_window_of(pid_t pid) const {
     if (area > best_area) best = window, best_area = area;
   }
   return best;
+}
+
+void DisplayConnection::click_at(int x, int y) const {
+  XTestFakeMotionEvent(display_, -1, x, y, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, True, CurrentTime);
+  XTestFakeButtonEvent(display_, 1, False, CurrentTime);
+  XFlush(display_);
 }
 
 void DisplayConnection::send_close(XWindowId window) const {

@@ -30,6 +30,9 @@ class DisplayConnection {
   XWindowId largest_window_of(pid_t pid) const;
   // What a window manager sends when the user clicks the close button.
   void send_close(XWindowId window) const;
+  // Moves the pointer to (x, y) on the screen and clicks its first button
+  // there, as the mouse does (XTest), into whatever window is under it.
+  void click_at(int x, int y) const;
   // Writes what the window shows as a PNG file.
   bool save_picture(XWindowId window, const std::filesystem::path& file) const;
 

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "core/embedding_vector.h"
+#include "support/committing_program.h"
 #include "workspace/index/chunk_vector_search.h"
 #include "workspace/index/chunk_vectors.h"
 #include "workspace/index/index_fixture.h"
@@ -55,16 +56,18 @@ EmbeddingVector tied_vector(std::mt19937& random) {
   return v;
 }
 
-// Each hold of the guard reads as many batches as its time allows (on a fast
-// machine all of them), or exactly one: the answers are the same.
-struct ChunkVectorCopy : testing::IndexFixture, ::testing::WithParamInterface<std::chrono::microseconds> {
-  std::mt19937 random{115};
-
+struct ChunkRows : testing::IndexFixture {
   void chunk(const std::string& org, const std::string& path, int index, const db::Value& embedding) {
     run("INSERT INTO workspace_chunks (id, org_id, path, chunk_index, heading, text, file_mtime, file_size, embedding) "
         "VALUES (?1, ?2, ?3, ?4, '', 'text', '1', 1, ?5)",
         {org + "|" + path + "|" + std::to_string(index), org, path, index, embedding});
   }
+};
+
+// Each hold of the guard reads as many batches as its time allows (on a fast
+// machine all of them), or exactly one: the answers are the same.
+struct ChunkVectorCopy : ChunkRows, ::testing::WithParamInterface<std::chrono::microseconds> {
+  std::mt19937 random{115};
 
   void SetUp() override {
     IndexFixture::SetUp();
@@ -155,6 +158,66 @@ TEST_P(ChunkVectorCopy, AfterEveryKindOfWriteTheMeaningListIsWhatScanningTheRows
 }
 
 INSTANTIATE_TEST_SUITE_P(Holds, ChunkVectorCopy, ::testing::Values(HoldBudget::kHold, std::chrono::microseconds(0)));
+
+// The meaning list while another program commits to the database without
+// pause (as vector_search_beside_a_writer_test.cpp does for the nodes): it
+// answers, exactly what scanning the rows gives for what was committed before
+// it began, while the copy is first read and after.
+using ChunkVectorCopyBesideAWriter = ChunkRows;
+
+TEST_F(ChunkVectorCopyBesideAWriter, AnswersExactlyWhileAnotherProgramCommitsWithoutPause) {
+  // One batch per hold: reading the copy takes many holds, and commits come between them.
+  t->state<workspace::ChunkVectors>().set_hold(std::chrono::microseconds(0));
+  std::mt19937 random(126);
+  std::normal_distribution<float> value;
+  auto random_vector = [&] {
+    EmbeddingVector v;
+    for (float& x : v) x = value(random);
+    return v;
+  };
+  db::with_database(t->database(), [&](db::Connection& c) {
+    db::Transaction tx(c);
+    auto insert = c.prepare(
+        "INSERT INTO workspace_chunks (id, org_id, path, chunk_index, heading, text, file_mtime, file_size, "
+        "embedding) VALUES (?1, ?2, ?3, ?4, '', 'text', '1', 1, ?5)");
+    for (int i = 0; i < 40000; ++i) {
+      insert.reset();
+      insert.bind_all({db::Value(fmt::format("c{}", i)), db::Value(i % 10 ? kPersonal : kOtherSpace),
+                       db::Value(fmt::format("n{}.md", i / 4)), db::Value(i % 4),
+                       db::Value(db::Blob{encode_embedding(random_vector())})});
+      insert.step();
+    }
+    tx.commit();
+  });
+  const EmbeddingVector query = random_vector();
+  // The other program rewrites a chunk of another space, which the personal space's list never holds.
+  testing::CommittingProgram other(
+      t.data_dir, {"UPDATE workspace_chunks SET embedding = randomblob(1536) WHERE id = 'c10'"});
+  other.wait_for_commits();
+
+  auto outside = db::Connection::open(t.data_dir / "zelt.db");
+  struct Round {
+    const char* when;
+    const char* top;   // given the query's own vector just before the search
+    const char* gone;  // deleted just before the search
+  };
+  const Round rounds[] = {
+      {"while the copy is read for the first time", "c101", "c7"},
+      {"after the copy was read", "c202", "c101"},
+  };
+  for (const auto& round : rounds) {
+    outside.run("UPDATE workspace_chunks SET embedding = ?1 WHERE id = ?2",
+                {db::Value(db::Blob{encode_embedding(query)}), round.top});
+    outside.run("DELETE FROM workspace_chunks WHERE id = ?1", {round.gone});
+    const auto hits = testing::answer_beside(
+        other, [&] { return workspace::vector_search_chunks(*t.core, kPersonal, query, 50); });
+    const auto expected = db::with_database(
+        t->database(), [&](db::Connection& c) { return scanned_meaning_list(c, kPersonal, query, 50); });
+    EXPECT_EQ(pairs(hits), pairs(expected)) << round.when;
+    ASSERT_FALSE(hits.empty()) << round.when;
+    EXPECT_EQ(hits[0].id, round.top) << round.when;
+  }
+}
 
 }  // namespace
 }  // namespace zelt

@@ -85,7 +85,8 @@ class CellParagraphs {
 
 class ContentHandler : public XmlHandler {
  public:
-  ContentHandler(bool with_cells, std::uint64_t kept_rows) : with_cells_(with_cells), kept_rows_(kept_rows) {}
+  ContentHandler(bool with_cells, std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells)
+      : with_cells_(with_cells), kept_rows_(kept_rows), kept_cells_(std::move(kept_cells)) {}
 
   std::vector<OdsSheet> sheets;
   bool found_spreadsheet = false;
@@ -98,8 +99,11 @@ class ContentHandler : public XmlHandler {
     if (!in_spreadsheet_) return;
     if (name == "table") {
       if (++table_depth_ == 1) {
+        // Past the cap the reading stops (passed_count()); the sheet is not kept.
+        if (!tables_.add()) return;
         if (!sheets.empty()) done_bytes_ += sheets.back().cells.kept_text_bytes();
-        sheets.push_back(OdsSheet{std::string(attributes.find("name").value_or("")), SheetCells(kept_rows_), {}});
+        sheets.push_back(
+            OdsSheet{std::string(attributes.find("name").value_or("")), SheetCells(kept_rows_, kept_cells_), {}});
         done_bytes_ += sheets.back().name.size();
         row_ = 0;
         in_cell_ = in_paragraph_ = false;
@@ -135,6 +139,7 @@ class ContentHandler : public XmlHandler {
     return done_bytes_ + sheet + row_bytes_ + paragraphs_.size() + held(value_) + held(boolean_) + held(string_) +
            held(date_) + held(time_);
   }
+  const KeptCount* passed_count() const override { return tables_.passed() ? &tables_ : nullptr; }
 
  private:
   template <class F>
@@ -188,7 +193,12 @@ class ContentHandler : public XmlHandler {
       in_cell_ = false;
       CellValue value = cell_value();
       row_bytes_ += cell_text_bytes(value);
-      if (!is_empty(value)) row_cells_.push_back(CellRun{column_, column_repeat_, std::move(value)});
+      if (!is_empty(value)) {
+        // Checked as each cell comes, not at the row's end, so that a row of
+        // millions of cells is refused at the first past the sheet's edge.
+        SheetCells::check_within_sheet(row_, row_repeat_, column_, column_repeat_);
+        row_cells_.push_back(CellRun{column_, column_repeat_, std::move(value)});
+      }
       column_ = advance(column_, column_repeat_);
     } else if (name == "annotation") {
       if (annotation_depth_ > 0) --annotation_depth_;
@@ -275,6 +285,8 @@ class ContentHandler : public XmlHandler {
 
   bool with_cells_;
   std::uint64_t kept_rows_;
+  std::shared_ptr<KeptCount> kept_cells_;
+  KeptCount tables_{kMostSheets, "sheets"};
   bool in_spreadsheet_ = false;
   int table_depth_ = 0;
 
@@ -299,8 +311,9 @@ class ContentHandler : public XmlHandler {
 
 }  // namespace
 
-std::vector<OdsSheet> read_ods_content(DocumentZip& zip, bool with_cells, std::uint64_t kept_rows) {
-  ContentHandler handler(with_cells, kept_rows);
+std::vector<OdsSheet> read_ods_content(DocumentZip& zip, bool with_cells, std::uint64_t kept_rows,
+                                       std::shared_ptr<KeptCount> kept_cells) {
+  ContentHandler handler(with_cells, kept_rows, std::move(kept_cells));
   XmlEventReader reader(handler, BlankText::Keep);
   const ZipEntryRead read = zip.read_xml(kContentPart, reader);
   if (read.status == ZipEntryRead::Status::Missing)

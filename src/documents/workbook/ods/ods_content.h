@@ -4,6 +4,7 @@
 // cells costs nothing, and a value repeated over many rows counts toward the
 // used range without being copied.
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,9 +22,10 @@ struct OdsSheet {
 };
 
 // The sheets in document order, with their cells (the first `kept_rows` rows
-// of each) when `with_cells`, else with their names only. Throws
-// WorkbookError when content.xml is missing, no well-formed XML or holds no
-// spreadsheet.
-std::vector<OdsSheet> read_ods_content(DocumentZip& zip, bool with_cells, std::uint64_t kept_rows);
+// of each, adding to `kept_cells`) when `with_cells`, else with their names
+// only. Throws WorkbookError when content.xml is missing, no well-formed
+// XML, holds no spreadsheet or more sheets than a workbook may have.
+std::vector<OdsSheet> read_ods_content(DocumentZip& zip, bool with_cells, std::uint64_t kept_rows,
+                                       std::shared_ptr<KeptCount> kept_cells = nullptr);
 
 }  // namespace zelt::documents

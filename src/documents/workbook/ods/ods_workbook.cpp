@@ -25,7 +25,7 @@ class OdsWorkbook : public Workbook {
   SheetCells read_sheet(std::size_t index, std::uint64_t kept_rows) override {
     if (!read_ || kept_rows != kept_rows_) {
       DocumentZip zip = open_zip();
-      read_ = read_ods_content(zip, true, kept_rows);
+      read_ = read_ods_content(zip, true, kept_rows, kept_cells(kept_rows));
       kept_rows_ = kept_rows;
     }
     if (index >= read_->size()) throw WorkbookError("content.xml changed while it was read");

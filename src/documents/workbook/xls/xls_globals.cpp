@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "documents/units/kept_count.h"
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xls/biff_records.h"
 #include "documents/workbook/xls/biff_strings.h"
@@ -20,15 +21,16 @@ void read_shared_strings(const BiffRecord& sst, BiffReader& reader, XlsGlobals& 
   for (auto piece : reader.continuations()) pieces.push_back(piece);
   ContinuedBytes bytes(std::move(pieces), "shared string table");
   std::uint32_t announced = 0;
+  bool full = false;
   try {
     bytes.skip(4);  // the count of uses
     announced = bytes.u32();
-    out.shared_strings.reserve(std::min<std::uint32_t>(announced, 1u << 20));
-    while (out.shared_strings.size() < announced) out.shared_strings.push_back(bytes.rich_extended_string());
+    while (!full && out.shared_strings.size() < announced) full = !out.shared_strings.add(bytes.rich_extended_string());
   } catch (const WorkbookError&) {
     out.shared_strings_cut =
         fmt::format("the shared string table ends after {} of its {} strings", out.shared_strings.size(), announced);
   }
+  if (full) throw WorkbookError(fmt::format("the workbook holds {}", out.shared_strings.count().over_text()));
 }
 
 }  // namespace
@@ -44,12 +46,14 @@ XlsGlobals read_xls_globals(std::string_view stream) {
   if (read_u16(bof->data, 2) != biff::kGlobals) throw WorkbookError("the Workbook stream does not begin with its globals");
 
   XlsGlobals out;
+  KeptCount sheets(kMostSheets, "sheets");
   while (const auto record = reader.next()) {
     if (record->type == biff::kEof) break;
     if (record->type == biff::kFilePass) throw WorkbookError("the workbook is encrypted");
     if (record->type == biff::kBoundSheet) {
       if (record->data.size() < 8) throw WorkbookError(fmt::format("truncated BOUNDSHEET8 record at offset {}", record->offset));
       if (static_cast<std::uint8_t>(record->data[5]) == kModuleSheet) continue;
+      if (!sheets.add()) throw WorkbookError(fmt::format("the workbook holds {}", sheets.over_text()));
       ContinuedBytes name({record->data.substr(6)}, fmt::format("BOUNDSHEET8 record at offset {}", record->offset));
       out.sheets.push_back(XlsSheetEntry{name.short_unicode_string(), read_u32(record->data, 0)});
     } else if (record->type == biff::kSst) {

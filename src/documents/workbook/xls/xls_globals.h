@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "documents/workbook/shared_string_table.h"
+
 namespace zelt::documents {
 
 struct XlsSheetEntry {
@@ -16,14 +18,15 @@ struct XlsSheetEntry {
 
 struct XlsGlobals {
   std::vector<XlsSheetEntry> sheets;
-  std::vector<std::string> shared_strings;
+  SharedStringTable shared_strings;
   // Set when the table holds fewer strings than it announces: what was read
   // stays usable, and a cell naming a missing one says so.
   std::optional<std::string> shared_strings_cut;
 };
 
 // Throws WorkbookError for a stream that is not BIFF8 or whose globals
-// cannot be read, and for an encrypted workbook.
+// cannot be read, for an encrypted workbook, and for one of more sheets or
+// shared strings than a workbook may have.
 XlsGlobals read_xls_globals(std::string_view stream);
 
 }  // namespace zelt::documents

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <map>
 #include <optional>
 #include <set>
 #include <utility>
@@ -10,6 +11,7 @@
 
 #include <fmt/format.h>
 
+#include "documents/units/kept_count.h"
 #include "documents/workbook/cell_reference.h"
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xls/biff_records.h"
@@ -43,8 +45,13 @@ std::optional<std::string_view> error_text(std::uint8_t code) {
 
 class SheetRecords {
  public:
-  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows)
-      : reader_(stream, sheet.offset), globals_(globals), kept_rows_(kept_rows), cells_(kept_rows) {}
+  SheetRecords(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet, std::uint64_t kept_rows,
+               std::shared_ptr<KeptCount> kept_cells, KeptCount& formula_steps)
+      : reader_(stream, sheet.offset),
+        globals_(globals),
+        kept_rows_(kept_rows),
+        cells_(kept_rows, std::move(kept_cells)),
+        steps_(formula_steps) {}
 
   SheetCells read() {
     const auto bof = reader_.next();
@@ -107,7 +114,7 @@ class SheetRecords {
 
   CellValue shared_string(std::uint32_t index, CellPosition at) const {
     const auto& strings = globals_.shared_strings;
-    if (index < strings.size()) return CellText{strings[index]};
+    if (index < strings.size()) return CellText{std::string(strings.at(index))};
     if (globals_.shared_strings_cut)
       throw WorkbookError(fmt::format("cell {} names shared string {}, but {}", cell_name(at.row, at.column), index,
                                       *globals_.shared_strings_cut));
@@ -208,7 +215,7 @@ class SheetRecords {
       // A number for a formula whose result is text stands for a text that
       // was never stored.
       if (const auto text = text_formula(tokens)) {
-        text_formulas_.emplace_back(at, *text);
+        keep_text_formula(at, *text);
         return;
       }
       put(at, finite(read_f64(result, 0), at));
@@ -238,14 +245,23 @@ class SheetRecords {
   // The text formula before this record got no STRING record after it.
   void settle_pending_text() {
     if (pending_text_)
-      if (const auto text = text_formula(pending_tokens_)) text_formulas_.emplace_back(*pending_text_, *text);
+      if (const auto text = text_formula(pending_tokens_)) keep_text_formula(*pending_text_, *text);
     pending_text_.reset();
     pending_tokens_ = {};
+  }
+
+  // Kept whatever their row, since a kept one may name them; counted, as
+  // each costs memory however short its record.
+  void keep_text_formula(CellPosition at, const TextFormula& formula) {
+    if (!formulas_kept_.add()) throw WorkbookError(fmt::format("the sheet holds {}", formulas_kept_.over_text()));
+    text_formulas_.emplace_back(at, formula);
   }
 
   // Text formulas without their text, worked out once every cell is read;
   // one whose tokens name a cell not known stays empty.
   void work_out_text_formulas() {
+    for (std::size_t i = 0; i < text_formulas_.size(); ++i)
+      formula_at_.emplace(std::pair{text_formulas_[i].first.row, text_formulas_[i].first.column}, i);
     for (std::size_t i = 0; i < text_formulas_.size(); ++i) {
       std::set<std::size_t> open;
       if (auto value = text_formula_value(i, open, 0)) put(text_formulas_[i].first, std::move(*value));
@@ -253,11 +269,15 @@ class SheetRecords {
   }
 
   std::optional<CellValue> text_formula_value(std::size_t index, std::set<std::size_t>& open, int depth) {
+    // Formulas that name one another many times over are worked out anew
+    // each time: the steps are counted, so that they cannot take hours.
+    if (!steps_.add())
+      throw WorkbookError(fmt::format("working out the workbook's text formulas takes {}", steps_.over_text()));
     if (depth > kDeepestTextFormula || !open.insert(index).second) return std::nullopt;
     auto value = work_out(text_formulas_[index].second, [&](CellPosition at) -> std::optional<CellValue> {
-      for (std::size_t i = 0; i < text_formulas_.size(); ++i)
-        if (text_formulas_[i].first.row == at.row && text_formulas_[i].first.column == at.column)
-          return text_formula_value(i, open, depth + 1);
+      // The first text formula at a cell is the one it holds.
+      if (const auto found = formula_at_.find(std::pair{at.row, at.column}); found != formula_at_.end())
+        return text_formula_value(found->second, open, depth + 1);
       return known_cell(at);
     });
     open.erase(index);
@@ -281,15 +301,18 @@ class SheetRecords {
   std::optional<CellPosition> pending_text_;  // a formula whose text follows in a STRING record
   std::string_view pending_tokens_;           // and its tokens
   std::vector<std::pair<CellPosition, TextFormula>> text_formulas_;
+  std::map<std::pair<std::uint64_t, std::uint64_t>, std::size_t> formula_at_;  // (row, column) → text formula
+  KeptCount formulas_kept_{kMostKeptCells, "text formulas"};
+  KeptCount& steps_;
 };
 
 }  // namespace
 
 SheetCells read_xls_sheet(std::string_view stream, const XlsGlobals& globals, const XlsSheetEntry& sheet,
-                          std::uint64_t kept_rows) {
+                          std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells, KeptCount& formula_steps) {
   if (sheet.offset >= stream.size())
     throw WorkbookError(fmt::format("its records would begin at offset {}, past the stream's end", sheet.offset));
-  return SheetRecords(stream, globals, sheet, kept_rows).read();
+  return SheetRecords(stream, globals, sheet, kept_rows, std::move(kept_cells), formula_steps).read();
 }
 
 }  // namespace zelt::documents

@@ -1,5 +1,6 @@
 #include "documents/workbook/xls/xls_workbook.h"
 
+#include "documents/units/kept_count.h"
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xls/ole2_file.h"
 #include "documents/workbook/xls/xls_globals.h"
@@ -27,13 +28,15 @@ class XlsWorkbook : public Workbook {
   const std::vector<std::string>& sheet_names() const override { return names_; }
 
   SheetCells read_sheet(std::size_t index, std::uint64_t kept_rows) override {
-    return read_xls_sheet(stream_, globals_, globals_.sheets.at(index), kept_rows);
+    return read_xls_sheet(stream_, globals_, globals_.sheets.at(index), kept_rows, kept_cells(kept_rows),
+                          formula_steps_);
   }
 
  private:
   std::string stream_;
   XlsGlobals globals_;
   std::vector<std::string> names_;
+  KeptCount formula_steps_{kMostFormulaSteps, "steps"};
 };
 
 }  // namespace

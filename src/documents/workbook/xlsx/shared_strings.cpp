@@ -12,7 +12,7 @@ namespace {
 
 class SharedStringHandler : public XmlHandler {
  public:
-  explicit SharedStringHandler(std::vector<std::string>& out) : out_(out) {}
+  explicit SharedStringHandler(SharedStringTable& out) : out_(out) {}
   void on_start(std::string_view name, const XmlAttributes&) override {
     if (name == "si") {
       in_item_ = true;
@@ -22,8 +22,7 @@ class SharedStringHandler : public XmlHandler {
   }
   void on_end(std::string_view name) override {
     if (name == "si" && in_item_) {
-      out_.push_back(item_.take());
-      kept_ += out_.back().size();
+      out_.add(item_.take());
       in_item_ = false;
       return;
     }
@@ -32,19 +31,19 @@ class SharedStringHandler : public XmlHandler {
   void on_text(std::string_view text) override {
     if (in_item_) item_.on_text(text);
   }
-  std::uint64_t kept_bytes() const override { return kept_ + item_.size(); }
+  std::uint64_t kept_bytes() const override { return out_.text_bytes() + item_.size(); }
+  const KeptCount* passed_count() const override { return out_.count().passed() ? &out_.count() : nullptr; }
 
  private:
-  std::vector<std::string>& out_;
+  SharedStringTable& out_;
   RichTextCollector item_;
   bool in_item_ = false;
-  std::uint64_t kept_ = 0;
 };
 
 }  // namespace
 
-std::vector<std::string> read_shared_strings(DocumentZip& zip, std::string_view part) {
-  std::vector<std::string> strings;
+SharedStringTable read_shared_strings(DocumentZip& zip, std::string_view part) {
+  SharedStringTable strings;
   SharedStringHandler handler(strings);
   XmlEventReader reader(handler, BlankText::Keep);
   const ZipEntryRead read = zip.read_xml(part, reader);

@@ -33,7 +33,7 @@ std::optional<T> parse_whole(std::string_view text) {
 
 class WorksheetHandler : public XmlHandler {
  public:
-  WorksheetHandler(const std::vector<std::string>& shared_strings, SheetCells& cells)
+  WorksheetHandler(const SharedStringTable& shared_strings, SheetCells& cells)
       : shared_strings_(shared_strings), cells_(cells) {}
 
   void attach(XmlEventReader& reader) { reader_ = &reader; }
@@ -165,7 +165,7 @@ class WorksheetHandler : public XmlHandler {
       if (*index >= shared_strings_.size())
         throw WorkbookError(fmt::format("cell {} names shared string {}, past the table of {} strings", here(), *index,
                                         shared_strings_.size()));
-      return CellText{shared_strings_[static_cast<std::size_t>(*index)]};
+      return CellText{std::string(shared_strings_.at(static_cast<std::size_t>(*index)))};
     }
     if (type_ == "str") return CellText{value_};
     if (type_ == "b") {
@@ -179,7 +179,7 @@ class WorksheetHandler : public XmlHandler {
     throw WorkbookError(fmt::format("cell {} has the unknown type '{}'", here(), type_));
   }
 
-  const std::vector<std::string>& shared_strings_;
+  const SharedStringTable& shared_strings_;
   SheetCells& cells_;
   XmlEventReader* reader_ = nullptr;
   std::optional<std::string> failure_;
@@ -203,9 +203,9 @@ class WorksheetHandler : public XmlHandler {
 
 }  // namespace
 
-SheetCells read_worksheet_cells(DocumentZip& zip, std::string_view part, const std::vector<std::string>& shared_strings,
-                                std::uint64_t kept_rows) {
-  SheetCells cells(kept_rows);
+SheetCells read_worksheet_cells(DocumentZip& zip, std::string_view part, const SharedStringTable& shared_strings,
+                                std::uint64_t kept_rows, std::shared_ptr<KeptCount> kept_cells) {
+  SheetCells cells(kept_rows, std::move(kept_cells));
   WorksheetHandler handler(shared_strings, cells);
   XmlEventReader reader(handler, BlankText::Keep);
   handler.attach(reader);

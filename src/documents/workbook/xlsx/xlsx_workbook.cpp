@@ -9,6 +9,7 @@
 
 #include "core/error.h"
 #include "documents/office/part_names.h"
+#include "documents/units/kept_count.h"
 #include "documents/workbook/workbook_error.h"
 #include "documents/workbook/xlsx/shared_strings.h"
 #include "documents/workbook/xlsx/worksheet_cells.h"
@@ -33,7 +34,7 @@ class SheetListHandler : public XmlHandler {
  public:
   void on_start(std::string_view name, const XmlAttributes& attributes) override {
     if (name == "sheets") in_sheets_ = true;
-    if (name != "sheet" || !in_sheets_) return;
+    if (name != "sheet" || !in_sheets_ || !count_.add()) return;
     sheets.push_back(SheetEntry{std::string(attributes.find("name").value_or("")),
                                 std::string(attributes.find("id").value_or(""))});
     kept_ += sheets.back().name.size() + sheets.back().relationship_id.size();
@@ -43,11 +44,13 @@ class SheetListHandler : public XmlHandler {
   }
   std::uint64_t kept_bytes() const override { return kept_; }
   bool takes_text() const override { return false; }
+  const KeptCount* passed_count() const override { return count_.passed() ? &count_ : nullptr; }
   std::vector<SheetEntry> sheets;
 
  private:
   bool in_sheets_ = false;
   std::uint64_t kept_ = 0;
+  KeptCount count_{kMostSheets, "sheets"};
 };
 
 struct WorkbookParts {
@@ -63,16 +66,19 @@ class RelationshipsHandler : public XmlHandler {
     const auto target = attributes.find("Target");
     const auto mode = attributes.find("TargetMode");
     if (!id || !target || (mode && *mode == "External")) return;
+    if (!count_.add()) return;
     const std::string part = resolve_part_target(kBase, *target);
     if (attributes.find("Type").value_or("").ends_with("/sharedStrings")) parts.shared_strings = part;
     if (parts.by_id.emplace(std::string(*id), part).second) kept_ += id->size() + part.size();
   }
   std::uint64_t kept_bytes() const override { return kept_; }
   bool takes_text() const override { return false; }
+  const KeptCount* passed_count() const override { return count_.passed() ? &count_ : nullptr; }
   WorkbookParts parts;
 
  private:
   std::uint64_t kept_ = 0;
+  KeptCount count_{kMostRelationships, "relationships"};
 };
 
 enum class Presence { Required, Optional };
@@ -109,7 +115,7 @@ class XlsxWorkbook : public Workbook {
   SheetCells read_sheet(std::size_t index, std::uint64_t kept_rows) override {
     const auto& part = parts_.at(index);
     if (!part) throw WorkbookError("the workbook's relationships name no part for it");
-    return read_worksheet_cells(*zip_, *part, shared_strings_, kept_rows);
+    return read_worksheet_cells(*zip_, *part, shared_strings_, kept_rows, kept_cells(kept_rows));
   }
 
  private:
@@ -126,7 +132,7 @@ class XlsxWorkbook : public Workbook {
   std::unique_ptr<DocumentZip> zip_;
   std::vector<std::string> names_;
   std::vector<std::optional<std::string>> parts_;
-  std::vector<std::string> shared_strings_;
+  SharedStringTable shared_strings_;
 };
 
 }  // namespace

@@ -126,6 +126,7 @@ const cases = (channel: Channel): Case[] => [
   // local AI
   ["ai_embed", () => c.aiEmbed(["a", "b"]), { args: { texts: ["a", "b"] } }],
   ["ai_model_folders", () => c.aiModelFolders(), {}],
+  ["ai_open_model_folder", () => c.aiOpenModelFolder(), {}],
   ["embeddings_backfill", () => c.embeddingsBackfill(), { args: { limit: null } }],
   ["vector_search", () => c.vectorSearch([0.5, 1], "s1"), { args: { query_embedding: [0.5, 1], limit: null, org_id: "s1" } }],
   ["similar_nodes", () => c.similarNodes("n1"), { args: { node_id: "n1", limit: null, min_score: null } }],
@@ -203,11 +204,11 @@ describe("typed command wrappers", () => {
 
   it("covers every command of the native table, and only those", () => {
     const native = nativeCommandNames();
-    expect(native).toHaveLength(116);
+    expect(native).toHaveLength(117);
     const wrapped = new Set(cases(channel).map(([name]) => name));
     expect([...wrapped].sort()).toEqual([...native].sort());
     const exported = Object.values(c).filter((v) => typeof v === "function").length;
-    expect(exported).toBe(116 + 1); // and toByteArray
+    expect(exported).toBe(117 + 1); // and toByteArray
   });
 
   it("passes rejections on as their text", async () => {

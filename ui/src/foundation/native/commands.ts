@@ -173,8 +173,12 @@ export interface ModelFolders {
   found: string | null;
   looked_in: string[];
   variable: string;
+  /** The person's own model folder, which updates never touch; null without a home. */
+  user_folder: string | null;
 }
 export const aiModelFolders = () => call<ModelFolders>("ai_model_folders");
+/** Makes the person's own model folder when it is missing and shows it in the file manager; its path. */
+export const aiOpenModelFolder = () => call<string>("ai_open_model_folder");
 export const embeddingsBackfill = (limit?: number | null) => withArgs("embeddings_backfill", { limit: orNull(limit) });
 export const vectorSearch = (query_embedding: number[], org_id: string, limit?: number | null) =>
   withArgs("vector_search", { query_embedding, limit: orNull(limit), org_id });

@@ -71,6 +71,8 @@ export const LOG_WARN = 4;
 export const LOG_ERROR = 5;
 export const log = (level: number, message: string) => invoke<null>("plugin:log|log", { level, message });
 export const restart = () => invoke<null>("plugin:process|restart");
+/** The update feed the running program checks, or null for a build without one. */
+export const updaterFeed = () => invoke<string | null>("plugin:updater|feed");
 export const updaterCheck = () => invoke<unknown>("plugin:updater|check");
 export const updaterDownloadAndInstall = (onEvent: Channel) =>
   invoke<null>("plugin:updater|download_and_install", { onEvent });

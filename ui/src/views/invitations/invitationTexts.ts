@@ -25,6 +25,8 @@ export const JOIN_TEXTS = {
   tokenLabel: (host: string, gitlab: boolean) => (gitlab ? `Token for ${host}` : "Token for this repository"),
   tokenPlaceholder: (gitlab: boolean) => (gitlab ? "A personal access token" : "Token for this repository"),
   createToken: "Create one on GitLab",
+  githubTokenHint:
+    "A fine-grained personal access token of your GitHub account, with read and write access to this repository's contents.",
   tokenPageHint: (host: string) =>
     `GitLab's page opens filled in: name Zelt, scopes read_user and write_repository, which is what syncing needs. One token serves every project on ${host}.`,
   sourceInvitationToken: (host: string) =>

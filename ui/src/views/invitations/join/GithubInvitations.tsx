@@ -1,5 +1,6 @@
-// The GitHub part of the join dialog: a sign-in offer while signed out, else
-// the account's open invitations, each joined directly.
+// The GitHub part of the join dialog: a sign-in offer while signed out (none
+// in a build without GitHub sign-in), else the account's open invitations,
+// each joined directly.
 import type { MyInvitation } from "../../../foundation/native";
 import { JOIN_TEXTS } from "../invitationTexts";
 import type { GithubAccount } from "./useGithubAccount";
@@ -8,7 +9,8 @@ export interface GithubInvitationsProps {
   account: GithubAccount;
   accepted: ReadonlySet<number>;
   busy: boolean;
-  onSignIn: () => void;
+  /** Null: this build offers no GitHub sign-in. */
+  onSignIn: (() => void) | null;
   onJoin: (invitation: MyInvitation) => void;
 }
 
@@ -20,6 +22,7 @@ function rowText(invitation: MyInvitation, accepted: boolean): string {
 export function GithubInvitations({ account, accepted, busy, onSignIn, onJoin }: GithubInvitationsProps) {
   if (account.phase === "reading") return null;
   if (account.phase === "signed-out") {
+    if (!onSignIn) return null;
     return (
       <section className="join-github" aria-label={JOIN_TEXTS.githubSignIn}>
         <p className="muted">{JOIN_TEXTS.githubSignedOut}</p>

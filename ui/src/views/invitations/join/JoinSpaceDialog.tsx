@@ -3,12 +3,14 @@
 // refused before anything is asked; a token for a host Zelt does not know is
 // asked for only after the user says the host is theirs, and a GitLab
 // server's token becomes this computer's sign-in there instead of going into
-// the join.
+// the join. A build without GitHub sign-in offers none: a GitHub repository
+// is then reached with a token typed for it, as another host's is.
 import { useEffect, useId, useState } from "react";
 
 import { errorText, gitSyncGithubKeepSignIn, openAddress, type MyInvitation } from "../../../foundation/native";
 import { readJoinText, sameRepository } from "../../../invitations";
 import { gitlabServerOf, gitlabTokenPage, isGithubRemote, looksLikeGitlab, plainHost, usableSignIn } from "../../../sync/addresses";
+import { GITHUB_CLIENT_ID, GITHUB_WEB_HOST } from "../../../sync/buildSettings";
 import type { JoinDialogProps } from "../../spaces";
 import { GithubSignIn } from "../../sync/connect/GithubSignIn";
 import { ErrorLine, SecretField } from "../../sync/parts";
@@ -45,11 +47,14 @@ export function JoinSpaceDialog({ link, onJoined, onCancel }: JoinDialogProps) {
   const address = invitation?.address ?? (read.kind === "address" ? read.address : "");
   const warning = warningOf(read.kind, address);
   const onGithub = warning === null && isGithubRemote(address);
+  const githubSignIn = GITHUB_CLIENT_ID !== "";
   const server = warning === null && !onGithub ? gitlabServerOf(address) : null;
-  const host = server?.replace(/^https:\/\//, "") ?? "";
+  const host = onGithub ? GITHUB_WEB_HOST : (server?.replace(/^https:\/\//, "") ?? "");
   const lookup = useServerLookup(server);
   const gitlab = !!invitation?.gitlab || looksLikeGitlab(address) || (lookup.answer !== null && lookup.answer.state !== "none");
-  const tokenNeeded = server !== null && lookup.done && !usableSignIn(lookup.answer?.state);
+  const tokenNeeded =
+    (server !== null && lookup.done && !usableSignIn(lookup.answer?.state)) ||
+    (onGithub && !githubSignIn && github.phase === "signed-out");
   const confirmed = tokenNeeded && confirmedHost === host;
 
   // A token typed for one host never goes to another.
@@ -85,7 +90,7 @@ export function JoinSpaceDialog({ link, onJoined, onCancel }: JoinDialogProps) {
   };
 
   const join = (account: GithubAccount) => {
-    if (onGithub && !account.login) return setSigningIn({ thenJoin: true });
+    if (onGithub && !account.login && githubSignIn) return setSigningIn({ thenJoin: true });
     const match = onGithub ? account.invitations.find((i) => sameRepository(i.remote, address)) : undefined;
     const typed = tokenNeeded ? token.trim() : "";
     setToken("");
@@ -189,7 +194,7 @@ export function JoinSpaceDialog({ link, onJoined, onCancel }: JoinDialogProps) {
               value={token}
               onChange={setToken}
               autoFocus
-              hint={gitlab ? JOIN_TEXTS.tokenPageHint(host) : undefined}
+              hint={gitlab ? JOIN_TEXTS.tokenPageHint(host) : onGithub ? JOIN_TEXTS.githubTokenHint : undefined}
             />
             {gitlab && server && (
               <button
@@ -216,7 +221,7 @@ export function JoinSpaceDialog({ link, onJoined, onCancel }: JoinDialogProps) {
         account={github}
         accepted={accepted}
         busy={busy}
-        onSignIn={() => setSigningIn({ thenJoin: false })}
+        onSignIn={githubSignIn ? () => setSigningIn({ thenJoin: false }) : null}
         onJoin={joinInvitation}
       />
     </div>

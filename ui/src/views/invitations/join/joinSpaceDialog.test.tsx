@@ -1,7 +1,8 @@
 // The join dialog against the fake bridge and the native database, with fake
 // timers: the warnings that refuse fake-looking and unprotected addresses, the
 // GitHub account with its invitations (accepted first, "no longer open" not
-// stopping the join), the sign-in a GitHub address without an account opens,
+// stopping the join), the sign-in a GitHub address without an account opens
+// (a token asked for instead in a build without GitHub sign-in),
 // the question before a token for an unknown host, the GitLab token that
 // signs in instead of going into the join, and an invitation link opened from
 // outside that opens the switcher on the dialog, filled in.
@@ -183,7 +184,27 @@ describe("joining from GitHub", () => {
     expect(joined.map((s) => s.id)).toEqual([JOINED]);
   });
 
+  it("offers no GitHub sign-in in a build without it, and asks for a token for a GitHub address instead", async () => {
+    await open();
+    expect(text()).not.toContain(JOIN_TEXTS.githubSignedOut);
+    expect(screen.queryByRole("button", { name: JOIN_TEXTS.githubSignIn })).toBeNull();
+    await type(GITHUB_REPO);
+    expect(text()).toContain(JOIN_TEXTS.tokenQuestion("github.com", false, GITHUB_REPO));
+    fireEvent.click(screen.getByRole("button", { name: JOIN_TEXTS.ours("github.com") }));
+    await advance(0);
+    expect(text()).toContain(JOIN_TEXTS.githubTokenHint);
+    fireEvent.change(screen.getByLabelText(JOIN_TEXTS.tokenLabel("github.com", false)), { target: { value: " github_pat_1 " } });
+    await advance(0);
+    fireEvent.click(joinButton());
+    await advance(0);
+    expect(text()).not.toContain(GITHUB_TEXTS.signin);
+    expect(bridge.callsOf("git_sync_join_space")[0]!.args).toEqual({
+      args: { remote: GITHUB_REPO, token: "github_pat_1", display_name: "me" },
+    });
+  });
+
   it("counts a listing refused on the sign-in as signed out, and tells any other failure", async () => {
+    setSyncBuildSettingsForTests({ githubClientId: "Iv1.0123456789abcdef" });
     githubLogin = "anna";
     bridge.on("git_sync_github_my_invitations", () => {
       throw "GitHub rejected the stored sign-in.";

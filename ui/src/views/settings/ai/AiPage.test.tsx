@@ -247,23 +247,36 @@ describe("Connect and check", () => {
 describe("meaning search", () => {
   const FOLDERS = ["/home/ada/.local/share/zelt/models", "/opt/zelt/share/zelt/models"];
 
-  it("says it is off, where Zelt looked and what the folder must hold, while no folder holds a model", async () => {
+  it("says it is off, where to put a model, where Zelt looked and what the folder must hold, while no folder holds one", async () => {
+    let opening: string | null = null;
     bridge
       .on("ai_embed", () => {
         throw "No model folder";
       })
-      .on("ai_model_folders", () => ({ found: null, looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
+      .on("ai_model_folders", () => ({ found: null, looked_in: FOLDERS, variable: "ZELT_MODEL_DIR", user_folder: FOLDERS[0] }))
+      .on("ai_open_model_folder", () => {
+        if (opening) throw opening;
+        return FOLDERS[0];
+      });
     await openPage();
     await waitFor(() => expect(shows(M.OFF_NO_FOLDER)).toBe(true));
-    await waitFor(() => expect(shows(M.lookedInText("ZELT_MODEL_DIR"))).toBe(true));
+    await waitFor(() => expect(shows(M.userFolderText(FOLDERS[0]))).toBe(true));
+    expect(shows(M.lookedInText("ZELT_MODEL_DIR"))).toBe(true);
     expect([...document.querySelectorAll(".meaning-search-folders li")].map((li) => li.textContent)).toEqual(FOLDERS);
     expect(shows(M.FOLDER_MUST_HOLD)).toBe(true);
+
+    click(M.OPEN_USER_FOLDER);
+    await settle();
+    expect(bridge.callsOf("ai_open_model_folder")).toHaveLength(1);
+    opening = "no application is registered for inode/directory";
+    click(M.OPEN_USER_FOLDER);
+    await waitFor(() => expect(shows(M.openFailed(opening!))).toBe(true));
   });
 
   it("says it is on, with the folder it uses", async () => {
     bridge
       .on("ai_embed", () => ({ embeddings: [[0.1, 0.2]] }))
-      .on("ai_model_folders", () => ({ found: FOLDERS[1], looked_in: FOLDERS, variable: "ZELT_MODEL_DIR" }));
+      .on("ai_model_folders", () => ({ found: FOLDERS[1], looked_in: FOLDERS, variable: "ZELT_MODEL_DIR", user_folder: FOLDERS[0] }));
     await openPage();
     await waitFor(() => expect(document.querySelector(".meaning-search-state")?.textContent).toBe(M.ON));
     await waitFor(() => expect(shows(M.folderText(FOLDERS[1]))).toBe(true));

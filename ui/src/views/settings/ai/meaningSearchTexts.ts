@@ -7,6 +7,10 @@ export const ON = "On";
 export const OFF_NO_FOLDER = "Off: no model folder found";
 export const offBecause = (reason: string) => `Off: ${reason}`;
 export const folderText = (folder: string) => `Model folder: ${folder}`;
+export const userFolderText = (folder: string) =>
+  `Put the model folder's files in ${folder}. Updates never touch that folder, so the model stays with every new version.`;
+export const OPEN_USER_FOLDER = "Open the folder";
+export const openFailed = (message: string) => `The folder could not be opened: ${message}`;
 export const lookedInText = (variable: string) =>
   `Zelt looks first in the folder that the environment variable ${variable} names, then in these folders, in this order:`;
 export const FOLDER_MUST_HOLD =

@@ -9,7 +9,6 @@ import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../../.
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
-import { setUpdateFeedForTests } from "../updates/updateFeed";
 import { diagnosticsFileName } from "./diagnostics";
 import { GeneralPage } from "./GeneralPage";
 
@@ -42,7 +41,6 @@ beforeEach(() => {
 });
 afterEach(() => {
   uninstallFakeBridge();
-  setUpdateFeedForTests(null);
   vi.useRealTimers();
 });
 
@@ -184,7 +182,7 @@ describe("the rest of the page", () => {
   });
 
   it("shows each answer of Check for updates in a build with an update feed", async () => {
-    setUpdateFeedForTests("https://downloads.zelt.example/desktop/latest.json");
+    bridge.on("plugin:updater|feed", () => "https://downloads.zelt.example/desktop/latest.json");
     let answer: unknown = null;
     bridge.on("plugin:updater|check", () => {
       if (answer === "fail") throw "offline";

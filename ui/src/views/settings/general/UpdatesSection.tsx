@@ -1,6 +1,6 @@
 // Updates: the version, automatic installs, and "Check for updates" with its
 // answer. A build without an update feed says so and installs nothing.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { Row, Section, Switch } from "../parts";
@@ -14,6 +14,14 @@ export function UpdatesSection() {
   const autoUpdate = useSettingsStore((s) => s.autoUpdate);
   const [result, setResult] = useState<{ text: string; failed: boolean } | null>(null);
   const [checking, setChecking] = useState(false);
+  const [hasFeed, setHasFeed] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void hasUpdateFeed().then((has) => live && setHasFeed(has));
+    return () => {
+      live = false;
+    };
+  }, []);
 
   const check = async () => {
     setChecking(true);
@@ -35,7 +43,7 @@ export function UpdatesSection() {
         label={AUTO_UPDATE_LABEL}
         description={AUTO_UPDATE_TEXT}
         checked={autoUpdate}
-        disabled={!hasUpdateFeed()}
+        disabled={!hasFeed}
         onChange={(on) => useSettingsStore.getState().updateSettings({ autoUpdate: on })}
       />
       <div className="settings-actions">

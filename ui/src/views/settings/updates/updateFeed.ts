@@ -1,15 +1,15 @@
-// Whether this build has an update feed: the build setting ZELT_UPDATE_FEED,
-// the same address the native updater checks. Without one nothing is checked,
-// at start or on request. Tests choose.
-declare const __ZELT_UPDATE_FEED__: string;
+// Whether this build has an update feed: the one the running program's stamp
+// names (the same record `zelt --update` reads), asked of the shell's updater
+// each time, so a release packaged with a feed checks it whatever the page
+// was built with. Without one nothing is checked, at start or on request.
+import { updaterFeed } from "../../../foundation/native";
 
-const BUILT_IN_FEED = typeof __ZELT_UPDATE_FEED__ === "string" ? __ZELT_UPDATE_FEED__ : "";
-
-let feedOverride: string | null = null;
-
-/** Tests give the build a feed, or take it away; null goes back to the build's own. */
-export function setUpdateFeedForTests(feed: string | null): void {
-  feedOverride = feed;
+export async function hasUpdateFeed(): Promise<boolean> {
+  try {
+    const feed = await updaterFeed();
+    return typeof feed === "string" && feed.trim() !== "";
+  } catch (e) {
+    console.warn("[updater] the build's update feed could not be read", e);
+    return false;
+  }
 }
-
-export const hasUpdateFeed = (): boolean => (feedOverride ?? BUILT_IN_FEED).trim() !== "";

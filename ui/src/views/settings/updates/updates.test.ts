@@ -8,7 +8,6 @@ import { startUpdateChecks, UPDATE_CHECK_DELAY_MS } from "../../../foundation/sh
 import { updateChecks } from "../../../foundation/shell/start/startHooks";
 import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { registerUpdateCheck } from "./registerUpdateCheck";
-import { setUpdateFeedForTests } from "./updateFeed";
 import { checkForUpdatesNow, scheduleUpdateCheck } from "./updates";
 import * as T from "./updateTexts";
 
@@ -47,14 +46,13 @@ beforeEach(() => {
       if (installFails) throw installFails;
       return null;
     })
-    .on("plugin:process|restart", () => null);
+    .on("plugin:process|restart", () => null)
+    .on("plugin:updater|feed", () => "https://downloads.zelt.example/desktop/latest.json");
   useSettingsStore.setState({ autoUpdate: false });
-  setUpdateFeedForTests("https://downloads.zelt.example/desktop/latest.json");
   vi.spyOn(console, "warn").mockImplementation(() => {});
 });
 afterEach(() => {
   uninstallFakeBridge();
-  setUpdateFeedForTests(null);
   vi.useRealTimers();
   vi.restoreAllMocks();
 });
@@ -163,7 +161,7 @@ describe("Check for updates", () => {
 
 describe("a build without an update feed", () => {
   it("checks nothing at start, even with automatic updates on, and answers a requested check with no_feed", async () => {
-    setUpdateFeedForTests(null);
+    bridge.on("plugin:updater|feed", () => null);
     useSettingsStore.setState({ autoUpdate: true });
     vi.useFakeTimers();
     registerUpdateCheck();

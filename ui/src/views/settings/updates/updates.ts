@@ -65,7 +65,7 @@ function act(found: FoundUpdate): Promise<void> {
 
 /** The start-up check: nothing found ends silently, a failure is only logged; a build without a feed checks nothing. */
 export async function scheduleUpdateCheck(): Promise<void> {
-  if (!hasUpdateFeed()) return;
+  if (!(await hasUpdateFeed())) return;
   let found: FoundUpdate | null;
   try {
     found = await updateSource().check();
@@ -78,7 +78,7 @@ export async function scheduleUpdateCheck(): Promise<void> {
 
 /** The check the user asks for; a newer version also brings its notice. A build without a feed checks nothing. */
 export async function checkForUpdatesNow(): Promise<UpdateCheckOutcome> {
-  if (!hasUpdateFeed()) return "no_feed";
+  if (!(await hasUpdateFeed())) return "no_feed";
   let found: FoundUpdate | null;
   try {
     found = await updateSource().check();

@@ -87,7 +87,8 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
   // Why the last sync failed or never started, until one succeeds; a new
   // GitHub sign-in offered below answers a refused one instead.
   const lastFailure = status?.last_error ?? null;
-  const shownFailure = lastFailure && !noToken && !(onGithub && isCredentialError(lastFailure)) ? lastFailure : null;
+  const shownFailure =
+    lastFailure && !noToken && !(onGithub && GITHUB_CLIENT_ID && isCredentialError(lastFailure)) ? lastFailure : null;
   return (
     <div className="settings-section-body sync-status-section">
       {choices}
@@ -108,7 +109,9 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
         </label>
       </div>
       {noToken && <p className="sync-error-text">{NEEDS_SIGN_IN_AGAIN}</p>}
-      {onGithub && (noToken || credential) && <GithubSignIn mode="relink" space={space} onDone={onChanged} />}
+      {onGithub && GITHUB_CLIENT_ID && (noToken || credential) && (
+        <GithubSignIn mode="relink" space={space} onDone={onChanged} />
+      )}
       {shownFailure && (
         <p className="sync-error-text" role="alert">
           {shownFailure}
