@@ -2,7 +2,8 @@
 // trip in one run so that the steps can be compared with each other: the first
 // export into a bundle, an export over a folder tree that holds the space
 // already (what a git sync without news does), the unpacking of the bundle
-// (beside `bsdtar -xf` of the same file), an import into a computer that has
+// (beside `bsdtar -xf` of the same file), the import's own unpacking (small
+// files held in memory, inflated on several cores), an import into a computer that has
 // none of the records yet, and an import into one that has them all already.
 //
 // Each step runs once per iteration; the counters are the fastest run of each
@@ -105,7 +106,9 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   const auto bsdtar = fmt::format("bsdtar -xf '{}' -C '{}'", bundle.string(), by_bsdtar.string());
   // The export with nothing changed is a folder export, so it is set against
   // the first export into that folder, not against the bundle's.
-  bench::Best first_folder_export, first_export, unchanged_export, unpack, tar, first_import, unchanged_import;
+  const auto held = space.dir / "held";
+  bench::Best first_folder_export, first_export, unchanged_export, unpack, tar, held_unpack, first_import,
+      unchanged_import;
   first_folder_export.take(bench::millis_of([&] { space.export_into_folder(repo); }));
   for (auto _ : state) {
     first_export.take(bench::millis_of([&] { check(space.export_to(bundle), state); }));
@@ -113,6 +116,11 @@ void BM_BundleRoundTrip(benchmark::State& state) {
 
     fresh_folder(unpacked);
     unpack.take(bench::millis_of([&] { sync::BundleReader(bundle).extract_all(unpacked); }));
+    fresh_folder(held);
+    held_unpack.take(bench::millis_of([&] {
+      const auto tree = sync::BundleReader(bundle).unpack(held);
+      benchmark::DoNotOptimize(tree.held());
+    }));
     fresh_folder(by_bsdtar);
     tar.take(bench::millis_of([&] {
       if (std::system(bsdtar.c_str()) != 0) state.SkipWithError("bsdtar failed (libarchive-tools installed?)");
@@ -129,6 +137,7 @@ void BM_BundleRoundTrip(benchmark::State& state) {
   state.counters["unchanged_export_ms"] = unchanged_export.ms;
   state.counters["unpack_ms"] = unpack.ms;
   state.counters["bsdtar_ms"] = tar.ms;
+  state.counters["held_unpack_ms"] = held_unpack.ms;
   state.counters["import_ms"] = first_import.ms;
   state.counters["unchanged_import_ms"] = unchanged_import.ms;
   // Goals: at most 1.5, at most 0.2, at most 1, at most 2.

@@ -44,7 +44,7 @@ constexpr int kBackfillNodes = 1000;
 
 fs::path encoder_dir() { return testing::bench_model_dir(); }
 
-int chosen_threads() { return ai::intra_op_threads_for(ai::usable_cores()); }
+int chosen_threads() { return ai::intra_op_threads_for(usable_cores()); }
 
 std::string whole_text_of(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -3,6 +3,7 @@
 #include <future>
 
 #include "command_table/dispatcher.h"
+#include "core/brief_spin.h"
 
 namespace zelt {
 
@@ -12,7 +13,7 @@ Answer call_sync(Core& core, std::string_view name, Payload payload) {
   Call call{std::string(name), std::move(payload), [promise](Answer a) { promise->set_value(std::move(a)); }};
   if (!dispatch_command(core, std::move(call)))
     return Answer{false, Json("Command " + std::string(name) + " not found")};
-  return future.get();
+  return get_soon(future);
 }
 
 Answer call_sync(Core& core, std::string_view name, const Json& payload) {

@@ -4,7 +4,7 @@ namespace zelt {
 
 Json describe_command(const CommandEntry& entry) {
   return {{"name", std::string(entry.name)},
-          {"runs", entry.mode == RunMode::Task ? "task" : "dispatcher"},
+          {"runs", entry.mode == RunMode::InDispatcher ? "dispatcher" : "task"},
           {"keys", describe_keys(entry.keys)}};
 }
 

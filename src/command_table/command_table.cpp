@@ -74,12 +74,13 @@ namespace zelt {
 namespace {
 
 constexpr RunMode T = RunMode::Task;
+constexpr RunMode B = RunMode::BlockingTask;
 constexpr RunMode D = RunMode::InDispatcher;
 
 const CommandEntry kCommands[] = {
     // Application core
-    {"db_execute", T, commands::db_execute, kKeys<Args<DbExecuteArgs>>},
-    {"db_transaction", T, commands::db_transaction, kKeys<Args<DbTransactionArgs>>},
+    {"db_execute", B, commands::db_execute, kKeys<Args<DbExecuteArgs>>},
+    {"db_transaction", B, commands::db_transaction, kKeys<Args<DbTransactionArgs>>},
     {"data_dir", D, commands::data_dir, kKeys<>},
     {"local_identity", D, commands::local_identity, kKeys<>},
     {"update_check", T, commands::update_check, kKeys<Key<"feed", std::string>>},

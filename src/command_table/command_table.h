@@ -13,6 +13,10 @@ namespace zelt {
 
 enum class RunMode {
   Task,          // a detached task on the worker pool
+  // A detached task on the blocking pool, where its database work runs in
+  // place: the caller's thread hands the call over once, and the answer comes
+  // back from the thread that used the connection.
+  BlockingTask,
   InDispatcher,  // answered before dispatch returns (short, no database)
 };
 

@@ -21,6 +21,10 @@ Answer run_body(Core& core, const CommandEntry& entry, const Payload& payload) {
 
 }  // namespace
 
+WorkerPool& task_pool_of(Core& core, const CommandEntry* entry) {
+  return entry && entry->mode == RunMode::BlockingTask ? core.blocking() : core.tasks();
+}
+
 bool dispatch_command(Core& core, Call call, bool already_on_a_task) {
   const CommandEntry* entry = find_command(call.name);
   if (!entry) return false;
@@ -30,7 +34,7 @@ bool dispatch_command(Core& core, Call call, bool already_on_a_task) {
     return true;
   }
   auto shared = std::make_shared<Call>(std::move(call));
-  core.tasks().spawn([&core, entry, shared] {
+  task_pool_of(core, entry).spawn([&core, entry, shared] {
     Answer answer = run_body(core, *entry, shared->payload);
     if (shared->respond) shared->respond(std::move(answer));
   });

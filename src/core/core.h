@@ -87,8 +87,10 @@ class Core {
   ShutdownSignal& shutdown() { return shutdown_; }
 
   // Command bodies run here; `run_blocking` moves database and file work onto
-  // the blocking pool and waits for it.
+  // the blocking pool and waits for it (in place when the caller is on that
+  // pool already, as the SQL bridge's tasks are).
   WorkerPool& tasks() { return tasks_; }
+  WorkerPool& blocking() { return blocking_; }
   template <class F>
   auto run_blocking(F&& f) -> decltype(f()) {
     return blocking_.run(std::forward<F>(f));

@@ -313,8 +313,9 @@ void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std:
   };
   // The short commands answered inside the dispatcher run one after another on
   // this thread (two first calls of local_identity must not both create the
-  // identity); every other call is decoded and started off the main thread.
-  if (on_a_task) core.tasks().spawn(std::move(deliver));
+  // identity); every other call is decoded and started off the main thread,
+  // on the pool its body runs on, so that it changes thread only once.
+  if (on_a_task) task_pool_of(core, entry).spawn(std::move(deliver));
   else deliver();
 }
 

@@ -1,11 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 #include <thread>
+#include <utility>
+
+#include <sqlite3.h>
 
 #include "command_table/calls.h"
 #include "command_table/command_table.h"
 #include "command_table/dispatcher.h"
+#include "core/db/slot.h"
 #include "support/test_core.h"
 
 namespace zelt {
@@ -105,6 +110,42 @@ TEST(DispatcherTest, InDispatcherCommandsAnswerBeforeReturning) {
     EXPECT_TRUE(answered) << name;
     EXPECT_EQ(answered_on, std::this_thread::get_id());
   }
+}
+
+// The SQL function statement_thread() notes the thread its statement runs on.
+thread_local bool statement_ran_here = false;
+void note_statement_thread(sqlite3_context* context, int, sqlite3_value**) {
+  statement_ran_here = true;
+  sqlite3_result_int(context, 1);
+}
+
+TEST(DispatcherTest, TheSqlBridgeChangesThreadOnceAndAnswersFromTheConnectionsThread) {
+  TestCore t;
+  t.setup();
+  {
+    db::DatabaseGuard guard(t->database());
+    ASSERT_EQ(sqlite3_create_function(guard.conn().raw(), "statement_thread", 0, SQLITE_UTF8, nullptr,
+                                      note_statement_thread, nullptr, nullptr),
+              SQLITE_OK);
+  }
+  for (const auto& [name, payload] :
+       {std::pair{"db_execute", Json{{"args", {{"sql", "SELECT statement_thread()"}, {"params", Json::array()},
+                                               {"method", "get"}}}}},
+        std::pair{"db_transaction",
+                  Json{{"args", {{"statements", {{{"sql", "SELECT statement_thread()"}, {"params", Json::array()},
+                                                  {"method", "all"}}}}}}}}}) {
+    std::promise<std::pair<bool, Answer>> answered;
+    auto answer = answered.get_future();
+    ASSERT_TRUE(dispatch_command(*t, Call{name, Payload::from_json(payload), [&](Answer a) {
+                                   answered.set_value({std::exchange(statement_ran_here, false), std::move(a)});
+                                 }}));
+    auto [on_the_statements_thread, result] = answer.get();
+    ASSERT_TRUE(result.ok) << result.value;
+    EXPECT_TRUE(on_the_statements_thread) << name;
+    EXPECT_FALSE(statement_ran_here) << name;  // not on the caller's thread
+  }
+  EXPECT_EQ(&task_pool_of(*t, find_command("db_execute")), &t->blocking());
+  EXPECT_EQ(&task_pool_of(*t, find_command("sync_history")), &t->tasks());
 }
 
 TEST(DispatcherTest, CommandsWithoutKeysIgnoreThePayload) {

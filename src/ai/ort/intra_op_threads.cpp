@@ -1,24 +1,11 @@
 #include "ai/ort/intra_op_threads.h"
 
-#include <sched.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace zelt::ai {
 
 int intra_op_threads_for(unsigned cores) {
   return std::clamp(static_cast<int>(cores / 2), 1, kMaxIntraOpThreads);
-}
-
-unsigned usable_cores() {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  if (sched_getaffinity(0, sizeof set, &set) == 0) {
-    const int count = CPU_COUNT(&set);
-    if (count > 0) return static_cast<unsigned>(count);
-  }
-  return std::max(1u, std::thread::hardware_concurrency());
 }
 
 }  // namespace zelt::ai

@@ -158,11 +158,11 @@ Value Statement::value(int i) const {
 
 // ---- Connection ----
 
-Connection Connection::open(const std::filesystem::path& path, int busy_timeout_ms) {
+namespace {
+
+sqlite3* open_sqlite_file(const std::filesystem::path& path, int flags, int busy_timeout_ms) {
   sqlite3* db = nullptr;
-  int rc = sqlite3_open_v2(path.c_str(), &db,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                           nullptr);
+  int rc = sqlite3_open_v2(path.c_str(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI, nullptr);
   if (rc != SQLITE_OK) {
     std::string message = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
     int ext = db ? sqlite3_extended_errcode(db) : rc;
@@ -171,7 +171,17 @@ Connection Connection::open(const std::filesystem::path& path, int busy_timeout_
   }
   sqlite3_extended_result_codes(db, 1);
   sqlite3_busy_timeout(db, busy_timeout_ms);
-  return Connection(db);
+  return db;
+}
+
+}  // namespace
+
+Connection Connection::open(const std::filesystem::path& path, int busy_timeout_ms) {
+  return Connection(open_sqlite_file(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, busy_timeout_ms));
+}
+
+Connection Connection::open_read_only(const std::filesystem::path& path, int busy_timeout_ms) {
+  return Connection(open_sqlite_file(path, SQLITE_OPEN_READONLY, busy_timeout_ms));
 }
 
 Connection Connection::open_memory() {

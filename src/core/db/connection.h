@@ -81,6 +81,8 @@ class Connection {
  public:
   // Opens (creating when missing) for reading and writing with the busy timeout.
   static Connection open(const std::filesystem::path& path, int busy_timeout_ms = 5000);
+  // Opens an existing file for reading only.
+  static Connection open_read_only(const std::filesystem::path& path, int busy_timeout_ms = 5000);
   static Connection open_memory();
   Connection(Connection&& other) noexcept;
   Connection& operator=(Connection&& other) noexcept;

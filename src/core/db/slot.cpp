@@ -53,6 +53,8 @@ Connection& DatabaseGuard::conn() {
 
 void DatabaseGuard::install(Connection connection) {
   slot_.connection_.reset();
+  const char* file = sqlite3_db_filename(connection.raw(), "main");
+  slot_.readers_.set_source(file ? file : "", connection.serial());
   slot_.connection_.emplace(std::move(connection));
 }
 

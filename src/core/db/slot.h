@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/db/connection.h"
+#include "core/db/read_connections.h"
 #include "core/error.h"
 
 namespace zelt::db {
@@ -18,12 +19,16 @@ class DatabaseSlot {
   DatabaseSlot(const DatabaseSlot&) = delete;
   DatabaseSlot& operator=(const DatabaseSlot&) = delete;
 
+  // Readers of the file the slot's connection has open, used without the guard.
+  ReadConnections& readers() { return readers_; }
+
  private:
   friend class DatabaseGuard;
   friend void let_waiting_threads_in(DatabaseSlot& slot);
   std::mutex mutex_;
   std::atomic<int> waiting_{0};  // threads blocked in lock_database
   std::optional<Connection> connection_;
+  ReadConnections readers_;
 };
 
 class DatabaseGuard {

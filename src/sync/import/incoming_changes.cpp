@@ -12,6 +12,7 @@
 #include "sync/import/import_checks.h"
 #include "sync/import/received_tombstones.h"
 #include "sync/import/record_plan.h"
+#include "sync/import/record_read_ahead.h"
 #include "sync/import/row_placement.h"
 #include "sync/import/spine_rekey.h"
 #include "sync/tables/json_members.h"
@@ -197,8 +198,9 @@ class Listing {
     RecordPlanner planner(conn_, tree_, context_, table, scope_, no_rekeys_, &rekeys_);
     if (table.table == "spine_slots") note_slot_rekeys(table, files, planner.column_set());
     std::uint64_t folded = 0;
+    RecordReadAhead ahead(tree_, files, table);
     for (const auto& path : files) {
-      auto change = describe(table, planner.plan(path));
+      auto change = describe(table, planner.plan(path, ahead.next()));
       if (!change) continue;
       if (is_detail_table(table.table))
         ++folded;

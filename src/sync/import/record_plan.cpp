@@ -43,9 +43,13 @@ RecordPlanner::RecordPlanner(db::Connection& conn, const SyncTree& tree, const I
       is_index_(table.table == kIndexes) {}
 
 RecordPlan RecordPlanner::plan(const std::string& path) {
+  if (!is_record_file_name(path)) return RecordPlan{};
+  return plan(path, check_record_file(path, read_text_under(tree_, path), table_));
+}
+
+RecordPlan RecordPlanner::plan(const std::string& path, CheckedRecord checked) {
   RecordPlan plan;
   if (!is_record_file_name(path)) return plan;
-  auto checked = check_record_file(path, read_text_under(tree_, path), table_);
   if (!checked.record) {
     plan.step = RecordStep::Warned;
     plan.warning = std::move(checked.warning);

@@ -13,6 +13,7 @@
 #include "core/db/connection.h"
 #include "core/json.h"
 #include "sync/import/import_context.h"
+#include "sync/import/record_checks.h"
 #include "sync/merge/record_merge.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/tables/synced_tables.h"
@@ -78,6 +79,8 @@ class RecordPlanner {
   // The plan for the listed file. AppError Io when it cannot be read, Database
   // on a failed look-up.
   RecordPlan plan(const std::string& path);
+  // The same for a file read and checked already (RecordReadAhead).
+  RecordPlan plan(const std::string& path, CheckedRecord checked);
 
   const std::set<std::string>& column_set() const { return column_set_; }
   const std::vector<std::string>& columns() const { return columns_; }

@@ -15,6 +15,7 @@
 #include "sync/merge/knowledge_index_merge.h"
 #include "sync/import/record_checks.h"
 #include "sync/import/record_plan.h"
+#include "sync/import/record_read_ahead.h"
 #include "sync/tables/record_key.h"
 #include "sync/merge/record_merge.h"
 #include "sync/tree/record_reads.h"
@@ -51,7 +52,9 @@ class TablePass {
   const TableCounts& counts() const { return counts_; }
   const std::vector<std::string>& dropped() const { return planner_.dropped(); }
 
-  void import_file(const std::string& path) { carry_out(planner_.plan(path)); }
+  void import_file(const std::string& path, CheckedRecord checked) {
+    carry_out(planner_.plan(path, std::move(checked)));
+  }
 
   // The full-text index gets the pass's nodes.
   void finish() { index_hold_.release(); }
@@ -225,7 +228,8 @@ void merge_table_records(db::Connection& conn, const SyncTree& tree, const Impor
 
   TablePass pass(conn, tree, context, table, writer_machine, scope, report);
   if (table.table == "spine_slots") rekey_spine_slots(conn, tree, files, table, scope, pass.column_set(), report);
-  for (const auto& path : files) pass.import_file(path);
+  RecordReadAhead ahead(tree, files, table);
+  for (const auto& path : files) pass.import_file(path, ahead.next());
   pass.finish();
 
   const std::string name(table.table);

@@ -44,8 +44,8 @@ std::vector<std::string> list_files_under(const SyncTree& tree, std::string_view
   return out;
 }
 
-std::string read_text_under(const SyncTree& tree, std::string_view rel) {
-  if (!tree.held()) return read_text_under(tree.root(), rel);
+const std::string* held_file_bytes(const SyncTree& tree, std::string_view rel) {
+  if (!tree.held()) return nullptr;
   auto names = tree_path_names(rel);
   if (names.empty()) throw AppError::io_errno(EISDIR);
   const auto* folder = held_folder(*tree.held(), std::span<const std::string>(names.data(), names.size() - 1));
@@ -53,8 +53,27 @@ std::string read_text_under(const SyncTree& tree, std::string_view rel) {
   auto it = folder->entries.find(names.back());
   if (it == folder->entries.end()) throw AppError::io_errno(ENOENT);
   if (it->second.folder) throw AppError::io_errno(EISDIR);
-  if (it->second.bytes) return *it->second.bytes;
+  return it->second.bytes ? &*it->second.bytes : nullptr;
+}
+
+std::string read_text_under(const SyncTree& tree, std::string_view rel) {
+  if (const auto* bytes = held_file_bytes(tree, rel)) return *bytes;
   return read_text_under(tree.root(), rel);
+}
+
+std::string TreeFileReader::read(std::string_view rel) {
+  if (const auto* bytes = held_file_bytes(tree_, rel)) return *bytes;
+  auto names = tree_path_names(rel);
+  if (names.empty()) throw AppError::io_errno(EISDIR);
+  const std::span<const std::string> folders(names.data(), names.size() - 1);
+  std::string folder = join_tree_path(folders);
+  if (!folder_fd_.valid() || folder != folder_) {
+    if (!root_.valid()) root_ = open_tree_root(tree_.root());
+    folder_fd_ = open_tree_folder(root_.get(), folders, WhenMissing::Fail, rel);
+    folder_ = std::move(folder);
+  }
+  auto file = open_tree_file(folder_fd_.get(), names.back(), rel);
+  return read_all(file.get());
 }
 
 }  // namespace zelt::sync

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "sync/tree/tree_walk.h"
+
 namespace zelt::sync {
 
 // The folders and files of an unpacked bundle, every entry it unpacked. A
@@ -44,5 +46,26 @@ class SyncTree {
 // list_files_under and read_text_under of tree_readers.h, for either kind of tree.
 std::vector<std::string> list_files_under(const SyncTree& tree, std::string_view folder);
 std::string read_text_under(const SyncTree& tree, std::string_view rel);
+
+// The bytes of a file the unpacked bundle holds, with read_text_under's
+// refusals; none when the file is on disk below the root (a folder tree's
+// files always are).
+const std::string* held_file_bytes(const SyncTree& tree, std::string_view rel);
+
+// Reads many files of one tree, as read_text_under reads one: the same bytes
+// and the same refusals, with the root and the last file's folder kept open
+// between reads (a table's record files all lie in one folder). One reader
+// per thread.
+class TreeFileReader {
+ public:
+  explicit TreeFileReader(const SyncTree& tree) : tree_(tree) {}
+  std::string read(std::string_view rel);
+
+ private:
+  const SyncTree& tree_;
+  UniqueFd root_;
+  std::string folder_;  // the path of `folder_fd_`
+  UniqueFd folder_fd_;
+};
 
 }  // namespace zelt::sync

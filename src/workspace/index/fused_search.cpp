@@ -21,23 +21,18 @@ constexpr std::uint64_t kDefaultLimit = 10;
 constexpr std::uint64_t kMaxLimit = 50;
 constexpr std::uint64_t kMinPool = 50;
 
-// Each statement takes the guard on its own; a failure leaves the list empty.
+// Each statement runs on a read connection of its own, so that the
+// full-text ranking (tens of milliseconds in a large index) holds nobody back;
+// under the guard where there is none. A failure leaves the list empty.
 std::vector<WordHit> word_hits_or_none(Core& core, const std::string& match, const std::string& org_id,
                                        std::uint64_t pool) {
+  const auto search = [&](db::Connection& conn) { return search_workspace_fts(conn, match, org_id, pool); };
   try {
-    return db::with_database(core.database(),
-                             [&](db::Connection& conn) { return search_workspace_fts(conn, match, org_id, pool); });
+    if (auto hits = core.database().readers().with_reader(search)) return std::move(*hits);
+    return db::with_database(core.database(), search);
   } catch (const AppError&) {
     return {};
   }
-}
-
-std::vector<WordHit> word_list(Core& core, const std::string& query, const std::string& org_id, std::uint64_t pool) {
-  const FtsQuery fts = build_fts_query(query);
-  if (fts.phrases.empty()) return {};
-  auto hits = word_hits_or_none(core, fts.all_terms(), org_id, pool);
-  if (hits.empty() && fts.phrases.size() >= 2) hits = word_hits_or_none(core, fts.any_term(), org_id, pool);
-  return hits;
 }
 
 std::vector<MeaningHit> meaning_list(Core& core, const std::string& query, const std::string& org_id,
@@ -53,6 +48,15 @@ std::vector<MeaningHit> meaning_list(Core& core, const std::string& query, const
 }
 
 }  // namespace
+
+std::vector<WordHit> workspace_word_list(Core& core, const std::string& query, const std::string& org_id,
+                                         std::uint64_t pool) {
+  const FtsQuery fts = build_fts_query(query);
+  if (fts.phrases.empty()) return {};
+  auto hits = word_hits_or_none(core, fts.all_terms(), org_id, pool);
+  if (hits.empty() && fts.phrases.size() >= 2) hits = word_hits_or_none(core, fts.any_term(), org_id, pool);
+  return hits;
+}
 
 std::uint64_t SearchPage::pool() const {
   const std::uint64_t wanted = limit > UINT64_MAX - offset ? UINT64_MAX : limit + offset;
@@ -71,7 +75,7 @@ SearchPage search_page(std::optional<std::uint64_t> limit, std::optional<std::ui
 
 Json search_workspace(Core& core, const std::string& org_id, const std::string& query, const SearchPage& page) {
   const std::uint64_t pool = page.pool();
-  const auto words = word_list(core, query, org_id, pool);
+  const auto words = workspace_word_list(core, query, org_id, pool);
   const auto meaning = meaning_list(core, query, org_id, pool);
   const auto fused = fuse_search_lists(words, meaning);
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/json.h"
+#include "workspace/index/chunk_word_search.h"
 
 namespace zelt {
 class Core;
@@ -23,6 +24,11 @@ struct SearchPage {
 
 // 10 when absent, 1 for 0, at most 50; the offset has no bound.
 SearchPage search_page(std::optional<std::uint64_t> limit, std::optional<std::uint64_t> offset);
+
+// The word half: every term, else any term when that finds nothing; empty for
+// a query without terms or when the statements fail.
+std::vector<WordHit> workspace_word_list(Core& core, const std::string& query, const std::string& org_id,
+                                         std::uint64_t pool);
 
 // The hits as a JSON array, best first ([] when nothing matches). A failed
 // word search or query embedding leaves that list empty; a failing vector scan

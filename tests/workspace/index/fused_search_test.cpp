@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "core/db/slot.h"
 #include "core/embedding_vector.h"
 #include "workspace/index/chunk_vector_search.h"
+#include "workspace/index/chunk_word_search.h"
+#include "workspace/index/fused_search.h"
 #include "workspace/index/fts_query.h"
 #include "workspace/index/index_fixture.h"
 #include "workspace/index/search_fusion.h"
@@ -225,6 +228,52 @@ TEST_F(FusedSearchTest, AChunkDeletedBeforeThePageIsReadIsLeftOut) {
     sql("DELETE FROM workspace_chunks WHERE path = 'gone.md'");
   };
   EXPECT_EQ(paths_of(search("pump")), std::vector<std::string>{"kept.md"});
+}
+
+// The word half runs on a read connection of its own: it answers while this
+// very thread holds the guard (through the guard it would fail as nested and
+// find nothing), with the hits, order and snippets of the guarded statement.
+TEST_F(FusedSearchTest, TheWordHalfAnswersOffTheGuardWithTheGuardedStatementsHits) {
+  chunk("pump.md", "Pumps", "the pump hums and the seal holds under pressure");
+  chunk("seal.md", "Seals", "a seal of the pump wears; seal seal seal");
+  chunk("valve.md", "", "the valve opens");
+  chunk("other.md", "", "pump seal", std::nullopt, "org-2");
+  for (int i = 0; i < 30; ++i) chunk("many.md", "", "pump number " + std::to_string(i), std::nullopt, kPersonal, i);
+  const std::vector<std::string> queries = {"pump", "pump seal", "se", "\"seal\" valve", "pump OR", "nothing here"};
+  for (const auto& query : queries) {
+    std::vector<workspace::WordHit> guarded;
+    const auto fts = workspace::build_fts_query(query);
+    db::with_database(t->database(), [&](db::Connection& conn) {
+      guarded = workspace::search_workspace_fts(conn, fts.all_terms(), kPersonal, 50);
+      if (guarded.empty() && fts.phrases.size() >= 2)
+        guarded = workspace::search_workspace_fts(conn, fts.any_term(), kPersonal, 50);
+    });
+    db::DatabaseGuard held(t->database());
+    const auto off_the_guard = workspace::workspace_word_list(*t, query, kPersonal, 50);
+    ASSERT_EQ(off_the_guard.size(), guarded.size()) << query;
+    for (std::size_t i = 0; i < guarded.size(); ++i) {
+      EXPECT_EQ(off_the_guard[i].id, guarded[i].id) << query;
+      EXPECT_EQ(off_the_guard[i].heading, guarded[i].heading) << query;
+      EXPECT_EQ(off_the_guard[i].snippet, guarded[i].snippet) << query;
+    }
+    if (query != "nothing here") EXPECT_FALSE(off_the_guard.empty()) << query;
+  }
+}
+
+// It reads what was committed: a chunk written in a transaction still open
+// is found only once the transaction commits.
+TEST_F(FusedSearchTest, TheWordHalfFindsAChunkOnceItsTransactionCommits) {
+  chunk("pump.md", "", "the pump hums");
+  db::DatabaseGuard held(t->database());
+  {
+    db::Transaction writing(held.conn());
+    held.conn().run(
+        "INSERT INTO workspace_chunks (id, org_id, path, chunk_index, heading, text, file_mtime, file_size) "
+        "VALUES ('org-1|new.md|0', 'org-1', 'new.md', 0, '', 'a new pump', '1', 1)");
+    EXPECT_EQ(workspace::workspace_word_list(*t, "pump", kPersonal, 50).size(), 1u);
+    writing.commit();
+  }
+  EXPECT_EQ(workspace::workspace_word_list(*t, "pump", kPersonal, 50).size(), 2u);
 }
 
 }  // namespace
