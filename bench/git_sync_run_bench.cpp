@@ -1,5 +1,5 @@
-// The git sync run of a space of 10,000 records against a bare repository on
-// this computer, every step in one run so that each can be set beside its
+// The git sync run of a space of 1,000 and 10,000 records against a bare
+// repository on this computer, every step in one run so that each can be set beside its
 // baseline: the first run (export, commit, push), an unchanged second run that
 // commits nothing, and the pull of those records into a second computer.
 // Baselines from the same run: the plain export of the space into a folder and
@@ -8,7 +8,9 @@
 // checkout of its commit into an empty folder.
 //
 // Each step runs once per iteration; the counters are the fastest run of each
-// step in milliseconds, and the ratios the goals are stated in.
+// step in milliseconds, and the ratios the goals are stated in. At
+// 1,000 records the pull's time beyond its baselines is mostly the run's fixed
+// cost, which "pull-(import+checkout)_ms" shows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -38,8 +40,6 @@ namespace zelt {
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr int kRecords = 10'000;
 
 sync::MachineIdentity bench_machine(const std::string& id) { return {id, "Bench " + id, "2026-01-01T00:00:00.000Z"}; }
 
@@ -172,6 +172,7 @@ git_oid origin_main(const fs::path& bare) {
 }
 
 void BM_GitSyncRoundTrip(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
   git_sync::ensure_git_library();
   bench::Best exported, committed, first_sync, unchanged_sync, imported, checked_out, pulled;
   int files = 0;
@@ -181,12 +182,12 @@ void BM_GitSyncRoundTrip(benchmark::State& state) {
     const fs::path plain = scratch / "plain";
     testing::TestCore exporter;
     exporter.setup();
-    bench::insert_knowledge_nodes(exporter, kRecords);
+    bench::insert_knowledge_nodes(exporter, records);
     exported.take(bench::millis_of([&] { plain_export(exporter, plain); }));
     committed.take(bench::millis_of([&] { plain_commit(plain); }));
 
     BareOrigin origin;
-    BenchComputer a("m-1", origin.bare, kRecords);
+    BenchComputer a("m-1", origin.bare, records);
     first_sync.take(bench::millis_of([&] {
       if (!a.run(git_sync::SyncMode::Sync).pushed) state.SkipWithError("the first run did not push");
     }));
@@ -218,12 +219,13 @@ void BM_GitSyncRoundTrip(benchmark::State& state) {
   state.counters["import_ms"] = imported.ms;
   state.counters["checkout_ms"] = checked_out.ms;
   state.counters["pull_ms"] = pulled.ms;
+  state.counters["pull-(import+checkout)_ms"] = pulled.ms - (imported.ms + checked_out.ms);
   // Goals: at most 2, at most 2, at most 0.1.
   state.counters["first_sync/(export+commit)"] = first_sync.ms / (exported.ms + committed.ms);
   state.counters["pull/(import+checkout)"] = pulled.ms / (imported.ms + checked_out.ms);
   state.counters["unchanged_sync/first_sync"] = unchanged_sync.ms / first_sync.ms;
 }
-BENCHMARK(BM_GitSyncRoundTrip)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GitSyncRoundTrip)->Arg(1'000)->Arg(10'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt
