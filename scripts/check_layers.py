@@ -8,7 +8,8 @@ Each side's folders are listed bottom first; a file may use its own folder and
 the folders listed before it, never one listed after it, so no two folders can
 use each other. A folder missing from its list is refused too: a new folder
 takes its place in the list (and in docs/architecture.md) when it is made.
-Inside a folder, files that use each other in a circle are refused as well.
+Each listed folder holds a README.md saying what it holds; one without it is
+refused. Inside a folder, files that use each other in a circle are refused as well.
 Prints each refused line as path:line and exits 1; exits 0 when all is in order.
 """
 import os
@@ -184,6 +185,7 @@ def check(root, side, known_upward=None):
     rank = {name: i for i, name in enumerate(layers)}
     refused = []
     graph = {}
+    folders = set()
     for path in source_files(root, suffixes):
         relative = os.path.relpath(path, root)
         own = layer_of(relative)
@@ -192,6 +194,8 @@ def check(root, side, known_upward=None):
         if own not in rank:
             refused.append(f"{path}: the folder {own}/ has no place in the layers of {sys.argv[0]}")
             continue
+        if own != UI_ROOT:
+            folders.add(own)
         testing = not native and is_ui_test(relative)
         graph.setdefault(relative, set())
         with open(path, encoding="utf-8", errors="replace") as text:
@@ -215,6 +219,9 @@ def check(root, side, known_upward=None):
                             known_upward.discard((relative, target))
                             continue
                         refused.append(f"{path}:{number}: {own}/ may not use {target}/, a layer above it: {line.strip()}")
+    for own in sorted(folders):
+        if not os.path.isfile(os.path.join(root, own, "README.md")):
+            refused.append(f"{os.path.join(root, own)}/: the folder {own}/ has no README.md saying what it holds")
     for relative, target in sorted(known_upward):
         refused.append(f"{relative}: no longer uses {target}/; take it off the known exceptions of {sys.argv[0]}")
     for members in circles(graph):
@@ -233,7 +240,8 @@ def main():
     for line in refused:
         print(line)
     if refused:
-        print(f"{len(refused)} uses run up the layers or in a circle (docs/architecture.md, \"Layers\")",
+        print(f"{len(refused)} refused: uses that run up the layers or in a circle, or a folder without its README.md"
+              " (docs/architecture.md, \"Layers\")",
               file=sys.stderr)
         return 1
     return 0

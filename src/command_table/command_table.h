@@ -1,11 +1,13 @@
 #pragma once
-// The table of every command the front end can call: its exact name, how it runs
-// and its body.
+// The table of every command the front end can call: its exact name, how it runs,
+// its body and the argument keys the body reads (which the command reference
+// and `zeltctl commands` are made from).
 #include <span>
 #include <string_view>
 
 #include "core/json.h"
 #include "dispatch/call_context.h"
+#include "dispatch/key_specs.h"
 
 namespace zelt {
 
@@ -20,6 +22,7 @@ struct CommandEntry {
   std::string_view name;
   RunMode mode;
   CommandBody body;
+  KeySpecs keys;  // in the order the body reads them
 };
 
 std::span<const CommandEntry> command_table();

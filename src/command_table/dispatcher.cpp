@@ -9,7 +9,7 @@ namespace {
 
 Answer run_body(Core& core, const CommandEntry& entry, const Payload& payload) {
   try {
-    CallContext ctx(core, entry.name, payload);
+    CallContext ctx(core, entry.name, entry.keys, payload);
     return Answer{true, entry.body(ctx)};
   } catch (const KeyError& e) {
     return Answer{false, Json(e.what())};

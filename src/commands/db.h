@@ -11,6 +11,7 @@
 #include "core/json_node.h"
 #include "dispatch/call_context.h"
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 
 namespace zelt {
 
@@ -26,11 +27,14 @@ enum class DbMethod {
 
 // A method is one of the JSON strings "run", "all", "get", "values".
 namespace zelt::decode {
+inline constexpr std::string_view kDbMethodNames[] = {"run", "all", "get", "values"};
 template <>
 struct Decoder<DbMethod> {
-  static DbMethod decode(const Node& n) {
-    return static_cast<DbMethod>(decode_variant(n, "DbMethod", {"run", "all", "get", "values"}));
-  }
+  static DbMethod decode(const Node& n) { return static_cast<DbMethod>(decode_variant(n, "DbMethod", kDbMethodNames)); }
+};
+template <>
+struct Describe<DbMethod> {
+  static Json describe() { return describe_choice(kDbMethodNames); }
 };
 }  // namespace zelt::decode
 

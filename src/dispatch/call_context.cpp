@@ -1,8 +1,19 @@
 #include "dispatch/call_context.h"
 
 #include <charconv>
+#include <stdexcept>
 
 namespace zelt {
+
+void CallContext::check_declared(std::string_view name, const void* type) const {
+  for (const auto& key : keys_) {
+    if (key.name != name) continue;
+    if (key.type == type) return;
+    throw std::logic_error(
+        fmt::format("command {} reads key {} as another type than its table entry declares", command_, name));
+  }
+  throw std::logic_error(fmt::format("command {} reads key {}, which its table entry does not declare", command_, name));
+}
 
 const json::Node* CallContext::lookup(std::string_view name, bool optional) const {
   if (payload_.is_bytes())
@@ -19,6 +30,7 @@ const json::Node* CallContext::lookup(std::string_view name, bool optional) cons
 }
 
 Channel CallContext::channel(std::string_view name) const {
+  check_declared(name, &kTypeToken<ChannelHandle>);
   const json::Node* value = lookup(name, false);
   if (!value->is_string()) {
     throw KeyError(invalid_args(

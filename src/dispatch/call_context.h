@@ -1,6 +1,7 @@
 #pragma once
 // What a command body sees of its call: the core, its own name, and typed access
 // to the payload's argument keys with the decoding messages of the dispatcher.
+// A body reads only the keys its table entry declares, with their declared types.
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +12,7 @@
 
 #include "core/core.h"
 #include "dispatch/decode.h"
+#include "dispatch/key_specs.h"
 
 namespace zelt {
 
@@ -39,8 +41,8 @@ class Channel {
 
 class CallContext {
  public:
-  CallContext(Core& core, std::string_view command, const Payload& payload)
-      : core_(core), command_(command), payload_(payload) {}
+  CallContext(Core& core, std::string_view command, KeySpecs keys, const Payload& payload)
+      : core_(core), command_(command), keys_(keys), payload_(payload) {}
 
   Core& core() { return core_; }
   std::string_view command() const { return command_; }
@@ -49,6 +51,7 @@ class CallContext {
   // optional (missing and null are both absent).
   template <class T>
   T key(std::string_view name) const {
+    check_declared(name, &kTypeToken<T>);
     const json::Node* value = lookup(name, decode::IsOptional<T>::value);
     if (!value) return T{};
     try {
@@ -64,10 +67,10 @@ class CallContext {
   }
   Channel channel(std::string_view name) const;
 
-  // Fails the call as the dispatcher does for a key that is required but missing.
-  void require_key(std::string_view name) const { lookup(name, false); }
-
  private:
+  // Throws std::logic_error for a read the table entry does not declare: a
+  // fault of this program, which no payload can cause.
+  void check_declared(std::string_view name, const void* type) const;
   const json::Node* lookup(std::string_view name, bool optional) const;
   std::string invalid_args(std::string_view key, std::string_view message) const {
     return fmt::format("invalid args `{}` for command `{}`: {}", key, command_, message);
@@ -75,6 +78,7 @@ class CallContext {
 
   Core& core_;
   std::string_view command_;
+  KeySpecs keys_;
   const Payload& payload_;
 };
 

@@ -15,6 +15,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -188,9 +189,10 @@ struct Decoder<Node> {
   static Node decode(const Node& n) { return n; }
 };
 
-// A value that must be one of the given names: "unknown variant `x`, expected one of `a`, `b`".
-std::size_t decode_variant(const Node& n, std::string_view enum_name,
-                           std::initializer_list<std::string_view> names);
+// A value that must be one of the given names: "unknown variant `x`, expected
+// one of `a`, `b`"; the answer is the name's index. A choice keeps its names
+// in one array, which its `Describe` tells too.
+std::size_t decode_variant(const Node& n, std::string_view enum_name, std::span<const std::string_view> names);
 
 template <Record R>
 struct Decoder<R> {

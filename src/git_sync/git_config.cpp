@@ -23,6 +23,10 @@ template <>
 struct Decoder<git_sync::TrueUnlessGiven> {
   static git_sync::TrueUnlessGiven decode(const Node& n) { return {Decoder<bool>::decode(n)}; }
 };
+template <>
+struct Describe<git_sync::TrueUnlessGiven> {
+  static Json describe() { return Describe<bool>::describe(); }
+};
 }  // namespace decode
 
 namespace git_sync {
@@ -121,6 +125,8 @@ namespace decode {
 git_sync::GitConfig Decoder<git_sync::GitConfig>::decode(const Node& n) {
   return git_sync::from_stored(Decoder<git_sync::StoredGitConfig>::decode(n));
 }
+
+Json Describe<git_sync::GitConfig>::describe() { return decode::describe<git_sync::StoredGitConfig>(); }
 
 }  // namespace decode
 

@@ -7,6 +7,7 @@
 
 #include "core/json.h"
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 #include "sync/export/export_context.h"
 
 namespace zelt::git_sync {
@@ -58,6 +59,10 @@ namespace zelt::decode {
 template <>
 struct Decoder<git_sync::GitConfig> {
   static git_sync::GitConfig decode(const Node& n);
+};
+template <>
+struct Describe<git_sync::GitConfig> {
+  static Json describe();
 };
 
 }  // namespace zelt::decode

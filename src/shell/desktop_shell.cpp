@@ -103,6 +103,10 @@ struct ShellSignals {
     auto* shell = static_cast<DesktopShell*>(data);
     const char* label = label_of_widget(widget);
     if (!label) return FALSE;
+    // First the page saves what it holds unsaved; then the final sync may hold the window.
+    if (label == desktop::kMainWindow && shows_app_origin(shell->main_view()) &&
+        shell->page_close_.hold(shell->main_view(), [shell] { shell->request_close(std::string(desktop::kMainWindow)); }))
+      return TRUE;
     return desktop::handle_close_request(shell->core_, *shell->host_, label) ? TRUE : FALSE;
   }
 

@@ -16,6 +16,7 @@
 #include "desktop/final_sync.h"
 #include "desktop/pyodide_gate.h"
 #include "shell/event_sink.h"
+#include "shell/page_close.h"
 #include "shell/scheme_response.h"
 #include "shell/script_call.h"
 #include "shell/window_registry.h"
@@ -113,6 +114,8 @@ class DesktopShell {
   WindowRegistry windows_;
   std::unique_ptr<ShellServices> services_;
   std::unique_ptr<desktop::WindowHost> host_;
+  // Before "main" closes, the page saves what it holds unsaved.
+  PageCloseGate page_close_;
   PyodideHandler pyodide_handler_;
   CallObserver call_observer_;
   std::vector<std::string> deep_links_;

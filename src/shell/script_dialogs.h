@@ -1,6 +1,7 @@
 #pragma once
 // The page's confirmation questions (window.confirm) asked as a dialog of the
 // program, modal to the window, instead of WebKit's box drawn inside the page.
+// Cancel is the default button: Enter never agrees to lose anything.
 #include <webkit2/webkit2.h>
 
 namespace zelt::shell {
@@ -10,5 +11,8 @@ inline constexpr const char* kConfirmDialogTitle = "Zelt";
 
 // Connected to the view's "script-dialog" signal; other kinds of dialog keep WebKit's own.
 gboolean ask_script_confirmation(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data);
+
+// Whether one of those questions is on the screen now (main thread).
+bool script_question_showing();
 
 }  // namespace zelt::shell

@@ -13,9 +13,10 @@ enum class Method { Run, All };
 }  // namespace
 
 namespace decode {
+constexpr std::string_view kMethodNames[] = {"run", "all"};
 template <>
 struct Decoder<Method> {
-  static Method decode(const Node& n) { return static_cast<Method>(decode_variant(n, "Method", {"run", "all"})); }
+  static Method decode(const Node& n) { return static_cast<Method>(decode_variant(n, "Method", kMethodNames)); }
 };
 }  // namespace decode
 

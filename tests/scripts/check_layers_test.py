@@ -22,7 +22,13 @@ def run(checkout, side):
 
 
 def write(root, files):
+    """Writes the files, and a README.md in each top folder unless the case says it has none (None)."""
+    tops = {path.split("/")[0] for path in files if "/" in path}
+    for top in tops:
+        files.setdefault(os.path.join(top, "README.md"), "# " + top + "\n")
     for path, text in files.items():
+        if text is None:
+            continue
         full = os.path.join(root, path)
         os.makedirs(os.path.dirname(full), exist_ok=True)
         with open(full, "w", encoding="utf-8") as out:
@@ -42,7 +48,7 @@ def assert_cases(test, cases):
 class NativeLayers(unittest.TestCase):
     def check(self, files):
         with tempfile.TemporaryDirectory() as checkout:
-            write(checkout, {os.path.join("src", path): text for path, text in files.items()})
+            write(os.path.join(checkout, "src"), dict(files))
             return run(checkout, "native")
 
     def test_cases(self):
@@ -55,6 +61,8 @@ class NativeLayers(unittest.TestCase):
              ["the folder gadgets/ has no place"]),
             ("a circle inside a folder", {"sync/a.h": '#include "sync/b.h"\n', "sync/b.h": '#include "sync/a.h"\n'},
              1, ["2 files use each other in a circle: sync/a.h, sync/b.h"]),
+            ("a folder without its README", {"core/a.h": "", "sync/b.cpp": "", "sync/README.md": None}, 1,
+             ["the folder sync/ has no README.md saying what it holds"]),
         ]
         assert_cases(self, cases)
 
@@ -62,7 +70,7 @@ class NativeLayers(unittest.TestCase):
 class UiLayers(unittest.TestCase):
     def check(self, files):
         with tempfile.TemporaryDirectory() as checkout:
-            write(checkout, {os.path.join("ui", "src", path): text for path, text in files.items()})
+            write(os.path.join(checkout, "ui", "src"), dict(files))
             return run(checkout, "ui")
 
     def test_cases(self):
@@ -83,6 +91,9 @@ class UiLayers(unittest.TestCase):
             ("a circle of files", {"foundation/a.ts": 'import { b } from "./b";\n',
                                    "foundation/b.ts": 'import type { A } from "./a";\n'}, 1,
              ["2 files use each other in a circle: foundation/a.ts, foundation/b.ts"]),
+            ("a folder without its README", {"views/v.ts": "", "views/README.md": None}, 1,
+             ["the folder views/ has no README.md saying what it holds"]),
+            ("the top files need no README", {"App.tsx": "", "main.tsx": ""}, 0, []),
         ]
         assert_cases(self, cases)
 

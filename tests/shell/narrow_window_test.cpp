@@ -2,11 +2,14 @@
 // 900×600, with the sidebar, the chat and the properties panel open, in a
 // team space of a long name whose machine has long part titles, counts and a
 // document with three open questions. In every section no label wraps into
-// several rows, a cut label has its whole text as a tooltip, the counts keep
-// one column, nothing sticks out of the sidebar and it never scrolls
+// several rows (knowledge titles and machine names into more than two), a cut
+// label has its whole text as a tooltip, the counts keep one column that
+// holds only counts, nothing sticks out of the sidebar and it never scrolls
 // sideways. A case opened with the properties panel open folds the empty
 // panel and keeps its title on two lines at most, as the node and the
-// document views do beside their properties. Each is kept as a picture.
+// document views do, beside their properties while the view keeps 480 px
+// there and with the properties folded to their switch otherwise. Each is
+// kept as a picture.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -44,10 +47,18 @@ constexpr const char* kSidebarProblems = R"JS(
   const labels = '.section-label, .space-switcher-name, .panel-heading, .tree-slot-title, .tree-node-title, .index-row-name,'
     + ' .ws-row-name, .tree-count, .count-chip, .sidebar-group-heading, .machine-tree-machine, .sidebar-subheading, .document-row-name,'
     + ' .case-row-title, .case-row-hypothesis';
+  // Knowledge titles and machine names take up to two rows; every other label one.
+  const twoRows = '.tree-slot-title, .tree-node-title, .index-row-name, .machine-tree-machine';
   for (const el of sidebar.querySelectorAll(labels)) {
     if (!shown(el)) continue;
     const text = el.textContent.trim();
-    if (rows(el) > 1) problems.push('wraps: ' + text);
+    if (el.matches(twoRows)) {
+      const lines = el.matches('.tree-node-title') ? el.querySelector('.tree-title-lines') ?? el : el;
+      const height = Math.round(lines.getBoundingClientRect().height / parseFloat(getComputedStyle(lines).lineHeight));
+      if (height > 2) problems.push('more than two rows: ' + text);
+      if (lines.scrollHeight > lines.clientHeight + 1 && !(el.getAttribute('title') || el.closest('[title]')?.getAttribute('title') || '').includes(text))
+        problems.push('cut without its tooltip: ' + text);
+    } else if (rows(el) > 1) problems.push('wraps: ' + text);
     const tip = el.getAttribute('title') || el.closest('[title]')?.getAttribute('title') || '';
     if (el.scrollWidth > el.clientWidth + 1 && !tip.includes(text)) problems.push('cut without its tooltip: ' + text);
   }
@@ -70,6 +81,9 @@ constexpr const char* kSidebarProblems = R"JS(
   if (bar.size !== 1) problems.push('section bar in ' + bar.size + ' rows');
   const counts = new Set([...sidebar.querySelectorAll('.tree-count')].filter(shown).map((c) => Math.round(c.getBoundingClientRect().right)));
   if (counts.size > 1) problems.push('counts in ' + counts.size + ' columns');
+  for (const c of sidebar.querySelectorAll('.tree-count')) {
+    if (shown(c) && !/^(\d+|0 docs)$/.test(c.textContent.trim())) problems.push('not a count in the count column: ' + c.textContent.trim());
+  }
   return problems;
 )JS";
 
@@ -79,6 +93,13 @@ constexpr const char* kTitleRows = R"JS(
   if (!title) return null;
   const box = title.getBoundingClientRect();
   return { rows: Math.round(box.height / parseFloat(getComputedStyle(title).lineHeight)), width: Math.round(box.width), tip: title.title };
+)JS";
+
+// Whether the properties panel is beside the view exactly when the view keeps 480 px there (the panel 300 px, at most 45 %).
+constexpr const char* kPropertiesBesideWhenRoom = R"JS(
+  const stage = document.querySelector('.main-stage').getBoundingClientRect().width;
+  const room = stage - Math.min(300, stage * 0.45) >= 480;
+  return !!document.querySelector('.main-stage .property-panel:not(.over)') === room;
 )JS";
 
 class NarrowWindowTest : public ::testing::Test {
@@ -202,7 +223,7 @@ TEST_F(NarrowWindowTest, TheSidebarFitsItsContentAndViewsKeepTheirTitlesAtEveryS
     page_value(view, "[...document.querySelectorAll('.section-panel button')].find((b) => b.textContent.includes(" + Json(kCaseTitle).dump() +
                          ")).click(); return true;");
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-stage-layer=\"main\"] .case-title .view-title');", std::chrono::seconds(20)));
-    EXPECT_EQ(page_value(view, "return !!document.querySelector('button[aria-label=\"Hide the inspector\"]');"), Json(true));
+    EXPECT_EQ(page_value(view, "return !!document.querySelector('button[aria-label=\"Show the inspector\"]');"), Json(true));
     EXPECT_EQ(page_value(view, "return !!document.querySelector('.property-panel');"), Json(false));
     Json title = page_value(view, kTitleRows);
     EXPECT_LE(title["rows"].get<int>(), 2) << title.dump();
@@ -219,7 +240,7 @@ TEST_F(NarrowWindowTest, TheSidebarFitsItsContentAndViewsKeepTheirTitlesAtEveryS
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.machine-tree .tree-node-title');"));
     page_value(view, "document.querySelector('.machine-tree .tree-node-title').click(); return true;");
     ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('[data-stage-layer=\"main\"] .node-title');", std::chrono::seconds(20)));
-    EXPECT_EQ(page_value(view, "return !!document.querySelector('.property-panel');"), Json(true));
+    EXPECT_EQ(page_value(view, kPropertiesBesideWhenRoom), Json(true));
     title = page_value(view, kTitleRows);
     EXPECT_LE(title["rows"].get<int>(), 2) << title.dump();
     EXPECT_TRUE(save_window_picture(fx, view, std::string("narrow-node-") + size.name + ".png"));

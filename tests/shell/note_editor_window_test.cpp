@@ -4,19 +4,23 @@
 // "\r\n" kept, and Versions lists the text it had before. A note of 120,000
 // characters, the largest the rich editor takes, opens rich too (the time to
 // its rich view, again with its loss check remembered, and that of one typed
-// character are printed). The editor is saved as a picture in the build
-// folder.
+// character are printed), and keys typed into it at 1440×900, 1000×700 and
+// 900×600 are saved (the page's longest task meanwhile is printed at each).
+// The editor is saved as a picture in the build folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <utility>
 
 #include "commands/identity.h"
 #include "core/json.h"
 #include "command_table/calls.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/user_input.h"
+#include "shell/support/window_sizes.h"
 #include "support/build_paths.h"
 
 namespace zelt::testing {
@@ -55,6 +59,16 @@ class NoteEditorWindowTest : public ::testing::Test {
     EXPECT_TRUE(r.ok) << r.error;
     return r.value;
   }
+  // The time from a click on big.md in the tree to its rich view, measured in the page; the wait is the
+  // test's, so a slow machine makes the figure larger, not the test fail.
+  Json time_to_rich_view(WebKitWebView* view) {
+    js(view, "window.__opened = null; window.__openStart = performance.now(); " + button("big.md") + ".click(); return true;");
+    const bool shown = wait_for_script(view,
+                                       "if (!document.querySelector('.note-editor .ProseMirror h2')) return false;"
+                                       "window.__opened ??= performance.now() - window.__openStart; return true;",
+                                       std::chrono::seconds(60));
+    return shown ? js(view, "return window.__opened;") : Json(nullptr);
+  }
   Json call(const std::string& name, const Json& args) {
     Answer answer = call_sync(fx.core(), name, Json{{"args", args}});
     EXPECT_TRUE(answer.ok) << name << ": " << answer.value.dump();
@@ -82,6 +96,22 @@ std::string type_after(const std::string& start, const std::string& text) {
          "await new Promise((r) => requestAnimationFrame(r));"
          "return document.execCommand('insertText', false, " + Json(text).dump() + ");";
 }
+
+// Measures the page's longest task from now on: the longest time between two
+// turns of a message sent back and forth, which waits for whatever runs between.
+constexpr const char* kLongestTaskProbe = R"JS(
+  const channel = new MessageChannel();
+  let last = performance.now(), running = true;
+  window.__probe = { longest: 0, stop: () => (running = false) };
+  channel.port1.onmessage = () => {
+    const now = performance.now();
+    window.__probe.longest = Math.max(window.__probe.longest, now - last);
+    last = now;
+    if (running) channel.port2.postMessage(0);
+  };
+  channel.port2.postMessage(0);
+  return true;
+)JS";
 
 // A note of exactly `length` characters with headings, tables, formulas and links.
 std::string long_note(std::size_t length) {
@@ -146,21 +176,13 @@ TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAn
   ASSERT_EQ(js(view, click("Close", "document.querySelector('.versions-dialog')")), Json(true));
 
   // The largest note that still opens rich.
-  Json open_ms = js(view,
-                    "const start = performance.now();" + button("big.md") +
-                        ".click();"
-                        "while (!document.querySelector('.note-editor .ProseMirror h2')) await new Promise((r) => setTimeout(r, 5));"
-                        "return performance.now() - start;");
+  Json open_ms = time_to_rich_view(view);
   ASSERT_TRUE(open_ms.is_number()) << open_ms.dump();
   std::printf("[ note editor ] a 120,000-character note: from the click to its rich view %.1f ms\n", open_ms.get<double>());
   // Opened again, its loss check is remembered: the rest is the editor's own reading and drawing.
   ASSERT_EQ(js(view, click("chamber-log.md")), Json(true));
   ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.note-editor .ProseMirror table');"));
-  Json again_ms = js(view,
-                     "const start = performance.now();" + button("big.md") +
-                         ".click();"
-                         "while (!document.querySelector('.note-editor .ProseMirror h2')) await new Promise((r) => setTimeout(r, 5));"
-                         "return performance.now() - start;");
+  Json again_ms = time_to_rich_view(view);
   ASSERT_TRUE(again_ms.is_number()) << again_ms.dump();
   std::printf("[ note editor ] the same note opened again, its loss check remembered: %.1f ms\n", again_ms.get<double>());
   // One typed character in it: the editor's own update and the note's Markdown written out.
@@ -172,6 +194,26 @@ TEST_F(NoteEditorWindowTest, OpensACrlfNoteRichSavesTypedTextWithItsLineBreaksAn
                    "const start = performance.now(); document.execCommand('insertText', false, 'x'); return performance.now() - start;");
   ASSERT_TRUE(key_ms.is_number()) << key_ms.dump();
   std::printf("[ note editor ] a 120,000-character note: one typed character %.1f ms\n", key_ms.get<double>());
+
+  // Keys typed into it and the save that follows at each window size, with the page's longest task
+  // measured: a probe posts itself a message again and again, and the longest wait between two of them is
+  // the longest task.
+  std::string typed = "x";
+  for (const auto& [size, word] : {std::pair{kCheckedSizes[0], " torqued"}, std::pair{kCheckedSizes[1], " shimmed"}, std::pair{kCheckedSizes[2], " lapped"}}) {
+    SCOPED_TRACE(size.name);
+    ASSERT_TRUE(resize_main(fx, view, size));
+    pump_for(std::chrono::milliseconds(300));
+    js(view, kLongestTaskProbe);
+    ASSERT_TRUE(type_text(view, word));
+    typed += word;
+    ASSERT_TRUE(pump_until([&] { return on_disk("notes/big.md").find(typed) != std::string::npos; }, std::chrono::seconds(20)))
+        << js(view, "return document.querySelector('.ProseMirror p')?.textContent;").dump();
+    pump_for(std::chrono::milliseconds(500));
+    Json longest = js(view, "window.__probe.stop(); return window.__probe.longest;");
+    ASSERT_TRUE(longest.is_number()) << longest.dump();
+    std::printf("[ note editor ] a 120,000-character note at %s: typed into and saved, the page's longest task %.1f ms\n", size.name,
+                longest.get<double>());
+  }
 }
 
 }  // namespace

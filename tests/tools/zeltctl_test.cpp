@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/base64.h"
 #include "core/files.h"
@@ -66,15 +68,98 @@ TEST(ZeltctlTest, LinesShareOneProcess) {
                        "string\"\n");
 }
 
-// Runs zeltctl keeping standard error apart; only answers reach standard output.
-CtlRun zeltctl_stdout(const std::string& args) {
-  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " " + args + " 2>/dev/null </dev/null";
+// Runs zeltctl keeping standard error apart (in `err_file`, or nowhere); only
+// answers reach standard output.
+CtlRun zeltctl_stdout_to(const std::string& args, const std::string& err_file) {
+  std::string cmd = std::string(zelt::testing::zeltctl_path()) + " " + args + " 2>" + err_file + " </dev/null";
   FILE* p = popen(cmd.c_str(), "r");
   std::string out;
   std::array<char, 4096> buf;
   while (std::size_t n = std::fread(buf.data(), 1, buf.size(), p)) out.append(buf.data(), n);
   int status = pclose(p);
   return {WEXITSTATUS(status), out};
+}
+
+CtlRun zeltctl_stdout(const std::string& args) { return zeltctl_stdout_to(args, "/dev/null"); }
+
+struct CtlStreams {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+// Runs zeltctl with its standard output and standard error kept apart.
+CtlStreams zeltctl_streams(const std::string& args) {
+  testing::TempDir tmp;
+  const std::string err_file = (tmp / "err").string();
+  CtlRun run = zeltctl_stdout_to(args, err_file);
+  return {run.status, run.out, read_file_or_throw(err_file)};
+}
+
+// What a person types to learn zeltctl, and the mistakes they make: help goes
+// to standard output with status 0; a usage error names the word on standard
+// error, with status 2, and leaves standard output to the answers.
+TEST(ZeltctlTest, HelpVersionListAndUsageErrors) {
+  struct Case {
+    const char* args;
+    int status;
+    std::vector<std::string> out;  // lines standard output must hold
+    std::string err;               // what standard error must hold ("" for nothing at all)
+  };
+  const Case cases[] = {
+      {"--help", 0, {"usage: zeltctl [OPTIONS] call NAME [JSON]", "  --data-dir DIR", "zeltctl help NAME"}, ""},
+      {"-h", 0, {"usage: zeltctl [OPTIONS] call NAME [JSON]"}, ""},
+      {"help", 0, {"The exit status is 0", "docs/commands.md"}, ""},
+      {"help sync_history", 0, {"### sync_history", "| `args.limit` | whole number (u32) | optional, default 10 |",
+                                "**Example**:"}, ""},
+      {"--version", 0, {"zeltctl 0."}, ""},
+      {"--data-dir /nowhere --version", 0, {"zeltctl 0."}, ""},
+      {"commands", 0, {"db_execute ", "run_command "}, ""},
+      {"help frob", 2, {}, "zeltctl: no command is named 'frob'"},
+      {"frob", 2, {}, "zeltctl: unknown word 'frob'"},
+      {"--frob", 2, {}, "zeltctl: unknown option '--frob'"},
+      {"--data-dir", 2, {}, "zeltctl: --data-dir needs a value"},
+      {"db_execute '{}'", 2, {}, "to run that command: zeltctl call db_execute JSON"},
+      {"call", 2, {}, "zeltctl: call needs a command name"},
+      {"call data_dir '{}' extra", 2, {}, "zeltctl: unexpected word 'extra' after the call's JSON"},
+      {"commands --all", 2, {}, "zeltctl: unexpected word '--all' after commands"},
+      {"--github-web http://x", 2, {}, "zeltctl: --github-web needs an https address"},
+  };
+  for (const auto& c : cases) {
+    CtlStreams r = zeltctl_streams(c.args);
+    EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.err;
+    for (const auto& line : c.out)
+      EXPECT_NE(r.out.find(line), std::string::npos) << c.args << ": " << line << "\n" << r.out;
+    if (c.status == 2) {
+      EXPECT_EQ(r.out, "") << c.args;
+      EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+      EXPECT_NE(r.err.find("Try 'zeltctl --help' for more."), std::string::npos) << c.args;
+    } else {
+      EXPECT_EQ(r.err, "") << c.args;
+    }
+  }
+}
+
+// The list names every command once, in the table's order, with its summary;
+// --json gives each one's keys for scripts.
+TEST(ZeltctlTest, CommandsListsEveryCommandAndItsKeys) {
+  CtlStreams list = zeltctl_streams("commands");
+  std::istringstream lines(list.out);
+  std::vector<std::string> names;
+  for (std::string line; std::getline(lines, line);) {
+    EXPECT_NE(line.find("  "), std::string::npos) << "no summary: " << line;
+    names.push_back(line.substr(0, line.find(' ')));
+  }
+  ASSERT_EQ(names.size(), 117u);
+  EXPECT_EQ(names.front(), "db_execute");
+  EXPECT_EQ(names.back(), "run_command");
+
+  CtlStreams json = zeltctl_streams("commands --json");
+  EXPECT_EQ(json.status, 0);
+  const Json table = Json::parse(json.out);
+  ASSERT_EQ(table.size(), 117u);
+  EXPECT_EQ(table[0]["name"], "db_execute");
+  EXPECT_EQ(table[0]["keys"][0]["type"]["members"][0]["name"], "sql");
 }
 
 TEST(ZeltctlTest, SqlBridgeWorksOnAFreshDataDirectory) {

@@ -20,6 +20,13 @@ bool is_runtime_base(std::string_view text) {
          (url->scheme == "https" || (url->scheme == "http" && is_loopback_address(text)));
 }
 
+bool takes_a_value(std::string_view name) {
+  for (std::string_view option : {"--data-dir", "--install-dir", "--update-key", "--ca-file", "--github-web",
+                                  "--github-api", "--gitlab", "--runtime-base", "--runtime-lock-sha256"})
+    if (name == option) return true;
+  return false;
+}
+
 bool is_sha256_hex(std::string_view text) {
   if (text.size() != 64) return false;
   for (char c : text)
@@ -38,7 +45,11 @@ Options parse_options(int argc, const char* const* argv) {
       o.web_view = true;
       continue;
     }
-    if (i + 1 >= argc) break;
+    if (!takes_a_value(name)) break;
+    if (i + 1 >= argc) {
+      o.error = std::string(name) + " needs a value";
+      break;
+    }
     const char* value = argv[i + 1];
     std::string* address = nullptr;
     if (name == "--data-dir") o.data_dir = value;
@@ -61,7 +72,6 @@ Options parse_options(int argc, const char* const* argv) {
       }
       o.config.python.core_sha256[0] = value;
     }
-    else break;
     if (address) {
       if (!is_https_address(value)) {
         o.error = std::string(name) + " needs an https address";

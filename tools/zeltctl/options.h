@@ -24,7 +24,8 @@ struct Options {
 };
 
 // Reads the options at the front of the arguments; the first argument that is
-// none of them ends them. An address option needs an https address.
+// none of them ends them. An option that takes a value needs one, and an
+// address option an https address.
 Options parse_options(int argc, const char* const* argv);
 
 }  // namespace zelt::ctl

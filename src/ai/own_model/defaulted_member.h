@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 
 namespace zelt::ai {
 
@@ -25,6 +26,10 @@ struct IsOptional<ai::Defaulted<T>> : std::true_type {};
 template <class T>
 struct Decoder<ai::Defaulted<T>> {
   static ai::Defaulted<T> decode(const Node& n) { return {Decoder<T>::decode(n)}; }
+};
+template <class T>
+struct Describe<ai::Defaulted<T>> {
+  static Json describe() { return Describe<T>::describe(); }
 };
 
 }  // namespace zelt::decode

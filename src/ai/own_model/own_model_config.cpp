@@ -89,6 +89,8 @@ ai::OwnModelConfig Decoder<ai::OwnModelConfig>::decode(const Node& n) {
   return ai::from_stored(Decoder<ai::StoredOwnModelConfig>::decode(n));
 }
 
+Json Describe<ai::OwnModelConfig>::describe() { return decode::describe<ai::StoredOwnModelConfig>(); }
+
 }  // namespace decode
 
 }  // namespace zelt

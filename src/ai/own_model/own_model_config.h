@@ -9,6 +9,7 @@
 
 #include "core/json.h"
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 
 namespace zelt::ai {
 
@@ -59,6 +60,10 @@ namespace zelt::decode {
 template <>
 struct Decoder<ai::OwnModelConfig> {
   static ai::OwnModelConfig decode(const Node& n);
+};
+template <>
+struct Describe<ai::OwnModelConfig> {
+  static Json describe();
 };
 
 }  // namespace zelt::decode

@@ -7,15 +7,6 @@
 
 namespace zelt {
 
-namespace {
-
-struct AiEmbedArgs {
-  std::vector<std::string> texts;
-  ZELT_RECORD(AiEmbedArgs, ZELT_FIELD(texts))
-};
-
-}  // namespace
-
 namespace commands {
 
 Json ai_embed(CallContext& ctx) {

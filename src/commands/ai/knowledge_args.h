@@ -7,6 +7,7 @@
 
 #include "ai/knowledge/float32_value.h"
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 
 namespace zelt {
 
@@ -27,6 +28,10 @@ struct Decoder<Float32Arg> {
       default: invalid_type(n, "f32");
     }
   }
+};
+template <>
+struct Describe<Float32Arg> {
+  static Json describe() { return {{"kind", "number"}, {"name", "f32"}}; }
 };
 
 }  // namespace decode

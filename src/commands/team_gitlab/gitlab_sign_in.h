@@ -6,15 +6,21 @@
 
 #include "dispatch/call_context.h"
 #include "dispatch/decode.h"
+#include "dispatch/describe.h"
 #include "team/gitlab/gitlab_sign_in.h"
 
 // A need is one of the JSON strings "sync" and "manage".
 namespace zelt::decode {
+inline constexpr std::string_view kSignInNeedNames[] = {"sync", "manage"};
 template <>
 struct Decoder<team::SignInNeed> {
   static team::SignInNeed decode(const Node& n) {
-    return static_cast<team::SignInNeed>(decode_variant(n, "SignInNeed", {"sync", "manage"}));
+    return static_cast<team::SignInNeed>(decode_variant(n, "SignInNeed", kSignInNeedNames));
   }
+};
+template <>
+struct Describe<team::SignInNeed> {
+  static Json describe() { return describe_choice(kSignInNeedNames); }
 };
 }  // namespace zelt::decode
 

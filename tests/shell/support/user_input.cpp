@@ -75,12 +75,8 @@ bool needs_shift(GtkWidget* widget, guint keyval) {
   return shift;
 }
 
-}  // namespace
-
-void click_at(WebKitWebView* view, double x, double y) {
-  GtkWidget* widget = GTK_WIDGET(view);
-  // The page's pixels are the view's times its zoom.
-  const double zoom = webkit_web_view_get_zoom_level(view);
+// The view's point in its window for the page's point (CSS pixels at the view's zoom).
+void to_window(GtkWidget* widget, double zoom, double& x, double& y) {
   x *= zoom;
   y *= zoom;
   if (!gtk_widget_get_has_window(widget)) {
@@ -89,11 +85,44 @@ void click_at(WebKitWebView* view, double x, double y) {
     x += box.x;
     y += box.y;
   }
+}
+
+}  // namespace
+
+void click_at(WebKitWebView* view, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  // The page's pixels are the view's times its zoom.
+  to_window(widget, webkit_web_view_get_zoom_level(view), x, y);
   send_pointer_event(widget, GDK_MOTION_NOTIFY, x, y, 0);
   pump_for(std::chrono::milliseconds(30));
   send_pointer_event(widget, GDK_BUTTON_PRESS, x, y, 0);
   pump_for(std::chrono::milliseconds(30));
   send_pointer_event(widget, GDK_BUTTON_RELEASE, x, y, GDK_BUTTON1_MASK);
+  pump_for(std::chrono::milliseconds(60));
+}
+
+void move_pointer(WebKitWebView* view, double x, double y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  to_window(widget, webkit_web_view_get_zoom_level(view), x, y);
+  send_pointer_event(widget, GDK_MOTION_NOTIFY, x, y, 0);
+  pump_for(std::chrono::milliseconds(30));
+}
+
+void drag_to(WebKitWebView* view, double x, double y, double to_x, double to_y) {
+  GtkWidget* widget = GTK_WIDGET(view);
+  const double zoom = webkit_web_view_get_zoom_level(view);
+  to_window(widget, zoom, x, y);
+  to_window(widget, zoom, to_x, to_y);
+  send_pointer_event(widget, GDK_MOTION_NOTIFY, x, y, 0);
+  pump_for(std::chrono::milliseconds(30));
+  send_pointer_event(widget, GDK_BUTTON_PRESS, x, y, 0);
+  pump_for(std::chrono::milliseconds(30));
+  constexpr int kSteps = 12;
+  for (int i = 1; i <= kSteps; ++i) {
+    send_pointer_event(widget, GDK_MOTION_NOTIFY, x + (to_x - x) * i / kSteps, y + (to_y - y) * i / kSteps, GDK_BUTTON1_MASK);
+    pump_for(std::chrono::milliseconds(20));
+  }
+  send_pointer_event(widget, GDK_BUTTON_RELEASE, to_x, to_y, GDK_BUTTON1_MASK);
   pump_for(std::chrono::milliseconds(60));
 }
 
@@ -121,6 +150,13 @@ void press_key(WebKitWebView* view, guint keyval, GdkModifierType modifiers) {
   send_key_event(widget, GDK_KEY_PRESS, keyval, modifiers);
   pump_for(std::chrono::milliseconds(15));
   send_key_event(widget, GDK_KEY_RELEASE, keyval, modifiers);
+  pump_for(std::chrono::milliseconds(15));
+}
+
+void press_key_in(GtkWidget* window, guint keyval) {
+  send_key_event(window, GDK_KEY_PRESS, keyval, 0);
+  pump_for(std::chrono::milliseconds(15));
+  send_key_event(window, GDK_KEY_RELEASE, keyval, 0);
   pump_for(std::chrono::milliseconds(15));
 }
 

@@ -19,8 +19,17 @@ void click_at(WebKitWebView* view, double x, double y);
 // click lands only where a person could click.
 bool pointer_click(WebKitWebView* view, const std::string& selector, const std::string& text = "");
 
+// Moves the pointer to (x, y), in the page's CSS pixels, without a press.
+void move_pointer(WebKitWebView* view, double x, double y);
+
+// Presses the first button at (x, y), moves the pointer to (to_x, to_y) in
+// steps with the button held, and lets go there (CSS pixels, as click_at).
+void drag_to(WebKitWebView* view, double x, double y, double to_x, double to_y);
+
 // One key pressed and let go with these modifiers held.
 void press_key(WebKitWebView* view, guint keyval, GdkModifierType modifiers = static_cast<GdkModifierType>(0));
+// One key pressed and let go in another window of the program (a dialog over "main").
+void press_key_in(GtkWidget* window, guint keyval);
 
 // Types the text key by key into whatever has the focus; "\n" presses Return.
 // In a text field each key is seen to change it before the next is sent;

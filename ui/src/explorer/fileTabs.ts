@@ -17,5 +17,5 @@ export function followMovedTabs(from: string, to: string): void {
 }
 
 export function closeTabsUnder(path: string): void {
-  for (const tab of tabsUnder(path)) useTabStore.getState().closeTab(tab.id);
+  for (const tab of tabsUnder(path)) void useTabStore.getState().closeTab(tab.id);
 }

@@ -1,9 +1,13 @@
 // New files and folders from the names the user types. A new file is a
 // Markdown note unless its name already says it is a page or a text file,
-// and never replaces a file of the same name.
+// never replaces a file of the same name, and opens with the caret in it.
 import { toast } from "sonner";
 
+import { focusEditorWhenShown } from "../foundation/stores/editorFocus";
+import { useSpaceStore } from "../foundation/stores/spaceStore";
+import { useTabStore } from "../foundation/stores/tabStore";
 import { wsList, wsRead, type PathChange, type WriteTextChange } from "../foundation/workspace";
+import { workspaceTab } from "../markdown/links/openWorkspaceTab";
 import { childPath, fileKindOf } from "./entries";
 import { EXPLORER_TEXTS } from "./explorerTexts";
 
@@ -38,7 +42,14 @@ async function nameTaken(folder: string, name: string, space: string): Promise<b
 
 export type NewFileOutcome = "blank" | "taken" | "created" | "failed";
 
-/** Creates the empty file in the folder ("" for the top); it is not opened. */
+/** Opens the new file's tab, its editor taking the caret: what follows "New file" is typing. */
+function openNewFile(path: string): void {
+  const tab = workspaceTab(path);
+  focusEditorWhenShown(tab.id);
+  useTabStore.getState().openTab(tab);
+}
+
+/** Creates the empty file in the folder ("" for the top) and opens it. */
 export async function createWorkspaceFile(folder: string, typed: string, space: string, write: WriteNewFile): Promise<NewFileOutcome> {
   const name = newFileName(typed);
   if (name === null) return "blank";
@@ -46,12 +57,15 @@ export async function createWorkspaceFile(folder: string, typed: string, space: 
     toast.error(EXPLORER_TEXTS.fileExists(name));
     return "taken";
   }
+  const path = childPath(folder, name);
   try {
-    await write({ path: childPath(folder, name), content: "", reason: "user", space });
-    return "created";
+    await write({ path, content: "", reason: "user", space });
   } catch {
     return "failed";
   }
+  // Not in a space the user has left meanwhile.
+  if (useSpaceStore.getState().orgId === space) openNewFile(path);
+  return "created";
 }
 
 /** Creates the folder with the typed name as it is (trimmed); answers whether it was made. */

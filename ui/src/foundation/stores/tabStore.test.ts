@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { TAB_DISCARDED_EVENT } from "../shell/page/pageEvents";
+import { registerTabSaver, type TabSaveOutcome } from "./tabSaving";
 import { useTabStore, type Tab, type TabRequest } from "./tabStore";
 
 const tab = (id: string, more: Partial<Tab> = {}): Tab => ({
@@ -47,22 +48,44 @@ describe("closing tabs", () => {
     expect(discarded).toEqual([]);
   });
 
-  it.each([
-    ["No keeps the tab open and active", false, ["a", "b"], "b", []],
-    ["Yes sends the discard, then removes the tab", true, ["a"], "a", [{ id: "b", entityId: "node-b" }]],
-  ])("a dirty tab asks first: %s", (_case, answer, left, nowActive, events) => {
+  it.each<[string, TabSaveOutcome | null, boolean, string[], string | null, unknown[]]>([
+    ["saved: it closes without a question", "saved", false, ["a"], "a", []],
+    ["the save failed, No: the tab stays open and active", "failed", false, ["a", "b"], "b", []],
+    ["the file changed elsewhere, No: the tab stays", "changed-elsewhere", false, ["a", "b"], "b", []],
+    ["the save failed, Yes: the discard goes out, then the tab", "failed", true, ["a"], "a", [{ id: "b", entityId: "node-b" }]],
+    ["no editor to save it, Yes: the discard goes out, then the tab", null, true, ["a"], "a", [{ id: "b", entityId: "node-b" }]],
+  ])("a dirty tab is saved first; %s", async (_case, outcome, answer, left, nowActive, events) => {
     given([tab("a"), tab("b", { isDirty: true, entityId: "node-b" })], "b");
+    const saver = vi.fn(async () => outcome ?? "saved");
+    const unregister = outcome ? registerTabSaver("b", saver) : () => {};
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(answer);
     let tabsWhenSent: string[] | null = null;
     const seeTabs = () => (tabsWhenSent = ids());
     window.addEventListener(TAB_DISCARDED_EVENT, seeTabs);
-    state().closeTab("b");
+    await state().closeTab("b");
     window.removeEventListener(TAB_DISCARDED_EVENT, seeTabs);
-    expect(confirm).toHaveBeenCalledWith("You have unsaved changes. Close anyway?");
+    unregister();
+    if (outcome) expect(saver).toHaveBeenCalledTimes(1);
+    if (outcome === "saved") expect(confirm).not.toHaveBeenCalled();
+    else expect(confirm).toHaveBeenCalledWith("You have unsaved changes. Close anyway?");
     expect(ids()).toEqual(left);
     expect(state().activeTabId).toBe(nowActive);
     expect(discarded).toEqual(events);
-    if (answer) expect(tabsWhenSent).toEqual(["a", "b"]);
+    if (events.length) expect(tabsWhenSent).toEqual(["a", "b"]);
+  });
+
+  it("a second close while the first still saves does nothing more", async () => {
+    given([tab("a", { isDirty: true })], "a");
+    let finish: (o: TabSaveOutcome) => void = () => {};
+    const saver = vi.fn(() => new Promise<TabSaveOutcome>((resolve) => (finish = resolve)));
+    const unregister = registerTabSaver("a", saver);
+    const first = state().closeTab("a");
+    await state().closeTab("a");
+    finish("saved");
+    await first;
+    unregister();
+    expect(saver).toHaveBeenCalledTimes(1);
+    expect(ids()).toEqual([]);
   });
 
   it("closeActiveTab closes the active tab, and nothing without one", () => {

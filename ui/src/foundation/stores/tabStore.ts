@@ -1,8 +1,10 @@
 // The open tabs of the main stage. Tabs are not kept between runs: every
-// start opens with none, which shows the start page.
+// start opens with none, which shows the start page. A tab with unsaved
+// changes is saved as it closes; the user is asked only when that failed.
 import { create } from "zustand";
 
 import { sendPageEvent, TAB_DISCARDED_EVENT, type TabDiscardedDetail } from "../shell/page/pageEvents";
+import { saveTab } from "./tabSaving";
 
 export type TabType =
   | "welcome"
@@ -44,7 +46,8 @@ export interface TabState {
   activeTabId: string | null;
   openTab: (tab: TabRequest) => void;
   morphTab: (oldId: string, tab: TabRequest) => void;
-  closeTab: (id: string) => void;
+  /** A clean tab goes at once; a dirty one once saved, or once the user agreed to lose its changes. */
+  closeTab: (id: string) => Promise<void>;
   setActiveTab: (id: string | null) => void;
   pinTab: (id: string) => void;
   setDirty: (id: string, dirty: boolean) => void;
@@ -53,6 +56,9 @@ export interface TabState {
   prevTab: () => void;
   reorderTabs: (from: number, to: number) => void;
 }
+
+/** The dirty tabs whose closing save runs now. */
+const closing = new Set<string>();
 
 export const useTabStore = create<TabState>()((set, get) => ({
   tabs: [],
@@ -80,13 +86,22 @@ export const useTabStore = create<TabState>()((set, get) => ({
     const tab: Tab = { ...request, isPreview: false, isDirty: false };
     set({ tabs: tabs.map((t, i) => (i === at ? tab : t)), activeTabId: wasActive ? tab.id : activeTabId });
   },
-  closeTab: (id) => {
+  closeTab: async (id) => {
     const tab = get().tabs.find((t) => t.id === id);
     if (!tab) return;
     if (tab.isDirty) {
-      // The window's own question: the shell answers the page's confirmation with a dialog modal to the window.
-      if (!window.confirm(UNSAVED_CHANGES_QUESTION)) return;
-      sendPageEvent<TabDiscardedDetail>(TAB_DISCARDED_EVENT, { id: tab.id, entityId: tab.entityId });
+      // A second press while the first is still saving changes nothing.
+      if (closing.has(id)) return;
+      closing.add(id);
+      try {
+        if ((await saveTab(id)) !== "saved") {
+          // The window's own question: the shell answers the page's confirmation with a dialog modal to the window.
+          if (!window.confirm(UNSAVED_CHANGES_QUESTION)) return;
+          sendPageEvent<TabDiscardedDetail>(TAB_DISCARDED_EVENT, { id: tab.id, entityId: tab.entityId });
+        }
+      } finally {
+        closing.delete(id);
+      }
     }
     // A listener of the discard may have changed the tabs meanwhile.
     const now = get();
@@ -102,7 +117,7 @@ export const useTabStore = create<TabState>()((set, get) => ({
     set({ tabs: get().tabs.map((t) => (t.id === id && t.isDirty !== dirty ? { ...t, isDirty: dirty } : t)) }),
   closeActiveTab: () => {
     const { activeTabId, closeTab } = get();
-    if (activeTabId) closeTab(activeTabId);
+    if (activeTabId) void closeTab(activeTabId);
   },
   nextTab: () => set({ activeTabId: stepFrom(get(), 1) }),
   prevTab: () => set({ activeTabId: stepFrom(get(), -1) }),

@@ -59,6 +59,22 @@ describe("the citation chip", () => {
     ]);
   });
 
+  it("its card goes once a click opened the node, and on Escape, until the pointer comes back", async () => {
+    render(<MarkdownContent content="Prime it [Source: Pump manual]." linkifyCitations />);
+    await userEvent.hover(chip("Pump manual"));
+    await flush();
+    expect(screen.getByRole("tooltip").textContent).toContain("Click to open");
+    await userEvent.click(chip("Pump manual"));
+    await flush();
+    expect(useTabStore.getState().tabs.map((t) => t.id)).toEqual(["kb-node-n-pump"]);
+    expect(screen.queryByRole("tooltip")).toBeNull();
+    await userEvent.unhover(chip("Pump manual"));
+    await userEvent.hover(chip("Pump manual"));
+    expect(screen.getByRole("tooltip")).toBeTruthy();
+    await userEvent.keyboard("{Escape}");
+    expect(screen.queryByRole("tooltip")).toBeNull();
+  });
+
   it("a title no node carries says so, and a click does nothing", async () => {
     render(<MarkdownContent content="See [Source: Missing manual]." linkifyCitations />);
     await userEvent.click(chip("Missing manual"));

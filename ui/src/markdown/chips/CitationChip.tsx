@@ -1,12 +1,12 @@
 // A source citation in rendered text. Its node is looked up on first hover (or
-// on a click), and a click opens the node's tab; a title that no node carries
-// shows the chip and does nothing.
-import { useState } from "react";
+// on a click), and a click opens the node's tab, and the card goes; a title
+// that no node carries shows the chip and does nothing.
+import { useRef, useState } from "react";
 
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { citationExcerpt, lookUpCitation, type CitedNode } from "./citationLookup";
-import { HoverTip } from "./HoverTip";
+import { HoverTip, useHoverTip } from "./HoverTip";
 
 export const LOOKING_UP = "Looking up citation…";
 export const NO_MATCH = "No matching node — the AI may have cited a title that isn't in the KB.";
@@ -22,7 +22,8 @@ export function CitationChip({ title }: { title: string }) {
   const space = useSpaceStore((s) => s.orgId);
   const [asked, setLookup] = useState<Lookup>({ space, state: "idle" });
   const lookup: Lookup = asked.space === space ? asked : { space, state: "idle" };
-  const [hovered, setHovered] = useState(false);
+  const tip = useHoverTip();
+  const chip = useRef<HTMLSpanElement>(null);
 
   const look = (): Promise<CitedNode | null> => {
     if (lookup.state === "idle") setLookup({ space, state: "looking" });
@@ -40,24 +41,27 @@ export function CitationChip({ title }: { title: string }) {
   };
 
   const show = () => {
-    setHovered(true);
+    tip.show();
     if (lookup.state === "idle") void look();
   };
 
   const open = async () => {
     const node = lookup.state === "done" ? lookup.node : await look();
-    if (node) openNode(node);
+    if (!node) return;
+    openNode(node);
+    tip.done();
   };
 
   return (
     <span
       className="md-citation"
+      ref={chip}
       role="button"
       tabIndex={0}
       onMouseEnter={show}
-      onMouseLeave={() => setHovered(false)}
+      onMouseLeave={tip.hide}
       onFocus={show}
-      onBlur={() => setHovered(false)}
+      onBlur={tip.hide}
       onClick={(e) => {
         e.preventDefault();
         void open();
@@ -70,7 +74,7 @@ export function CitationChip({ title }: { title: string }) {
       }}
     >
       [Source: {title}]
-      <HoverTip open={hovered}>
+      <HoverTip open={tip.shown} anchor={chip}>
         {lookup.state !== "done" ? (
           LOOKING_UP
         ) : lookup.node === null ? (

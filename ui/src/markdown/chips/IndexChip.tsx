@@ -1,37 +1,43 @@
 // A link to an area of the System Index: the slug read as words; a click opens
-// the System Index tab.
-import { useState } from "react";
+// the System Index tab, and the card goes.
+import { useRef } from "react";
 
 import { useTabStore } from "../../foundation/stores/tabStore";
-import { HoverTip } from "./HoverTip";
+import { HoverTip, useHoverTip } from "./HoverTip";
 
 const openSystemIndex = () =>
   useTabStore.getState().openTab({ id: "system-index", type: "system-index", title: "System Index" });
 
 export function IndexChip({ slug }: { slug: string }) {
-  const [hovered, setHovered] = useState(false);
+  const tip = useHoverTip();
+  const chip = useRef<HTMLSpanElement>(null);
+  const open = () => {
+    openSystemIndex();
+    tip.done();
+  };
   return (
     <span
       className="md-index-chip"
+      ref={chip}
       role="button"
       tabIndex={0}
-      onMouseEnter={() => setHovered(true)}
-      onMouseLeave={() => setHovered(false)}
-      onFocus={() => setHovered(true)}
-      onBlur={() => setHovered(false)}
+      onMouseEnter={tip.show}
+      onMouseLeave={tip.hide}
+      onFocus={tip.show}
+      onBlur={tip.hide}
       onClick={(e) => {
         e.preventDefault();
-        openSystemIndex();
+        open();
       }}
       onKeyDown={(e) => {
         if (e.key === "Enter" || e.key === " ") {
           e.preventDefault();
-          openSystemIndex();
+          open();
         }
       }}
     >
       {slug.replace(/-/g, " ")}
-      <HoverTip open={hovered}>Open the {slug} sub-index</HoverTip>
+      <HoverTip open={tip.shown} anchor={chip}>Open the {slug} sub-index</HoverTip>
     </span>
   );
 }

@@ -1,10 +1,12 @@
 // A button that asks before it acts: a modal with "Cancel" and a red confirm
-// button. Escape or a click outside cancels. Marked as affecting the team, it
+// button. Escape or a click outside cancels, and the focus goes back where it
+// was. Marked as affecting the team, it
 // says so in a team space, where the change reaches everyone. Told not to ask,
 // it acts at once.
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
+import { holdFocusPlace } from "../../foundation/shell/popup/focusReturn";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { openModalLayer } from "./modalLayers";
 import "./confirm.css";
@@ -44,6 +46,7 @@ export function ConfirmDialog({ question, confirmLabel, teamNote = false, danger
   const cancelButton = useRef<HTMLButtonElement>(null);
   useEffect(() => {
     const close = openModalLayer();
+    const giveBack = holdFocusPlace();
     cancelButton.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
@@ -55,6 +58,7 @@ export function ConfirmDialog({ question, confirmLabel, teamNote = false, danger
     return () => {
       window.removeEventListener("keydown", onKey, true);
       close();
+      giveBack();
     };
   }, [onCancel]);
   return createPortal(

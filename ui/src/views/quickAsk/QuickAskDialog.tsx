@@ -8,6 +8,7 @@ import { toast } from "sonner";
 
 import { errorText } from "../../foundation/native";
 import { PAGE_EVENTS } from "../../foundation/shell/page/pageEvents";
+import { holdFocusPlace } from "../../foundation/shell/popup/focusReturn";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { MarkdownContent } from "../../markdown";
 import { ConnectModelNotice } from "../common/ConnectModelNotice";
@@ -75,6 +76,7 @@ export function QuickAskDialog() {
   useEffect(() => {
     if (!open) return;
     const closeLayer = openModalLayer();
+    const giveBack = holdFocusPlace();
     const focus = setTimeout(() => input.current?.focus(), FOCUS_DELAY_MS);
     const onEscape = (e: KeyboardEvent) => {
       if (e.key !== "Escape") return;
@@ -87,6 +89,7 @@ export function QuickAskDialog() {
       clearTimeout(focus);
       window.removeEventListener("keydown", onEscape);
       closeLayer();
+      giveBack();
     };
   }, [open, close]);
 

@@ -1,8 +1,9 @@
 // The settings window: a modal over the frame with the page list on the left
 // and the chosen page on the right. It opens on the last page chosen; Escape
-// or "Done" closes it.
+// or "Done" closes it, and the focus goes back where it was.
 import { useEffect, useRef } from "react";
 
+import { holdFocusPlace } from "../../foundation/shell/popup/focusReturn";
 import { useSettingsStore } from "../../foundation/stores/settingsStore";
 import { hasModalLayer } from "../common/modalLayers";
 import { AiPage } from "./ai/AiPage";
@@ -26,6 +27,7 @@ export function SettingsWindow() {
 
   useEffect(() => {
     if (!open) return;
+    const giveBack = holdFocusPlace();
     dialog.current?.focus();
     const onKey = (e: KeyboardEvent) => {
       // A question open over the window answers Escape itself.
@@ -35,7 +37,10 @@ export function SettingsWindow() {
       }
     };
     window.addEventListener("keydown", onKey, true);
-    return () => window.removeEventListener("keydown", onKey, true);
+    return () => {
+      window.removeEventListener("keydown", onKey, true);
+      giveBack();
+    };
   }, [open]);
 
   if (!open) return null;

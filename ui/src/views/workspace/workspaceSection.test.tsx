@@ -3,6 +3,7 @@
 import { act, fireEvent, screen, within } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
+import { takeEditorFocus } from "../../foundation/stores/editorFocus";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { useWorkspaceTreeStore } from "../../foundation/stores/workspaceTreeStore";
 import { workspaceTab } from "../../markdown/links/openWorkspaceTab";
@@ -97,7 +98,7 @@ describe("new files and folders", () => {
     ["data.csv", "data.csv", ["data.csv"]],
     ["page.HTML", "page.HTML", ["page.HTML"]],
     ["doc.pdf", "doc.pdf.md", ["doc.pdf.md"]],
-  ])("%j is created as %j, empty and not opened", async (typed, name, files) => {
+  ])("%j is created as %j, empty, and opened with its editor to take the caret", async (typed, name, files) => {
     bench = openExplorerBench();
     await showSection();
     await bench.user.click(screen.getByRole("button", { name: "New File" }));
@@ -108,7 +109,9 @@ describe("new files and folders", () => {
     expect([...bench.ws.files.keys()]).toEqual(files);
     expect(bench.ws.text(name)).toBe("");
     expect(bench.bridge.callsOf("ws_write").map((c) => (c.args as { args: { reason: string } }).args.reason)).toEqual(["user"]);
-    expect(openTabs()).toEqual([]);
+    expect(openTabs()).toEqual([[`ws-${name}`, name]]);
+    expect(useTabStore.getState().activeTabId).toBe(`ws-${name}`);
+    expect(takeEditorFocus(`ws-${name}`)).toBe(true);
     expect(screen.queryByRole("textbox", { name: "New File" })).toBeNull();
   });
 

@@ -1,10 +1,14 @@
 // The row of resizable panels: the sidebar, then one or two stage slots. The
 // slots stay empty; the stages' content floats above them (FloatingStage).
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+// The layout the user chose (by the defaults, a drag or the keys on a
+// separator, a swap) is kept apart from the one shown, which the window's
+// width fits to the sidebar's pixel minimum, so a narrow window and back
+// gives every panel its width again.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Panel, PanelGroup, PanelResizeHandle, type ImperativePanelGroupHandle } from "react-resizable-panels";
 
 import { useUIStore } from "../../stores/uiStore";
-import { CHAT_SIZE, SIDEBAR_SIZE, sidebarMinShare, snappedLayout, swappedLayout } from "./layoutRules";
+import { CHAT_SIZE, fittedLayout, SIDEBAR_SIZE, sidebarMinShare, sidebarShareAtMinimum, snappedLayout, swappedLayout, wantedLayout } from "./layoutRules";
 import { Sidebar } from "./Sidebar";
 import { layoutChanged, stageSlotRef, useStageSlots, type StageName } from "./stageSlots";
 
@@ -49,6 +53,35 @@ export function PanelLayout() {
   const first = sidebarOpen ? 1 : 0;
   const sidebarMin = useSidebarMinShare();
   const sidebar = sidebarOpen ? Math.max(SIDEBAR_SIZE.default, sidebarMin) : 0;
+  const sidebarAt = sidebarOpen ? 0 : -1;
+  const mainAt = mainOpen ? first + stages.indexOf("main") : -1;
+  const places = { sidebar: sidebarAt, main: mainAt };
+
+  // The layout the user chose, for the panels open now.
+  const panels = `${sidebarOpen}|${stages.join(",")}`;
+  const wanted = useRef<{ panels: string; layout: number[] } | null>(null);
+  const keep = (layout: number[], atMinimum: number) => {
+    wanted.current = { panels, layout: wantedLayout(layout, places, rowWidth(), atMinimum) };
+  };
+  const chosen = () => {
+    const layout = group.current?.getLayout();
+    const kept = wanted.current?.panels === panels ? wanted.current.layout[places.sidebar] : undefined;
+    if (layout) keep(layout, sidebarShareAtMinimum(kept, rowWidth()));
+  };
+
+  // A window of another width shows the chosen layout fitted to it.
+  useEffect(() => {
+    const kept = wanted.current;
+    if (!kept || kept.panels !== panels) return;
+    const apply = () => {
+      const next = fittedLayout(kept.layout, { sidebar: sidebarAt, main: mainAt }, rowWidth());
+      const now = group.current?.getLayout();
+      if (now && now.length === next.length && now.some((size, i) => Math.abs(size - next[i]) > 0.01)) group.current?.setLayout(next);
+    };
+    apply();
+    const frame = requestAnimationFrame(apply);
+    return () => cancelAnimationFrame(frame);
+  }, [sidebarMin, panels, sidebarAt, mainAt]);
 
   useEffect(() => {
     const rememberSizes = () => {
@@ -67,6 +100,7 @@ export function PanelLayout() {
     remembered.current = null;
     if (!both || sizes.length !== first + 2) return;
     const next = swappedLayout(sizes, first, first + 1);
+    if (wanted.current?.layout.length === first + 2) wanted.current = { panels, layout: swappedLayout(wanted.current.layout, first, first + 1) };
     const apply = () => group.current?.setLayout(next);
     const frame = requestAnimationFrame(apply);
     const timer = setTimeout(apply, SWAP_REAPPLY_MS);
@@ -76,15 +110,18 @@ export function PanelLayout() {
     };
   }, [order, both, first]);
 
-  const onLayout = useCallback((layout: number[]) => {
+  // The first layout of a set of panels is the one their defaults make.
+  const onLayout = (layout: number[]) => {
     lastLayout.current = layout;
+    if (wanted.current?.panels !== panels) keep(layout, SIDEBAR_SIZE.default);
     layoutChanged();
-  }, []);
+  };
 
   const onRelease = (dragging: boolean) => {
-    if (dragging || !both || !group.current) return;
-    const next = snappedLayout(group.current.getLayout(), first + stages.indexOf("chat"), first + stages.indexOf("main"));
+    if (dragging || !group.current) return;
+    const next = both ? snappedLayout(group.current.getLayout(), first + stages.indexOf("chat"), first + stages.indexOf("main")) : null;
     if (next) group.current.setLayout(next);
+    chosen();
   };
 
   const stagePanel = (stage: StageName, id: string, panelOrder: number) => {
@@ -119,13 +156,13 @@ export function PanelLayout() {
           >
             <Sidebar />
           </Panel>
-          <PanelResizeHandle className="separator" onDragging={onRelease} />
+          <PanelResizeHandle className="separator" onDragging={onRelease} onKeyUp={chosen} />
         </>
       )}
       {both && (
         <>
           {stagePanel(stages[0], "stage-left", 2)}
-          <PanelResizeHandle className="separator" onDragging={onRelease} />
+          <PanelResizeHandle className="separator" onDragging={onRelease} onKeyUp={chosen} />
           {stagePanel(stages[1], "stage-right", 3)}
         </>
       )}

@@ -96,11 +96,12 @@ describe("the tabs' marks", () => {
     expect(screen.getAllByTitle(READING_TIP).map((dot) => dot.closest("[data-tab-id]")!.getAttribute("data-tab-id"))).toEqual(["doc-d1"]);
   });
 
-  it("Close tab goes through closeTab, so an unsaved tab asks first", () => {
+  it("Close tab goes through closeTab, so an unsaved tab that cannot be saved asks first", async () => {
     useTabStore.setState({ tabs: [tab("a", { isDirty: true }), tab("b")], activeTabId: "a" });
     const confirm = vi.spyOn(window, "confirm").mockReturnValue(false);
     render(<TabBar />);
-    fireEvent.click(within(tabEl("a")).getByRole("button", { name: "Close tab" }));
+    // No editor saves tab "a": the question comes once the save is found not done.
+    await act(async () => void fireEvent.click(within(tabEl("a")).getByRole("button", { name: "Close tab" })));
     expect([confirm.mock.calls.length, order()]).toEqual([1, "ab"]);
     fireEvent.click(within(tabEl("b")).getByRole("button", { name: "Close tab" }));
     expect([order(), active()]).toEqual(["a", "a"]);

@@ -1,6 +1,7 @@
 // The main stage's tab bar: its swap handle, one tab per open tab (type mark,
 // reading dot, unsaved mark, preview in italics, close button), pinning by
-// double click, reordering by dragging, and the inspector switch at the right.
+// double click, reordering by dragging, and the inspector switch at the right
+// (the stage says whether the panel shows and what the switch does).
 // Tabs that do not fit scroll (tabStrip), and the list of all open tabs
 // comes at the strip's end.
 import { useRef, type PointerEvent } from "react";
@@ -54,10 +55,18 @@ function TabItem({ tab, index, active, onPress }: { tab: Tab; index: number; act
   );
 }
 
-export function TabBar() {
+/** Whether the property panel shows, and what its switch does (by default: opens or closes it). */
+export interface InspectorSwitch {
+  shown: boolean;
+  toggle: () => void;
+}
+
+export function TabBar({ inspector }: { inspector?: InspectorSwitch }) {
   const tabs = useTabStore((s) => s.tabs);
   const activeId = useTabStore((s) => s.activeTabId);
-  const inspectorOpen = useUIStore((s) => s.propertyPanelOpen);
+  const panelOpen = useUIStore((s) => s.propertyPanelOpen);
+  const inspectorOpen = inspector ? inspector.shown : panelOpen;
+  const toggleInspector = inspector ? inspector.toggle : () => useUIStore.getState().togglePropertyPanel();
   const list = useRef<HTMLDivElement>(null);
   const strip = useTabStrip(list, activeId, tabs.length);
   const stripClass = ["tab-list", strip.cutStart && "cut-start", strip.cutEnd && "cut-end"].filter(Boolean).join(" ");
@@ -82,7 +91,7 @@ export function TabBar() {
         title={inspectorTip}
         aria-label={inspectorTip}
         aria-pressed={inspectorOpen}
-        onClick={() => useUIStore.getState().togglePropertyPanel()}
+        onClick={toggleInspector}
       >
         <InspectorIcon />
       </button>

@@ -14,17 +14,75 @@ export function sidebarMinShare(rowWidth: number): number {
   return Math.min(SIDEBAR_SIZE.max, Math.max(SIDEBAR_SIZE.min, (SIDEBAR_MIN_PX / rowWidth) * 100));
 }
 
+// The layout the user chose is kept apart from the one shown: the window's
+// width only ever changes the one shown, so a narrow window and back gives
+// every panel its width again. What the sidebar's share gains or gives up
+// the main stage takes (the chat keeps its width as long as it can).
+
+// The sidebar is at its pixel minimum when its share is no more than that (a
+// fraction of a pixel's share either way, as the panel row rounds).
+const AT_MINIMUM_SLACK = 0.1;
+
+/** Where the sidebar and the main stage are in a layout (-1 for one not open). */
+export interface RowPlaces {
+  sidebar: number;
+  main: number;
+}
+
+/**
+ * The layout to keep from one shown in a row this wide: a sidebar at its pixel
+ * minimum keeps only `atMinimum` as its share (the least it wants); no pixel
+ * minimum is ever kept as a share.
+ */
+export function wantedLayout(shown: readonly number[], at: RowPlaces, rowWidth: number, atMinimum: number): number[] {
+  const share = shown[at.sidebar];
+  if (share === undefined || share <= 0 || share > sidebarMinShare(rowWidth) + AT_MINIMUM_SLACK) return [...shown];
+  return withSidebar(shown, at, Math.min(share, atMinimum));
+}
+
+/**
+ * The share a sidebar left at its pixel minimum by a drag wants: the one kept
+ * before when it was at its minimum already (another separator was dragged),
+ * else the least there is (the user dragged it there).
+ */
+export function sidebarShareAtMinimum(kept: number | undefined, rowWidth: number): number {
+  return kept !== undefined && kept > 0 && kept <= sidebarMinShare(rowWidth) ? kept : SIDEBAR_SIZE.min;
+}
+
+/** The layout shown in a row this wide for the one kept: the sidebar never under its pixel minimum. */
+export function fittedLayout(wanted: readonly number[], at: RowPlaces, rowWidth: number): number[] {
+  const share = wanted[at.sidebar];
+  if (share === undefined || share <= 0) return [...wanted];
+  return withSidebar(wanted, at, Math.min(SIDEBAR_SIZE.max, Math.max(share, sidebarMinShare(rowWidth))));
+}
+
+// The layout with the sidebar at this share, the main stage making up the
+// difference, or, when it cannot, the other panels in their proportions.
+function withSidebar(layout: readonly number[], at: RowPlaces, share: number): number[] {
+  const delta = share - layout[at.sidebar];
+  const main = layout[at.main];
+  if (main !== undefined && main - delta >= 0) return layout.map((size, i) => (i === at.sidebar ? share : i === at.main ? main - delta : size));
+  const rest = 100 - layout[at.sidebar];
+  const scale = rest > 0 ? (100 - share) / rest : 0;
+  return layout.map((size, i) => (i === at.sidebar ? share : size * scale));
+}
+
 export const PROPERTY_PANEL_PX = 300;
 export const PROPERTY_PANEL_MAX_SHARE = 0.45;
+/** The least width left for a note or a document beside a property panel with something to show. */
+export const VIEW_MIN_PX = 480;
 /** Below this width left for the view, an open property panel with nothing to show folds away. */
 export const VIEW_ROOM_PX = 600;
 
-/** Whether the open property panel shows in a main stage this wide: an empty one gives way to a narrow view. */
-export function propertyPanelShown(open: boolean, hasContent: boolean, stageWidth: number): boolean {
-  if (!open) return false;
-  if (hasContent || !(stageWidth > 0)) return true;
+/** Where the property panel is: closed, beside the view, or folded to its button while the stage is too narrow for both. */
+export type PropertyPanelPlace = "closed" | "beside" | "folded";
+
+/** The open property panel folds before the view beside it would get narrower than it needs (an empty panel sooner). */
+export function propertyPanelPlace(open: boolean, hasContent: boolean, stageWidth: number): PropertyPanelPlace {
+  if (!open) return "closed";
+  if (!(stageWidth > 0)) return "beside";
   const panel = Math.min(PROPERTY_PANEL_PX, stageWidth * PROPERTY_PANEL_MAX_SHARE);
-  return stageWidth - panel >= VIEW_ROOM_PX;
+  return stageWidth - panel >= (hasContent ? VIEW_MIN_PX : VIEW_ROOM_PX) ? "beside" : "folded";
 }
 
 /** The point a released chat stage snaps to, or null when it stays where it is. */

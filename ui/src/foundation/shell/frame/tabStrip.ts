@@ -1,7 +1,9 @@
 // The tab strip when its tabs do not fit: it scrolls sideways (the wheel
 // turned into sideways travel, the thin bar dragged), shows the active tab
-// whole, and says which ends are cut so the bar can fade them.
-import { useEffect, useLayoutEffect, useState, type RefObject } from "react";
+// whole after every change of the strip's width, of a tab's width (a longer
+// title) and of the active tab, and says which ends are cut so the bar can
+// fade them.
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 /** Room kept beside a tab scrolled into view, so the faded edge never covers it. */
 export const REVEAL_MARGIN_PX = 28;
@@ -34,20 +36,31 @@ export function overflowOf(scrollLeft: number, viewWidth: number, contentWidth: 
 
 const same = (a: StripOverflow, b: StripOverflow) => a.overflowing === b.overflowing && a.cutStart === b.cutStart && a.cutEnd === b.cutEnd;
 
+const tabsOf = (el: HTMLElement) => [...el.querySelectorAll<HTMLElement>("[data-tab-id]")];
+
+/** Scrolls the strip so that the active tab shows whole; its overflow as it is then. */
+function reveal(el: HTMLElement, activeId: string | null): StripOverflow {
+  const tab = tabsOf(el).find((t) => t.dataset.tabId === activeId);
+  if (tab) el.scrollLeft = revealScroll(el.scrollLeft, el.clientWidth, tab.offsetLeft, tab.offsetWidth);
+  return overflowOf(el.scrollLeft, el.clientWidth, el.scrollWidth);
+}
+
 /**
  * Follows the strip: its overflow on every scroll, resize and change of the
- * tabs, the wheel's travel made sideways, and the active tab kept in view.
+ * tabs, the wheel's travel made sideways, and the active tab kept in view
+ * whenever a size changes (a scroll of the user's own leaves it be).
  */
 export function useTabStrip(strip: RefObject<HTMLElement | null>, activeId: string | null, tabCount: number): StripOverflow {
   const [overflow, setOverflow] = useState<StripOverflow>(NONE);
+  const active = useRef(activeId);
+  active.current = activeId;
 
   useEffect(() => {
     const el = strip.current;
     if (!el) return;
-    const measure = () => {
-      const next = overflowOf(el.scrollLeft, el.clientWidth, el.scrollWidth);
-      setOverflow((now) => (same(now, next) ? now : next));
-    };
+    const show = (next: StripOverflow) => setOverflow((now) => (same(now, next) ? now : next));
+    const measure = () => show(overflowOf(el.scrollLeft, el.clientWidth, el.scrollWidth));
+    const resized = () => show(reveal(el, active.current));
     const wheel = (e: WheelEvent) => {
       if (el.scrollWidth <= el.clientWidth) return;
       const travel = Math.abs(e.deltaX) > Math.abs(e.deltaY) ? e.deltaX : e.deltaY;
@@ -58,15 +71,25 @@ export function useTabStrip(strip: RefObject<HTMLElement | null>, activeId: stri
       el.scrollLeft += travel * unit;
     };
     measure();
-    // Also the window: the strip's own size follows it, and a page without observers still measures.
-    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(measure);
-    sizes?.observe(el);
-    window.addEventListener("resize", measure);
+    // The strip and every tab in it: a narrower strip, or a tab grown by a longer title, moves the active one.
+    const sizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(resized);
+    const watchTabs = () => {
+      if (!sizes) return;
+      sizes.disconnect();
+      sizes.observe(el);
+      tabsOf(el).forEach((t) => sizes.observe(t));
+    };
+    watchTabs();
+    const added = typeof MutationObserver === "undefined" ? null : new MutationObserver(watchTabs);
+    added?.observe(el, { childList: true });
+    // Also the window: a page without observers still measures.
+    window.addEventListener("resize", resized);
     el.addEventListener("scroll", measure, { passive: true });
     el.addEventListener("wheel", wheel, { passive: false });
     return () => {
       sizes?.disconnect();
-      window.removeEventListener("resize", measure);
+      added?.disconnect();
+      window.removeEventListener("resize", resized);
       el.removeEventListener("scroll", measure);
       el.removeEventListener("wheel", wheel);
     };
@@ -75,9 +98,7 @@ export function useTabStrip(strip: RefObject<HTMLElement | null>, activeId: stri
   useLayoutEffect(() => {
     const el = strip.current;
     if (!el) return;
-    const tab = [...el.querySelectorAll<HTMLElement>("[data-tab-id]")].find((t) => t.dataset.tabId === activeId);
-    if (tab) el.scrollLeft = revealScroll(el.scrollLeft, el.clientWidth, tab.offsetLeft, tab.offsetWidth);
-    const next = overflowOf(el.scrollLeft, el.clientWidth, el.scrollWidth);
+    const next = reveal(el, activeId);
     setOverflow((now) => (same(now, next) ? now : next));
   }, [strip, activeId, tabCount]);
 

@@ -1,11 +1,14 @@
 // A menu of the program drawn over the frame: the right-click menus of the
 // views and the list of open tabs. It opens at a point or under a button,
-// whole inside the window; the first (or the current) entry takes the focus,
-// the arrow keys move round its ends, Escape, a press outside or a resize
-// close it, and the focus goes back where it was.
+// whole inside the window; the first (or the current) entry takes the focus
+// once it shows, the arrow keys move round its ends, Escape (wherever the
+// focus is, however the menu was opened), a press outside or a resize close
+// it, and the focus goes back where it was (to the button that opened it when
+// a press left it nowhere).
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 
+import { holdFocusPlace } from "./focusReturn";
 import { popupPlace, type PopupAnchor } from "./popupPlace";
 import "./popup.css";
 
@@ -55,29 +58,45 @@ export function PopupMenu({ label, items, at, onClose, className, opener }: Popu
   }, [anchor, items.length]);
 
   useEffect(() => {
-    const before = document.activeElement instanceof HTMLElement ? document.activeElement : null;
-    const entries = itemsOf(menu.current);
-    (entries.find((b) => b.dataset.current === "true") ?? entries[0])?.focus();
+    const giveBack = holdFocusPlace(from.current);
     const outside = (e: Event) => {
       const target = e.target as Node;
       if (!menu.current?.contains(target) && !from.current?.contains(target)) close.current();
     };
     const shut = () => close.current();
+    // Before anything else hears it: the menu over the page is what Escape closes.
+    const escape = (e: globalThis.KeyboardEvent) => {
+      if (e.key !== "Escape" || e.defaultPrevented) return;
+      e.preventDefault();
+      e.stopPropagation();
+      close.current();
+    };
     window.addEventListener("pointerdown", outside, true);
     window.addEventListener("contextmenu", outside, true);
     window.addEventListener("resize", shut);
+    window.addEventListener("keydown", escape, true);
     return () => {
       window.removeEventListener("pointerdown", outside, true);
       window.removeEventListener("contextmenu", outside, true);
       window.removeEventListener("resize", shut);
+      window.removeEventListener("keydown", escape, true);
       // Back to where the focus was, unless the choice moved it on (a field it opened).
-      if (before?.isConnected && (document.activeElement === document.body || menu.current?.contains(document.activeElement))) before.focus();
+      giveBack(menu.current);
     };
   }, []);
 
+  // The entry takes the focus once the menu is placed: a hidden one cannot take it.
+  const focusedOnce = useRef(false);
+  useEffect(() => {
+    if (!place || focusedOnce.current) return;
+    focusedOnce.current = true;
+    const entries = itemsOf(menu.current);
+    (entries.find((b) => b.dataset.current === "true") ?? entries[0])?.focus();
+  }, [place]);
+
   const onKey = (e: KeyboardEvent) => {
     e.stopPropagation();
-    if (e.key === "Escape" || e.key === "Tab") {
+    if (e.key === "Tab") {
       e.preventDefault();
       e.stopPropagation();
       onClose();

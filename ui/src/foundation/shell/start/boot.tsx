@@ -1,6 +1,6 @@
 // What happens when the main script runs, in order: the features' start-up
-// work, the copy of console warnings to the native log, the reader's settle
-// hook, then the window's content.
+// work, the copy of console warnings to the native log, the save before the
+// window closes, the reader's settle hook, then the window's content.
 import { StrictMode, type ComponentType } from "react";
 import { createRoot } from "react-dom/client";
 
@@ -8,6 +8,7 @@ import { connectGraphRefresh, invalidateAfterReading } from "../../data";
 import { useGraphStore } from "../../stores/graphStore";
 import { useUIStore } from "../../stores/uiStore";
 import { applyTheme } from "../page/theme";
+import { installCloseGuard } from "./closeGuard";
 import { forwardConsoleToLog } from "./consoleToLog";
 import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
 import { setReadingSettleHook } from "./readingSettle";
@@ -40,6 +41,7 @@ export function boot(root: HTMLElement, App: ComponentType): void {
   void runReadingStart();
   startUpdateChecks();
   forwardConsoleToLog();
+  installCloseGuard();
   connectGraphRefresh(() => void useGraphStore.getState().refreshAfterMutation());
   setReadingSettleHook(invalidateAfterReading);
   applyTheme(useUIStore.getState().theme);

@@ -1,7 +1,9 @@
 // "Resolve": the four outcomes; a confirmed fix on a case with hypotheses
 // asks which one proved to be the cause ("Not one of these" records "none").
+// Escape or a press outside closes it, and the focus goes back where it was.
 import { useEffect, useRef, useState } from "react";
 
+import { holdFocusPlace } from "../../../foundation/shell/popup/focusReturn";
 import { setInvestigationOutcome, type Investigation, type Outcome } from "../../../assistant/cases";
 import { RESOLVE_TEXTS } from "../caseTexts";
 import { useCaseEdit } from "./editGuard";
@@ -10,6 +12,12 @@ export function ResolveMenu({ c, onClose }: { c: Investigation; onClose: () => v
   const { edit } = useCaseEdit();
   const [askingCause, setAskingCause] = useState(false);
   const menu = useRef<HTMLDivElement>(null);
+
+  // Closed, the focus goes back where it was.
+  useEffect(() => {
+    const giveBack = holdFocusPlace();
+    return () => giveBack();
+  }, []);
 
   useEffect(() => {
     menu.current?.querySelector("button")?.focus();

@@ -20,7 +20,7 @@ function NodeRow({ node, depth, slots, onMove }: { node: ModelNode; depth: numbe
     <li className="tree-node" style={{ paddingLeft: depth * INDENT_PX + 18 }}>
       <div className="tree-row">
         <button type="button" className="tree-node-title" title={node.title} onClick={() => openNodeTab(node.id, node.title)}>
-          {node.title}
+          <span className="tree-title-lines">{node.title}</span>
         </button>
         {mark && <span className={`tree-mark ${node.verified ? "verified" : "stub"}`}>{mark}</span>}
         <button type="button" className="tree-action" title={TREE_TEXTS.moveNode} aria-label={TREE_TEXTS.moveNode} onClick={() => setMoving(!moving)}>

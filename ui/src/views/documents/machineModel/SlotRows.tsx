@@ -1,6 +1,7 @@
 // One slot of the machine model and everything under it: its row (fold arrow,
-// title, verified mark, count, edit button), its edit row, its child slots and
-// its nodes, indented 12 px a level.
+// title on up to two lines, the verified mark with its word when verified,
+// the count of its nodes, edit button), its edit row, its child slots and its
+// nodes, indented 12 px a level. The count column holds only counts.
 import type { SpineSlot } from "../../../knowledge/spine";
 import { TREE_TEXTS } from "../shared/texts";
 import type { ModelNode, SlotView } from "./machineTree";
@@ -34,7 +35,7 @@ export function SlotRows({ view, c }: { view: SlotView; c: TreeControls }) {
   const open = c.unfolded.has(slot.id);
   const verified = slot.coverage === "verified";
   const expected = slot.origin === "prior" && count === 0;
-  const label = verified ? TREE_TEXTS.verified : count > 0 ? String(count) : TREE_TEXTS.noDocs;
+  const label = count > 0 ? String(count) : TREE_TEXTS.noDocs;
   // The whole title, then what the row says of itself, since the title may be cut.
   const tip = [slot.title, expected ? TREE_TEXTS.priorTip : slot.summary].filter(Boolean).join("\n");
   return (
@@ -59,11 +60,16 @@ export function SlotRows({ view, c }: { view: SlotView; c: TreeControls }) {
               onClick={() => c.verify(slot, !verified)}
             >
               <CheckIcon />
+              {verified && <span className="tree-check-word">{TREE_TEXTS.verified}</span>}
             </button>
+          ) : verified ? (
+            <span className="tree-check on">
+              <span className="tree-check-word">{TREE_TEXTS.verified}</span>
+            </span>
           ) : (
             <span className="tree-check-space" />
           )}
-          <span className={`tree-count${verified ? " verified" : ""}`} title={label}>
+          <span className="tree-count" title={label}>
             {label}
           </span>
           <button

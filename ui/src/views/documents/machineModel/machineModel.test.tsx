@@ -178,6 +178,9 @@ describe("MachineModelTree", () => {
     fireEvent.click(within(rowOf("Pumps")).getByRole("button", { name: TREE_TEXTS.verifyTip }));
     await waitFor(() => expect(toastTexts("success")).toEqual(["Pumps marked verified"]));
     await waitFor(() => expect(within(rowOf("Pumps")).getByText("verified")).toBeTruthy());
+    // The word goes with the mark; the count column keeps counting.
+    expect(within(rowOf("Pumps")).getByText("verified").closest("button")?.className).toBe("tree-check on");
+    expect(rowOf("Pumps").querySelector(".tree-count")?.textContent).toMatch(/^\d+$/);
     fireEvent.click(within(rowOf("Pumps")).getByRole("button", { name: TREE_TEXTS.verifiedTip }));
     await waitFor(() => expect(toastTexts("success")).toContain("Pumps back to documented"));
 

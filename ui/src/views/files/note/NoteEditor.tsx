@@ -1,10 +1,12 @@
 // The note editor, the view of a Markdown file's tab: rich text when the rich
 // editor loses nothing of the note, else its Markdown as text with the reason
-// shown; it saves by itself, and at once on {cmd}+S.
-import type { KeyboardEvent } from "react";
+// shown; it saves by itself, and at once on {cmd}+S. A note just made opens
+// with the caret in it.
+import { useState, type KeyboardEvent } from "react";
 
 import { failureMessage } from "../../../foundation/data";
 import type { TabViewProps } from "../../../foundation/shell/frame/tabViews";
+import { takeEditorFocus } from "../../../foundation/stores/editorFocus";
 import { NoteActions } from "./NoteActions";
 import { NOTE_TEXTS as T } from "./noteTexts";
 import { RichNoteEditor } from "./rich/RichNoteEditor";
@@ -24,6 +26,7 @@ export function NoteEditor({ tab }: TabViewProps) {
   const path = tab.entityId ?? "";
   const note = useNoteDocument(path, tab.id);
   const { state } = note;
+  const [focusOnShow] = useState(() => takeEditorFocus(tab.id));
 
   const onKeyDown = (e: KeyboardEvent) => {
     if ((e.ctrlKey || e.metaKey) && !e.altKey && e.key.toLowerCase() === "s") {
@@ -44,7 +47,7 @@ export function NoteEditor({ tab }: TabViewProps) {
   return (
     <div className="note-editor" onKeyDown={onKeyDown}>
       {state.mode === "rich" ? (
-        <RichNoteEditor value={state.richBody} onChange={note.editRichBody} filePath={path} toolbarActions={actions} />
+        <RichNoteEditor value={state.richBody} onChange={note.editRichBody} filePath={path} toolbarActions={actions} autoFocus={focusOnShow} />
       ) : (
         <>
           <div className="note-bar">
@@ -67,6 +70,7 @@ export function NoteEditor({ tab }: TabViewProps) {
             className="note-text"
             aria-label={T.textAreaLabel(nameOf(path))}
             spellCheck={false}
+            autoFocus={focusOnShow}
             value={state.text.replace(/\r\n/g, "\n")}
             onChange={(e) => note.edit(e.target.value)}
           />

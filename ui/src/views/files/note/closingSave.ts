@@ -1,12 +1,14 @@
-// The save when a note's editor goes away with unsaved text: the file is read
-// again and written only if it still holds what the editor last saw, so that a
-// change made elsewhere meanwhile (the assistant, a sync, another window) is
-// not overwritten. Then the edits are not written, and a toast that stays
-// until dismissed says so and offers them for the clipboard.
+// The save when a note's tab closes or its editor goes away with unsaved
+// text: the file is read again and written only if it still holds what the
+// editor last saw, so that a change made elsewhere meanwhile (the assistant, a
+// sync, another window) is not overwritten. When the editor is already gone
+// the edits are then not written, and a toast that stays until dismissed says
+// so and offers them for the clipboard.
 import type { QueryClient } from "@tanstack/react-query";
 import { toast } from "sonner";
 
 import { workspaceKeys } from "../../../foundation/data";
+import type { TabSaveOutcome } from "../../../foundation/stores/tabSaving";
 import { wsRead, wsWrite } from "../../../foundation/workspace";
 import { sameText, textToWrite } from "./lineBreaks";
 import { NOTE_TEXTS } from "./noteTexts";
@@ -35,18 +37,32 @@ function offerEdits(note: UnsavedNote): void {
   });
 }
 
-/** Answers whether the edits were written. Read and write failures are silent. */
-export async function closingSave(note: UnsavedNote): Promise<boolean> {
+/** Writes the file's new content; throws when it could not. */
+export type WriteNote = (path: string, content: string) => Promise<unknown>;
+
+/** Writes the edits only over the text the editor last saw (line breaks aside). */
+export async function saveIfUnchanged(note: UnsavedNote, write: WriteNote): Promise<TabSaveOutcome> {
+  let onDisk: string;
   try {
-    const onDisk = await wsRead(note.path, note.space);
-    if (!sameText(onDisk.content, note.savedText)) {
-      offerEdits(note);
-      return false;
-    }
-    await wsWrite(note.path, textToWrite(note.text, note.crlf), "user", note.space);
-    await note.client.invalidateQueries({ queryKey: workspaceKeys.file(note.space, note.path) });
-    return true;
+    onDisk = (await wsRead(note.path, note.space)).content;
   } catch {
-    return false;
+    return "failed";
   }
+  if (!sameText(onDisk, note.savedText)) return "changed-elsewhere";
+  try {
+    await write(note.path, textToWrite(note.text, note.crlf));
+    return "saved";
+  } catch {
+    return "failed";
+  }
+}
+
+/** The save after the editor went: answers whether the edits were written. Read and write failures are silent. */
+export async function closingSave(note: UnsavedNote): Promise<boolean> {
+  const outcome = await saveIfUnchanged(note, async (path, content) => {
+    await wsWrite(path, content, "user", note.space);
+    await note.client.invalidateQueries({ queryKey: workspaceKeys.file(note.space, note.path) });
+  });
+  if (outcome === "changed-elsewhere") offerEdits(note);
+  return outcome === "saved";
 }

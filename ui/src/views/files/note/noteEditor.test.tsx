@@ -144,14 +144,34 @@ describe("the closing save", () => {
     expect(await navigator.clipboard.readText()).toBe("| x |\n| -: |\n| edited |\n");
   });
 
-  it("writes nothing after the tab's changes were discarded", async () => {
+  it("closing the tab saves the text typed a moment ago at once, without a question", async () => {
     bench = openNoteBench({ "n.md": "| x |\n| -: |\n" });
     await openNote("n.md", false);
     await typeText("| x |\n| -: |\n| edited |\n");
-    vi.spyOn(window, "confirm").mockReturnValue(true);
-    act(() => useTabStore.getState().closeTab("ws-n.md"));
+    const confirm = vi.spyOn(window, "confirm");
+    await act(() => useTabStore.getState().closeTab("ws-n.md"));
     await settle(1000);
+    expect(confirm).not.toHaveBeenCalled();
+    expect(bench.writes("n.md")).toEqual(["| x |\n| -: |\n| edited |\n"]);
+    expect(useTabStore.getState().tabs).toEqual([]);
+  });
+
+  it.each([
+    ["No keeps the tab and its text", false],
+    ["Yes closes it and writes nothing", true],
+  ])("closing the tab of a file changed elsewhere asks first: %s", async (_case, answer) => {
+    bench = openNoteBench({ "n.md": "| x |\n| -: |\n" });
+    await openNote("n.md", false);
+    await typeText("| x |\n| -: |\n| edited |\n");
+    bench.ws.put({ "n.md": "| x |\n| -: |\n| from the assistant |\n" });
+    const confirm = vi.spyOn(window, "confirm").mockReturnValue(answer);
+    await act(() => useTabStore.getState().closeTab("ws-n.md"));
+    await settle(1000);
+    expect(confirm).toHaveBeenCalledWith("You have unsaved changes. Close anyway?");
     expect(bench.writes("n.md")).toEqual([]);
+    expect(bench.ws.text("n.md")).toBe("| x |\n| -: |\n| from the assistant |\n");
+    expect(useTabStore.getState().tabs.map((t) => t.id)).toEqual(answer ? [] : ["ws-n.md"]);
+    if (!answer) expect(textArea()?.value).toBe("| x |\n| -: |\n| edited |\n");
     expect(shown).toEqual([]);
   });
 

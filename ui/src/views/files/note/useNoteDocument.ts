@@ -1,15 +1,17 @@
 // One open note: its text as read and as edited, the mode it is edited in,
-// its saves (700 ms after the last change, at once on request), the closing
-// save when the editor goes away, and the reload after a restore.
+// its saves (700 ms after the last change, at once on request), the save when
+// its tab closes, the closing save when the editor goes away, and the reload
+// after a restore.
 import { useQueryClient } from "@tanstack/react-query";
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { workspaceKeys } from "../../../foundation/data";
 import { PAGE_EVENTS, TAB_DISCARDED_EVENT, type TabDiscardedDetail } from "../../../foundation/shell/page/pageEvents";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
+import { registerTabSaver } from "../../../foundation/stores/tabSaving";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { useWorkspaceFile, useWriteWorkspaceFile } from "../../../foundation/workspace";
-import { closingSave } from "./closingSave";
+import { closingSave, saveIfUnchanged } from "./closingSave";
 import { joinFrontMatter } from "./frontMatter";
 import { textToWrite, usesCrlf } from "./lineBreaks";
 import { lossOf, openingMode, richParts, RICH_EDITOR_MAX_CHARS, type NoteModeState } from "./noteOpening";
@@ -94,6 +96,28 @@ export function useNoteDocument(path: string, tabId: string) {
     await saving;
     if (running.current === saving) running.current = null;
   }, [update, writeFile]);
+
+  // Closing the tab saves first, over the text the editor last saw only; what
+  // came of it decides whether the user is asked.
+  useEffect(
+    () =>
+      registerTabSaver(tabId, async () => {
+        cancelTimer();
+        while (running.current) await running.current;
+        const s = latest.current;
+        if (s.loadedPath === null || s.text === s.savedText) return "saved";
+        const { loadedPath, text, savedText, crlf } = s;
+        const outcome = await saveIfUnchanged({ path: loadedPath, space, text, savedText, crlf, client }, (p, content) =>
+          writeFile({ path: p, content, reason: "user", space }),
+        );
+        if (outcome === "saved") {
+          written.current = { path: loadedPath, text };
+          update((now) => (now.loadedPath === loadedPath ? { ...now, savedText: text } : now));
+        }
+        return outcome;
+      }),
+    [tabId, space, client, writeFile, update],
+  );
 
   const dirty = state.loadedPath !== null && state.text !== state.savedText;
   useEffect(() => {

@@ -1,20 +1,24 @@
 // The view of a workspace file that is not a note: HTML pages live in an
 // isolated frame (or as their source), PDFs as page pictures, pictures, CSV
 // tables and text; HTML and text sources are edited with a guard against
-// changes made elsewhere; anything else goes to the system's application.
+// changes made elsewhere (also when the tab closes with edits, which are saved
+// then); anything else goes to the system's application.
 import { useQuery, useQueryClient } from "@tanstack/react-query";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { toast } from "sonner";
 
 import { workspaceKeys } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
 import type { TabViewProps } from "../../../foundation/shell/frame/tabViews";
+import { takeEditorFocus } from "../../../foundation/stores/editorFocus";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
+import { registerTabSaver, type TabSaveOutcome } from "../../../foundation/stores/tabSaving";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import {
   parentFolder,
   workspaceAbsolutePath,
   wsList,
+  wsRead,
   wsReadBinary,
   wsWrite,
   type WorkspaceBytes,
@@ -92,8 +96,7 @@ export function WorkspacePageView({ tab }: TabViewProps) {
 
   const open = () => openInApp(space, path).catch((e: unknown) => toast.error(T.openFailed(errorText(e))));
 
-  const save = async () => {
-    if (!editing.changed || editing.conflict || saving) return;
+  const writeBuffer = async (): Promise<TabSaveOutcome> => {
     const text = editing.text;
     setSaving(true);
     try {
@@ -105,12 +108,36 @@ export function WorkspacePageView({ tab }: TabViewProps) {
       void client.invalidateQueries({ queryKey: [...workspaceKeys.all, "binary"] });
       void client.invalidateQueries({ queryKey: workspaceKeys.file(space, path) });
       void client.invalidateQueries({ queryKey: workspaceKeys.list(space, parentFolder(path)) });
+      return "saved";
     } catch (e) {
       toast.error(T.saveFailed(errorText(e)));
+      return "failed";
     } finally {
       setSaving(false);
     }
   };
+
+  const save = async () => {
+    if (!editing.changed || editing.conflict || saving) return;
+    await writeBuffer();
+  };
+
+  // Closing the tab saves the edits, unless the file changed elsewhere since editing began.
+  const closeSave = useRef<() => Promise<TabSaveOutcome>>(async () => "saved");
+  closeSave.current = async () => {
+    if (!editing.changed) return "saved";
+    if (editing.conflict) return "changed-elsewhere";
+    try {
+      if ((await wsRead(path, space)).content !== editing.base) return "changed-elsewhere";
+    } catch {
+      return "failed";
+    }
+    return writeBuffer();
+  };
+  useEffect(() => registerTabSaver(tab.id, () => closeSave.current()), [tab.id]);
+
+  // A file just made opens with the caret in its text.
+  const [focusOnShow] = useState(() => takeEditorFocus(tab.id));
 
   const showCode = () => {
     editing.start();
@@ -170,6 +197,7 @@ export function WorkspacePageView({ tab }: TabViewProps) {
         aria-label={kind === "html" ? T.htmlSource : T.fileContents}
         spellCheck={false}
         value={editing.text}
+        autoFocus={focusOnShow}
         onChange={(e) => {
           // An empty page shows its source; typing into it keeps it there.
           setViewMode("code");

@@ -6,6 +6,8 @@ import { useCallback, useEffect, useState } from "react";
 export interface PageEditing {
   /** The text the view shows: the buffer while editing, else the file's. */
   text: string;
+  /** The file's text when editing began (null while not editing). */
+  base: string | null;
   editing: boolean;
   /** The buffer differs from the file's text. */
   changed: boolean;
@@ -53,6 +55,7 @@ export function usePageEditing(fileText: string): PageEditing {
 
   return {
     text: buffer ?? fileText,
+    base,
     editing,
     changed: editing && buffer !== fileText,
     conflict,

@@ -2,13 +2,12 @@
 // editor would write for it.
 import { Editor } from "@tiptap/core";
 
+import { writeNoteMarkdown } from "../rich/markdownWriter";
 import { richEditorExtensions } from "../rich/richEditorExtensions";
-
-type MarkdownEditor = Editor & { storage: { markdown: { getMarkdown(): string } } };
 
 /** The editor's Markdown of its document, ending with one line break as text files do. */
 export function markdownOf(editor: Editor): string {
-  const markdown = (editor as MarkdownEditor).storage.markdown.getMarkdown();
+  const markdown = writeNoteMarkdown(editor);
   return markdown === "" ? "" : markdown.replace(/\n*$/, "\n");
 }
 

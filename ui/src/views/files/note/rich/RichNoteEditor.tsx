@@ -1,12 +1,14 @@
 // The rich editor of a note's body. Its content follows `value` only when the
 // value changed from outside, never on the echo of its own last change, and
-// loading a value is not a change.
+// loading a value is not a change. A press anywhere in its page puts the
+// caret at the nearest place.
 import { EditorContent, useEditor } from "@tiptap/react";
 import { useEffect, useRef, useState, type ReactNode } from "react";
 
 import { markdownOf } from "../loss/roundTrip";
 import { prepareForRichEditor } from "../loss/prepareBody";
 import { RICH_TEXTS } from "../noteTexts";
+import { caretAtPress } from "./caretAtPress";
 import { richEditorExtensions } from "./richEditorExtensions";
 import { RichToolbar } from "./RichToolbar";
 import type { SlashMenuState } from "./slashCommands";
@@ -19,11 +21,13 @@ export interface RichNoteEditorProps {
   onChange: (markdown: string) => void;
   filePath: string;
   toolbarActions?: ReactNode;
+  /** Takes the caret (at the end) as soon as it shows. */
+  autoFocus?: boolean;
 }
 
 const nameOf = (path: string) => path.slice(path.lastIndexOf("/") + 1);
 
-export function RichNoteEditor({ value, onChange, filePath, toolbarActions }: RichNoteEditorProps) {
+export function RichNoteEditor({ value, onChange, filePath, toolbarActions, autoFocus = false }: RichNoteEditorProps) {
   const [menu, setMenu] = useState<SlashMenuState | null>(null);
   const box = useRef<HTMLDivElement>(null);
   const changed = useRef(onChange);
@@ -53,12 +57,25 @@ export function RichNoteEditor({ value, onChange, filePath, toolbarActions }: Ri
     editor.commands.setContent(prepareForRichEditor(value), { emitUpdate: false });
   }, [editor, value]);
 
+  // Once, when the editor first shows: its view is in the page by then.
+  const focused = useRef(false);
+  useEffect(() => {
+    if (!editor || !autoFocus || focused.current) return;
+    focused.current = true;
+    editor.commands.focus("end");
+  }, [editor, autoFocus]);
+
   const insertImage = useInsertImage(editor, filePath);
   if (!editor) return null;
   return (
     <div className="note-rich" ref={box}>
       <RichToolbar editor={editor} onImagePicked={insertImage} actions={toolbarActions} />
-      <div className="note-rich-scroll">
+      <div
+        className="note-rich-scroll"
+        onMouseDown={(e) => {
+          if (caretAtPress(editor, e.currentTarget, e)) e.preventDefault();
+        }}
+      >
         <EditorContent editor={editor} className="note-rich-content" />
       </div>
       {menu && <SlashMenu menu={menu} editorBox={box} />}
