@@ -67,7 +67,8 @@ void clear_repository_connection(const fs::path& sync_dir) {
   ::unlink((sync_dir / kGitConfigFile).c_str());
   std::error_code ec;
   fs::remove_all(sync_dir / kRepoFolder, ec);
-  for (auto marker : {kBaseCommitMarker, kImportPendingMarker, kNoBaseMarker, kWaitingMarker, kExportMarksFile})
+  for (auto marker : {kBaseCommitMarker, kImportPendingMarker, kNoBaseMarker, kWaitingMarker, kUnsentMarker,
+                      kExportMarksFile})
     ::unlink((sync_dir / marker).c_str());
 }
 

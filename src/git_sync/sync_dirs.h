@@ -26,6 +26,9 @@ inline constexpr std::string_view kImportPendingMarker = "import-pending";
 inline constexpr std::string_view kNoBaseMarker = "no-base";
 // A JSON array naming the records an import held back.
 inline constexpr std::string_view kWaitingMarker = "waiting";
+// Present while commits made here have not reached the repository: why the
+// last push did not go through (a sentence), for the status to tell.
+inline constexpr std::string_view kUnsentMarker = "unsent";
 // What the last export left in each record file of the repository (export_marks.h).
 inline constexpr std::string_view kExportMarksFile = "export-marks";
 // Empty; locked (never removed) by the process that works on the folder.

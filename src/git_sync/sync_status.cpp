@@ -6,7 +6,9 @@
 #include "core/core.h"
 #include "core/error.h"
 #include "core/utf8_text.h"
+#include "git_sync/space_sync/failure_class.h"
 #include "git_sync/sync_dirs.h"
+#include "git_sync/sync_markers.h"
 #include "sync/space/pending_changes.h"
 
 namespace zelt::git_sync {
@@ -27,6 +29,43 @@ std::optional<std::string> last_successful_sync(db::Connection& conn, std::strin
                   "AND {} ORDER BY created_at DESC LIMIT 1",
                   kSpaceFilter),
       {db::Value(std::string(space_id))});
+}
+
+// The error of the space's latest sync, when that sync failed; none when it
+// succeeded or there is none.
+std::optional<std::string> failure_of_latest_sync(db::Connection& conn, std::string_view space_id) {
+  std::optional<std::string> failure;
+  conn.for_each(fmt::format("SELECT json_extract(report_json, '$.ok'), json_extract(report_json, '$.report.error') "
+                            "FROM sync_log WHERE kind = 'sync' AND {} ORDER BY created_at DESC LIMIT 1",
+                            kSpaceFilter),
+                {db::Value(std::string(space_id))}, [&](db::Statement& row) {
+                  if (row.is_null(0) || row.is_null(1) || row.integer(0) != 0) return;
+                  const std::string text = row.text(1);
+                  if (!trim_white_space(text).empty()) failure = text;
+                });
+  return failure;
+}
+
+// A failure the sync log remembers from before this process looked at the
+// space becomes the space's error, unless a run of this process came first.
+void take_remembered_failure(Core& core, std::string_view space_id) {
+  {
+    auto states = sync::lock_sync_states(core);
+    auto& entry = states->entry(space_id);
+    if (entry.log_read) return;
+    entry.log_read = true;
+  }
+  std::optional<std::string> failure;
+  try {
+    db::DatabaseGuard guard(core.database());
+    failure = failure_of_latest_sync(guard.conn(), space_id);
+  } catch (const std::exception&) {
+    return;
+  }
+  if (!failure) return;
+  auto states = sync::lock_sync_states(core);
+  auto& entry = states->entry(space_id);
+  if (!entry.last_error && !entry.last_attempt_at) entry.last_error = failure_sentence(*failure);
 }
 
 struct Counts {
@@ -70,6 +109,13 @@ SyncStatus make_off_status(std::string_view space_id, std::optional<std::string>
   return s;
 }
 
+std::string unsent_sentence(std::string_view reason) {
+  return fmt::format(
+      "Your latest changes are saved on this computer but have not reached the repository yet; Zelt sends them "
+      "with the next sync. The last try: {}",
+      reason);
+}
+
 SyncStatus decide_sync_status(const StatusSnapshot& snap) {
   if (!snap.config) return make_off_status(snap.space_id, snap.last_sync_at, false);
   const GitConfig& config = *snap.config;
@@ -87,6 +133,7 @@ SyncStatus decide_sync_status(const StatusSnapshot& snap) {
   s.auto_sync = config.auto_sync;
   if (config.token_rejected_at && !error) s.last_error = "Needs your sign-in: the host no longer accepts the stored one.";
   else if (!still_works) s.last_error = error;
+  if (!s.last_error && snap.unsent) s.last_error = unsent_sentence(*snap.unsent);
 
   const auto sign_in_wording = [&] {
     const std::string shown = s.last_error ? ascii_lower(*s.last_error) : std::string();
@@ -119,6 +166,9 @@ SyncStatus decide_sync_status(const StatusSnapshot& snap) {
   } else if (snap.to_decide > 0) {
     s.state = "decide";
     s.text = to_decide;
+  } else if (snap.unsent) {
+    s.state = "pending";
+    s.text = "Not sent yet";
   } else if (snap.pending > 0) {
     s.state = "pending";
     s.text = fmt::format("{} waiting", snap.pending);
@@ -144,6 +194,10 @@ SyncStatus compute_sync_status(Core& core, std::string_view space_id) {
   StatusSnapshot snap;
   snap.space_id = std::string(space_id);
   snap.config = load_git_config(dir.dir);
+  if (snap.config) {
+    take_remembered_failure(core, space_id);
+    snap.unsent = read_marker(dir.dir, kUnsentMarker);
+  }
   {
     auto states = sync::lock_sync_states(core);
     snap.signed_in = states->context_org.has_value();
@@ -192,6 +246,7 @@ void record_sync_success(Core& core, std::string_view space_id) {
     entry.last_error.reset();
     entry.next_attempt_at.reset();
     entry.last_sync_at = now;
+    entry.log_read = true;
   }
   refresh_space_sync_status(core, space_id);
 }

@@ -26,9 +26,15 @@ struct StatusSnapshot {
   bool syncing = false;  // this space's sync runs now
   std::optional<std::string> last_sync_at;
   std::optional<std::string> last_error;
+  // Commits made here that have not reached the repository: why the last push
+  // did not go through (the unsent marker); none when everything was sent.
+  std::optional<std::string> unsent;
   std::uint64_t pending = 0;
   std::uint64_t to_decide = 0;
 };
+
+// What the status tells of commits that wait to be sent, with the reason.
+std::string unsent_sentence(std::string_view reason);
 
 // State "off", text "Sync is off", counts 0, no error, not changed.
 SyncStatus make_off_status(std::string_view space_id, std::optional<std::string> last_sync_at, bool auto_sync);
@@ -36,12 +42,17 @@ SyncStatus make_off_status(std::string_view space_id, std::optional<std::string>
 // The status rules: off without a configuration or a signed-in person; then the
 // first that holds of syncing, started over elsewhere, sign-in refused, a
 // failure that says the sign-in still works, an offline failure, any other
-// failure, something to decide, changes waiting, up to date.
+// failure, something to decide, commits not sent ("Not sent yet"), changes
+// waiting, up to date. Commits not sent give the status their sentence as its
+// error when no failure does.
 SyncStatus decide_sync_status(const StatusSnapshot& snapshot);
 
 // Gathers the snapshot of a space and decides its status. Never fails: every
 // failure ends in a defined status (off, or zero counts). Takes the database
-// guard itself, so the caller must not hold it.
+// guard itself, so the caller must not hold it. The first time a space is
+// looked at in this process, a failed last sync in the sync log becomes its
+// error (a run of an earlier start, or a connect that failed), so that the
+// failure shows until a sync succeeds.
 SyncStatus compute_sync_status(Core& core, std::string_view space_id);
 
 // Keeps the status as the space's last one and sends "sync-status" when it

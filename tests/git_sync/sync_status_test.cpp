@@ -2,6 +2,7 @@
 
 #include "core/files.h"
 #include "git_sync/git_config.h"
+#include "git_sync/sync_markers.h"
 #include "git_sync/sync_status.h"
 #include "git_sync/team_space_id.h"
 #include "support/test_core.h"
@@ -35,6 +36,7 @@ TEST(SyncStatusRulesTest, StateTable) {
     std::uint64_t pending, to_decide;
     std::string state, text;
     std::optional<std::string> shown_error;
+    std::optional<std::string> unsent = std::nullopt;  // why commits made here wait to be sent
   };
   const auto none = std::nullopt;
   const GitConfig plain = config_with();
@@ -68,6 +70,14 @@ TEST(SyncStatusRulesTest, StateTable) {
       {"conflicts and duplicates", plain, true, false, none, 5, 3, "decide", "3 to decide", none},
       {"changes waiting", plain, true, false, none, 5, 0, "pending", "5 waiting", none},
       {"up to date", plain, true, false, none, 0, 0, "idle", "Up to date", none},
+      {"commits not sent", plain, true, false, none, 0, 0, "pending", "Not sent yet", unsent_sentence("refused"),
+       "refused"},
+      {"commits not sent and changes waiting", plain, true, false, none, 4, 0, "pending", "Not sent yet",
+       unsent_sentence("refused"), "refused"},
+      {"commits not sent and something to decide", plain, true, false, none, 0, 2, "decide", "2 to decide",
+       unsent_sentence("refused"), "refused"},
+      {"commits not sent, then offline", plain, true, false, offline, 0, 0, "offline", "Offline, 0 waiting", offline,
+       "refused"},
   };
   for (const auto& c : cases) {
     StatusSnapshot snap;
@@ -79,6 +89,7 @@ TEST(SyncStatusRulesTest, StateTable) {
     snap.last_error = c.error;
     snap.pending = c.pending;
     snap.to_decide = c.to_decide;
+    snap.unsent = c.unsent;
     SyncStatus s = decide_sync_status(snap);
     EXPECT_EQ(s.state, c.state) << c.name;
     EXPECT_EQ(s.text, c.text) << c.name;
@@ -212,6 +223,62 @@ TEST_F(StatusFixture, ErrorsOfTheEntryShowInTheStatus) {
   SyncStatus rejected = compute_sync_status(*t, kTeam);
   EXPECT_EQ(rejected.state, "attention");
   EXPECT_EQ(rejected.text, "Needs your sign-in");
+}
+
+// After a start (the sync states empty), the sync log's latest sync of the
+// space tells: a failure shows until a sync succeeds; a failure that a later
+// success followed, or one of another space, shows nothing.
+TEST_F(StatusFixture, AFailedLastSyncOfAnEarlierStartShowsUntilASyncSucceeds) {
+  connect(kTeam, config_with());
+  sync::set_context_org(*t, "org-1");
+  const std::string team = std::string("'") + kTeam + "'";
+  const auto failed = [&](const std::string& at, const std::string& error) {
+    run("INSERT INTO sync_log (id, kind, report_json, created_at, space_id) VALUES (lower(hex(randomblob(8))), "
+        "'sync', json_object('mode', 'sync', 'ok', json('false'), 'report', json_object('error', '" + error +
+        "')), '" + at + "', " + team + ")");
+  };
+  const auto restart = [&] { sync::lock_sync_states(*t)->entries.clear(); };
+
+  failed("2026-01-04T00:00:00.000Z", "The repository rejected the stored sign-in.");
+  log_sync("2026-01-03T00:00:00.000Z", true, team);
+  failed("2026-01-05T00:00:00.000Z", "Not found: NULL");
+  run("UPDATE sync_log SET space_id = NULL WHERE created_at = '2026-01-05T00:00:00.000Z'");  // the personal space's
+  restart();
+  SyncStatus refused = compute_sync_status(*t, kTeam);
+  EXPECT_EQ(refused.state, "attention");
+  EXPECT_EQ(refused.text, "Needs your sign-in");
+  EXPECT_EQ(refused.last_error, "The repository rejected the stored sign-in.");
+  EXPECT_EQ(refused.last_sync_at, "2026-01-03T00:00:00.000Z");
+
+  failed("2026-01-06T00:00:00.000Z", "reading from 127.0.0.1:443 timed out");
+  restart();
+  EXPECT_EQ(compute_sync_status(*t, kTeam).last_error,
+            "Could not reach the repository: reading from 127.0.0.1:443 timed out");
+
+  // A run of this process comes first, and a later success ends the story.
+  restart();
+  sync::lock_sync_states(*t)->entry(kTeam).last_attempt_at = t.clock->monotonic_now();
+  EXPECT_EQ(compute_sync_status(*t, kTeam).state, "idle");
+  log_sync("2026-01-07T00:00:00.000Z", true, team);
+  restart();
+  EXPECT_EQ(compute_sync_status(*t, kTeam).state, "idle");
+}
+
+// A commit that did not reach the repository is no "Up to date": the status
+// says it waits to be sent and why, until a push goes through.
+TEST_F(StatusFixture, CommitsWaitingToBeSentShowWithTheirReason) {
+  connect(kTeam, config_with());
+  sync::set_context_org(*t, "org-1");
+  const auto folder = t.data_dir / "sync/spaces" / kTeam;
+  write_marker(folder, kUnsentMarker, "Push rejected: refs/heads/main: failed to update ref");
+  SyncStatus unsent = compute_sync_status(*t, kTeam);
+  EXPECT_EQ(unsent.state, "pending");
+  EXPECT_EQ(unsent.text, "Not sent yet");
+  EXPECT_EQ(unsent.last_error,
+            "Your latest changes are saved on this computer but have not reached the repository yet; Zelt sends "
+            "them with the next sync. The last try: Push rejected: refs/heads/main: failed to update ref");
+  remove_marker(folder, kUnsentMarker);
+  EXPECT_EQ(compute_sync_status(*t, kTeam).text, "Up to date");
 }
 
 TEST_F(StatusFixture, PublishesOnlyWhatThePageNeeds) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "commands/identity.h"
@@ -325,6 +326,70 @@ TEST_F(SyncWindowTest, TheChipThePanelAndThePageTellWhatBecameOfEachSync) {
   gtk_window_resize(GTK_WINDOW(top), 1000, 700);
   pump_for(std::chrono::milliseconds(600));
   snapshot(view, "sync-panel-offline-1000.png");
+}
+
+// A repository that takes fetches but refuses every push: the run keeps its
+// commit, and the chip, the panel and its recent runs say that the changes
+// wait to be sent and why, until a push gets through.
+TEST_F(SyncWindowTest, AChangeTheRepositoryRefusesReadsNotSentYetUntilAPushGetsThrough) {
+  WebKitWebView* view = fx.open_main();
+  const std::string me = load_or_create_identity(fx.core(), fx.data_dir()).id;
+  ASSERT_TRUE(pump_until([&] { return sync::get_context_org(fx.core()) == me; }));
+  const Json form{{"remote", server.url("zelt-sync.git")}, {"transport", ""}, {"branch", ""}, {"username", "git"},
+                  {"author_name", ""}, {"author_email", ""},
+                  {"include", {{"documents", true}, {"chats", true}, {"attachments", true}}},
+                  {"connected_at", ""}, {"host_kind", ""}};
+  const Answer connected =
+      call_sync(fx.core(), "git_sync_connect", Json{{"args", {{"org_id", me}, {"config", form}, {"token", kAccessToken}}}});
+  ASSERT_TRUE(connected.ok) << connected.value.dump();
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent.startsWith('Up to date') ?? false;",
+                              std::chrono::seconds(60)))
+      << text_of(view, ".sync-chip");
+  const std::string connected_tip = run_git(bare, {"rev-parse", "main"});
+
+  const std::filesystem::path hook = bare / "hooks" / "pre-receive";
+  std::filesystem::create_directories(hook.parent_path());
+  std::ofstream(hook) << "#!/bin/sh\necho 'pushes are closed for maintenance' >&2\nexit 1\n";
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+  const Answer added = call_sync(
+      fx.core(), "db_execute",
+      Json{{"args",
+            {{"sql", "INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) "
+                     "VALUES ('n-unsent', ?, 'fact', 'Kept here', 'Written while the repository refused pushes', "
+                     "'2026-03-01T10:00:00.000Z', '2026-03-01T10:00:00.000Z')"},
+             {"params", Json::array({me})},
+             {"method", "run"}}}});
+  ASSERT_TRUE(added.ok) << added.value.dump();
+
+  js(view, "if (!document.querySelector('.sync-panel')) document.querySelector('.sync-chip').click(); return true;");
+  ASSERT_TRUE(wait_for_script(view, "return !document.querySelector('.sync-panel .sync-state button')?.disabled;"));
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent === 'Not sent yet';",
+                              std::chrono::seconds(90)))
+      << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-panel')?.textContent"
+                                    ".includes('Your latest changes are saved on this computer but have not reached the "
+                                    "repository yet; Zelt sends them with the next sync.') ?? false;"))
+      << text_of(view, ".sync-panel");
+  ASSERT_TRUE(wait_for_script(view, "return [...document.querySelectorAll('.sync-panel .sync-run-text')]"
+                                    ".some((r) => r.textContent.startsWith('not sent'));"))
+      << text_of(view, ".sync-panel");
+  snapshot(view, "sync-panel-not-sent.png");
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  gtk_window_resize(GTK_WINDOW(top), 1000, 700);
+  pump_for(std::chrono::milliseconds(600));
+  snapshot(view, "sync-panel-not-sent-1000.png");
+  EXPECT_EQ(run_git(bare, {"rev-parse", "main"}), connected_tip);
+
+  std::filesystem::remove(hook);
+  ASSERT_EQ(js(view, click_enabled_button("Sync now", element(".sync-panel"))), Json(true));
+  ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.sync-chip')?.textContent.startsWith('Up to date') ?? false;",
+                              std::chrono::seconds(90)))
+      << text_of(view, ".sync-chip") << " / " << text_of(view, ".sync-panel");
+  EXPECT_EQ(text_of(view, ".sync-panel").find("have not reached the repository yet"), std::string::npos)
+      << text_of(view, ".sync-panel");
+  EXPECT_NE(run_git(bare, {"rev-parse", "main"}), connected_tip);
+  EXPECT_NE(run_git(bare, {"grep", "-l", "Written while the repository refused pushes", "main"}), "");
 }
 
 TEST_F(SyncWindowTest, ABundleIsExportedWhereTheUserChoosesAndImportedAgain) {

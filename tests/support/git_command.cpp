@@ -69,12 +69,38 @@ std::filesystem::path make_bare_repository(const std::filesystem::path& root, co
   return path;
 }
 
-void refuse_pushes(const std::filesystem::path& bare, const std::string& reason) {
+void refuse_pushes(const std::filesystem::path& bare, const std::string& reason, int times) {
   const auto hook = bare / "hooks" / "pre-receive";
   std::filesystem::create_directories(hook.parent_path());
   {
     std::ofstream out(hook);
-    out << "#!/bin/sh\necho '" << reason << "' >&2\nexit 1\n";
+    out << "#!/bin/sh\n";
+    if (times >= 0)
+      out << "n=$(cat refused 2>/dev/null || echo 0)\n[ \"$n\" -ge " << times << " ] && exit 0\necho $((n + 1)) > refused\n";
+    out << "echo '" << reason << "' >&2\nexit 1\n";
+  }
+  std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
+}
+
+void race_pushes(const std::filesystem::path& bare, int times) {
+  const auto hook = bare / "hooks" / "pre-receive";
+  std::filesystem::create_directories(hook.parent_path());
+  {
+    std::ofstream out(hook);
+    // The pushed objects wait in a quarantine where git refuses ref updates;
+    // the commit made here needs none of them, so it goes to the repository itself.
+    out << "#!/bin/sh\nlimit=" << times << "\n"
+        << R"hook(n=$(cat raced 2>/dev/null || echo 0)
+[ "$n" -ge "$limit" ] && exit 0
+echo $((n + 1)) > raced
+unset GIT_QUARANTINE_PATH GIT_OBJECT_DIRECTORY GIT_ALTERNATE_OBJECT_DIRECTORIES
+tip=$(git rev-parse refs/heads/main) || exit 0
+export GIT_AUTHOR_NAME='Other laptop' GIT_AUTHOR_EMAIL=other@sync.zelt.invalid
+export GIT_COMMITTER_NAME='Other laptop' GIT_COMMITTER_EMAIL=other@sync.zelt.invalid
+new=$(git commit-tree "$tip^{tree}" -p "$tip" -m "Zelt sync from Other laptop: race $((n + 1))")
+git update-ref refs/heads/main "$new" "$tip"
+exit 0
+)hook";
   }
   std::filesystem::permissions(hook, std::filesystem::perms::owner_all);
 }

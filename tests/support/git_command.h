@@ -17,9 +17,16 @@ std::string run_git(const std::filesystem::path& dir, const std::vector<std::str
 // A bare repository `<root>/<name>` that accepts pushes over HTTP.
 std::filesystem::path make_bare_repository(const std::filesystem::path& root, const std::string& name);
 
-// Installs a pre-receive hook in the bare repository that refuses every push
-// with the reason.
-void refuse_pushes(const std::filesystem::path& bare, const std::string& reason);
+// Installs a pre-receive hook in the bare repository that refuses pushes with
+// the reason: every one, or the next `times` (later pushes go through).
+void refuse_pushes(const std::filesystem::path& bare, const std::string& reason, int times = -1);
+
+// Installs a pre-receive hook in the bare repository that lets each of the
+// next `times` pushes lose a race: before the push's branch is updated, the
+// hook moves main by one commit of "Other laptop" (the same tree), as another
+// computer pushing at that moment would, so the push is refused. Later pushes
+// go through.
+void race_pushes(const std::filesystem::path& bare, int times);
 
 // A clone of another computer, made with the git command.
 class GitClone {

@@ -5,6 +5,7 @@
 
 #include "ai/embedding_engine.h"
 #include "commands/git_sync/auto_sync.h"
+#include "git_sync/sync_jitter.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "command_table/calls.h"
@@ -44,6 +45,13 @@ bool ManualClock::wait_for(std::chrono::steady_clock::duration limit, ShutdownSi
   std::unique_lock lock(mutex_);
   if (ended->load()) return true;
   if (advance_on_wait_) {
+    monotonic_ += limit;
+    now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(limit);
+    changed_.notify_all();
+    return false;
+  }
+  if (real_time_waits_) {
+    if (changed_.wait_for(lock, limit, [&] { return ended->load(); })) return true;
     monotonic_ += limit;
     now_ += std::chrono::duration_cast<std::chrono::system_clock::duration>(limit);
     changed_.notify_all();
@@ -142,6 +150,16 @@ TestCore::TestCore(AppConfig config, std::shared_ptr<platform::HttpClient> http)
   // No automatic sync loop unless a test starts one itself: a loop nobody asked
   // for would purge a test's old rows and wait on its clock.
   claim_auto_sync_start(*core);
+  // Every spread of the sync's times at its middle, so that times are exact;
+  // a test of the spread draws its own.
+  // A pause between two pushes passes at once, the clock moved by it: no test
+  // waits on its own clock for a retry.
+  git_sync::sync_jitter(*core) = git_sync::SyncJitter{
+      [](std::chrono::milliseconds low, std::chrono::milliseconds high) { return low + (high - low) / 2; },
+      [clock = clock](Core&, std::chrono::milliseconds pause) {
+        clock->advance(pause);
+        return false;
+      }};
 }
 
 void TestCore::setup() { setup_app(*core); }

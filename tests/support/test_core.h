@@ -63,6 +63,13 @@ class ManualClock : public platform::Clock {
     std::lock_guard lock(mutex_);
     advance_on_wait_ = on;
   }
+  // On: every wait lasts its length in real time and then moves the clock by
+  // it (for tests where waits must spread real work apart, such as computers
+  // pushing at once).
+  void real_time_waits(bool on) {
+    std::lock_guard lock(mutex_);
+    real_time_waits_ = on;
+  }
 
  private:
   mutable std::mutex mutex_;
@@ -72,6 +79,7 @@ class ManualClock : public platform::Clock {
   mutable std::chrono::steady_clock::time_point monotonic_;
   mutable std::size_t waiting_ = 0;
   bool advance_on_wait_ = false;
+  bool real_time_waits_ = false;
 };
 
 class RecordingEvents : public platform::EventSink {

@@ -34,6 +34,7 @@ void forget_old_repository(const std::filesystem::path& sync_dir) {
   std::filesystem::remove_all(sync_dir / kRepoFolder, ec);
   remove_marker(sync_dir, kBaseCommitMarker);
   remove_marker(sync_dir, kImportPendingMarker);
+  remove_marker(sync_dir, kUnsentMarker);
 }
 
 // `next` as the page sent it (remote, transport and host kind settled);

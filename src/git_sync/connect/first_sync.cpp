@@ -7,6 +7,7 @@
 #include "core/utf8_text.h"
 #include "git_sync/connect/repository_contents.h"
 #include "git_sync/connect/sync_when_free.h"
+#include "git_sync/git_errors.h"
 #include "git_sync/github_renewal.h"
 #include "git_sync/remotes.h"
 #include "git_sync/run/space_sync_request.h"
@@ -142,11 +143,24 @@ FirstSyncResult first_sync_after_connect(Core& core, const std::filesystem::path
   return result;
 }
 
+void record_failed_connect(Core& core, std::string_view space_id, std::string_view remote, const AppError& failure) {
+  record_failed_sync(core, space_id, failure.display());
+  if (is_already_running_error(failure) == 1) return;
+  Json report = Json::object();
+  report["error"] = failure.display();
+  try {
+    log_sync_run(core, space_id, remote, false, SyncMode::Sync, std::move(report));
+  } catch (const std::exception&) {
+    // No open database: the status alone tells it, until the process ends.
+  }
+}
+
 FirstSyncResult connect_and_sync_space(Core& core, std::string_view org_id, const GitConfig& config,
                                        const std::optional<std::string>& join, bool forget_foreign) {
   const auto data_dir = resolve_app_data_dir(core);
   if (trim_white_space(org_id).empty()) throw AppError::other("No organization is signed in");
   const SpaceSyncDir space = resolve_space_sync_dir(core, data_dir, org_id);
+  parse_join_mode(join);  // a mode no page sends is the caller's fault, not a failed sync
   FirstSyncResult result;
   try {
     try {
@@ -159,8 +173,9 @@ FirstSyncResult connect_and_sync_space(Core& core, std::string_view org_id, cons
     }
   } catch (const AppError& failure) {
     // The space stays connected (unless the repository was another space's):
-    // its status tells the failure, not an older "Up to date".
-    record_failed_sync(core, space.space_id, failure.display());
+    // its status tells the failure, not an older "Up to date", and so does
+    // the sync log, which outlives this process.
+    record_failed_connect(core, space.space_id, config.remote, failure);
     throw;
   }
   if (result.report) {

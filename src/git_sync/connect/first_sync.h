@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/error.h"
 #include "core/json.h"
 #include "git_sync/git_config.h"
 #include "git_sync/run/sync_run_report.h"
@@ -42,6 +43,12 @@ Json first_sync_result_json(const FirstSyncResult& result);
 FirstSyncResult first_sync_after_connect(Core& core, const std::filesystem::path& data_dir, const GitConfig& config,
                                          const SpaceSyncDir& space, const std::optional<std::string>& join,
                                          bool forget_foreign);
+
+// A step of connecting that failed after git.json was saved: the status
+// shows the failure until a sync succeeds, and the sync log keeps it as a
+// failed sync (unless other work held the lock all along), so that it shows
+// after a restart too.
+void record_failed_connect(Core& core, std::string_view space_id, std::string_view remote, const AppError& failure);
 
 // The shared end of every connect command: the space's sync folder, the first
 // sync on the blocking pool ("Connect task failed: {}" when that task itself

@@ -84,7 +84,14 @@ FirstSyncResult connect_github_space(Core& core, const GithubConnectRequest& req
     delete_typed_token(core, config.remote);
     save_git_config(space.dir, config);
   });
-  if (space.is_team) core.run_blocking([&] { set_member_github_login(core, request.org_id, account.login); });
+  if (space.is_team) {
+    try {
+      core.run_blocking([&] { set_member_github_login(core, request.org_id, account.login); });
+    } catch (const AppError& failure) {
+      record_failed_connect(core, request.org_id, config.remote, failure);
+      throw;
+    }
+  }
   return connect_and_sync_space(core, request.org_id, config, request.join, true);
 }
 

@@ -24,6 +24,7 @@ void reset_repository_from_remote(const std::filesystem::path& sync_dir, const G
 
   remove_marker(sync_dir, kBaseCommitMarker);
   remove_marker(sync_dir, kImportPendingMarker);
+  remove_marker(sync_dir, kUnsentMarker);
   write_marker(sync_dir, kNoBaseMarker, "");
 }
 

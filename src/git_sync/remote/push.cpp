@@ -62,8 +62,8 @@ void push_branch(git_repository* repo, const GitConfig& config, const std::optio
   if (!refusals.empty()) throw AppError::other(fmt::format("Push rejected: {}", fmt::join(refusals, "; ")));
 }
 
-PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
-                              const GitNetwork& network, const PushRetryRun& run, const git_signature* signature) {
+PushRetry catch_up_with_remote(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                               const GitNetwork& network, const PushRetryRun& run, const git_signature* signature) {
   PushRetry retry;
   if (const auto tip = fetch_remote_branch(repo, config, token, network)) {
     detect_started_over(repo, *tip);
@@ -86,6 +86,12 @@ PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, con
         forget_seen_for_both_changed(repo, run.workdir, run.space_id, *base, *old_head, *new_head, *run.database);
     }
   }
+  return retry;
+}
+
+PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                              const GitNetwork& network, const PushRetryRun& run, const git_signature* signature) {
+  PushRetry retry = catch_up_with_remote(repo, config, token, network, run, signature);
   push_branch(repo, config, token, network);
   return retry;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// Pushing the space's branch to "origin", and the one retry of a sync after a
+// Pushing the space's branch to "origin", and one retry of a sync after a
 // failed push: another computer may have pushed first, so its commits are
 // fetched and merged and the push is tried again.
 #include <git2.h>
@@ -34,7 +34,7 @@ struct PushRetryRun {
 // What the retry did before it pushed again.
 struct PushRetry {
   // The remote held commits of another computer, which were merged (and wait
-  // for the next import); false when its tip was already in this history.
+  // for an import); false when its tip was already in this history.
   bool merged_other_commits = false;
   std::vector<std::string> left_out;  // incoming files the merge left out (git cannot write them)
 };
@@ -42,8 +42,12 @@ struct PushRetry {
 // Fetch; when the remote has the branch and its tip is not already in this
 // computer's history: the started-over check, the base markers (base-commit
 // and import-pending, unless import-pending or no-base is already there), the
-// merge and the "seen" bookkeeping; then push again. The merged commits are
-// imported by the next run. Throws the first failure.
+// merge and the "seen" bookkeeping. The merged commits wait for an import,
+// which import-pending makes sure of. Throws the first failure.
+PushRetry catch_up_with_remote(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
+                               const GitNetwork& network, const PushRetryRun& run, const git_signature* signature);
+
+// catch_up_with_remote, then push again. Throws the first failure.
 PushRetry retry_rejected_push(git_repository* repo, const GitConfig& config, const std::optional<std::string>& token,
                               const GitNetwork& network, const PushRetryRun& run, const git_signature* signature);
 

@@ -30,6 +30,7 @@
 #include "git_sync/sync_folder_lock.h"
 #include "git_sync/sync_markers.h"
 #include "sync/import/file_import.h"
+#include "sync/space/import_report_fold.h"
 #include "sync/tree/metadata_files.h"
 
 namespace zelt::git_sync {
@@ -40,6 +41,10 @@ constexpr std::string_view kRecoveredWarning = "Changes left by an interrupted s
 constexpr std::string_view kPromotedWarning = "Took the other laptop's changes before sending.";
 constexpr std::string_view kPushedAfterMergeWarning =
     "Another machine had pushed meanwhile. Zelt merged and pushed again; pull to bring their changes into this Zelt.";
+constexpr std::string_view kTookInAfterMergeWarning =
+    "Another machine had pushed meanwhile. Zelt merged its changes, pushed again and took them in.";
+// Pushes of one run at most, each with its own budget of tries (push_retries.h).
+constexpr int kSendLaps = 3;
 constexpr std::string_view kLeftOutWarning =
     "A commit from the repository holds paths Zelt does not write; they were left out and the rest was taken.";
 
@@ -91,7 +96,7 @@ class GitSyncRun {
 
     report_.export_report = export_working_tree(core_, request_, workdir_);
     commit_export();
-    push();
+    send(mode);
     return finish();
   }
 
@@ -196,12 +201,15 @@ class GitSyncRun {
       remove_marker(sync_dir_, kWaitingMarker);
     else
       write_marker(sync_dir_, kWaitingMarker, write_json_string_list(awaited));
-    report_.import_report = std::move(imported);
+    if (report_.import_report)
+      sync::fold_import_report(*report_.import_report, std::move(imported));
+    else
+      report_.import_report = std::move(imported);
   }
 
-  // Commits the export when it changed more than its own bookkeeping; else
-  // puts the bookkeeping files back as HEAD has them.
-  void commit_export() {
+  // Commits the export when it changed more than its own bookkeeping (true);
+  // else puts the bookkeeping files back as HEAD has them.
+  bool commit_export() {
     sync::report_progress(request_.progress, "git:commit", 0, 1);
     const WorktreeChanges changes(repo_.get());
     const auto paths = changes.paths();
@@ -213,36 +221,57 @@ class GitSyncRun {
       if (const auto commit = commit_worktree(repo_.get(), signature_.get(), message, changes)) {
         report_.committed = true;
         report_.commit = oid_text(*commit);
+        return true;
       }
     } else if (!paths.empty()) {
       restore_paths_from_head(repo_.get(), paths);
     }
+    return false;
   }
 
-  // A failed push never fails the run: the commit waits for the next one.
-  void push() {
-    if (!head_commit_id(repo_.get())) return;
-    sync::report_progress(request_.progress, "git:push", 0, 1);
-    try {
-      push_branch(repo_.get(), request_.config, request_.token, network_);
-      report_.pushed = true;
-      return;
-    } catch (const AppError& push_error) {
-      try {
-        const PushRetryRun retry{sync_dir_, workdir_, request_.space_id, &database_, request_.tree_limits};
-        const PushRetry retried =
-            retry_rejected_push(repo_.get(), request_.config, request_.token, network_, retry, signature_.get());
-        note_left_out(retried.left_out);
-        report_.pushed = true;
-        if (retried.merged_other_commits) {
-          report_.pull_recommended = true;
-          add_warning(std::string(kPushedAfterMergeWarning));
-        }
-      } catch (const AppError& retry_error) {
-        add_warning(fmt::format("Push failed; the commit is kept and pushed next time. {} {}", push_error.display(),
-                                retry_error.display()));
-      }
+  // Pushes, and sends what taking in other computers' commits changed here:
+  // a record merged field by field, or kept because this computer's was
+  // newer, differs from the merged tree, so it is exported and committed and
+  // the push goes again, at most kSendLaps pushes in all; the last one leaves
+  // what it merged to the next run's import.
+  void send(SyncMode mode) {
+    for (int lap = 1; push(mode, lap < kSendLaps); ++lap) {
+      report_.export_report = export_working_tree(core_, request_, workdir_);
+      if (!commit_export()) return;
     }
+  }
+
+  // A failed push never fails the run: the commit waits for the next one,
+  // and the unsent marker tells the status why. Another computer's commits
+  // merged on the way are taken in here (true) by a run that imports and may
+  // `take_in`; otherwise they wait for the next import.
+  bool push(SyncMode mode, bool take_in) {
+    if (!head_commit_id(repo_.get())) return false;
+    sync::report_progress(request_.progress, "git:push", 0, 1);
+    const PushRetryRun retry{sync_dir_, workdir_, request_.space_id, &database_, request_.tree_limits};
+    const ContendedPush outcome = push_through_contention(core_, repo_.get(), request_.config, request_.token,
+                                                          network_, retry, signature_.get(), request_.push_budget);
+    note_left_out(outcome.left_out);
+    if (!outcome.pushed) {
+      const AppError& last = outcome.last_error ? *outcome.last_error : *outcome.first_error;
+      add_warning(fmt::format("Push failed; the commit is kept and pushed next time. {} {}",
+                              outcome.first_error->display(), last.display()));
+      write_marker(sync_dir_, kUnsentMarker, last.display());
+      report_.pushed = false;
+      return false;
+    }
+    report_.pushed = true;
+    remove_marker(sync_dir_, kUnsentMarker);
+    if (!outcome.merged_other_commits) return false;
+    if (mode != SyncMode::Sync || !take_in) {
+      report_.pull_recommended = true;
+      add_warning_once(kPushedAfterMergeWarning);
+      return false;
+    }
+    check_repository_manifest(sync::SyncTree(workdir_), request_.space_id, request_.sync_folder.is_team);
+    import_tree();
+    add_warning_once(kTookInAfterMergeWarning);
+    return true;
   }
 
   // The merge never wrote these files; each is named the way the import
@@ -251,6 +280,11 @@ class GitSyncRun {
     if (paths.empty()) return;
     add_warning(std::string(kLeftOutWarning));
     for (const auto& path : paths) add_warning(sync::unsafe_path_warning(path));
+  }
+
+  void add_warning_once(std::string_view warning) {
+    if (std::find(report_.warnings.begin(), report_.warnings.end(), warning) == report_.warnings.end())
+      add_warning(std::string(warning));
   }
 
   void add_warning(std::string warning) {

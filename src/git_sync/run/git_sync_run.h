@@ -1,8 +1,9 @@
 #pragma once
 // One synchronisation of one space with its remote repository: commit what an
 // interrupted run left, fetch and merge the space's branch, import what came
-// in, export the space into the working tree, commit and push it (once more
-// after another computer pushed first). Marker files in the sync folder carry
+// in, export the space into the working tree, commit and push it (catching up
+// and trying again while other computers push first, then importing what
+// that brought in). Marker files in the sync folder carry
 // what a run leaves unfinished to the next one. Blocking; the caller holds the
 // sync lock for the whole run, and writes the sync log and the status.
 #include <filesystem>
@@ -11,6 +12,7 @@
 
 #include "git_sync/git_config.h"
 #include "git_sync/repository/git_tree_limits.h"
+#include "git_sync/run/push_retries.h"
 #include "git_sync/run/record_started_over.h"
 #include "git_sync/run/sync_mode.h"
 #include "git_sync/run/sync_run_report.h"
@@ -42,6 +44,8 @@ struct GitSyncRequest {
   bool force_import = false;
   // What the merge may take into the working tree (tests lower it).
   GitTreeLimits tree_limits;
+  // How long a refused push keeps catching up and trying again.
+  PushBudget push_budget;
 };
 
 // The report of the run, or the AppError of the step that ended it (files,

@@ -19,4 +19,9 @@ struct FailureClass {
 // 3600 s.
 FailureClass classify_sync_failure(std::string_view error_text);
 
+// The sentence a failure is kept as for the status: an offline one behind
+// "Could not reach the repository: " (once: git's own sentence for an
+// unreachable server already begins so), any other unchanged.
+std::string failure_sentence(std::string_view error_text);
+
 }  // namespace zelt::git_sync

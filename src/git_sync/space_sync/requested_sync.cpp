@@ -5,15 +5,19 @@
 
 #include "core/core.h"
 #include "core/error.h"
+#include "git_sync/git_errors.h"
 #include "git_sync/github_renewal.h"
 #include "git_sync/remotes.h"
 #include "git_sync/run/record_started_over.h"
 #include "git_sync/run/space_sync_request.h"
+#include "git_sync/space_sync/failure_class.h"
 #include "git_sync/space_sync/run_outcome.h"
 #include "git_sync/space_sync/space_sync_texts.h"
 #include "git_sync/space_sync/sync_attempt.h"
 #include "git_sync/stages/sync_stage.h"
+#include "git_sync/sync_markers.h"
 #include "git_sync/sync_refusals.h"
+#include "git_sync/sync_status.h"
 
 namespace zelt::git_sync {
 
@@ -34,6 +38,21 @@ Json logged_report(const SyncAttempt& attempt) {
   } catch (const std::exception&) {
     return nullptr;
   }
+}
+
+// The run asked for tells its outcome as an automatic one does: the status
+// shows a failure (or a commit that waits to be sent) until a sync succeeds,
+// and the automatic sync counts it as the space's last run instead of piling
+// in right behind it. Refused because other work held the lock: nothing ran.
+void note_requested_outcome(Core& core, const SpaceSyncDir& space, const SyncAttempt& attempt) {
+  if (is_already_running_error(attempt.error) == 1) return;
+  const bool ok = !attempt.error;
+  const auto error_text = ok ? std::nullopt : std::optional<std::string>(attempt.error->display());
+  record_run_outcome(core, space.space_id, ok ? std::nullopt : std::optional(classify_sync_failure(*error_text)),
+                     error_text, ok && marker_exists(space.dir, kUnsentMarker));
+  SyncStatus status = compute_sync_status(core, space.space_id);
+  status.changed = ok && attempt.report->import_report && attempt.report->import_report->changed;
+  publish_sync_status(core, std::move(status));
 }
 
 }  // namespace
@@ -70,6 +89,7 @@ SyncRunReport run_requested_sync(Core& core, const std::filesystem::path& data_d
     // No open database, or this thread already holds it: the run's answer
     // stands without its history line.
   }
+  note_requested_outcome(core, space, attempt);
   if (attempt.error) throw *attempt.error;
   return std::move(*attempt.report);
 }

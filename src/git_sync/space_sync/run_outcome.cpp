@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/core.h"
+#include "git_sync/sync_jitter.h"
 #include "git_sync/sync_status.h"
 #include "sync/history/sync_log.h"
 #include "sync/space/sync_states.h"
@@ -11,14 +12,11 @@ namespace zelt::git_sync {
 
 namespace {
 
-constexpr std::string_view kOfflinePrefix = "Could not reach the repository";
-
-// The offline sentence with its prefix once: git's own sentence for an
-// unreachable server already begins with it.
-std::string offline_error(std::string_view text) {
-  if (text.starts_with(kOfflinePrefix)) return std::string(text);
-  return fmt::format("{}: {}", kOfflinePrefix, text);
-}
+// The automatic round of a space moves by up to this much either way.
+constexpr std::chrono::milliseconds kRoundSpread{30'000};
+// A commit that did not reach the repository is sent again this soon.
+constexpr std::chrono::milliseconds kResendSoonest{30'000};
+constexpr std::chrono::milliseconds kResendLatest{90'000};
 
 void publish_space_status(Core& core, std::string_view space_id) {
   SyncStatus status = compute_sync_status(core, space_id);
@@ -29,20 +27,25 @@ void publish_space_status(Core& core, std::string_view space_id) {
 }  // namespace
 
 void record_run_outcome(Core& core, std::string_view space_id, const std::optional<FailureClass>& failure,
-                        const std::optional<std::string>& error_text) {
+                        const std::optional<std::string>& error_text, bool unsent) {
   const auto now = core.clock().monotonic_now();
   const std::string now_text = now_iso(core);
+  const auto spread = draw_sync_jitter(core, -kRoundSpread, kRoundSpread);
+  const auto resend = draw_sync_jitter(core, kResendSoonest, kResendLatest);
   auto states = sync::lock_sync_states(core);
   auto& entry = states->entry(space_id);
   entry.last_attempt_at = now;
+  entry.round_spread = spread;
+  entry.log_read = true;
+  entry.resend_at.reset();
   if (!failure) {
     entry.last_sync_at = now_text;
     entry.last_error.reset();
     entry.next_attempt_at.reset();
+    if (unsent) entry.resend_at = now + resend;
     return;
   }
-  const std::string text = error_text.value_or("");
-  entry.last_error = failure->state == "offline" ? offline_error(text) : text;
+  entry.last_error = failure_sentence(error_text.value_or(""));
   entry.next_attempt_at = now + failure->delay;
 }
 

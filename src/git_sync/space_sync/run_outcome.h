@@ -16,12 +16,13 @@ class Core;
 
 namespace zelt::git_sync {
 
-// Notes the attempt (monotonic now). Success (no class): last sync now_iso,
-// no error, no waiting. Failure: the error ("Could not reach the repository: "
-// before it when offline, unless the error already begins so) and the next
-// attempt after the class's delay.
+// Notes the attempt (monotonic now) and draws the spread of the space's next
+// automatic round. Success (no class): last sync now_iso, no error, no
+// waiting; when the run's commit did not reach the repository (`unsent`), the
+// automatic sync sends it again after 30 to 90 s. Failure: the error
+// (failure_sentence) and the next attempt after the class's delay.
 void record_run_outcome(Core& core, std::string_view space_id, const std::optional<FailureClass>& failure,
-                        const std::optional<std::string>& error_text);
+                        const std::optional<std::string>& error_text, bool unsent = false);
 
 // A sync that failed or was refused without a run of its own (no sign-in,
 // someone else's space, a first sync after connecting): recorded as a failed

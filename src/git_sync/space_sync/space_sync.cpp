@@ -17,6 +17,7 @@
 #include "git_sync/space_sync/space_sync_texts.h"
 #include "git_sync/space_sync/sync_attempt.h"
 #include "git_sync/stored_sign_ins.h"
+#include "git_sync/sync_markers.h"
 #include "git_sync/sync_refusals.h"
 #include "git_sync/sync_status.h"
 #include "sync/space/machine_identity.h"
@@ -147,7 +148,8 @@ SyncRunReport run_space_sync(Core& core, const SpaceSyncDir& space, const GitCon
       ok ? std::nullopt : std::optional<FailureClass>(classify_sync_failure(*error_text));
   const bool changed = ok && result.report->import_report && result.report->import_report->changed;
   running.clear();
-  if (!other_work_held_the_lock) record_run_outcome(core, space.space_id, failure, error_text);
+  if (!other_work_held_the_lock)
+    record_run_outcome(core, space.space_id, failure, error_text, ok && marker_exists(space.dir, kUnsentMarker));
   publish_status(core, space.space_id, changed);
   if (!ok) throw *result.error;
   return std::move(*result.report);

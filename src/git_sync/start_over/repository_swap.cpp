@@ -48,7 +48,7 @@ void swap_in_new_repository(const std::filesystem::path& sync_dir, const RenameF
     throw;
   }
   remove_quietly(old_repo);
-  for (const auto marker : {kBaseCommitMarker, kImportPendingMarker, kNoBaseMarker}) remove_marker(sync_dir, marker);
+  for (const auto marker : {kBaseCommitMarker, kImportPendingMarker, kNoBaseMarker, kUnsentMarker}) remove_marker(sync_dir, marker);
 }
 
 }  // namespace zelt::git_sync

@@ -46,6 +46,15 @@ struct SpaceSyncEntry {
   std::optional<MonotonicTime> last_attempt_at;
   std::optional<MonotonicTime> next_attempt_at;  // no automatic retry before this
   bool retry_now = false;                        // the next automatic pass syncs the space at once
+  // A run that could not push its commit: the automatic sync tries again
+  // from this time on, sooner than its usual round.
+  std::optional<MonotonicTime> resend_at;
+  // Drawn at every recorded run: the automatic round of this space comes this
+  // much later (or, below zero, earlier), so that computers drift apart.
+  std::chrono::milliseconds round_spread{0};
+  // The sync log's last word on the space has been read (after a start, the
+  // failure of a run before it is shown until a sync succeeds).
+  bool log_read = false;
 };
 
 struct SyncStates {

@@ -60,8 +60,12 @@ bool take_due_by_time(sync::SpaceSyncEntry& entry, sync::MonotonicTime started, 
     return true;
   }
   if (entry.next_attempt_at && now < *entry.next_attempt_at) return false;
+  if (entry.resend_at && now >= *entry.resend_at) {
+    entry.resend_at.reset();
+    return true;
+  }
   if (!entry.last_attempt_at) return now - started >= kFirstSyncAfter;
-  return now - *entry.last_attempt_at >= kSyncEvery;
+  return now - *entry.last_attempt_at >= kSyncEvery + entry.round_spread;
 }
 
 void sync_due_spaces(Core& core, const std::filesystem::path& data_dir, std::string_view signed_in_id,

@@ -32,7 +32,9 @@ using SpaceSyncStep =
     std::function<void(Core&, const git_sync::SpaceSyncDir&, const git_sync::GitConfig&)>;
 
 // Whether the space's times make it due now. A sync-soon flag makes it due at
-// once and is consumed with the next-attempt time.
+// once and is consumed with the next-attempt time; a commit waiting to be
+// sent again makes it due from its resend time on (consumed); the round comes
+// kSyncEvery after the last run, moved by the entry's spread.
 bool take_due_by_time(sync::SpaceSyncEntry& entry, sync::MonotonicTime started, sync::MonotonicTime now);
 
 // Never throws: a failing step is the step's to report.

@@ -20,6 +20,7 @@
 #include "command_table/calls.h"
 #include "git_sync/auto_sync/auto_sync_loop.h"
 #include "git_sync/auto_sync/auto_sync_pass.h"
+#include "git_sync/sync_jitter.h"
 #include "platform/linux_core.h"
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
@@ -83,6 +84,10 @@ struct UnclaimedCore {
     deps.computer_name = std::make_shared<testing::FakeComputerName>();
     deps.secrets = std::make_shared<testing::MemorySecretStore>();
     core = std::make_unique<Core>(platform::with_linux_seams(std::move(deps)));
+    // The waits at their middle, 30 s.
+    sync_jitter(*core).draw = [](std::chrono::milliseconds low, std::chrono::milliseconds high) {
+      return low + (high - low) / 2;
+    };
     setup_app(*core);
   }
   Answer set_context(const std::string& org_id) {
@@ -213,6 +218,44 @@ TEST_F(AutoSyncLoopTest, PassesComeThirtySecondsApartAndASlowOneDelaysTheNext) {
   ASSERT_TRUE(t.clock->wait_until_waiting(1));
   std::lock_guard lock(pass.mutex);
   EXPECT_EQ(pass.most_at_once, 1);
+}
+
+// Each wait is drawn anew between 15 and 45 s, so that computers started
+// together drift apart.
+TEST_F(AutoSyncLoopTest, EachWaitIsDrawnBetweenFifteenAndFortyFiveSeconds) {
+  sync::set_context_org(*t, std::string("org-1"));
+  // Shared with the loop, which draws again after the test's last look.
+  struct Draws {
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> answers{std::chrono::seconds(15), std::chrono::seconds(45)};
+    std::vector<std::pair<std::chrono::milliseconds, std::chrono::milliseconds>> asked;
+  };
+  auto draws = std::make_shared<Draws>();
+  sync_jitter(*t).draw = [draws](std::chrono::milliseconds low, std::chrono::milliseconds high) {
+    std::lock_guard lock(draws->mutex);
+    draws->asked.emplace_back(low, high);
+    if (draws->answers.empty()) return high;
+    const auto wait = draws->answers.front();
+    draws->answers.erase(draws->answers.begin());
+    return wait;
+  };
+  WatchedPass pass;
+  pass.install(*t);
+  start_loop();
+
+  t.clock->advance(std::chrono::seconds(15));
+  ASSERT_TRUE(pass.wait_started(1));
+  ASSERT_TRUE(t.clock->wait_until_waiting(1));
+  t.clock->advance(std::chrono::seconds(44));
+  EXPECT_EQ(pass.passes(), 1);
+  t.clock->advance(std::chrono::seconds(1));
+  ASSERT_TRUE(pass.wait_started(2));
+  std::lock_guard lock(draws->mutex);
+  ASSERT_GE(draws->asked.size(), 2u);
+  for (const auto& [low, high] : draws->asked) {
+    EXPECT_EQ(low, std::chrono::seconds(15));
+    EXPECT_EQ(high, std::chrono::seconds(45));
+  }
 }
 
 TEST_F(AutoSyncLoopTest, AFailedPassIsDroppedAndTheNextComesAllTheSame) {

@@ -116,7 +116,7 @@ TEST_F(ConnectTest, APersonalSpaceIsStoredTrimmedCompletedAndWithoutItsToken) {
 
 // A wrong token typed while connecting: git.json is written, the first sync
 // fails, and the space's status is that failure as the page reads it, not
-// "Up to date", until a sync succeeds.
+// "Up to date", also after a new start, until a sync succeeds.
 TEST_F(ConnectTest, AConnectWhoseFirstSyncFailsShowsTheFailureNotUpToDate) {
   ConnectingComputer laptop(origin.config(false), "Lab");
   const Answer answer = laptop.connect(ConnectingComputer::form(origin.remote()), std::string("ghp_wrong"));
@@ -135,13 +135,27 @@ TEST_F(ConnectTest, AConnectWhoseFirstSyncFailsShowsTheFailureNotUpToDate) {
   ASSERT_FALSE(events.empty());
   EXPECT_EQ(events.back().payload["last_error"], failure) << "the chip heard it";
 
+  // The sync log keeps the failure, so that a new start still shows it.
+  const auto log = laptop.sync_log();
+  ASSERT_EQ(log.size(), 1u);
+  EXPECT_EQ(Json::parse(log[0]), (Json{{"mode", "sync"}, {"ok", false}, {"report", {{"error", failure}}}}));
+  const auto restart = [&] { sync::lock_sync_states(*laptop.tc)->entries.clear(); };
+  restart();
+  const Answer after_restart =
+      laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", laptop.person}}}}));
+  EXPECT_EQ(after_restart.value["state"], "attention");
+  EXPECT_EQ(after_restart.value["last_error"], failure);
+
   // The right token, and the status is put right by the sync that succeeds.
   const Answer again = laptop.connect(ConnectingComputer::form(origin.remote()), std::string(kConnectToken));
   ASSERT_TRUE(again.ok) << again.value;
-  const Answer fixed =
-      laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", laptop.person}}}}));
-  EXPECT_EQ(fixed.value["text"], "Up to date");
-  EXPECT_TRUE(fixed.value["last_error"].is_null());
+  for (bool restarted : {false, true}) {
+    if (restarted) restart();
+    const Answer fixed =
+        laptop.tc.call("git_sync_status_now", dump_compact(Json{{"args", {{"org_id", laptop.person}}}}));
+    EXPECT_EQ(fixed.value["text"], "Up to date") << restarted;
+    EXPECT_TRUE(fixed.value["last_error"].is_null()) << restarted;
+  }
 }
 
 TEST_F(ConnectTest, AStoredTokenServesAndAuthorFieldsSentAreKeptByteForByte) {

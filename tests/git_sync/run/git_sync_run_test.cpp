@@ -17,6 +17,8 @@ using zelt::testing::SyncOrigin;
 constexpr std::string_view kPromoted = "Took the other laptop's changes before sending.";
 constexpr std::string_view kPushedAgain =
     "Another machine had pushed meanwhile. Zelt merged and pushed again; pull to bring their changes into this Zelt.";
+constexpr std::string_view kTookIn =
+    "Another machine had pushed meanwhile. Zelt merged its changes, pushed again and took them in.";
 
 struct GitSyncRunTest : ::testing::Test {
   SyncOrigin origin;
@@ -144,36 +146,49 @@ TEST_F(GitSyncRunTest, OnlyBookkeepingFilesChangedMakesNoCommitButStillPushes) {
 }
 
 // B pushes while A's run is between its fetch and its push: A's push is
-// refused, A merges B's commit and pushes again, and B's records wait for
-// A's next import.
-TEST_F(GitSyncRunTest, AnotherComputerPushingMeanwhileIsMergedAndImportedNextTime) {
-  a.node("n1", "Pump seal");
-  ASSERT_TRUE(a.run().pushed);
-  ASSERT_TRUE(b.run().import_report.has_value());
-  a.node("n2", "From A");
-  b.node("n3", "From B", "2026-02-02T10:00:00.000Z");
+// refused, A merges B's commit, pushes again and takes B's records in; a
+// push-only run (the one at window close) leaves them to the next import.
+TEST_F(GitSyncRunTest, AnotherComputerPushingMeanwhileIsMergedAndTakenIn) {
+  for (const SyncMode mode : {SyncMode::Sync, SyncMode::Push}) {
+    SCOPED_TRACE(std::string(sync_mode_name(mode)));
+    SyncOrigin fresh;
+    SyncComputer c{"Lab Mac", "m-a", fresh.url()};
+    SyncComputer d{"Fab PC", "m-b", fresh.url()};
+    c.node("n1", "Pump seal");
+    ASSERT_TRUE(c.run().pushed);
+    ASSERT_TRUE(d.run().import_report.has_value());
+    c.node("n2", "From A");
+    d.node("n3", "From B", "2026-02-02T10:00:00.000Z");
 
-  bool b_ran = false;
-  a.progress = [&](std::string_view phase, std::uint64_t, std::uint64_t) {
-    if (phase == "git:push" && !b_ran) {
-      b_ran = true;
-      ASSERT_TRUE(b.run().pushed);
+    bool d_ran = false;
+    c.progress = [&](std::string_view phase, std::uint64_t, std::uint64_t) {
+      if (phase == "git:push" && !d_ran) {
+        d_ran = true;
+        ASSERT_TRUE(d.run().pushed);
+      }
+    };
+    const auto report = c.run(mode);
+    ASSERT_TRUE(d_ran);
+    EXPECT_TRUE(report.pushed);
+    EXPECT_FALSE(c.has_marker(kUnsentMarker));
+    EXPECT_EQ(run_git(fresh.bare, {"rev-parse", "main"}).substr(0, 40), c.head());
+    if (mode == SyncMode::Sync) {
+      EXPECT_FALSE(report.pull_recommended);
+      EXPECT_TRUE(has_warning(report, kTookIn)) << ::testing::PrintToString(report.warnings);
+      ASSERT_TRUE(report.import_report.has_value());
+      EXPECT_EQ(c.text("SELECT content FROM kb_nodes WHERE id = 'n3'"), "From B");
+      EXPECT_FALSE(c.has_marker(kImportPendingMarker));
+      continue;
     }
-  };
-  const auto report = a.run();
-  EXPECT_TRUE(b_ran);
-  EXPECT_TRUE(report.pushed);
-  EXPECT_TRUE(report.pull_recommended);
-  EXPECT_TRUE(has_warning(report, kPushedAgain));
-  EXPECT_TRUE(a.has_marker(kImportPendingMarker));
-  EXPECT_EQ(a.count("SELECT count(*) FROM kb_nodes WHERE id = 'n3'"), 0);
-
-  a.progress = {};
-  const auto next = a.run();
-  ASSERT_TRUE(next.import_report.has_value());
-  EXPECT_EQ(a.text("SELECT content FROM kb_nodes WHERE id = 'n3'"), "From B");
-  EXPECT_FALSE(a.has_marker(kImportPendingMarker));
-  EXPECT_EQ(run_git(origin.bare, {"rev-parse", "main"}).substr(0, 40), a.head());
+    EXPECT_TRUE(report.pull_recommended);
+    EXPECT_TRUE(has_warning(report, kPushedAgain));
+    EXPECT_TRUE(c.has_marker(kImportPendingMarker));
+    EXPECT_EQ(c.count("SELECT count(*) FROM kb_nodes WHERE id = 'n3'"), 0);
+    c.progress = {};
+    ASSERT_TRUE(c.run().import_report.has_value());
+    EXPECT_EQ(c.text("SELECT content FROM kb_nodes WHERE id = 'n3'"), "From B");
+    EXPECT_FALSE(c.has_marker(kImportPendingMarker));
+  }
 }
 
 // A's push reaches the server, which moves the branch, but its answer never
@@ -220,6 +235,9 @@ TEST_F(GitSyncRunTest, APushRefusedTwiceKeepsTheCommitAndSucceeds) {
     logged = logged || (line.level == LogLevel::Warn && line.target == "zelt_desktop_lib::commands::git_sync" &&
                         line.message.find("Push failed") != std::string::npos);
   EXPECT_TRUE(logged) << "the warning is logged";
+  // Nobody else had pushed: the refusals are no race, so the run gave up after
+  // one more try and tells why the commit waits.
+  EXPECT_EQ(read_marker(a.sync_dir(), kUnsentMarker).value_or("").find("Push rejected: refs/heads/main: "), 0u);
 }
 
 // What the last import held back forces the next import even when nothing

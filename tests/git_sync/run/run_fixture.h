@@ -83,7 +83,7 @@ struct SyncComputer {
   git_sync::GitSyncRequest request(git_sync::SyncMode mode, bool force_import = false) {
     return git_sync::GitSyncRequest{token,  t.data_dir, "org-1", t->config().version, sync::DatabaseRunner(t->database()),
                                     progress, folder(),   config,  machine,            mode,
-                                    force_import, tree_limits};
+                                    force_import, tree_limits, budget};
   }
   git_sync::SyncRunReport run(git_sync::SyncMode mode = git_sync::SyncMode::Sync, bool force_import = false) {
     return git_sync::run_git_sync(*t, request(mode, force_import));
@@ -121,6 +121,7 @@ struct SyncComputer {
   std::optional<std::string> token = std::string(kGitToken);
   sync::ProgressSink progress;
   git_sync::GitTreeLimits tree_limits;  // what its merges may take in
+  git_sync::PushBudget budget;          // how long a refused push keeps trying
 };
 
 // Whether the report's warnings hold this one.

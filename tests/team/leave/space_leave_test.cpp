@@ -292,7 +292,9 @@ TEST(SpaceLeaveTest, ASpaceThatChangesAgainWhileItSyncsIsNotLeft) {
                   "WHERE user_id = 'org-1';");
   // Another computer's commit with an older word on the leaver comes first to
   // every other push, and follows each accepted one; the leaver's next export
-  // answers it.
+  // answers it. The sync takes in what it merged on the way, so the leave is
+  // sent, but the commit that follows it writes the older word over it: the
+  // repository never holds the leave, and it is undone.
   sync::MemberFile stale{kLeaver, "Old name", "member", "active", "2026-01-01T00:00:00.000Z",
                          "2025-12-01T00:00:00.000Z", std::nullopt, std::nullopt};
   team.repository.refuse_every_other_push_after_commit(std::string("members/") + kLeaver + ".json",
@@ -300,7 +302,9 @@ TEST(SpaceLeaveTest, ASpaceThatChangesAgainWhileItSyncsIsNotLeft) {
   team.repository.after_each_push_commit(std::string("members/") + kLeaver + ".json", sync::write_member_json(stale));
   const auto answer = team.leaver.leave();
   EXPECT_FALSE(answer.ok);
-  EXPECT_EQ(answer.value, "Nothing changed: Bench team changed again while Zelt synced it. Leave again in a moment.");
+  EXPECT_EQ(answer.value,
+            "The leave did not reach Bench team, so you are still in it (the team's repository does not hold it). Try "
+            "again when this computer can reach the team's repository.");
   EXPECT_EQ(team.leaver.member(kLeaver), "member|active");
   EXPECT_FALSE(team.leaver.has_marker());
   EXPECT_EQ(team.leaver.sync_log_rows(), 1 + 2);  // the fixture's sync and the leave's two

@@ -16,7 +16,10 @@ export type RunDirection = "in" | "out" | "both" | "none";
 
 export interface RunDescription {
   text: string;
+  /** What really went in and out: a commit that did not reach the repository went nowhere. */
   direction: RunDirection;
+  /** This computer's changes wait here to be sent: its commit, or an earlier one, did not get through. */
+  unsent: boolean;
 }
 
 // A first commit of an empty space holds only the sync's own bookkeeping; it
@@ -30,6 +33,9 @@ function exportCarried(exported: ExportReport | null | undefined): boolean {
     0
   );
 }
+
+/** The native run's warning when its push gave up (its commit is kept for the next run). */
+const PUSH_GAVE_UP = "Push failed;";
 
 /** What a run brought in and sent, and its direction; "nothing new" when it moved nothing. */
 export function describeRun(report: SyncRunReport | null | undefined): RunDescription {
@@ -48,12 +54,14 @@ export function describeRun(report: SyncRunReport | null | undefined): RunDescri
     : [];
   const parts = incoming.filter(([n]) => (n ?? 0) > 0).map(([n, one, many]) => countOf(n ?? 0, one, many));
   const came = parts.length > 0;
-  let sent: string | null = null;
-  if (report?.committed && exportCarried(report.export))
-    sent = report.pushed ? "your changes sent" : "your changes are kept here, not sent yet";
+  const gaveUp = (report?.warnings ?? []).some((w) => typeof w === "string" && w.startsWith(PUSH_GAVE_UP));
+  const carried = !!report?.committed && exportCarried(report.export);
+  const unsent = gaveUp || (carried && !report?.pushed);
+  const sent = unsent ? "your changes are kept here, not sent yet" : carried ? "your changes sent" : null;
   const text = came ? parts.join(", ") + (sent ? `; ${sent}` : "") : (sent ?? "nothing new");
-  const direction: RunDirection = came && sent ? "both" : came ? "in" : sent ? "out" : "none";
-  return { text, direction };
+  const out = sent !== null && !unsent;
+  const direction: RunDirection = came && out ? "both" : came ? "in" : out ? "out" : "none";
+  return { text, direction, unsent };
 }
 
 const UNMATCHED_SHOWN = 5;

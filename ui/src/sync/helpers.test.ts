@@ -168,13 +168,20 @@ describe("descriptions", () => {
     ],
     [run({ im: { inserted: 1200 } }), "1,200 items added", "in"],
     [run({ committed: true, pushed: true }), "your changes sent", "out"],
-    [run({ committed: true, pushed: false }), "your changes are kept here, not sent yet", "out"],
+    [run({ committed: true, pushed: false }), "your changes are kept here, not sent yet", "none", true],
     [run({ im: { conflicts: 1 }, committed: true, pushed: true }), "1 thing to decide; your changes sent", "both"],
-    [run({ im: { inserted: 3 }, committed: true }), "3 items added; your changes are kept here, not sent yet", "both"],
+    [run({ im: { inserted: 3 }, committed: true }), "3 items added; your changes are kept here, not sent yet", "in", true],
     [run({ im: { inserted: 0, updated: 0 } }), "nothing new", "none"],
     [run({ committed: true, pushed: true, commit: "ab".repeat(20), ex: { records: 0 } }), "nothing new", "none"],
-  ])("a run reads %#", (report, text, direction) => {
-    expect(describeRun(report)).toEqual({ text, direction });
+    // An earlier commit that again did not get through: nothing new of this run's, but still not sent.
+    [
+      run({ warnings: ["Push failed; the commit is kept and pushed next time. Push rejected: a Push rejected: b"] }),
+      "your changes are kept here, not sent yet",
+      "none",
+      true,
+    ],
+  ])("a run reads %#", (report, text, direction, unsent = false) => {
+    expect(describeRun(report)).toEqual({ text, direction, unsent });
   });
 
   const plan = (p: Partial<MergePlan>): MergePlan => ({

@@ -63,7 +63,7 @@ export function SyncHistoryRow({ space, row }: { space: string; row: SyncLogRow 
 
   const parts = (
     <>
-      <span className={entry.verb === "failed" ? "sync-run-text failed" : "sync-run-text"}>
+      <span className={entry.verb === "failed" || entry.verb.endsWith("not sent") ? "sync-run-text failed" : "sync-run-text"}>
         <strong>{entry.verb}</strong>: {entry.text}
       </span>
       <span className="sync-run-when">{formatDateTime(row.created_at)}</span>

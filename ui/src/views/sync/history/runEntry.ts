@@ -4,7 +4,7 @@ import type { ChangeRow, SyncLogRow, SyncRunReport } from "../../../foundation/n
 import { describeRun } from "../../../sync/describe";
 
 export interface RunEntry {
-  verb: "received" | "sent" | "received and sent" | "checked" | "failed";
+  verb: "received" | "sent" | "received and sent" | "checked" | "failed" | "not sent" | "received, not sent";
   text: string;
   incoming: ChangeRow[];
   commit: string | null;
@@ -26,7 +26,7 @@ export function runEntryOf(row: SyncLogRow): RunEntry {
   }
   const described = describeRun(report as SyncRunReport);
   return {
-    verb: VERBS[described.direction],
+    verb: described.unsent ? (described.direction === "in" ? "received, not sent" : "not sent") : VERBS[described.direction],
     text: described.text,
     incoming: Array.isArray(report?.import?.rows) ? report.import.rows : [],
     commit: typeof report?.commit === "string" && report.commit ? report.commit : null,

@@ -184,6 +184,44 @@ describe("the panel of a connected space", () => {
     expect(screen.getByRole("region", { name: "Computers in this space" }).textContent).toContain("Bench laptopthis one");
   });
 
+  it("tells a space whose changes wait to be sent, and why, in the chip, the panel and its runs", async () => {
+    const WAITING =
+      "Your latest changes are saved on this computer but have not reached the repository yet; Zelt sends them with the next sync. The last try: Push rejected: refs/heads/main: failed to update ref";
+    config = configOf();
+    history = [
+      {
+        id: "run-1",
+        kind: "sync",
+        path: config.remote,
+        peer_machine: null,
+        created_at: "2026-03-10T11:00:00.000Z",
+        report: {
+          mode: "sync",
+          ok: true,
+          report: {
+            committed: true,
+            pushed: false,
+            commit: "b".repeat(40),
+            import: { inserted: 2 },
+            export: { records: 3 },
+            warnings: ["Push failed; the commit is kept and pushed next time. Push rejected: x Push rejected: y"],
+          },
+        },
+      },
+    ];
+    bridge.on("git_sync_commit_changes", () => ({ rows: [], folded: {}, left_out: 0 }));
+    enter(ME, { state: "pending", text: "Not sent yet", last_sync_at: "2026-03-10T11:00:00.000Z", last_error: WAITING });
+    await openPanel();
+    expect(screen.getByTitle(T.CHIP_TIP).textContent).toBe("Not sent yet");
+    expect(screen.getByRole("alert").textContent).toBe(WAITING);
+    expect(document.querySelector(".sync-state-line")?.textContent).toBe("Not sent yet");
+    const recent = screen.getByRole("region", { name: "Recent" });
+    expect([...recent.querySelectorAll(".sync-run-text")].map((r) => r.textContent)).toEqual([
+      "received, not sent: 2 items added; your changes are kept here, not sent yet",
+    ]);
+    expect(recent.querySelector(".sync-run-text.failed")).toBeTruthy();
+  });
+
   it("shows a run that only wrote bookkeeping as checked, which unfolds to only bookkeeping", async () => {
     config = configOf();
     const commit = "a".repeat(40);
