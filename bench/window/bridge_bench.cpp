@@ -6,6 +6,8 @@
 // moves in milliseconds, so each page call is timed natively: from its
 // arrival at the shell to the arrival of the next one. An argument runs only
 // the cases whose title holds it (each alone in a fresh process is steadier).
+// The last case makes five calls in each turn of the page, as a view asks for
+// its queries, against five native calls and one way back.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -164,7 +166,7 @@ std::vector<double> relay_round_trips(WebKitWebView* view, int calls) {
            "if (!window.__zeltBenchRelay) { window.__zeltBenchRelay = true;"
            " const h = window.webkit.messageHandlers.zeltBenchRelay;"
            " window.addEventListener('zelt-bench-call', (e) => {"
-           "  h.postMessage({ token: 'a'.repeat(64), call: e.detail }).then((text) =>"
+           "  h.postMessage('a'.repeat(64) + e.detail).then((text) =>"
            "   window.dispatchEvent(new CustomEvent('zelt-bench-answer', { detail: text }))); }); }"
            " return true;",
            kWorld);
@@ -188,6 +190,23 @@ std::vector<double> page_calls(testing::ShellFixture& fx, WebKitWebView* view, c
   arrivals.clear();
   fx.shell().set_call_observer([](std::string_view) { arrivals.push_back(Clock::now()); });
   run_page(view, fmt::format("for (let i = 0; i <= {}; i++) await {}; return true;", c.calls, call));
+  fx.shell().set_call_observer(nullptr);
+  return cycles(arrivals);
+}
+
+// `per_turn` calls made together in each turn of the page, as a view asks for
+// its queries as it appears: the cycle of each turn, from its first call's
+// arrival to the next turn's.
+std::vector<double> page_turns(testing::ShellFixture& fx, WebKitWebView* view, const Case& c, int per_turn) {
+  std::string call = fmt::format("window.__ZELT_IPC__.invoke({}, {})", Json(c.command).dump(), c.args.dump());
+  std::string turn = fmt::format("Promise.all(Array.from({{ length: {} }}, () => {}))", per_turn, call);
+  run_page(view, fmt::format("for (let i = 0; i < 5; i++) await {}; return true;", turn));
+  arrivals.clear();
+  int seen = 0;
+  fx.shell().set_call_observer([&seen, per_turn](std::string_view) {
+    if (seen++ % per_turn == 0) arrivals.push_back(Clock::now());
+  });
+  run_page(view, fmt::format("for (let i = 0; i <= {}; i++) await {}; return true;", c.calls, turn));
   fx.shell().set_call_observer(nullptr);
   return cycles(arrivals);
 }
@@ -304,6 +323,23 @@ int run(std::string_view only) {
       std::printf("  page throughput / native throughput = %.2f (goal >= 0.5)\n", native.p50 / page.p50);
       met = met && native.p50 / page.p50 >= 0.5;
     }
+  }
+  // A view's five queries in one turn go as one message and come back together.
+  const Case five{"five rows in one turn", "db_execute",
+                  Json{{"args", {{"sql", "SELECT 1 AS one"}, {"params", Json::array()}, {"method", "all"}}}}, 200};
+  if (std::string_view(five.title).find(only) != std::string_view::npos) {
+    constexpr int kPerTurn = 5;
+    Figures text = figures_of(native_texts(fx.core(), five));
+    Figures turns = figures_of(page_turns(fx, view, five, kPerTurn));
+    echo_text = Json::parse(dump_compact(call_sync(fx.core(), five.command, five.args).value)).dump(-1, ' ', true);
+    Figures back = figures_of(script_round_trips(view, five.calls, "JSON.parse(t);"));
+    echo_text.clear();
+    std::printf("%s, %d turns of %d calls\n", five.title, five.calls, kPerTurn);
+    print_row("native+text", text, 0);
+    print_row("page turn", turns, 0);
+    print_row("echo ascii", back, 0);
+    std::printf("  page turn / (%d x native+text + one way back) = %.2f\n", kPerTurn,
+                turns.p50 / (kPerTurn * text.p50 + back.p50));
   }
   std::printf("goals %s\n", met ? "met" : "not met");
   return 0;

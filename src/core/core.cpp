@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "core/error.h"
+#include "core/logged_http_client.h"
 #include "core/time.h"
 
 namespace zelt {
@@ -13,6 +14,7 @@ Core::Core(CoreDeps deps) : deps_(std::move(deps)), blocking_(64), tasks_(64) {
   if (!deps_.windows) deps_.windows = std::make_shared<platform::NoHiddenWindows>();
   if (!deps_.paths || !deps_.computer_name || !deps_.http || !deps_.opener || !deps_.secrets)
     throw std::invalid_argument("a core needs its paths, computer name, HTTP client, file opener and keychain");
+  deps_.http = std::make_shared<LoggedHttpClient>(std::move(deps_.http), logger_);
 }
 
 Core::~Core() {

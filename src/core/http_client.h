@@ -95,15 +95,19 @@ enum class HttpFailure {
 };
 
 // A failed exchange: no connection, TLS refused, timeout, body too large. An
-// answer with any HTTP status is not a failure.
+// answer with any HTTP status is not a failure. The message is a clause a
+// person can read after "Could not reach X: " (no capital, no full stop);
+// the HTTP library's own words, when they differ, are the details, for the log.
 class HttpError : public std::runtime_error {
  public:
-  explicit HttpError(const std::string& message, HttpFailure kind = HttpFailure::Other)
-      : std::runtime_error(message), kind_(kind) {}
+  explicit HttpError(const std::string& message, HttpFailure kind = HttpFailure::Other, std::string details = {})
+      : std::runtime_error(message), kind_(kind), details_(std::move(details)) {}
   HttpFailure kind() const { return kind_; }
+  const std::string& details() const { return details_; }
 
  private:
   HttpFailure kind_;
+  std::string details_;
 };
 
 // The sentence for an answer whose status counts as a failure: "HTTP status

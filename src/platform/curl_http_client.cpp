@@ -278,8 +278,11 @@ Exchange perform(const HttpRequest& request, const std::string& method, const st
     if (transfer.stalled)
       throw HttpError("no data arrived for " + std::to_string(request.stall_timeout.count()) + " ms",
                       HttpFailure::TimedOut);
+    // libcurl's words ("Could not resolve host: …") go with the error as its
+    // details, for the log; the message is ours.
     const std::string text = error[0] ? std::string(error) : std::string(curl_easy_strerror(rc));
-    throw HttpError(text, classify_curl_failure(rc, text));
+    const HttpFailure kind = classify_curl_failure(rc, text);
+    throw HttpError(describe_curl_failure(rc, kind, url), kind, text);
   }
   curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &response.status);
   // A redirect without a body never reached the write callback.

@@ -10,7 +10,6 @@
 #include "seed/migrations.h"
 #include "seed/schema_drift.h"
 #include "seed/seed_data.h"
-#include "seed/sql_batch.h"
 #include "seed/tombstone_triggers.h"
 
 namespace zelt {
@@ -29,9 +28,14 @@ void open_database(Core& core, const std::filesystem::path& path) {
   core.log().info(log_target::kSetup, "Zelt initialized. DB path: {}", path_text(path));
 }
 
+// The script's hundred-odd statements commit together: each on its own would
+// wait for the disk, which on a fresh data folder was most of the set-up's time.
 void create_schema(Core& core) {
   try {
-    execute_sql_batch(core.database(), embedded::sql_schema());
+    db::DatabaseGuard guard(core.database());
+    db::Transaction tx(guard.conn());
+    guard.conn().exec_batch(embedded::sql_schema());
+    tx.commit();
   } catch (const AppError& e) {
     core.log().error(log_target::kSeed, "Schema creation failed: {}", e.message());
     throw;
@@ -41,7 +45,9 @@ void create_schema(Core& core) {
 
 void ensure_tombstone_triggers(Core& core) {
   db::DatabaseGuard guard(core.database());
+  db::Transaction tx(guard.conn());
   create_tombstone_triggers(guard.conn());
+  tx.commit();
 }
 
 void clean_attachments(Core& core, const std::filesystem::path& dir) {

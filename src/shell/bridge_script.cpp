@@ -8,20 +8,25 @@ namespace zelt::shell {
 
 namespace {
 
-// The page's side: `window.__ZELT_IPC__`. A call goes to the relay as one text:
-// a head line of JSON, then the arguments' JSON (or raw bytes, one character
-// per byte); its answer comes back as the JSON text [id, ok, value].
+// The page's side: `window.__ZELT_IPC__`. The calls made in one turn of the
+// page (the queries a view asks for as it appears) go to the relay as one
+// text: a head line of JSON and a line of the arguments' JSON for each (JSON
+// has no line breaks of its own). A call of raw bytes goes alone: its head,
+// then the bytes, one character per byte. An answer comes back as the JSON
+// text [id, ok, value], or [[id, ok, value], ...] for several at once.
 constexpr std::string_view kScript = R"JS((() => {
   if (window.__ZELT_IPC__) return;
   const CALL = "@CALL@", ANSWER = "@ANSWER@";
   const stringify = JSON.stringify, parse = JSON.parse;
   const post = EventTarget.prototype.dispatchEvent.bind(window);
   const Custom = CustomEvent;
+  const later = queueMicrotask;
   const listeners = new Map();
   const channels = new Map();
   const pending = new Map();
   let nextChannel = 1;
   let nextCall = 1;
+  let queued = null;
   const isRaw = (a) => a instanceof ArrayBuffer || ArrayBuffer.isView(a);
   const latin1 = (a) => {
     const bytes = a instanceof ArrayBuffer ? new Uint8Array(a) : new Uint8Array(a.buffer, a.byteOffset, a.byteLength);
@@ -29,15 +34,25 @@ constexpr std::string_view kScript = R"JS((() => {
     for (let i = 0; i < bytes.length; i += 0x8000) out += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
     return out;
   };
-  // An answer [id, ok, value]: run by the shell as a script in this world, or
-  // as a text through the relay when it can only travel that way.
-  function answer(reply) {
+  const send = (detail) => post(new Custom(CALL, { detail }));
+  function flush() {
+    const lines = queued;
+    queued = null;
+    send(lines.join("\n"));
+  }
+  function settle(reply) {
     const [id, ok, value] = reply;
     const call = pending.get(id);
     if (!call) return;
     pending.delete(id);
     if (ok) call.resolve(value);
     else call.reject(value);
+  }
+  // An answer, or several: run by the shell as a script in this world, or
+  // come as a text through the relay when it can only travel that way.
+  function answer(reply) {
+    if (Array.isArray(reply[0])) for (const one of reply) settle(one);
+    else settle(reply);
   }
   window.addEventListener(ANSWER, (e) => {
     if (typeof e.detail === "string") answer(parse(e.detail));
@@ -48,11 +63,20 @@ constexpr std::string_view kScript = R"JS((() => {
     const head = stringify({ id, cmd: String(cmd), headers: (options && options.headers) || {}, raw });
     // Only texts cross into the relay's world whole: raw bytes go as one character each.
     const rest = raw ? latin1(args) : stringify(args === undefined ? {} : args);
-    const detail = head + "\n" + rest;
-    return new Promise((resolve, reject) => {
-      pending.set(id, { resolve, reject });
-      post(new Custom(CALL, { detail }));
-    });
+    const answered = new Promise((resolve, reject) => pending.set(id, { resolve, reject }));
+    if (raw) {
+      // Sent in the order made: what this turn queued goes first.
+      if (queued) flush();
+      send(head + "\n" + rest);
+    } else {
+      // The rest of this turn's calls join it; they all go once the turn's own work is done.
+      if (!queued) {
+        queued = [];
+        later(flush);
+      }
+      queued.push(head, rest);
+    }
+    return answered;
   }
   function listen(event, handler) {
     let set = listeners.get(event);
@@ -87,18 +111,26 @@ constexpr std::string_view kScript = R"JS((() => {
 
 // The relay, in its own script world of the same top frame: page scripts
 // cannot reach it or its message handler, frames never get it, and only it
-// holds the token.
+// holds the token, which goes in front of the calls' text.
 constexpr std::string_view kRelay = R"JS((() => {
   const TOKEN = "@TOKEN@", CALL = "@CALL@", ANSWER = "@ANSWER@", HANDLER = "@HANDLER@";
   const handler = window.webkit.messageHandlers[HANDLER];
   const answer = (text) => window.dispatchEvent(new CustomEvent(ANSWER, { detail: text }));
+  // The heads of the calls in a text: one for raw bytes, else every other line.
+  const heads = (calls) => {
+    const lines = calls.split("\n");
+    const first = JSON.parse(lines[0]);
+    if (first.raw) return [first];
+    const out = [];
+    for (let i = 0; i < lines.length; i += 2) out.push(JSON.parse(lines[i]));
+    return out;
+  };
   window.addEventListener(CALL, (e) => {
-    const call = e.detail;
-    if (typeof call !== "string") return;
-    // A reply without text: the answer was run in the page's world instead.
-    handler.postMessage({ token: TOKEN, call }).then((text) => { if (typeof text === "string") answer(text); }, (error) => {
-      const { id, cmd } = JSON.parse(call.slice(0, call.indexOf("\n")));
-      answer(JSON.stringify([id, false, "The native side did not answer " + cmd + ": " + error]));
+    const calls = e.detail;
+    if (typeof calls !== "string") return;
+    // A reply without text: the answers were run in the page's world instead.
+    handler.postMessage(TOKEN + calls).then((text) => { if (typeof text === "string") answer(text); }, (error) => {
+      answer(JSON.stringify(heads(calls).map(({ id, cmd }) => [id, false, "The native side did not answer " + cmd + ": " + error])));
     });
   });
 })();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ inline constexpr const char* kRelayWorld = "zelt-bridge";
 inline constexpr const char* kCallHandler = "zeltCall";
 inline constexpr const char* kCallEvent = "zelt-bridge-call";
 inline constexpr const char* kAnswerEvent = "zelt-bridge-answer";
+// The per-process token's length: the relay's message begins with it.
+inline constexpr std::size_t kTokenLength = 64;
 
 // The script the shell puts into the top frame of "main" before any page
 // script runs: `window.__ZELT_IPC__` with invoke, listen and channels.

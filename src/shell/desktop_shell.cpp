@@ -240,8 +240,8 @@ void DesktopShell::serve_app(WebKitURISchemeRequest* request) {
 void DesktopShell::serve_script_call(WebKitUserContentManager* content, JSCValue* message,
                                      WebKitScriptMessageReply* reply_handle) {
   auto pending = std::make_shared<PendingReply>(reply_handle, jsc_value_get_context(message));
-  auto call = read_script_call(message);
-  if (!call) {
+  auto read = read_script_calls(message);
+  if (!read) {
     reply_later(pending, answer_text(nullptr, Answer{false, Json("The command call could not be read")}));
     return;
   }
@@ -251,17 +251,21 @@ void DesktopShell::serve_script_call(WebKitUserContentManager* content, JSCValue
   const bool from_main = view != nullptr && webkit_web_view_get_user_content_manager(view) == content;
   desktop::Caller caller;
   caller.label = from_main ? windows_.label_of(view) : std::string();
-  caller.local = from_main && shows_app_origin(view) && same_secret(call->token, token_);
-  if (!caller.local) {
-    start_call(std::move(call->call), caller, [pending, id = std::move(call->id)](Answer answer) {
-      reply_later(pending, answer_text(id, std::move(answer)));
+  caller.local = from_main && shows_app_origin(view) && same_secret(read->token, token_);
+  auto page = caller.local ? events_ : nullptr;
+  const std::uint64_t load = events_->page_loads();
+  if (read->calls.size() == 1) {
+    ScriptCall& one = read->calls.front();
+    start_call(std::move(one.call), caller, [pending, id = std::move(one.id), page, load](Answer answer) {
+      if (page) answer_in_page_later(pending, answer_text(id, std::move(answer)), page, load);
+      else reply_later(pending, answer_text(id, std::move(answer)));
     });
     return;
   }
-  start_call(std::move(call->call), caller,
-             [pending, id = std::move(call->id), page = events_, load = events_->page_loads()](Answer answer) {
-               answer_in_page_later(pending, answer_text(id, std::move(answer)), page, load);
-             });
+  auto batch = std::make_shared<BatchReply>(pending, read->calls.size(), page, load);
+  for (ScriptCall& one : read->calls)
+    start_call(std::move(one.call), caller,
+               [batch, id = std::move(one.id)](Answer answer) { batch->add(answer_text(id, std::move(answer))); });
 }
 
 void DesktopShell::start_call(PageCall call, const desktop::Caller& caller, std::function<void(Answer)> reply) {

@@ -1,10 +1,12 @@
 #pragma once
-// A command call as the page's relay posts it ({token, call}: a head line of
-// JSON, then the arguments' JSON or, when the head says raw, the bytes as
-// characters U+0000 to U+00FF), and the text of its answer: [id, ok, value].
+// Command calls as the page's relay posts them: one text, the token and then
+// the calls of one turn of the page, each a head line of JSON and a line of
+// its arguments' JSON; or, when the head says raw, one call whose bytes follow
+// as characters U+0000 to U+00FF. And the text of an answer: [id, ok, value].
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <webkit2/webkit2.h>
 
@@ -21,13 +23,21 @@ struct PageCall {
 };
 
 struct ScriptCall {
-  std::string token;
   Json id;
   PageCall call;
 };
 
+struct ScriptCalls {
+  std::string token;
+  std::vector<ScriptCall> calls;  // at least one
+};
+
 // Nothing when the message is not of that shape.
-std::optional<ScriptCall> read_script_call(JSCValue* message);
+std::optional<ScriptCalls> read_script_calls(JSCValue* message);
+
 std::string answer_text(const Json& id, Answer answer);
+
+// Several answers as one text, [[id, ok, value], ...], from their texts.
+std::string answers_text(const std::vector<std::string>& answers);
 
 }  // namespace zelt::shell

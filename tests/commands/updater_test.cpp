@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "commands/updater.h"
 #include "commands/updater_state.h"
 #include "core/base64.h"
@@ -156,8 +158,13 @@ TEST_F(UpdaterTest, BadFeedsFailWithTheirReasonAndKeepTheHeldRelease) {
   EXPECT_EQ(rejection(check()), "Could not reach the update feed: the answer is larger than 1048576 bytes");
   testing::RefusingPort refusing;
   std::string unreachable = rejection(t->call("update_check", Json{{"feed", refusing.url("/latest.json")}}.dump()));
-  EXPECT_EQ(unreachable.rfind("Could not reach the update feed: Failed to connect to 127.0.0.1 port ", 0), 0u)
-      << unreachable;
+  // libcurl's own words go to the log; the person reads what failed and what to check.
+  EXPECT_EQ(unreachable, "Could not reach the update feed: 127.0.0.1:" + std::to_string(refusing.port()) +
+                             " did not accept the connection; check the network connection, and that the server is running");
+  const auto lines = t->log->lines();
+  EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const CaptureSink::Line& l) {
+    return l.level == LogLevel::Warn && l.message.starts_with("GET 127.0.0.1: Failed to connect to 127.0.0.1 port");
+  })) << unreachable;
 
   // The release of the first check is still the one to install.
   Answer done = install_held();

@@ -21,8 +21,8 @@ std::string post_from_relay_world(const std::string& token, const std::string& c
   return "const h = window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers." +
          std::string(shell::kCallHandler) + ";"
          "if (!h) return 'no handler';"
-         "try { return await h.postMessage({ token: " + Json(token).dump() + ", call: " +
-         Json(head.dump() + "\n{}").dump() + " }); } catch (e) { return 'failed ' + e; }";
+         "try { return await h.postMessage(" + Json(token + head.dump() + "\n{}").dump() +
+         "); } catch (e) { return 'failed ' + e; }";
 }
 
 void run_sql(Core& core, const std::string& sql) {
@@ -48,7 +48,7 @@ TEST_F(BridgeRelayTest, OnlyTheFrontEndOfMainReachesTheRelay) {
       {"the relay's world with the token", shell::kRelayWorld, fx.shell().token(),
        Json(dump_compact(Json::array({7, true, dir})))},
       {"the relay's world with another token", shell::kRelayWorld, std::string(64, 'a'), Json(refused)},
-      {"the relay's world without a token", shell::kRelayWorld, "", Json(refused)},
+      {"the relay's world without a token", shell::kRelayWorld, "", Json("[null,false,\"The command call could not be read\"]")},
       {"the page's own world, even with the token", nullptr, fx.shell().token(), Json("no handler")},
   };
   for (const auto& c : cases) {
@@ -169,6 +169,62 @@ TEST_F(BridgeRelayTest, LargeAnswersAndRawBytesArriveWhole) {
   for (std::size_t i = 0; i < bytes->size(); ++i)
     same = same && static_cast<unsigned char>((*bytes)[i]) == (((i + 5) * 7) & 255);
   EXPECT_TRUE(same);
+}
+
+// The calls a page makes in one turn go to the native side as one message, and
+// each comes back as its own answer, as soon as it is ready: a quick answer
+// does not wait for a slow one, and small, large, failing and late answers
+// (one holding a text that must stay a text) all arrive as the native calls
+// give them. A raw call made in the same turn goes on its own, after them.
+TEST_F(BridgeRelayTest, CallsOfOneTurnGoTogetherAndEachAnswerComesWhenReady) {
+  WebKitWebView* view = fx.open_main();
+  auto sql = [](const std::string& text) {
+    return Json{{"args", {{"sql", text}, {"params", Json::array()}, {"method", "all"}}}};
+  };
+  const Json slow = sql("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 2000000) "
+                        "SELECT count(*), '{\"__proto__\":1}' FROM n");
+  const Json large = sql("SELECT hex(zeroblob(20000))");
+  const Json failing = sql("SELECT * FROM no_such_table");
+  const Json small = sql("SELECT 'caf\u00e9', 2");
+  std::vector<std::string> expected;
+  for (const Json* args : {&slow, &large, &failing, &small}) {
+    Answer a = call_sync(fx.core(), "db_execute", *args);
+    expected.push_back(dump_compact(Json::array({a.ok, a.value})));
+  }
+  auto target = fx.data_dir() / "documents" / "turn.bin";
+  create_dirs(target.parent_path());
+  auto r = run_js(view,
+                  // The window's own front end makes calls too: only the messages of this turn's count.
+                  "const sent = [];"
+                  "const seen = (e) => /zeroblob\\(20000\\)|turn\\.bin/.test(e.detail) && sent.push(e.detail.split('\\n').length);"
+                  "window.addEventListener('" + std::string(shell::kCallEvent) + "', seen);"
+                  "const order = [];"
+                  "const call = (name, cmd, args, options) => window.__ZELT_IPC__.invoke(cmd, args, options).then("
+                  "  (v) => (order.push(name), [true, v]), (e) => (order.push(name), [false, e]));"
+                  "const all = Promise.all(["
+                  "  call('slow', 'db_execute', " + slow.dump() + "),"
+                  "  call('large', 'db_execute', " + large.dump() + "),"
+                  "  call('failing', 'db_execute', " + failing.dump() + "),"
+                  "  call('small', 'db_execute', " + small.dump() + "),"
+                  "  call('dir', 'data_dir', {}),"
+                  "  call('raw', 'plugin:fs|write_file', new Uint8Array([1, 2, 10, 3]), { headers: {"
+                  "    'Zelt-Path': encodeURIComponent(" + Json(path_text(target)).dump() + "),"
+                  "    'Zelt-Options': encodeURIComponent('{}') } })]);"
+                  "const answers = await all;"
+                  "window.removeEventListener('" + std::string(shell::kCallEvent) + "', seen);"
+                  "return { sent, order, answers: answers.map((a) => JSON.stringify(a)) };");
+  ASSERT_TRUE(r.ok) << r.error;
+  // Five calls of JSON in one message (a head and a line each), then the raw
+  // one alone: its head, then its bytes, which hold a line break of their own.
+  EXPECT_EQ(r.value["sent"], Json::parse("[10, 3]"));
+  for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(r.value["answers"][i], Json(expected[i])) << i;
+  EXPECT_EQ(r.value["answers"][4], Json(dump_compact(Json::array({true, path_text(fx.data_dir())}))));
+  EXPECT_EQ(r.value["answers"][5], Json("[true,null]"));
+  // The quick one (answered in the dispatcher) did not wait for the slow one.
+  const auto& order = r.value["order"];
+  auto at = [&](const char* name) { return std::find(order.begin(), order.end(), Json(name)) - order.begin(); };
+  EXPECT_LT(at("dir"), at("slow")) << order;
+  EXPECT_EQ(read_file(target), std::optional<std::string>(std::string("\x01\x02\n\x03", 4)));
 }
 
 }  // namespace

@@ -171,7 +171,7 @@ TEST_F(CasesWindowTest, TheListGroupsTheCasesAndTheTabFollowsTheWorkflow) {
             Json("Machine: nxt-1980 · Serial: T3-0412 · Subsystem: wafer stage · Symptom signature: overlay X drift after idle"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.case-grid tbody tr')].map((r) => r.children.length);"),
             Json::array({4, 4, 4, 4}));
-  EXPECT_EQ(js(view, "return document.querySelector('.case-grid-note').textContent;"), Json("1 finding(s) not linked to any hypothesis."));
+  EXPECT_EQ(js(view, "return document.querySelector('.case-grid-note').textContent;"), Json("1 finding not linked to any hypothesis."));
   EXPECT_EQ(js(view, "return document.querySelector('.case-row.active .case-row-title').textContent;"),
             Json("Overlay drift on tool 3 after a weekend idle"));
   snapshot(view, "case-tab.png");

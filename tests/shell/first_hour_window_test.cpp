@@ -107,8 +107,9 @@ TEST_F(FirstHourWindowTest, ANewUserConnectsTheirOwnModelServerGetsADocumentRead
   EXPECT_EQ(text_of(view, ".start-pane .connect-model-text"),
             "This build of Zelt has no models of its own: it reads and answers through a model server you run, such as "
             "Ollama, LM Studio, vLLM or a company gateway.");
-  // The composer has no depth to offer; it asks for the model too.
-  EXPECT_TRUE(wait_for(view, "return !!document.querySelector('.chat-connect .connect-model');"));
+  // The composer has no depth to offer, and leaves asking for the model to the start page: one notice.
+  EXPECT_EQ(js(view, "return document.querySelectorAll('.connect-model').length;"), Json(1));
+  EXPECT_FALSE(js(view, "return !!document.querySelector('.chat-connect .connect-model');").get<bool>());
   EXPECT_FALSE(shows(view, "Standard"));
   snapshot(view, "1-start");
 

@@ -71,16 +71,13 @@ TEST_F(FrameTest, TheGateShowsLoadingThenTheFrameWithTheInstallationsIdentity) {
   WebKitWebView* view = open_frame(true);
   auto identity = load_or_create_identity(fx.core(), fx.data_dir());
   EXPECT_EQ(js(view, "return window.__gateTexts;"), Json::array({"Loading..."}));
-  EXPECT_TRUE(wait_for(view, "return document.getElementById('identity-id')?.textContent === " +
-                                 Json(identity.id).dump() + ";"));
+  EXPECT_TRUE(wait_for(view, "return !!document.querySelector('[data-stage-layer=\"main\"] .start-pane .start-brand');"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.section-bar .section')].map((b) => b.textContent);"),
             Json::array({"Workspace", "Troubleshoot", "Knowledge", "Documents", "Search"}));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('[data-panel-id]')].map((p) => p.dataset.panelId);"),
             Json::array({"sidebar", "stage-left", "stage-right"}));
   EXPECT_EQ(js(view, "return document.querySelector('[data-panel-group-id]').dataset.panelGroupId;"),
             Json("zelt-h-layout"));
-  EXPECT_EQ(js(view, "return document.querySelector('[data-stage-layer=\"main\"] #data-dir').textContent;"),
-            Json(path_text(fx.data_dir())));
 
   // The personal space's rows, written by the page through the bridge.
   std::string name = identity.login.empty() ? "You" : identity.login;

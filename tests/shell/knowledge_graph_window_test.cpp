@@ -33,6 +33,13 @@ struct Seeded {
   int edges;
 };
 
+// A count as the bars write it, with a comma between thousands: "5,000".
+std::string grouped(int n) {
+  std::string digits = std::to_string(n);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
 class KnowledgeGraphWindowTest : public ::testing::Test {
  protected:
   ShellFixture fx;
@@ -157,7 +164,7 @@ class KnowledgeGraphWindowTest : public ::testing::Test {
 TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpensANode) {
   const Seeded seeded = seed_space(200, 200);
   WebKitWebView* view = open_graph_from_the_sidebar();
-  const std::string counts = std::to_string(seeded.nodes) + " nodes · " + std::to_string(seeded.edges);
+  const std::string counts = grouped(seeded.nodes) + " nodes · " + grouped(seeded.edges);
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts + " connections").dump() + ";"))
       << js(view, "return document.querySelector('.main-view').textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.tab.active .tab-title').textContent;"), Json("Knowledge Graph"));
@@ -219,7 +226,7 @@ TEST_F(KnowledgeGraphWindowTest, OpensFromTheSidebarShowsTheCountsSearchesAndOpe
 TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrameTimes) {
   const Seeded seeded = seed_space(5000, 7400);
   WebKitWebView* view = open_graph_from_the_sidebar();
-  const std::string counts = std::to_string(seeded.nodes) + " nodes · " + std::to_string(seeded.edges) + " connections";
+  const std::string counts = grouped(seeded.nodes) + " nodes · " + grouped(seeded.edges) + " connections";
   ASSERT_TRUE(wait_for_script(view, "return document.querySelector('.graph-counts')?.textContent === " + Json(counts).dump() + ";",
                        std::chrono::seconds(240)))
       << js(view, "return document.querySelector('.main-view').textContent;");
@@ -244,7 +251,7 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
                "  clearInterval(beats);"
                "  document.querySelector('.graph-canvas').dispatchEvent(new PointerEvent('pointermove', { bubbles: true }));"
                "  await frame(); await frame();"
-               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0, longest, longestAt };"
+               "  window.__figures = { load: loaded - t0, picture: performance.now() - t0, longest, longestAt, cores: navigator.hardwareConcurrency };"
                "});"
                "return true;"));
   ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
@@ -273,9 +280,9 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "return true;");
   ASSERT_TRUE(wait_for_script(view, "return !!window.__turning;", std::chrono::seconds(240)));
   Json turning = js(view, "return window.__turning;");
-  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms (the page's longest task meanwhile %.0f ms, "
+  std::printf("[ knowledge graph ] %d nodes, %d edges: load %.0f ms on %d cores (the page's longest task meanwhile %.0f ms, "
               "%.0f ms in), loadGraph to first picture %.0f ms; turning: median frame %.1f ms, worst %.1f ms over %d frames\n",
-              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("longest", 0.0), first.value("longestAt", 0.0),
+              seeded.nodes, seeded.edges, first.value("load", 0.0), first.value("cores", 0), first.value("longest", 0.0), first.value("longestAt", 0.0),
               first.value("picture", 0.0),
               turning.value("median", 0.0), turning.value("worst", 0.0), turning.value("frames", 0));
   pump_for(std::chrono::milliseconds(300));

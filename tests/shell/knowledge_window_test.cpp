@@ -123,7 +123,7 @@ TEST_F(KnowledgeWindowTest, ANodeRendersItsTableFormulaAndDiagramInertlyAndComes
   EXPECT_EQ(js(view, "return window.__ran === undefined;"), Json(true));
   EXPECT_EQ(js(view, "return window.__refused;"), Json::array());
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.node-chip')].map((c) => c.textContent);"),
-            Json::array({"confidence 86%", "Manual Entry"}));
+            Json::array({"Manual Entry"}));
   EXPECT_EQ(js(view, "return document.querySelector('.node-related').textContent;"), Json("Pirani gauge (requires)"));
   EXPECT_EQ(js(view, "return document.querySelector('.node-filing-path').textContent;"), Json("Unfiled"));
   snapshot(view, "knowledge-node.png");
@@ -278,7 +278,7 @@ TEST_F(KnowledgeWindowTest, TheKnowledgeQualityPageListsFailedLookupsMakesQuesti
       << js(view, "return document.querySelector('.settings-page')?.textContent;");
   EXPECT_EQ(js(view, "return document.querySelector('.settings-page-head h2').textContent;"), Json("Knowledge quality"));
   EXPECT_EQ(js(view, "return document.querySelector('.quality-counts').textContent;"),
-            Json("get_kb_node_detail 2, get_index_area 1, search_kb 1, search_materials 1"));
+            Json("Knowledge by name 2, System Index area 1, Knowledge search 1, Search of documents and cases 1"));
   EXPECT_EQ(js(view, "return [...document.querySelectorAll('.quality-misses .quality-asked')].map((a) => a.textContent);"),
             Json::array({"ESC chuck 2 seal", "chamber seasoning recipe", "gas box", "helium detector calibration", "roughing valve part number"}));
   EXPECT_EQ(js(view, "return document.querySelector('[aria-label=\"Retrieval check\"]').textContent.includes('No test questions yet.');"), Json(true));

@@ -9,6 +9,7 @@
 #include "core/json.h"
 #include "desktop/final_sync.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/user_input.h"
 #include "support/build_paths.h"
 
 namespace zelt::testing {
@@ -29,23 +30,27 @@ class WindowTest : public ::testing::Test {
   ShellFixture fx;
 };
 
-// After the local start, the main stage's start page shows the identity the
-// start read through `local_identity`, and the data directory.
-TEST_F(WindowTest, PageShowsTheIdentityReadThroughTheBridge) {
+// After the local start, the page has read this installation through the
+// bridge: Settings, under General, shows the data directory and the account's
+// name, and the start page shows neither the installation's id nor the folder.
+TEST_F(WindowTest, PageShowsWhatItReadThroughTheBridgeInSettingsAndNotOnTheStartPage) {
   WebKitWebView* view = fx.open_main();
   auto identity = load_or_create_identity(fx.core(), fx.data_dir());
-  std::string shown;
   ASSERT_TRUE(pump_until([&] {
-    auto r = run_js(view, "return document.querySelector('[data-stage-layer=\"main\"] #identity-id')?.textContent ?? '';");
-    shown = r.ok && r.value.is_string() ? r.value.get<std::string>() : "";
-    return shown == identity.id;
-  })) << "shown: " << shown;
+    auto r = run_js(view, "return !!document.querySelector('.start-pane .start-brand');");
+    return r.ok && r.value == Json(true);
+  }));
+  auto start = run_js(view, "return document.querySelector('.start-pane').textContent;");
+  ASSERT_TRUE(start.ok) << start.error;
+  const std::string start_text = start.value.get<std::string>();
+  EXPECT_EQ(start_text.find(identity.id), std::string::npos) << start_text;
+  EXPECT_EQ(start_text.find(path_text(fx.data_dir())), std::string::npos) << start_text;
+
+  ASSERT_TRUE(pointer_click(view, ".titlebar-tool[title='Settings']"));
   ASSERT_TRUE(pump_until([&] {
-    auto r = run_js(view, "return document.getElementById('data-dir').textContent;");
+    auto r = run_js(view, "return document.querySelector('.settings-path')?.textContent ?? '';");
     return r.ok && r.value == Json(path_text(fx.data_dir()));
   }));
-  auto dir = run_js(view, "return document.getElementById('data-dir').textContent;");
-  EXPECT_EQ(dir.value, Json(path_text(fx.data_dir())));
   auto title = run_js(view, "return document.title;");
   EXPECT_EQ(title.value, Json("Zelt"));
   EXPECT_TRUE(save_snapshot(view, std::string(zelt::testing::build_dir()) + "/main-window.png"));

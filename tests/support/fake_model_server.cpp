@@ -135,7 +135,9 @@ Json FakeModelServer::reply_to(const Json& request) {
   return Json{{"role", "assistant"}, {"content", codes.empty() ? std::string("OK") : codes}};
 }
 
-FakeModelServer::FakeModelServer() {
+FakeModelServer::FakeModelServer() : FakeModelServer(0) {}
+
+FakeModelServer::FakeModelServer(int port) : server_(TestHttpServer::Options{.port = port}) {
   const auto refused = [chosen = chosen_](const RecordedRequest& r) {
     std::lock_guard<std::mutex> hold(chosen->lock);
     return !chosen->key.empty() && r.header("Authorization") != "Bearer " + chosen->key;

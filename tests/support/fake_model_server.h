@@ -27,6 +27,9 @@ class FakeModelServer {
   static constexpr const char* kModel = "fake-model";
 
   FakeModelServer();
+  // Listening on this port of 127.0.0.1: the same server started again after
+  // one on the port stopped (its scripts start empty).
+  explicit FakeModelServer(int port);
 
   // "http://127.0.0.1:PORT/v1".
   std::string base_url() const;

@@ -52,7 +52,13 @@ TestHttpServer::TestHttpServer(Options options) : options_(std::move(options)), 
   server_->Delete(R"(.*)", handler);
   server_->Options(R"(.*)", handler);
   // bind_to_any_port also listens, so requests wait in the queue until the loop runs.
-  port_ = server_->bind_to_any_port(options_.address);
+  if (options_.port > 0) {
+    if (!server_->bind_to_port(options_.address, options_.port))
+      throw std::runtime_error("the test server could not bind to " + options_.address + ":" + std::to_string(options_.port));
+    port_ = options_.port;
+  } else {
+    port_ = server_->bind_to_any_port(options_.address);
+  }
   if (port_ <= 0) throw std::runtime_error("the test server could not bind to " + options_.address);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
 }

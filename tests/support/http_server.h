@@ -80,6 +80,9 @@ class TestHttpServer {
     std::string address = "127.0.0.1";
     // Another certificate and key for HTTPS than those the test authority signed.
     std::optional<TestCertificates> certificates;
+    // The port to listen on; 0 takes any free one. A server started again on
+    // the port of one that stopped stands for the same server coming back.
+    int port = 0;
   };
 
   TestHttpServer();
@@ -146,6 +149,7 @@ class RefusingPort {
   RefusingPort& operator=(const RefusingPort&) = delete;
   // "http://127.0.0.1:<port><path>".
   std::string url(std::string_view path) const;
+  int port() const { return port_; }
 
  private:
   int fd_ = -1;

@@ -1,16 +1,27 @@
 // The knowledge graph's load without the database: shaping a 5,000-node
 // space (about 12,500 edges) into the graph, and the fixed pre-layout of
-// 1,000 and 5,000 nodes (320 ticks each) as the layout's worker runs it.
+// 1,000 and 5,000 nodes (320 ticks each) as the window runs it: the layout's
+// worker with the repulsion shared among as many helper threads as the
+// window starts on this machine, and on one thread alone.
 // The baselines are the least the same work must do (copying the rows into
 // plain objects; the layout's link force alone, without the many-body
 // repulsion) and, for the layout, d3's simulation with its own many-body
 // force, which the layout ran on before.
+import { availableParallelism } from "node:os";
+
 import { forceCenter, forceLink, forceManyBody, forceSimulation, type SimulationNode } from "d3-force-3d";
-import { bench, describe } from "vitest";
+import { afterAll, bench, describe } from "vitest";
 
 import { shapeGraphData } from "../src/graph/buildGraphData";
-import { layOutGraph, layoutTicks } from "../src/graph/layout";
+import { layOutGraph, layoutInputOf, layoutTicks } from "../src/graph/layout";
+import { repulsionHelpers } from "../src/graph/layout/offThread";
+import { simulateLayoutShared } from "../src/graph/layout/sharedLayout";
 import { syntheticRows } from "../src/graph/testing/syntheticRows";
+import { startRepulsionThreads } from "./support/repulsionThreads";
+
+const helperCount = repulsionHelpers(availableParallelism());
+const threads = await startRepulsionThreads(helperCount);
+afterAll(() => threads.stop());
 
 const rows5000 = syntheticRows(5000);
 const graph1000 = shapeGraphData(syntheticRows(1000));
@@ -41,7 +52,10 @@ for (const graph of [graph1000, graph5000]) {
   describe(`the pre-layout of ${graph.nodes.length} nodes and ${graph.edges.length} edges (${layoutTicks(graph.nodes.length)} ticks)`, () => {
     // Each run takes up to seconds: no warm-up runs, a few measured ones.
     const runs = { iterations: 3, time: 0, warmupIterations: 1, warmupTime: 0 };
-    bench("layOutGraph (the worker's simulation)", () => void layOutGraph(graph), runs);
+    bench(`the window's layout: the worker and ${helperCount} helpers (${availableParallelism()} cores)`, async () => {
+      void (await simulateLayoutShared(layoutInputOf(graph), layoutTicks(graph.nodes.length), threads.helpers));
+    }, runs);
+    bench("the layout on one thread", () => void layOutGraph(graph), runs);
     bench("baseline: the link force alone", () => d3Simulation(graph, false), runs);
     bench("before: d3's simulation with its many-body force", () => d3Simulation(graph, true), { ...runs, iterations: 1, warmupIterations: 0 });
   });

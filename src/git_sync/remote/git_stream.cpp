@@ -93,8 +93,28 @@ int fail(std::string message) {
   return -1;
 }
 
+// The system's words for `err` ("Connection refused") are not what a person
+// reads: the failure is said of the server, with what to check.
 int fail_errno(const TimedSocket& s, const char* doing, int err) {
-  return fail(fmt::format("{} {}: {}", doing, s.where(), std::strerror(err)));
+  switch (err) {
+    case ECONNREFUSED:
+      return fail(fmt::format("{} did not accept the connection; check the network connection, and that the server is "
+                              "running",
+                              s.where()));
+    case ENETUNREACH:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+      return fail(fmt::format("{} cannot be reached from this network; check the network connection", s.where()));
+    case ETIMEDOUT:
+      return fail(fmt::format("{} {} timed out; check the network connection", doing, s.where()));
+    case ECONNRESET:
+    case EPIPE:
+    case ECONNABORTED:
+      return fail(fmt::format("the connection to {} broke off; check the network connection and try again", s.where()));
+    default:
+      return fail(fmt::format("{} {} failed ({}); check the network connection and try again", doing, s.where(),
+                              std::strerror(err)));
+  }
 }
 
 // Waits until the socket is ready for `events`; 0 when it is, -1 (noted) otherwise.
@@ -131,7 +151,7 @@ int stream_connect(git_stream* stream) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (const int rc = ::getaddrinfo(s.host.c_str(), s.port.c_str(), &hints, &found); rc != 0)
-    return fail(fmt::format("could not resolve {}: {}", s.host, ::gai_strerror(rc)));
+    return fail(fmt::format("this computer could not find {} on the network; check that it is connected", s.host));
   int result = -1;
   for (addrinfo* ai = found; ai; ai = ai->ai_next) {
     if (s.fd >= 0) ::close(s.fd);

@@ -40,4 +40,4 @@ export function chunks<T>(items: readonly T[], size: number): T[][] {
 }
 
 /** "1 document", "2 documents": the count and the noun, with an "s" unless the count is one. */
-export const counted = (n: number, noun: string): string => `${n} ${noun}${n === 1 ? "" : "s"}`;
+export { counted } from "../foundation/data/conventions/counts";

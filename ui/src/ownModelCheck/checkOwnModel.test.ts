@@ -116,7 +116,7 @@ const scenarios: Scenario[] = [
     name: "both codes given back in lower case, with a Unicode hyphen and extra spaces, pass",
     answers: () => [answersOk, reports, saysBack(`  ${codes[0].toLowerCase().replace("-", " \u2010 ")}   ${codes[1].toLowerCase()}  `, 24500), sampleByTool],
     result: { state: "ready", seconds: 0, window: 24512, reads: readOk },
-    text: D.READY_LEAD + "0" + D.READY_REST_OWN_ONLY + sampleNote,
+    text: D.READY_LEAD + "0 seconds" + D.READY_REST_OWN_ONLY + sampleNote,
   },
   {
     name: "8,000 tokens used and no told window store a window of 24,000",
@@ -286,7 +286,7 @@ describe("checkOwnModel", () => {
       reads: { outcome: "failed", figures: "skipped_no_vision", detail: C.SAMPLE_TOO_SLOW_DETAIL },
     });
     expect(describeOwnModelCheck(result)).toBe(
-      D.READY_LEAD + "240" + D.READY_REST_OWN_ONLY + D.SAMPLE_READ_FAILED_NOTE + " (" + C.SAMPLE_TOO_SLOW_DETAIL + ")" + D.SAMPLE_READ_FAILED_END + D.NO_VISION_NOTE + D.READING_QUALITY_NOTE,
+      D.READY_LEAD + "240 seconds" + D.READY_REST_OWN_ONLY + D.SAMPLE_READ_FAILED_NOTE + " (" + C.SAMPLE_TOO_SLOW_DETAIL + ")" + D.SAMPLE_READ_FAILED_END + D.NO_VISION_NOTE + D.READING_QUALITY_NOTE,
     );
   });
 });

@@ -13,7 +13,7 @@ describe("describeOwnModelCheck", () => {
   it("compares with Zelt's own models only in a build that has them", () => {
     setHostedBaseUrlForTests("https://models.zelt.example");
     try {
-      expect(describeOwnModelCheck({ state: "ready", seconds: 42, window: 32768 })).toBe(D.READY_LEAD + "42" + D.READY_REST);
+      expect(describeOwnModelCheck({ state: "ready", seconds: 42, window: 32768 })).toBe(D.READY_LEAD + "42 seconds" + D.READY_REST);
     } finally {
       setHostedBaseUrlForTests(null);
     }
@@ -22,7 +22,7 @@ describe("describeOwnModelCheck", () => {
   });
 
   it.each<[string, OwnModelCheckResult, string]>([
-    ["ready", { state: "ready", seconds: 42, window: 32768 }, D.READY_LEAD + "42" + D.READY_REST_OWN_ONLY],
+    ["ready", { state: "ready", seconds: 42, window: 32768 }, D.READY_LEAD + "42 seconds" + D.READY_REST_OWN_ONLY],
     ["chat only, refused by Ollama", { state: "chat_only", seconds: 9, window: 8192, refused: true, ollama: true }, D.CHAT_ONLY_OLLAMA_TEXT],
     ["chat only, refused by another server", { state: "chat_only", seconds: 9, window: 8192, refused: true, ollama: false }, D.CHAT_ONLY_REFUSED_TEXT],
     ["chat only, no tool called (on Ollama too)", { state: "chat_only", seconds: 9, window: 8192, refused: false, ollama: true }, D.CHAT_ONLY_NOT_CALLED_TEXT],
@@ -37,7 +37,7 @@ describe("describeOwnModelCheck", () => {
 
   it("follows ready and chat only with the sample-read note", () => {
     expect(describeOwnModelCheck({ state: "ready", seconds: 1, window: 1, reads: ok })).toBe(
-      D.READY_LEAD + "1" + D.READY_REST_OWN_ONLY + sampleReadNote(ok),
+      D.READY_LEAD + "1 second" + D.READY_REST_OWN_ONLY + sampleReadNote(ok),
     );
     expect(describeOwnModelCheck({ state: "chat_only", seconds: 1, window: 1, refused: false, ollama: false, reads: ok })).toBe(
       D.CHAT_ONLY_NOT_CALLED_TEXT + sampleReadNote(ok),

@@ -5,6 +5,7 @@ import {
   CHAT_ONLY_REFUSED_TEXT,
   NO_VISION_NOTE,
   READING_QUALITY_NOTE,
+  checkedSeconds,
   READY_LEAD,
   READY_REST,
   READY_REST_OWN_ONLY,
@@ -37,7 +38,7 @@ export function sampleReadNote(reads: SampleReadOutcome | undefined): string {
 export function describeOwnModelCheck(result: OwnModelCheckResult): string {
   switch (result.state) {
     case "ready":
-      return READY_LEAD + String(result.seconds) + (hostedModelsAvailable() ? READY_REST : READY_REST_OWN_ONLY) + sampleReadNote(result.reads);
+      return READY_LEAD + checkedSeconds(result.seconds) + (hostedModelsAvailable() ? READY_REST : READY_REST_OWN_ONLY) + sampleReadNote(result.reads);
     case "chat_only": {
       const text = !result.refused ? CHAT_ONLY_NOT_CALLED_TEXT : result.ollama ? CHAT_ONLY_OLLAMA_TEXT : CHAT_ONLY_REFUSED_TEXT;
       return text + sampleReadNote(result.reads);

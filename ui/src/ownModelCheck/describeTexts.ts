@@ -1,10 +1,13 @@
 // The explanations the user reads after a connection check.
+import { counted } from "../foundation/data/conventions/counts";
 
 export const READY_LEAD = "Connected. It answers, calls tools and keeps the whole of a long message in view (checked in ";
+/** The time the check took, with its unit: "1 second", "42 seconds". */
+export const checkedSeconds = (seconds: number): string => counted(seconds, "second");
 export const READY_REST =
-  " seconds). Zelt has not measured how well it reasons, so long investigations may not hold up the way they do on Zelt's own models.";
+  "). Zelt has not measured how well it reasons, so long investigations may not hold up the way they do on Zelt's own models.";
 /** The same for a build that has no models of its own to compare with. */
-export const READY_REST_OWN_ONLY = " seconds). Zelt has not measured how well it reasons, so long investigations may not hold up.";
+export const READY_REST_OWN_ONLY = "). Zelt has not measured how well it reasons, so long investigations may not hold up.";
 
 export const CHAT_ONLY_OLLAMA_TEXT =
   "It answers, but Ollama refuses tools for this model, so Zelt will only chat with it: no searching your knowledge, no cases. A model that supports tools, such as qwen2.5 or llama3.1, will do far more.";

@@ -1,7 +1,7 @@
 // The sentences in which the sync views tell what a repository holds, what a
 // run did, and what merging two readings of one file would do.
 import type { ExportReport, KnowledgeCounts, MergePlan, SyncRunReport } from "../foundation/native";
-import { countOf, formatCount } from "./numbers";
+import { countOf } from "./numbers";
 
 /** "{n} node(s), {n} manual(s), {n} case(s)". */
 export function describeKnowledge(counts: Pick<KnowledgeCounts, "nodes" | "documents" | "cases">): string {
@@ -70,9 +70,9 @@ const UNMATCHED_SHOWN = 5;
 export function describeMergePlan(plan: MergePlan): string {
   const moved = plan.case_refs_repointed + plan.links_repointed + plan.reviews_repointed + plan.teaching_repointed;
   const dropped = plan.case_refs_dropped + plan.links_dropped + plan.reviews_dropped + plan.teaching_cleared;
-  const parts = [`${formatCount(plan.nodes_removed)} nodes of the other read go`];
-  if (moved > 0) parts.push(`${formatCount(moved)} references move to matching nodes`);
-  if (dropped > 0) parts.push(`${formatCount(dropped)} references have no match and are dropped`);
+  const parts = [`${countOf(plan.nodes_removed, "node")} of the other read ${plan.nodes_removed === 1 ? "goes" : "go"}`];
+  if (moved > 0) parts.push(`${countOf(moved, "reference")} ${moved === 1 ? "moves" : "move"} to matching nodes`);
+  if (dropped > 0) parts.push(`${countOf(dropped, "reference")} ${dropped === 1 ? "has" : "have"} no match and ${dropped === 1 ? "is" : "are"} dropped`);
   let text = `${parts.join("; ")}.`;
   if (plan.unmatched.length > 0) {
     const shown = plan.unmatched.slice(0, UNMATCHED_SHOWN).join("; ");

@@ -3,7 +3,7 @@
 // with the safety check and the cost, and the set of running turns.
 export * from "./turnTypes";
 export { runChatTurn } from "./runChatTurn";
-export { activeTurnCount, addRunningTurn, registerTurn, stopAllTurns, stopTurn } from "./turns";
+export { activeTurnCount, addRunningTurn, registerTurn, sessionAnswering, stopAllTurns, stopTurn } from "./turns";
 export { buildSystemPrompt, type PromptInput, type SystemPrompt } from "./prompt/buildSystemPrompt";
 export { PROMPT_BLOCK_CACHE } from "./prompt/promptBlockCache";
 export { registerMentionProvider, type MentionProvider, type MentionChunk } from "./prompt/mentions/mentionProviders";

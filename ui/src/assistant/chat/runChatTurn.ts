@@ -58,6 +58,7 @@ import {
 import { registerTurn } from "./turns";
 import {
   ContextFullError,
+  ModelCallError,
   type ChatMention,
   type ChatMessage,
   type ChatTurnOptions,
@@ -316,7 +317,7 @@ async function runRounds(turn: Turn, messages: ModelMessage[], context: ToolCont
       chatLog.warn("stream error", result.error.message);
       turn.endPlaceholders(PLACEHOLDER_ENDS.streamError);
       if (result.error.cause === CONTEXT_FULL) throw new ContextFullError(result.error.message);
-      throw new Error(result.error.message);
+      throw new ModelCallError(result.error.message);
     }
     const cutOff = cutOffCalls(result);
     if (result.stopReason === "refusal" && result.text === "" && result.started.length === 0) {

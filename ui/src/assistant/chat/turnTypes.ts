@@ -26,6 +26,18 @@ export interface ChatMessage {
   citations?: unknown[];
   /** Shown under an answer of the user's own model. */
   servedBy?: string;
+  /** A question the assistant did not answer: why, and where to mend it. In memory only. */
+  failure?: QuestionFailure;
+}
+
+/** Why a question of the user stays without an answer, in the program's words. */
+export interface QuestionFailure {
+  /** What went wrong and what to do; empty for a question found unanswered in a stored conversation. */
+  text: string;
+  /** The model's server failed the call: its settings (Settings, under AI) are where to mend it. */
+  modelSettings: boolean;
+  /** The mentions the question was sent with, for its retry in this visit. */
+  mentions?: readonly ChatMention[];
 }
 
 /** The tab open in the main stage when the message was sent. */
@@ -96,6 +108,14 @@ export interface ChatTurnResult {
   pending: boolean;
   /** The user stopped the turn. */
   stopped: boolean;
+}
+
+/** The model's server failed the call (unreachable, refused, broke off): the turn ends with its sentence. */
+export class ModelCallError extends Error {
+  constructor(message: string) {
+    super(message);
+    this.name = "ModelCallError";
+  }
 }
 
 /** The model's context is full: the chat controller condenses the session and asks again. */

@@ -37,6 +37,12 @@ export function addRunningTurn(stop: StopTurn): () => void {
   };
 }
 
+/** Whether a turn of this session runs right now (its question is not unanswered yet). */
+export function sessionAnswering(sessionId: string): boolean {
+  for (const turn of turns.values()) if (turn.sessionId === sessionId) return true;
+  return false;
+}
+
 export function activeTurnCount(): number {
   return turns.size + calls.size;
 }

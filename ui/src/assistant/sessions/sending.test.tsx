@@ -3,6 +3,7 @@
 import { act } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 
+import { useChatInputStore } from "../../foundation/stores/chatInputStore";
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { useTabStore } from "../../foundation/stores/tabStore";
 import { addSpace, ME, signOut, TEAM } from "../../test/fixtures";
@@ -152,13 +153,15 @@ describe("a scripted conversation", () => {
 });
 
 describe("a send", () => {
-  it("that cannot store its message shows why, takes the message back and keeps the session unstored", async () => {
+  it("that cannot store its message shows why, takes the message back into the composer and keeps the session unstored", async () => {
     bench.db.exec("CREATE TRIGGER refuse BEFORE INSERT ON chat_messages BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
     const { result } = bench.mount();
     await settle();
+    useChatInputStore.getState().clear();
     await act(() => result.current.sendMessage("Check the chiller"));
     expect(result.current.error).toBe("Database error: disk is full");
     expect(result.current.messages).toEqual([]);
+    expect(useChatInputStore.getState().input).toBe("Check the chiller");
     expect(bench.turnCalls()).toHaveLength(0);
     expect(result.current.isLoading).toBe(false);
   });
@@ -179,12 +182,13 @@ describe("a send", () => {
     expect(bench.rows("SELECT content FROM chat_messages")).toEqual([{ content: "Check the chiller" }]);
   });
 
-  it("that fails keeps what was answered and shows the failure", async () => {
+  it("that fails keeps what was answered and marks the question with the failure", async () => {
     bench.turns(scriptedTurn({ steps: [{ text: "Half an answer" }], fail: new Error("the model server closed the connection") }));
     const { result } = bench.mount();
     await settle();
     await act(() => result.current.sendMessage("Why is the RF reflected power high?"));
-    expect(result.current.error).toBe("the model server closed the connection");
+    expect(result.current.messages[0]!.failure).toEqual({ text: "the model server closed the connection", modelSettings: false });
+    expect(result.current.error).toBeNull();
     expect(bench.rows("SELECT role, content FROM chat_messages ORDER BY created_at, rowid")).toEqual([
       { role: "user", content: "Why is the RF reflected power high?" },
       { role: "assistant", content: "Half an answer" },

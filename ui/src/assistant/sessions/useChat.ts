@@ -13,6 +13,7 @@ import { attachFile, removeAttachment, type AttachedFile } from "./controller/at
 import { cancelTool, confirmTool } from "./controller/cardDecisions";
 import { ChatController } from "./controller/ChatController";
 import { editAndResend } from "./controller/editAndResend";
+import { retryQuestion } from "./controller/retryQuestion";
 import { sendMessage } from "./controller/sendMessage";
 import {
   clearChat,
@@ -58,6 +59,8 @@ export interface UseChat {
   sessionRecap: SessionRecap | null;
   dismissRecap: () => Promise<void>;
   editAndResend: (messageId: string, text: string) => Promise<void>;
+  /** Asks the conversation's last question again when it was not answered. */
+  retryQuestion: (messageId: string) => Promise<void>;
   deleteSession: (sessionId: string) => Promise<void>;
   renameSession: (sessionId: string, title: string) => Promise<void>;
 }
@@ -105,6 +108,7 @@ export function useChat(): UseChat {
       removeAttachment: (attachmentId: string) => removeAttachment(controller, attachmentId),
       dismissRecap: () => dismissRecap(controller),
       editAndResend: (messageId: string, text: string) => editAndResend(controller, messageId, text),
+      retryQuestion: (messageId: string) => retryQuestion(controller, messageId),
       deleteSession: (sessionId: string) => deleteSession(controller, sessionId),
       renameSession: (sessionId: string, title: string) => renameSession(controller, sessionId, title),
     }),

@@ -11,8 +11,10 @@ export { queryKeys, investigationKeys, workspaceKeys, READING_FAMILIES } from ".
 export { NO_RETRY_FAMILIES } from "./cache/familyRules";
 export { clearQueryCache, invalidateEverything, invalidateAfterReading } from "./cache/lifecycle";
 export { connectGraphRefresh, refreshGraph } from "./graphRefresh";
-export { newId, newDocumentId, newNoteId } from "./conventions/ids";
+export { isMachineMadeId, newId, newDocumentId, newNoteId } from "./conventions/ids";
 export { nowIso, parseTimestamp } from "./conventions/time";
+export { formatDate, formatDateTime, formatListDate, formatTime, formatTimeWithSeconds } from "./conventions/dates";
+export { counted, formatCount, nounFor } from "./conventions/counts";
 export { currentActor, authorStamp, changeStamp, entryStamp } from "./conventions/stamps";
 export { currentSpace, isPersonalSpace, inSpace, spaceSql } from "./conventions/space";
 export { chatSpaceColumns, inChatSpace } from "./conventions/chatSpace";

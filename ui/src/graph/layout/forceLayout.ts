@@ -2,7 +2,9 @@
 // runs as well in a worker as on the page: links pull their ends towards 30
 // apart, every body repels every other (Barnes–Hut, `ManyBodyForce`), and the
 // whole is kept centred on the origin. Start positions, alpha, velocity decay
-// and link strengths are those of d3's force simulation.
+// and link strengths are those of d3's force simulation. A tick is three
+// steps, so that the repulsion between the first and the last can be worked
+// out elsewhere (`sharedLayout`): links, repulsion, then centring and moving.
 import { seededJiggle } from "./jiggle";
 import { ManyBodyForce } from "./manyBody";
 
@@ -24,12 +26,15 @@ const INITIAL_YAW = (Math.PI * 20) / (9 + Math.sqrt(221));
 export class ForceLayout {
   /** x, y, z of each body in turn. */
   readonly positions: Float64Array;
-  private readonly velocities: Float64Array;
+  /** x, y, z of each body's velocity: the repulsion adds to them between a tick's steps. */
+  readonly velocities: Float64Array;
   private readonly strengths: Float64Array;
   private readonly bias: Float64Array;
-  private readonly manyBody: ManyBodyForce;
+  /** The repulsion, which `tick` applies on this thread. */
+  readonly manyBody: ManyBodyForce;
   private readonly jiggle = seededJiggle();
-  private alpha = 1;
+  private currentAlpha = 1;
+  private ticks = 0;
 
   constructor(private readonly input: LayoutInput) {
     const { count, sources, targets } = input;
@@ -56,7 +61,7 @@ export class ForceLayout {
       this.strengths[k] = 1 / Math.min(s, t);
       this.bias[k] = s / (s + t);
     }
-    this.manyBody = new ManyBodyForce(count, this.jiggle);
+    this.manyBody = new ManyBodyForce(count);
   }
 
   private pullLinks(): void {
@@ -67,7 +72,7 @@ export class ForceLayout {
       let y = p[t + 1] + v[t + 1] - p[s + 1] - v[s + 1] || this.jiggle();
       let z = p[t + 2] + v[t + 2] - p[s + 2] - v[s + 2] || this.jiggle();
       let l = Math.sqrt(x * x + y * y + z * z);
-      l = ((l - LINK_DISTANCE) / l) * this.alpha * this.strengths[k];
+      l = ((l - LINK_DISTANCE) / l) * this.currentAlpha * this.strengths[k];
       x *= l;
       y *= l;
       z *= l;
@@ -99,14 +104,35 @@ export class ForceLayout {
     }
   }
 
-  tick(): void {
-    if (this.input.count === 0) return;
-    this.alpha += -this.alpha * ALPHA_DECAY;
+  /** This tick's alpha (after `startTick`). */
+  get alpha(): number {
+    return this.currentAlpha;
+  }
+
+  /** How many ticks have started: the one under way is this less one. */
+  get ticksStarted(): number {
+    return this.ticks;
+  }
+
+  /** A tick's first step: alpha cools and the links pull. */
+  startTick(): void {
+    this.ticks++;
+    this.currentAlpha += -this.currentAlpha * ALPHA_DECAY;
     this.pullLinks();
-    this.manyBody.apply(this.positions, this.velocities, this.alpha);
+  }
+
+  /** A tick's last step, once the repulsion is in the velocities: the whole is centred and every body moves. */
+  finishTick(): void {
     this.centre();
     const p = this.positions, v = this.velocities;
     for (let k = 0; k < p.length; k++) p[k] += v[k] *= VELOCITY_KEPT;
+  }
+
+  tick(): void {
+    if (this.input.count === 0) return;
+    this.startTick();
+    this.manyBody.apply(this.positions, this.velocities, this.currentAlpha, this.ticks - 1);
+    this.finishTick();
   }
 }
 

@@ -4,9 +4,17 @@
 // enough away (its width over the distance below theta) as one charge at that
 // centre. The cost grows as n log n. The tree and the forces are those of
 // d3-force-3d, which the layout ran on before and whose picture it keeps: the
-// same cube around the bodies, cells split until each holds one place, and a
-// cell's charge the sum of its children's scaled by the square root of 1/2.
-import type { Jiggle } from "./jiggle";
+// same cube around the bodies, cells split until each holds one place, a
+// cell's charge the sum of its children's scaled by the square root of 1/2,
+// and the cells visited in d3's order.
+// The cells are kept in that order (a cell, then its children's subtrees from
+// the last octant to the first), each with the place just past its subtree:
+// a body's walk steps to the next cell to look inside one, and past the
+// subtree to take it whole, so the walk needs no stack.
+// The force on each body depends only on the positions, so the bodies can be
+// shared out (`forcesOn` a stretch of the tree's order) among several workers
+// that each build the same tree: the sums come out bit for bit as on one.
+import { bodyJiggle } from "./jiggle";
 
 export const CHARGE = -30;
 const THETA2 = 0.81;
@@ -15,61 +23,65 @@ const DISTANCE_MIN2 = 1;
 const CELL_CHARGE_SCALE = Math.SQRT1_2;
 
 // Numbers kept per cell: the charge's centre (x, y, z), the charge, and the
-// squared distance beyond which the cell counts as far (width² / theta²).
+// squared distance beyond which the cell counts as far (width² / theta²; -1
+// for a leaf, which always counts as far).
 const F = 5;
-// And: the first child (-1 for a leaf), then the number of children, or for a
-// leaf where its bodies start in the order.
-const I = 2;
+// A cell still to be made while the tree is built: its stretch of the order
+// and its parent, and its geometric middle and width.
+const PI = 3;
+const PF = 4;
 
 export class ManyBodyForce {
   private capacity = 0;
   private numbers = new Float64Array(0);
-  private links = new Int32Array(0);
-  private ranges = new Int32Array(0); // start and end in the order, two per cell
-  private middles = new Float64Array(0); // the cell's geometric middle and width, four per cell
+  /** Per cell: the place just past its subtree. */
+  private skip = new Int32Array(0);
+  private parent = new Int32Array(0);
+  /** Per cell while it is built: the weight of its children's charges (the sum of their sizes). */
+  private weight = new Float64Array(0);
+  private pendingInts = new Int32Array(0);
+  private pendingNumbers = new Float64Array(0);
   private readonly order: Int32Array;
   private readonly scratch: Int32Array;
+  private readonly octants: Uint8Array;
   private readonly leafOf: Int32Array;
-  private stack = new Int32Array(0);
   private cells = 0;
+  private pending = 0;
+  private tick = 0;
+  private readonly forces: Float64Array;
 
-  constructor(
-    private readonly count: number,
-    private readonly jiggle: Jiggle,
-  ) {
+  constructor(private readonly count: number) {
+    this.forces = new Float64Array(3 * count);
     this.order = new Int32Array(count);
     this.scratch = new Int32Array(count);
+    this.octants = new Uint8Array(count);
     this.leafOf = new Int32Array(count);
     this.grow(Math.max(64, 3 * count));
   }
 
+  get bodyCount(): number {
+    return this.count;
+  }
+
+  /** The bodies in the tree's order (after `build`): neighbours in space sit near each other. */
+  get treeOrder(): Int32Array {
+    return this.order;
+  }
+
   private grow(capacity: number): void {
-    const more = <T extends Float64Array | Int32Array>(from: T, size: number): T => {
-      const to = (from instanceof Float64Array ? new Float64Array(size) : new Int32Array(size)) as T;
+    const more = <T extends Float64Array | Int32Array | Uint8Array>(from: T, make: (size: number) => T, size: number): T => {
+      const to = make(size);
       to.set(from.subarray(0, Math.min(from.length, size)));
       return to;
     };
-    this.numbers = more(this.numbers, capacity * F);
-    this.links = more(this.links, capacity * I);
-    this.ranges = more(this.ranges, capacity * 2);
-    this.middles = more(this.middles, capacity * 4);
-    this.stack = new Int32Array(capacity);
+    this.numbers = more(this.numbers, (s) => new Float64Array(s), capacity * F);
+    this.skip = more(this.skip, (s) => new Int32Array(s), capacity);
+    this.parent = more(this.parent, (s) => new Int32Array(s), capacity);
+    this.weight = more(this.weight, (s) => new Float64Array(s), capacity);
+    // A cell made leaves at most seven siblings waiting on each level above it.
+    this.pendingInts = more(this.pendingInts, (s) => new Int32Array(s), capacity * PI);
+    this.pendingNumbers = more(this.pendingNumbers, (s) => new Float64Array(s), capacity * PF);
     this.capacity = capacity;
-  }
-
-  private newCell(from: number, to: number, mx: number, my: number, mz: number, width: number): number {
-    if (this.cells === this.capacity) this.grow(this.capacity * 2);
-    const c = this.cells++;
-    this.ranges[2 * c] = from;
-    this.ranges[2 * c + 1] = to;
-    this.links[I * c] = -1;
-    this.links[I * c + 1] = 0;
-    this.middles[4 * c] = mx;
-    this.middles[4 * c + 1] = my;
-    this.middles[4 * c + 2] = mz;
-    this.middles[4 * c + 3] = width;
-    this.numbers[F * c + 4] = (width * width) / THETA2;
-    return c;
   }
 
   /** Whether the bodies of this stretch of the order all sit in one place. */
@@ -82,36 +94,14 @@ export class ManyBodyForce {
     return true;
   }
 
-  /** Splits a cell's bodies into its eight octants, and makes a cell of each one that holds any. */
-  private split(p: Float64Array, c: number, counts: Int32Array, offsets: Int32Array): void {
-    const { order, scratch, ranges, middles } = this;
-    const from = ranges[2 * c], to = ranges[2 * c + 1];
-    const mx = middles[4 * c], my = middles[4 * c + 1], mz = middles[4 * c + 2], w = middles[4 * c + 3];
-    const octant = (b: number) => (p[3 * b] >= mx ? 1 : 0) | (p[3 * b + 1] >= my ? 2 : 0) | (p[3 * b + 2] >= mz ? 4 : 0);
-    counts.fill(0);
-    for (let k = from; k < to; k++) counts[octant(order[k])]++;
-    for (let o = 0, at = from; o < 8; o++) {
-      offsets[o] = at;
-      at += counts[o];
-    }
-    for (let k = from; k < to; k++) scratch[offsets[octant(order[k])]++] = order[k];
-    order.set(scratch.subarray(from, to), from);
-    const q = w / 4;
-    for (let o = 0, childFrom = from; o < 8; o++) {
-      if (counts[o] === 0) continue;
-      const child = this.newCell(childFrom, childFrom + counts[o], mx + (o & 1 ? q : -q), my + (o & 2 ? q : -q), mz + (o & 4 ? q : -q), w / 2);
-      if (this.links[I * c] < 0) this.links[I * c] = child;
-      this.links[I * c + 1]++;
-      childFrom += counts[o];
-    }
-  }
-
   /**
-   * Sorts the bodies into the octree, parents before children. The root is
-   * d3-octree's: a cube from the whole numbers below the bodies, its side
-   * doubled from 1 until it holds them all.
+   * Sorts the bodies into the octree, in the order its cells are walked. The
+   * root is d3-octree's: a cube from the whole numbers below the bodies, its
+   * side doubled from 1 until it holds them all. `tick` seeds the nudges of
+   * bodies in one place, so that they do not depend on who works them out.
    */
-  private build(p: Float64Array): void {
+  build(p: Float64Array, tick: number): void {
+    this.tick = tick;
     const n = this.count;
     let x0 = Infinity, y0 = Infinity, z0 = Infinity, x1 = -Infinity, y1 = -Infinity, z1 = -Infinity;
     for (let i = 0; i < n; i++) {
@@ -130,85 +120,171 @@ export class ManyBodyForce {
     let side = 1;
     while (x1 >= x0 + side || y1 >= y0 + side || z1 >= z0 + side) side *= 2;
     this.cells = 0;
-    this.newCell(0, n, x0 + side / 2, y0 + side / 2, z0 + side / 2, side);
+    this.pending = 0;
+    this.wait(0, n, -1, x0 + side / 2, y0 + side / 2, z0 + side / 2, side);
     const counts = new Int32Array(8);
     const offsets = new Int32Array(8);
-    for (let c = 0; c < this.cells; c++) {
-      const from = this.ranges[2 * c], to = this.ranges[2 * c + 1];
-      if (to - from > 1 && !this.onePlace(p, from, to)) this.split(p, c, counts, offsets);
+    while (this.pending > 0) {
+      const w = --this.pending;
+      if (this.cells === this.capacity) this.grow(this.capacity * 2);
+      const { pendingInts: pi, pendingNumbers: pf } = this;
+      const from = pi[PI * w], to = pi[PI * w + 1];
+      const c = this.cells++;
+      this.parent[c] = pi[PI * w + 2];
+      this.skip[c] = 1; // its subtree's size, until the places past the subtrees are known
+      this.weight[c] = 0;
+      if (to - from > 1 && !this.onePlace(p, from, to)) this.makeInner(p, c, from, to, pf[PF * w], pf[PF * w + 1], pf[PF * w + 2], pf[PF * w + 3], counts, offsets);
+      else this.makeLeaf(p, c, from, to);
     }
-    // Charges and their centres, children before parents.
-    const { numbers, links, ranges, order } = this;
+    this.sumCharges();
+  }
+
+  /** A cell still to be made, on top of those waiting. */
+  private wait(from: number, to: number, parent: number, mx: number, my: number, mz: number, width: number): void {
+    if (this.pending === this.capacity) this.grow(this.capacity * 2);
+    const { pendingInts: pi, pendingNumbers: pf } = this;
+    const w = this.pending++;
+    pi[PI * w] = from;
+    pi[PI * w + 1] = to;
+    pi[PI * w + 2] = parent;
+    pf[PF * w] = mx;
+    pf[PF * w + 1] = my;
+    pf[PF * w + 2] = mz;
+    pf[PF * w + 3] = width;
+  }
+
+  private makeLeaf(p: Float64Array, c: number, from: number, to: number): void {
+    const { numbers, order, leafOf } = this;
+    const b = 3 * order[from];
+    numbers[F * c] = p[b];
+    numbers[F * c + 1] = p[b + 1];
+    numbers[F * c + 2] = p[b + 2];
+    numbers[F * c + 3] = CHARGE * (to - from);
+    numbers[F * c + 4] = -1;
+    for (let k = from; k < to; k++) leafOf[order[k]] = c;
+  }
+
+  /** A cell with children: its bodies split into octants, each octant that holds any waiting to be made. */
+  private makeInner(p: Float64Array, c: number, from: number, to: number, mx: number, my: number, mz: number, w: number, counts: Int32Array, offsets: Int32Array): void {
+    const { numbers } = this;
+    numbers[F * c] = numbers[F * c + 1] = numbers[F * c + 2] = numbers[F * c + 3] = 0;
+    numbers[F * c + 4] = (w * w) / THETA2;
+    this.split(p, from, to, mx, my, mz, counts, offsets);
+    // The first octant waits deepest, so the last is made (and walked) first.
+    const q = w / 4;
+    for (let o = 0, childFrom = from; o < 8; o++) {
+      if (counts[o] === 0) continue;
+      this.wait(childFrom, childFrom + counts[o], c, mx + (o & 1 ? q : -q), my + (o & 2 ? q : -q), mz + (o & 4 ? q : -q), w / 2);
+      childFrom += counts[o];
+    }
+  }
+
+  /** Splits a stretch of the order into its eight octants around the cell's middle, first to last. */
+  private split(p: Float64Array, from: number, to: number, mx: number, my: number, mz: number, counts: Int32Array, offsets: Int32Array): void {
+    const { order, scratch, octants } = this;
+    counts.fill(0);
+    for (let k = from; k < to; k++) {
+      const b = 3 * order[k];
+      const o = (p[b] >= mx ? 1 : 0) | (p[b + 1] >= my ? 2 : 0) | (p[b + 2] >= mz ? 4 : 0);
+      octants[k] = o;
+      counts[o]++;
+    }
+    for (let o = 0, at = from; o < 8; o++) {
+      offsets[o] = at;
+      at += counts[o];
+    }
+    for (let k = from; k < to; k++) scratch[offsets[octants[k]]++] = order[k];
+    order.set(scratch.subarray(from, to), from);
+  }
+
+  /**
+   * Charges and their centres, children before parents: a cell's children are
+   * added to it first octant first, and each cell learns where its subtree ends.
+   */
+  private sumCharges(): void {
+    const { numbers, skip, parent, weight } = this;
     for (let c = this.cells - 1; c >= 0; c--) {
-      const first = links[I * c];
-      if (first < 0) {
-        const from = ranges[2 * c], to = ranges[2 * c + 1];
-        const b = 3 * order[from];
-        numbers[F * c] = p[b];
-        numbers[F * c + 1] = p[b + 1];
-        numbers[F * c + 2] = p[b + 2];
-        numbers[F * c + 3] = CHARGE * (to - from);
-        links[I * c + 1] = from;
-        for (let k = from; k < to; k++) this.leafOf[order[k]] = c;
-        continue;
+      const at = F * c;
+      if (numbers[at + 4] >= 0) {
+        const m = weight[c];
+        numbers[at] /= m;
+        numbers[at + 1] /= m;
+        numbers[at + 2] /= m;
+        numbers[at + 3] *= CELL_CHARGE_SCALE;
       }
-      let sx = 0, sy = 0, sz = 0, charge = 0, weight = 0;
-      for (let d = first, last = first + links[I * c + 1]; d < last; d++) {
-        const q = numbers[F * d + 3], m = Math.abs(q);
-        charge += q;
-        weight += m;
-        sx += m * numbers[F * d];
-        sy += m * numbers[F * d + 1];
-        sz += m * numbers[F * d + 2];
-      }
-      numbers[F * c] = sx / weight;
-      numbers[F * c + 1] = sy / weight;
-      numbers[F * c + 2] = sz / weight;
-      numbers[F * c + 3] = charge * CELL_CHARGE_SCALE;
+      const size = skip[c];
+      skip[c] = c + size;
+      const up = parent[c];
+      if (up < 0) continue;
+      skip[up] += size;
+      const q = numbers[at + 3], m = Math.abs(q), to = F * up;
+      numbers[to + 3] += q;
+      weight[up] += m;
+      numbers[to] += m * numbers[at];
+      numbers[to + 1] += m * numbers[at + 1];
+      numbers[to + 2] += m * numbers[at + 2];
     }
   }
 
   /** Adds each body's repulsion at this alpha to its velocity. */
-  apply(p: Float64Array, v: Float64Array, alpha: number): void {
+  apply(p: Float64Array, v: Float64Array, alpha: number, tick: number): void {
     if (this.count === 0) return;
-    this.build(p);
-    const { numbers, links, order, leafOf, stack, jiggle } = this;
-    // Bodies in tree order: neighbours in turn walk much the same cells.
+    this.build(p, tick);
+    const { forces, order } = this;
+    this.forcesOn(p, alpha, 0, this.count, forces);
     for (let k = 0; k < this.count; k++) {
+      const i = 3 * order[k];
+      v[i] += forces[3 * k];
+      v[i + 1] += forces[3 * k + 1];
+      v[i + 2] += forces[3 * k + 2];
+    }
+  }
+
+  /**
+   * The repulsion at this alpha on the bodies at places `from` to `to` of the
+   * tree's order (after `build` from the same positions), written to `out`
+   * three numbers a body from its start.
+   */
+  forcesOn(p: Float64Array, alpha: number, from: number, to: number, out: Float64Array): void {
+    const { numbers, skip, order, leafOf, tick, cells } = this;
+    // Bodies in tree order: neighbours in turn walk much the same cells.
+    for (let k = from; k < to; k++) {
       const i = order[k];
       const x = p[3 * i], y = p[3 * i + 1], z = p[3 * i + 2];
       const home = leafOf[i];
       let vx = 0, vy = 0, vz = 0;
-      let top = 0;
-      stack[top++] = 0;
-      while (top > 0) {
-        const c = stack[--top];
+      let nudges = 0;
+      for (let c = 0; c < cells; ) {
         const at = F * c;
         let dx = numbers[at] - x, dy = numbers[at + 1] - y, dz = numbers[at + 2] - z;
         let l = dx * dx + dy * dy + dz * dz;
-        const first = links[I * c];
-        if (first >= 0 && l <= numbers[at + 4]) {
+        if (l <= numbers[at + 4]) {
           // Near: its children are looked at instead.
-          for (let d = first, last = first + links[I * c + 1]; d < last; d++) stack[top++] = d;
+          c++;
           continue;
         }
+        const next = skip[c];
         // A far cell as one charge, or a leaf's bodies, not counting this one.
         let q = numbers[at + 3];
         if (c === home) {
           q -= CHARGE;
-          if (q === 0) continue;
+          if (q === 0) {
+            c = next;
+            continue;
+          }
         }
+        c = next;
         // Bodies in one place push apart in some small direction, as in d3.
         if (dx === 0) {
-          dx = jiggle();
+          dx = bodyJiggle(tick, i, nudges++);
           l += dx * dx;
         }
         if (dy === 0) {
-          dy = jiggle();
+          dy = bodyJiggle(tick, i, nudges++);
           l += dy * dy;
         }
         if (dz === 0) {
-          dz = jiggle();
+          dz = bodyJiggle(tick, i, nudges++);
           l += dz * dz;
         }
         if (l < DISTANCE_MIN2) l = Math.sqrt(DISTANCE_MIN2 * l);
@@ -217,9 +293,10 @@ export class ManyBodyForce {
         vy += dy * f;
         vz += dz * f;
       }
-      v[3 * i] += vx;
-      v[3 * i + 1] += vy;
-      v[3 * i + 2] += vz;
+      const o = 3 * (k - from);
+      out[o] = vx;
+      out[o + 1] = vy;
+      out[o + 2] = vz;
     }
   }
 }

@@ -79,7 +79,7 @@ export function contractGaps(nodes: readonly ContractNode[]): GapQuestion[] {
         node: { id: n.id, title: n.title, nodeType: n.nodeType },
         gap,
         rank,
-        question: `The documents describe ${n.title} but not ${gap.label}. Do you know?`,
+        question: `The documents describe "${n.title}" but not ${gap.label}. Do you know?`,
         ...(gap.kind === "field" && gap.hint ? { sourceHint: gap.hint } : {}),
       });
     }

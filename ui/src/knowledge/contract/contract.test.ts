@@ -71,10 +71,10 @@ describe("gaps and summaries", () => {
       ["Lens", "function", 6],
       ["Stage warning", "consequence", 5],
     ]);
-    expect(gaps[0].question).toBe("The documents describe E42 but not what causes it. Do you know?");
+    expect(gaps[0].question).toBe("The documents describe \"E42\" but not what causes it. Do you know?");
     expect(gaps[0].sourceHint).toBeUndefined();
     expect(contractGaps([contractNode("Beam", "specification", { unit: "nA", applies_to: "gun" })])[0]).toMatchObject({
-      question: "The documents describe Beam but not its value. Do you know?",
+      question: "The documents describe \"Beam\" but not its value. Do you know?",
       sourceHint: "spec tables and datasheets",
     });
   });

@@ -13,7 +13,7 @@ export { appendPendingAdditions } from "./pending";
 export { buildAdditionsMd, type DocumentAdditions, type DocumentIdentity, type AdditionSection, type EntityStub } from "./additions";
 export { machineNameFromIdentity, machineNameForMerge, documentSubject } from "./machineNames";
 export { stripReadingCoverage } from "./coverage/stripReadingCoverage";
-export { readingCoverageSection, type CoverageDocument } from "./coverage/readingCoverageSection";
+export { coverageForPeople, readingCoverageSection, type CoverageDocument } from "./coverage/readingCoverageSection";
 export { readingStateText, pagesReadInDepth, mergedReadRanges, type ReadingRecord } from "./coverage/readingState";
 export type { IndexRow } from "./indexRows";
 export { presentRow, type PresentedIndexRow } from "./presentRow";

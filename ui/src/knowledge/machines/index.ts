@@ -5,3 +5,4 @@ export { findMachine, type FoundMachine } from "./findMachine";
 export { resolveEquipmentIdentity, type IdentityProposal, type ResolvedIdentity } from "./resolveEquipmentIdentity";
 export { confirmEquipmentMerge, dismissEquipmentDuplicate, type EquipmentMerge } from "./confirmEquipmentMerge";
 export { registeredMachines, type RegisteredMachine } from "./registry";
+export { machineLabel, UNNAMED_MACHINE } from "./machineLabel";

@@ -1,6 +1,7 @@
 // The case views' texts. Those with values are functions, so a text and its
 // filled-in form stay in one place.
 import { CASE_GONE } from "../../assistant/cases";
+import { counted } from "../../foundation/data";
 import { cut } from "../../knowledge/text";
 
 /** Cut to `max` characters with "..." at the cut. */
@@ -121,7 +122,7 @@ export const SECTION_TEXTS = {
   gateLogLead:
     "Searches the gate let through without a current map: plain lookups, and the few searches a design or explanation question framed in this case may run.",
   gridNothingLinked: "Appears once findings are linked to hypotheses: which ones support, refute or leave each hypothesis untouched.",
-  gridUnlinked: (n: number) => `${n} finding(s) not linked to any hypothesis.`,
+  gridUnlinked: (n: number) => `${counted(n, "finding")} not linked to any hypothesis.`,
   gridEmptyCell: "·",
   noHypotheses: "Ranked hypotheses with causal chains appear once Zelt has enough evidence.",
   test: (test: string) => `Test: ${test}`,

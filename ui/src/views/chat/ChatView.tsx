@@ -8,7 +8,7 @@ import type { ChatMessage } from "../../assistant/chat";
 import type { UseChat } from "../../assistant/sessions";
 import { useChatInputStore } from "../../foundation/stores/chatInputStore";
 import { useUIStore } from "../../foundation/stores/uiStore";
-import { ConnectModelNotice } from "../common/ConnectModelNotice";
+import { ConnectModelNotice, useConnectNoticeInViews } from "../common/ConnectModelNotice";
 import { useModelMissing } from "../common/ownModelConnection";
 import { ChatFooter } from "./ChatFooter";
 import { actionsText } from "./chatTexts";
@@ -23,6 +23,7 @@ import "./chat.css";
 export function ChatView({ chat }: { chat: UseChat }) {
   const pendingSession = useUIStore((s) => s.pendingSessionId);
   const modelMissing = useModelMissing();
+  const noticeInViews = useConnectNoticeInViews();
   const { loadSession, toggleHistory, showHistory } = chat;
 
   // Another view asked for a session (a case's conversation, say).
@@ -77,15 +78,16 @@ export function ChatView({ chat }: { chat: UseChat }) {
             condensedUpTo={chat.latestSummary?.upToMessageId ?? null}
             busy={chat.isLoading}
             onEdit={(id, text) => void chat.editAndResend(id, text)}
+            onRetry={(id) => void chat.retryQuestion(id)}
             onConfirm={confirm}
             onCancel={cancel}
           />
         )}
       </div>
       <ChatFooter working={chat.isLoading && workingUnseen(chat.messages)} notice={chat.notice} error={chat.error} />
-      {modelMissing && (
+      {modelMissing && !noticeInViews && (
         <div className="chat-connect">
-          <ConnectModelNotice compact />
+          <ConnectModelNotice compact givesWay />
         </div>
       )}
       <Composer chat={chat} />

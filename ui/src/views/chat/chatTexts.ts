@@ -29,6 +29,11 @@ export const WAIT_FOR_RESPONSE = "Wait for the current response to finish";
 export const EDIT_REPLACES = "Saving will replace later messages";
 export const CANCEL = "Cancel";
 export const SAVE_AND_RERUN = "Save & rerun";
+export const NOT_ANSWERED = "Not answered.";
+export const RETRY = "Retry";
+export const OPEN_AI_SETTINGS = "Open AI settings";
+/** Beside an earlier question that was not answered: Retry asks only the last one again. */
+export const EDIT_TO_ASK_AGAIN = "Edit it to ask it again.";
 export const REASONING = "Reasoning";
 export const CONDENSED = "Earlier messages condensed";
 export const JUMP_TO_LATEST = "Jump to latest";

@@ -1,7 +1,7 @@
 // The chat panel around the conversation: the head with the previous
 // sessions (open, rename, delete), a new chat, the recap and the starter of
 // an empty chat, the composer's keys, the context gauge and the depth choice.
-import { act, fireEvent, screen, waitFor, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { beforeEach, describe, expect, it, onTestFinished } from "vitest";
 
 import { clearQueryCache } from "../../foundation/data";
@@ -11,7 +11,7 @@ import { useUIStore } from "../../foundation/stores/uiStore";
 import { addMe, insertNode, insertRow, ME, signIn } from "../../test/fixtures";
 import { installSqlBridge } from "../../test/nativeDb";
 import { setHostedBaseUrlForTests } from "../../model/hosted/hostedService";
-import { CONNECT_MODEL, CONNECT_MODEL_TEXT } from "../common/ConnectModelNotice";
+import { CONNECT_MODEL, CONNECT_MODEL_TEXT, ConnectModelNotice } from "../common/ConnectModelNotice";
 import { refreshOwnModelConnection } from "../common/ownModelConnection";
 import { gaugeStep } from "./composer/contextSteps";
 import { readStarterFacts, starterQuestion } from "./empty/starterQuestion";
@@ -264,5 +264,19 @@ describe("the composer", () => {
     await waitFor(() => expect(screen.queryByText(CONNECT_MODEL_TEXT)).toBeNull());
     expect(screen.queryByRole("button", { name: CONNECT_MODEL })).toBeNull();
     expect(screen.getByTitle("qwen3-32b").textContent).toBe("Your own model");
+  });
+
+  it("gives way while a view beside it asks for the model, so the window says it once", async () => {
+    installQuietBridge().on("own_model_status", () => ({ config: null, has_key: false }));
+    renderChat(fakeChat());
+    await waitFor(() => expect(screen.getAllByText(CONNECT_MODEL_TEXT)).toHaveLength(1));
+    const startPage = render(<ConnectModelNotice />);
+    await settle();
+    expect(screen.getAllByText(CONNECT_MODEL_TEXT)).toHaveLength(1);
+    expect(document.querySelector(".chat-connect")).toBeNull();
+    startPage.unmount();
+    await settle();
+    expect(screen.getAllByText(CONNECT_MODEL_TEXT)).toHaveLength(1);
+    expect(document.querySelector(".chat-connect")).not.toBeNull();
   });
 });

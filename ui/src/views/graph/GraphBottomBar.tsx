@@ -2,6 +2,7 @@
 // link colours, which open on demand.
 import { useState } from "react";
 
+import { counted } from "../../foundation/data";
 import type { GraphMode } from "../../foundation/stores/graphStore";
 import { LINK_TYPE_COLORS, spacedName } from "../../graph/colors";
 
@@ -13,9 +14,9 @@ export interface GraphBottomBarProps {
 }
 
 export function graphStatusLine({ nodes, edges, mode, matches }: GraphBottomBarProps): string {
-  let line = `${nodes} nodes · ${edges} edges`;
+  let line = `${counted(nodes, "node")} · ${counted(edges, "edge")}`;
   if (mode !== "browse") line += ` · ${mode}`;
-  if (matches > 0) line += ` · ${matches} matches`;
+  if (matches > 0) line += ` · ${counted(matches, "match", "matches")}`;
   return line;
 }
 

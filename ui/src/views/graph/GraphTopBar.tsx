@@ -1,5 +1,6 @@
 // The bar above the picture: the counts, or the search with its matches and
 // "Clear"; then the colour choice and zoom-to-fit.
+import { counted } from "../../foundation/data";
 import { useGraphStore, type GraphColorMode } from "../../foundation/stores/graphStore";
 import { COLOR_MODE_LABELS } from "../../graph/colors";
 
@@ -23,7 +24,7 @@ export function GraphTopBar({ nodes, edges, matches, onZoomToFit }: GraphTopBarP
         {searching ? (
           <>
             <span className="graph-search-line">
-              "{query}" — {matches} matches
+              "{query}" — {counted(matches, "match", "matches")}
             </span>
             <button type="button" className="graph-clear" onClick={() => useGraphStore.getState().clearSearch()}>
               Clear
@@ -31,7 +32,7 @@ export function GraphTopBar({ nodes, edges, matches, onZoomToFit }: GraphTopBarP
           </>
         ) : (
           <span className="graph-counts">
-            {nodes} nodes · {edges} connections
+            {counted(nodes, "node")} · {counted(edges, "connection")}
           </span>
         )}
       </div>

@@ -121,8 +121,8 @@ describe("the graph view", () => {
     render(<GraphView />);
     const given = graph().props.get("graphData");
     act(() => useGraphStore.setState({ mode: "search", searchQuery: "laser", filteredData: applySearchFilter(model, "laser") }));
-    expect(screen.getByText('"laser" — 1 matches')).toBeTruthy();
-    expect(screen.getByText("3 nodes · 2 edges · search · 1 matches")).toBeTruthy();
+    expect(screen.getByText('"laser" — 1 match')).toBeTruthy();
+    expect(screen.getByText("3 nodes · 2 edges · search · 1 match")).toBeTruthy();
     expect(graph().props.get("graphData")).toBe(given);
     expect(graph().count("graphData")).toBe(1);
     expect(graph().props.get("linkOpacity")).toBe(0.15);

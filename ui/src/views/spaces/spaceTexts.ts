@@ -179,4 +179,4 @@ export const LANDING_TEXTS = {
 };
 
 /** Singular or plural by the count: "1 finding", "2 findings". */
-export const counted = (n: number, one: string, many: string): string => `${n} ${n === 1 ? one : many}`;
+export { counted } from "../../foundation/data/conventions/counts";

@@ -1,5 +1,14 @@
 // The sync views' own sentences, kept together so the views and their tests
 // read the same words. Typographic apostrophes stand where the texts have them.
+import { isMachineMadeId } from "../../foundation/data";
+
+/** Said of a laptop whose name is only a machine-made id (some computers are named by one). */
+export const UNNAMED_LAPTOP = "Unnamed laptop";
+/** A laptop's name as a person reads it. */
+export const laptopName = (name: string | null | undefined): string => {
+  const trimmed = (name ?? "").trim();
+  return trimmed === "" || isMachineMadeId(trimmed) ? UNNAMED_LAPTOP : trimmed;
+};
 
 export const CHIP_TIP = "Sync of this space";
 export const OTHER_SPACE_DOT = "Another of your spaces needs your attention";
@@ -61,7 +70,7 @@ export const START_OVER_NOTE_PERSONAL =
 export const BUNDLE_LEAD = "Bundle: the same content in one zip file, for a laptop that cannot reach the repository";
 // An author left empty: what the sync's commits are signed with instead.
 export const authorNameFill = (machine?: string) =>
-  machine ? `Left empty, commits are signed “Zelt on ${machine}”.` : "Left empty, commits are signed with this laptop’s name.";
+  machine && laptopName(machine) !== UNNAMED_LAPTOP ? `Left empty, commits are signed “Zelt on ${machine}”.` : "Left empty, commits are signed with this laptop’s name.";
 export const AUTHOR_EMAIL_FILL = "Left empty, commits carry this laptop’s own sync address.";
 export const TURN_OFF_QUESTION =
   "Turn sync off and forget this repository? Your work stays on this laptop, and the repository keeps what was already sent.";

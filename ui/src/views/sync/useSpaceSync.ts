@@ -3,6 +3,7 @@
 import { useSpaceStore } from "../../foundation/stores/spaceStore";
 import { useSyncStore } from "../../foundation/stores/syncStore";
 import type { RepositoryStatus, SyncStatus } from "../../foundation/native";
+import { laptopName } from "./syncTexts";
 
 export interface SpaceSync {
   space: string;
@@ -31,10 +32,11 @@ export const needsAttention = (status: SyncStatus | null | undefined): boolean =
 /** The names of the other computers that write into the repository. */
 export function otherComputers(repository: RepositoryStatus | null): string[] {
   const me = repository?.machine?.id;
-  return (repository?.machines ?? []).filter((m) => m.id !== me).map((m) => m.name);
+  return (repository?.machines ?? []).filter((m) => m.id !== me).map((m) => laptopName(m.name));
 }
 
 /** A computer's name by its id, else the fallback. */
 export function computerName(repository: RepositoryStatus | null, id: string | null | undefined, fallback: string): string {
-  return (id && repository?.machines?.find((m) => m.id === id)?.name) || fallback;
+  const name = id ? repository?.machines?.find((m) => m.id === id)?.name : undefined;
+  return name ? laptopName(name) : fallback;
 }

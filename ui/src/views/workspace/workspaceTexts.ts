@@ -1,5 +1,7 @@
 // The Workspace section's texts; ‹ and › of the texts are straight double quotes here.
 
+import { counted } from "../../foundation/data";
+
 export const SECTION_TEXTS = {
   heading: "Workspace",
   newFile: { title: "New file", label: "New File", hint: "name (.md unless you add an extension)" },
@@ -56,7 +58,7 @@ export const REPAIR_TEXTS = {
   intro:
     "Finds files an earlier version of Zelt damaged when it saved them: a table run together into one line, links without their addresses, escaped task boxes or wiki links. A repair fixes only those spots and keeps everything else, including your edits since. The text before a repair stays in Versions.",
   looking: "Looking for markdown files",
-  checked: (done: number, total: number) => `Checked ${done} of ${total} files`,
+  checked: (done: number, total: number) => `Checked ${done} of ${counted(total, "file")}`,
   none: "No damaged markdown files found.",
   fixes: (phrases: string, when: string | null) => `Fixes ${phrases}${when ? `, from the version of ${when}` : ""}.`,
   showChanges: "Show changes",

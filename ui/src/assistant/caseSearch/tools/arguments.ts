@@ -17,4 +17,4 @@ export function countArg(value: unknown, range: CountRange): number {
   return Math.min(range.max, Math.max(range.min, Math.round(n)));
 }
 
-export const plural = (count: number, one: string, many: string): string => `${count} ${count === 1 ? one : many}`;
+export { counted as plural } from "../../../foundation/data/conventions/counts";

@@ -2,7 +2,7 @@
 // has been read in depth with the knowledge it has given so far.
 import { sql } from "kysely";
 
-import { bridgeDb } from "../../../foundation/data";
+import { bridgeDb, counted as plural } from "../../../foundation/data";
 import { readingStateText } from "../../../knowledge/index";
 
 export interface DocumentBlocks {
@@ -12,7 +12,6 @@ export interface DocumentBlocks {
   readingState: string;
 }
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 export async function documentBlocks(orgId: string): Promise<DocumentBlocks> {
   const [documents, counts] = await Promise.all([

@@ -10,6 +10,7 @@ export const SAVE_REPLY_FAILED = "Failed to save reply";
 export const RESPONSE_FAILED = "Failed to get response";
 export const TOOL_FAILED = "Failed to execute tool";
 export const EDIT_FAILED = "Failed to edit message";
+export const RETRY_FAILED = "The question was not asked again: what its failed answer left could not be cleared. Try Retry once more, or edit the question.";
 export const DELETE_FAILED = "Failed to delete session";
 export const RENAME_FAILED = "Failed to rename session";
 export const STILL_STOPPING = "The current response is still stopping — try again in a moment.";

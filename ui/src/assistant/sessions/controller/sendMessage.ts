@@ -3,6 +3,7 @@
 // `runTurn` is shared with the turn that follows an approved card.
 import { newId, nowIso } from "../../../foundation/data";
 import { errorText } from "../../../foundation/native";
+import { useChatInputStore } from "../../../foundation/stores/chatInputStore";
 import { useInvestigationStore } from "../../../foundation/stores/investigationStore";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { currentProviderKind, cancelModelRequest } from "../../../model";
@@ -34,6 +35,7 @@ import {
   WAITING_FOR_CONDENSATION,
 } from "./chatTexts";
 import { FrameBatcher } from "./frameBatcher";
+import { questionFailureOf, UNANSWERED } from "./questionFailures";
 import { TurnRecord } from "./turnRecord";
 import { TurnSaver } from "./turnSaver";
 
@@ -94,6 +96,9 @@ export async function sendMessage(c: ChatController, text: string, mentions: rea
       messages: s.messages.filter((m) => m.id !== user.id),
       pendingAttachments: [...attachments, ...s.pendingAttachments],
     }));
+    // The words typed go back where they were typed, unless something new is there already.
+    const composer = useChatInputStore.getState();
+    if (composer.input.trim() === "") composer.setInput(text);
     c.busy = false;
     c.set({ isLoading: false });
     return;
@@ -115,7 +120,7 @@ export async function sendMessage(c: ChatController, text: string, mentions: rea
     return;
   }
   const base = c.isCurrent(sessionId) ? c.getState().messages : [user];
-  await runTurn(c, { sessionId, userId, spaceId, text, base, mentions, attachments, failure: RESPONSE_FAILED, firstExchange, generation });
+  await runTurn(c, { sessionId, userId, spaceId, text, base, mentions, attachments, failure: RESPONSE_FAILED, firstExchange, generation, questionId: user.id });
 }
 
 export interface TurnPlan {
@@ -132,6 +137,8 @@ export interface TurnPlan {
   failure: string;
   firstExchange: boolean;
   generation: number;
+  /** The shown question the turn answers; a failure marks it instead of the footer. Absent for a system note. */
+  questionId?: string;
 }
 
 /** Steps 6 to 11 of a send: the turn and what follows it. The caller has set `busy`. */
@@ -195,7 +202,11 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
   } catch (e) {
     frames.flush();
     await saver.finish(record.bubbles(), null);
-    if (e instanceof ContextFullError) void recoverFromFullContext(c, sessionId, plan.generation);
+    if (e instanceof ContextFullError) {
+      // The notice says what happens; the question waits, marked, to be asked again.
+      if (plan.questionId) markQuestion(c, sessionId, plan.questionId, UNANSWERED);
+      void recoverFromFullContext(c, sessionId, plan.generation);
+    } else if (plan.questionId) markQuestion(c, sessionId, plan.questionId, questionFailureOf(e, plan.failure, plan.mentions));
     else c.setIfCurrent(sessionId, { error: failureText(e, plan.failure) });
   } finally {
     release();
@@ -203,6 +214,11 @@ export async function runTurn(c: ChatController, plan: TurnPlan): Promise<void> 
     c.busy = false;
     c.set({ isLoading: false });
   }
+}
+
+/** The question stays in the conversation with the reason it was not answered. */
+function markQuestion(c: ChatController, sessionId: string, questionId: string, failure: ChatMessage["failure"]): void {
+  c.setIfCurrent(sessionId, (s) => ({ messages: s.messages.map((m) => (m.id === questionId ? { ...m, failure } : m)) }));
 }
 
 async function finishTurn(c: ChatController, plan: TurnPlan, record: TurnRecord, saver: TurnSaver, result: ChatTurnResult): Promise<void> {

@@ -7,6 +7,7 @@ import { errorText } from "../../../foundation/native";
 import { PAGE_EVENTS, sendPageEvent } from "../../../foundation/shell/page/pageEvents";
 import { chatLog } from "../../chat/chatLog";
 import { turnModel } from "../../chat/rounds/turnModel";
+import { sessionAnswering } from "../../chat/turns";
 import type { ChatMessage, ModelMode } from "../../chat/turnTypes";
 import { attachmentsByMessage } from "../attachments/attachmentRows";
 import { readSummary } from "../condense/summaryRows";
@@ -17,6 +18,7 @@ import { discardAttachment, discardPendingAttachments } from "./attachmentOps";
 import type { ChatController } from "./ChatController";
 import { visitState } from "./chatState";
 import { DELETE_FAILED, ingestSettledText, PREVIOUS_STILL_STOPPING, RENAME_FAILED, STILL_STOPPING } from "./chatTexts";
+import { markUnanswered } from "./questionFailures";
 import { rememberedSession } from "./rememberedSessions";
 
 const STOP_CHECKS = 40;
@@ -29,10 +31,11 @@ async function openSession(c: ChatController, sessionId: string): Promise<void> 
     return;
   }
   const [messages, attachments, summary] = await Promise.all([loadSessionMessages(sessionId), attachmentsByMessage(sessionId), readSummary(sessionId)]);
-  const shown: ChatMessage[] = messages.map(({ model: _model, ...m }) => {
+  const read: ChatMessage[] = messages.map(({ model: _model, ...m }) => {
     const own = m.role === "user" ? attachments.get(m.id) : undefined;
     return own ? { ...m, attachments: own } : m;
   });
+  const shown = markUnanswered(read, sessionAnswering(sessionId));
   c.set({
     ...visitState(sessionId),
     messages: shown,

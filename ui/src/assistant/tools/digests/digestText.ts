@@ -48,9 +48,7 @@ export function firstText(record: Record<string, unknown>, ...keys: string[]): s
 }
 
 /** "1 case" / "2 cases". */
-export function counted(count: number, singular: string, plural = `${singular}s`): string {
-  return `${count} ${count === 1 ? singular : plural}`;
-}
+export { counted } from "../../../foundation/data/conventions/counts";
 
 /** "p.3" or "p.3-5" from a first and last page, or empty without a first page. */
 export function pageRange(first: unknown, last: unknown): string {

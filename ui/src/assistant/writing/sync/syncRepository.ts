@@ -1,6 +1,7 @@
 // sync_repository: the space's repository as the assistant sees it: its
 // status, what a sync would take and send, and a fetch, pull, push or sync,
 // through the same sync functions as the sync views, whose state it refreshes.
+import { counted as plural } from "../../../foundation/data";
 import type { RepositoryStatus, SyncChanges, SyncMode, SyncRunReport } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useSyncStore } from "../../../foundation/stores/syncStore";
@@ -34,7 +35,6 @@ export const RELOAD_NOTE = "Views already open may still show the old data until
 const actionOf = (args: ToolArguments): string => textArgument(args.action) || "sync";
 const isCurrent = (space: string) => useSpaceStore.getState().orgId === space;
 
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 function statusAnswer(status: RepositoryStatus, repository: string): ToolResult {
   const config = status.config!;

@@ -1,29 +1,13 @@
 // Relative times as the spaces and sync views show them: {ago}, and the
 // member list's own form for the time of its last refresh. Stored times are
 // read in either of their two forms.
-import { parseTimestamp } from "./time";
+import { formatDateTime, instantOf, type Moment } from "./dates";
+
+export { formatDateTime } from "./dates";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;
 const DAY = 24 * HOUR;
-
-const DATE_TIME = new Intl.DateTimeFormat(undefined, {
-  day: "numeric",
-  month: "short",
-  year: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-});
-
-type Moment = string | Date | null | undefined;
-
-const instantOf = (time: Moment): Date | null => (time instanceof Date ? time : parseTimestamp(time));
-
-/** The local date and time with day, short month, year, hours and minutes; "" for a time that does not read. */
-export function formatDateTime(time: Moment): string {
-  const at = instantOf(time);
-  return at ? DATE_TIME.format(at) : "";
-}
 
 /**
  * {ago}: "just now" under a minute, "{n} min ago" under an hour, "{n} h ago"
@@ -37,7 +21,7 @@ export function formatAgo(time: Moment, now: number = Date.now()): string {
   if (elapsed < MINUTE) return "just now";
   if (elapsed < HOUR) return `${Math.floor(elapsed / MINUTE)} min ago`;
   if (elapsed < DAY) return `${Math.floor(elapsed / HOUR)} h ago`;
-  return DATE_TIME.format(at);
+  return formatDateTime(at);
 }
 
 /** The member list's form: minutes under an hour, hours under 48, else days, each rounded. */

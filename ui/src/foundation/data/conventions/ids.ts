@@ -23,3 +23,11 @@ export const newDocumentId = (): string => timedId("doc");
 
 /** A workspace note copied into the knowledge base. */
 export const newNoteId = (): string => timedId("note");
+
+/**
+ * Whether a name is a machine-made id rather than a name a person gave: a
+ * UUID, or a long run of hexadecimal digits (a container's host name). Views
+ * show such a thing by what it is, never as its name.
+ */
+export const isMachineMadeId = (text: string): boolean =>
+  /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i.test(text.trim()) || /^(?=.*\d)[0-9a-f]{12,}$/i.test(text.trim());

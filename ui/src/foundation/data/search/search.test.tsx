@@ -15,32 +15,41 @@ import { fuseByRank, type KnowledgeHit } from "./fusion";
 import { searchKnowledge } from "./searchKnowledge";
 import { looksLikeCode, useKnowledgeSearch } from "./useKnowledgeSearch";
 
-const hit = (id: string, source: "fts" | "vector", node_type = "fact"): KnowledgeHit => ({
+const hit = (id: string, source: "fts" | "vector", score: number): KnowledgeHit => ({
   id,
   title: id,
   content: "",
-  node_type,
+  node_type: "fact",
   document_id: null,
   ontology_node_id: null,
   source_section: null,
-  score: 0.5,
+  score,
   source,
 });
-const list = (ids: string, source: "fts" | "vector") => (ids ? ids.split(",").map((id) => hit(id, source)) : []);
+// "a:0.9,b:0.5": the hits in order with their relevance in that search.
+const list = (hits: string, source: "fts" | "vector") =>
+  hits ? hits.split(",").map((h) => hit(h.split(":")[0], source, Number(h.split(":")[1]))) : [];
 
-describe("reciprocal-rank fusion", () => {
+describe("fusing the two searches", () => {
   it.each([
-    ["a,b", "", [["a", 60 / 61, "fts"], ["b", 60 / 62, "fts"]]],
-    ["", "a,b", [["a", 60 / 61, "vector"], ["b", 60 / 62, "vector"]]],
-    ["a", "a", [["a", 1, "both"]]],
-    ["a,b", "b,c", [["b", 1, "both"], ["a", 60 / 61, "fts"], ["c", 60 / 62, "vector"]]],
-    ["a,b,c", "c", [["c", 1, "both"], ["a", 60 / 61, "fts"], ["b", 60 / 62, "fts"]]],
-    ["x,y,z,a", "q,r,s,t,a", [["a", Math.min(1, 60 / 64 + 60 / 65), "both"], ["x", 60 / 61, "fts"], ["q", 60 / 61, "vector"], ["y", 60 / 62, "fts"], ["r", 60 / 62, "vector"], ["z", 60 / 63, "fts"], ["s", 60 / 63, "vector"], ["t", 60 / 64, "vector"]]],
-  ])("fts [%s] with vector [%s]", (fts, vector, expected) => {
+    ["a:1,b:0.4", "", [["a", 1, "fts"], ["b", 0.4, "fts"]]],
+    ["", "a:0.7,b:0.6", [["a", 0.7, "vector"], ["b", 0.6, "vector"]]],
+    ["a:1", "a:0.6", [["a", 1, "both"]]],
+    ["a:1,b:0.5", "b:0.8,c:0.7", [["b", 0.8, "both"], ["a", 1, "fts"], ["c", 0.7, "vector"]]],
+    ["a:1,b:0.9,c:0.8", "c:0.9", [["c", 0.9, "both"], ["a", 1, "fts"], ["b", 0.9, "fts"]]],
+    // Two hits that match alike read alike, whatever their places.
+    ["a:1,b:1", "", [["a", 1, "fts"], ["b", 1, "fts"]]],
+  ])("full text [%s] with meaning [%s]", (fts, vector, expected) => {
     const fused = fuseByRank(list(fts, "fts"), list(vector, "vector"));
-    expect(fused.map((h) => [h.id, h.score, h.source])).toEqual(
-      expected.map(([id, score, source]) => [id, expect.closeTo(score as number, 12), source]),
-    );
+    expect(fused.map((h) => [h.id, h.score, h.source])).toEqual(expected);
+  });
+
+  it("gives a hit the same score with and without the meaning search", () => {
+    const words = list("pump:1,seal:0.6", "fts");
+    const alone = fuseByRank(words, []);
+    const withMeaning = fuseByRank(words, list("other:0.5,seal:0.4", "vector"));
+    for (const id of ["pump", "seal"])
+      expect(withMeaning.find((h) => h.id === id)!.score).toBe(alone.find((h) => h.id === id)!.score);
   });
 });
 

@@ -13,7 +13,7 @@ import { forwardConsoleToLog } from "./consoleToLog";
 import { scheduleBootEmbeddingCatchup } from "./embeddingCatchup";
 import { setReadingSettleHook } from "./readingSettle";
 import { loadRunningVersion } from "./runningVersion";
-import { markFirstFrame } from "./startMarks";
+import { markBoot, markBooted, markFirstFrame } from "./startMarks";
 import { readingStart, toolRegistrations, updateChecks } from "./startHooks";
 
 export const UPDATE_CHECK_DELAY_MS = 8000;
@@ -35,6 +35,7 @@ export function startUpdateChecks(): void {
 
 /** The window's content is the caller's (the top of the front end), so the start stays below every feature. */
 export function boot(root: HTMLElement, App: ComponentType): void {
+  markBoot();
   for (const register of toolRegistrations.list()) register();
   void loadRunningVersion();
   scheduleBootEmbeddingCatchup();
@@ -50,5 +51,6 @@ export function boot(root: HTMLElement, App: ComponentType): void {
       <App />
     </StrictMode>,
   );
+  markBooted();
   markFirstFrame();
 }

@@ -8,8 +8,20 @@ import type { QueryClient } from "@tanstack/react-query";
 
 const FIRST_FRAME = "zelt-first-frame";
 const START_PAGE = "zelt-start-page";
+const BOOT = "zelt-boot";
+const BOOTED = "zelt-booted";
 
 const afterNextPaint = (then: () => void) => requestAnimationFrame(() => setTimeout(then, 0));
+
+/** Notes that the main script's modules are all run and its start begins. */
+export function markBoot(): void {
+  performance.mark(BOOT);
+}
+
+/** Notes that the start has handed the window's content to React. */
+export function markBooted(): void {
+  performance.mark(BOOTED);
+}
 
 /** Notes the first frame the page draws (called once the root is rendered). */
 export function markFirstFrame(): void {
@@ -29,6 +41,8 @@ function report(): void {
     JSON.stringify({
       navigation: Math.round(performance.timeOrigin),
       pageLoaded: at(navigation?.responseEnd),
+      boot: epochOf(BOOT),
+      booted: epochOf(BOOTED),
       scriptsRun: at(navigation?.domContentLoadedEventStart),
       firstFrame: epochOf(FIRST_FRAME),
       startPage: epochOf(START_PAGE),

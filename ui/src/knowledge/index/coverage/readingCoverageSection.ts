@@ -6,6 +6,11 @@ import { isReadInFull, mergedReadRanges, readingStateText, type PageRange, type 
 export const COVERAGE_HEADING = "### Reading coverage";
 export const COVERAGE_LEAD =
   "From the reading record, page by page (kept by Zelt, not by the index). Pages not read in depth can still be read on demand with read_document_region.";
+/** The same lead as a person reads it in the System Index: the assistant's tool and the index's bookkeeping left out. */
+export const COVERAGE_LEAD_FOR_PEOPLE = "From the reading record, page by page. Pages not read in depth are read when a question needs them.";
+
+/** An overview as the System Index view shows it: the coverage block's lead in a person's words. */
+export const coverageForPeople = (markdown: string): string => markdown.replace(COVERAGE_LEAD, COVERAGE_LEAD_FOR_PEOPLE);
 
 export interface CoverageSectionEntry {
   title: string;

@@ -1,6 +1,8 @@
 // How far a document has been read, from its reading record: the pages read
 // in depth (the read ranges merged) and the words that say it.
 
+import { counted } from "../../../foundation/data";
+
 export type PageRange = readonly [number, number];
 
 export interface ReadingRecord {
@@ -41,13 +43,12 @@ export function pagesReadInDepth(record: ReadingRecord): number {
 
 export const isReadInFull = (record: ReadingRecord): boolean => (record.pageCount ?? 0) > 0 && pagesReadInDepth(record) >= (record.pageCount ?? 0);
 
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "s"}`;
 
 export function readingStateText(record: ReadingRecord): string {
   const n = record.pageCount ?? 0;
   const read = pagesReadInDepth(record);
-  if (n > 0 && read >= n) return `read in full (${plural(n, "page")})`;
-  if (read > 0) return n > 0 ? `${read} of ${n} pages read in depth` : `${read} pages read in depth`;
+  if (n > 0 && read >= n) return `read in full (${counted(n, "page")})`;
+  if (read > 0) return n > 0 ? `${read} of ${n} pages read in depth` : `${counted(read, "page")} read in depth`;
   const state = record.extractionState ?? "none";
   return state !== "none" && state !== "" ? "skimmed for its structure, not read in depth yet" : "not read yet";
 }

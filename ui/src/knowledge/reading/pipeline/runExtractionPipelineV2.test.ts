@@ -61,8 +61,8 @@ describe("runExtractionPipelineV2", () => {
     expect(questions[0]).toMatchObject({ question: "Which pump oil is used?", options: ["A", "B"] });
     // Twelve pages allow three open questions on the machine: the model's one, then two of its missing contract fields.
     expect(questions.slice(1).map((q: any) => [q.origin, q.question]).sort()).toEqual([
-      ["contract_gap", "The documents describe Backing pump but not its function. Do you know?"],
-      ["contract_gap", "The documents describe Turbo pump but not its function. Do you know?"],
+      ["contract_gap", "The documents describe \"Backing pump\" but not its function. Do you know?"],
+      ["contract_gap", "The documents describe \"Turbo pump\" but not its function. Do you know?"],
     ]);
     expect(result.clarifyQuestions).toHaveLength(3);
     const job = bench.job("manual");

@@ -2,7 +2,7 @@
 // the skim (or a cached one), its synthesis into a structure map and
 // questions, the machine it belongs to (waiting for the user when that is
 // unclear), the deep reads, and everything that connects the new knowledge.
-import { bridgeDb, inSpace } from "../../../foundation/data";
+import { bridgeDb, counted, inSpace } from "../../../foundation/data";
 import { docReadUnits, fileHash } from "../../../foundation/native";
 import { ensureEmbeddings } from "../../../foundation/shell/start/embeddingCatchup";
 import { serializeByKey } from "../../../foundation/async/serializeByKey";
@@ -28,7 +28,7 @@ import { isGapSection, mergeSkimSections, planDeepReadSections } from "./section
 import { parseSkimCache, skimDocument, type MergedSkim } from "./skim";
 import { synthesizeSkim } from "./synthesis";
 import type { ClarifyQuestion, DocUnits, ExtractionResult, PipelineCallbacks, ResultQuestion, SkimSection, StructureMap } from "./types";
-import { newId } from "../../../foundation/data";
+import { newId, nounFor } from "../../../foundation/data";
 
 const WORKERS = 3;
 const CONSOLIDATION_RUNS = 10;
@@ -47,7 +47,6 @@ export interface ExtractionRun extends PipelineCallbacks {
 }
 
 const log = (message: string, e?: unknown) => console.warn(`[extractionV2] ${message}`, e ?? "");
-const plural = (n: number, word: string) => `${n} ${word}${n === 1 ? "" : "s"}`;
 const objectOr = (v: unknown): Record<string, unknown> => (v && typeof v === "object" && !Array.isArray(v) ? (v as Record<string, unknown>) : {});
 const texts = (v: unknown): string[] => (Array.isArray(v) ? v.map(textOf).filter((t) => t !== "") : []);
 
@@ -84,11 +83,11 @@ async function ensureSpine(orgId: string, key: string, text: string): Promise<vo
 
 function enrichmentStep(e: EnrichmentCounts): string | null {
   if (e.fieldsFilled === 0 && e.linksAdded === 0 && e.evidenceNotes === 0) return null;
-  let text = `Enriched existing knowledge: ${e.fieldsFilled} fields filled, ${e.linksAdded} links`;
-  if (e.conflicts > 0) text += `, ${plural(e.conflicts, "conflict")} flagged`;
+  let text = `Enriched existing knowledge: ${counted(e.fieldsFilled, "field")} filled, ${counted(e.linksAdded, "link")}`;
+  if (e.conflicts > 0) text += `, ${counted(e.conflicts, "conflict")} flagged`;
   const contradicted = e.statements.filter((s) => s.verdict === "contradicts").length;
   if (contradicted > 0)
-    text += `; ${plural(contradicted, "expert statement")} ${contradicted === 1 ? "is" : "are"} contradicted, for you to decide in Settings, Knowledge quality`;
+    text += `; ${counted(contradicted, "expert statement")} ${contradicted === 1 ? "is" : "are"} contradicted, for you to decide in Settings, Knowledge quality`;
   return text;
 }
 
@@ -242,7 +241,7 @@ export async function runExtractionPipelineV2(run: ExtractionRun): Promise<Extra
               // Merged and gap sections may overlap, so the count stops at the page count.
               done = Math.min(pageCount, done + (last - first + 1));
               void ranges.add(first, last);
-              await job.step(`Reading in depth: ${done}/${pageCount} pages`, 62 + Math.round((done / Math.max(1, pageCount)) * 28));
+              await job.step(`Reading in depth: ${done}/${pageCount} ${nounFor(pageCount, "page")}`, 62 + Math.round((done / Math.max(1, pageCount)) * 28));
             },
           });
           nodesAdded += r.nodesAdded;
@@ -253,7 +252,7 @@ export async function runExtractionPipelineV2(run: ExtractionRun): Promise<Extra
           const reason = failureText(e);
           failed.push({ title: section.title, reason });
           await job.step(
-            `Could not save: ${plural(failed.length, "section")} so far, last "${section.title.slice(0, 60)}" (${reason.slice(0, 140)})`,
+            `Could not save: ${counted(failed.length, "section")} so far, last "${section.title.slice(0, 60)}" (${reason.slice(0, 140)})`,
             62 + Math.round((done / Math.max(1, pageCount)) * 28),
           );
         }
@@ -267,7 +266,7 @@ export async function runExtractionPipelineV2(run: ExtractionRun): Promise<Extra
     if (enriched) await job.step(enriched, 91);
     if (nodesAdded === 0 && failed.length > 0 && failed.length >= readTitles.length) {
       const first = failed[0];
-      throw new Error(`Nothing could be saved from ${plural(failed.length, "section")} (first: "${first.title}": ${first.reason})`);
+      throw new Error(`Nothing could be saved from ${counted(failed.length, "section")} (first: "${first.title}": ${first.reason})`);
     }
 
     // 12. Links, the System Index, the digest.

@@ -1,6 +1,7 @@
 // The skim: the units cut into windows, each window read for its structure by
 // the fast model (split when the model says it is too much), and the windows'
 // answers merged into one skim that is kept as the document's skim cache.
+import { nounFor } from "../../../foundation/data";
 import { callSkimWindow, type ReadingImage, type ReadingUnit } from "../calls";
 import { isTooLarge } from "./docKind";
 import { renderImages } from "./pageImages";
@@ -152,7 +153,7 @@ export async function skimDocument(run: SkimRun): Promise<MergedSkim> {
   const skim = emptySkim();
   for (let i = 0; i < plan.windows.length; i++) {
     const read = Math.min((i + 1) * plan.unitsPerWindow, total);
-    await run.onStep(`Reading structure (${read}/${total} ${run.unitKind}s)`, 5 + Math.round((i / plan.windows.length) * 45));
+    await run.onStep(`Reading structure (${read}/${total} ${nounFor(total, run.unitKind)})`, 5 + Math.round((i / plan.windows.length) * 45));
     await readWindow(run, plan.windows[i], plan.imagesPerWindow, 0, skim);
   }
   return skim;

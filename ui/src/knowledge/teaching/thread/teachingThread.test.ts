@@ -145,8 +145,8 @@ describe("the recite-back", () => {
       "- Pump speed (confidence 60%). Tell me if this is off.",
       "- Gate valve (confidence 70%). Tell me if this is off.",
       "If you have a minute, the most load-bearing gaps:",
-      "- The documents describe E-417 but not the symptom it shows. Do you know?",
-      "- The documents describe E-417 but not its remedy. Do you know?",
+      "- The documents describe \"E-417\" but not the symptom it shows. Do you know?",
+      "- The documents describe \"E-417\" but not its remedy. Do you know?",
     ]);
   });
 

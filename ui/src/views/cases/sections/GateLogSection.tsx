@@ -1,14 +1,14 @@
 // The searches the retrieval gate let through while the case had no current
 // mechanism map, each with its kind, tool, query and time.
 import type { GateLogEntry } from "../../../assistant/retrieval/gateLog";
-import { localTimeText } from "../caseDates";
+import { formatDateTime } from "../../../foundation/data";
 import { gateKindWord, gateToolWord, SECTION_TEXTS } from "../caseTexts";
 import { CaseSection } from "./parts";
 
 /** "{tool word}{ for "{query}"}, {local time}" */
 export function gateEntryLine(entry: GateLogEntry): string {
   const query = entry.query ? ` for "${entry.query}"` : "";
-  const time = localTimeText(entry.at);
+  const time = formatDateTime(entry.at);
   return `${gateToolWord(entry.tool)}${query}${time ? `, ${time}` : ""}`;
 }
 

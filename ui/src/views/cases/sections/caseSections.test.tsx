@@ -113,7 +113,7 @@ describe("the evidence grid", () => {
     ]);
     expect(grid.getByText("supports, strong").className).toContain("supports strong");
     expect(grid.getByText("F3").closest("th")!.title).toBe("Encoder cleaned last month [PM record]");
-    expect(screen.getByText("2 finding(s) not linked to any hypothesis.")).toBeTruthy();
+    expect(screen.getByText("2 findings not linked to any hypothesis.")).toBeTruthy();
   });
 
   it("says what it will show while nothing is linked", async () => {

@@ -1,11 +1,11 @@
 // Where the case stands: open or resolved with its outcome, who started it
 // and when; and for a fix that held, the offer to show a colleague how.
 import type { Investigation } from "../../../assistant/cases";
-import { dateText } from "../caseDates";
+import { formatDate } from "../../../foundation/data";
 import { STATUS_TEXTS } from "../caseTexts";
 
 export function CaseStatusLine({ c, starter }: { c: Investigation; starter: string | null }) {
-  const date = dateText(c.createdAt);
+  const date = formatDate(c.createdAt);
   const state = c.status === "active" ? STATUS_TEXTS.open : STATUS_TEXTS.resolved(c.outcome);
   return (
     <p className="case-status">

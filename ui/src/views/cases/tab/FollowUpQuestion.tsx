@@ -3,7 +3,7 @@ import { toast } from "sonner";
 
 import { recordFixHeld, type Investigation } from "../../../assistant/cases";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
-import { dateText } from "../caseDates";
+import { formatDate } from "../../../foundation/data";
 import { FOLLOW_UP_TEXTS } from "../caseTexts";
 import { useCaseEdit } from "./editGuard";
 
@@ -14,8 +14,8 @@ export function FollowUpQuestion({ c }: { c: Investigation }) {
     if ((await edit(() => recordFixHeld(c.id, held, user))) && held === "no") toast(FOLLOW_UP_TEXTS.didNotHold);
   };
   return (
-    <div className="case-banner question" role="group" aria-label={FOLLOW_UP_TEXTS.question(dateText(c.concludedAt))}>
-      <span>{FOLLOW_UP_TEXTS.question(dateText(c.concludedAt))}</span>
+    <div className="case-banner question" role="group" aria-label={FOLLOW_UP_TEXTS.question(formatDate(c.concludedAt) || null)}>
+      <span>{FOLLOW_UP_TEXTS.question(formatDate(c.concludedAt) || null)}</span>
       <span className="case-banner-actions">
         {FOLLOW_UP_TEXTS.answers.map((a) => (
           <button key={a.answer} className="case-button" onClick={() => void answer(a.answer)}>

@@ -4,7 +4,7 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 
 import type { SessionListEntry } from "../../../assistant/sessions";
-import { parseTimestamp } from "../../../foundation/data";
+import { formatDateTime } from "../../../foundation/data";
 import { hasModalLayer } from "../../common/modalLayers";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { PencilIcon, TrashIcon } from "../chatIcons";
@@ -28,10 +28,7 @@ export interface SessionListProps {
   onClose: () => void;
 }
 
-function createdText(createdAt: string): string {
-  const at = parseTimestamp(createdAt);
-  return at ? at.toLocaleString([], { day: "numeric", month: "short", hour: "2-digit", minute: "2-digit" }) : "";
-}
+const createdText = (createdAt: string): string => formatDateTime(createdAt);
 
 function RenameField({ title, onDone }: { title: string; onDone: (title: string | null) => void }) {
   const [draft, setDraft] = useState(title);

@@ -24,11 +24,12 @@ export interface MessageListProps {
   condensedUpTo: string | null;
   busy: boolean;
   onEdit: (messageId: string, text: string) => void;
+  onRetry: (messageId: string) => void;
   onConfirm: (message: ChatMessage, allow: boolean) => Promise<void>;
   onCancel: (message: ChatMessage) => Promise<void>;
 }
 
-function Row({ row, props }: { row: ChatRow; props: MessageListProps }) {
+function Row({ row, props, lastQuestion }: { row: ChatRow; props: MessageListProps; lastQuestion: string | null }) {
   if (row.kind === "condensed")
     return (
       <div className="chat-condensed" role="separator">
@@ -36,7 +37,8 @@ function Row({ row, props }: { row: ChatRow; props: MessageListProps }) {
       </div>
     );
   const m = row.message;
-  if (m.role === "user") return <UserBubble message={m} busy={props.busy} onEdit={props.onEdit} />;
+  if (m.role === "user")
+    return <UserBubble message={m} busy={props.busy} onEdit={props.onEdit} last={m.id === lastQuestion} onRetry={props.onRetry} />;
   if (m.role === "tool_result") return <ToolMessage message={m} busy={props.busy} onConfirm={props.onConfirm} onCancel={props.onCancel} />;
   if (m.isThinking) return <ReasoningFold message={m} />;
   return <AssistantMessage message={m} />;
@@ -44,6 +46,7 @@ function Row({ row, props }: { row: ChatRow; props: MessageListProps }) {
 
 export function MessageList(props: MessageListProps) {
   const rows = chatRows(props.messages, props.condensedUpTo);
+  const lastQuestion = [...props.messages].reverse().find((m) => m.role === "user")?.id ?? null;
   const list = useRef<VirtuosoHandle>(null);
   // Following is the user's choice: it ends when they scroll up and starts
   // again when they come back within the threshold (or jump).
@@ -126,7 +129,7 @@ export function MessageList(props: MessageListProps) {
         scrollerRef={setScroller}
         increaseViewportBy={{ top: 600, bottom: 300 }}
         components={{ Footer: ListFoot }}
-        itemContent={(_, row) => <Row row={row} props={props} />}
+        itemContent={(_, row) => <Row row={row} props={props} lastQuestion={lastQuestion} />}
       />
       {!following && rows.length > 0 && (
         <button

@@ -9,15 +9,19 @@ import { EDIT_MESSAGE, WAIT_FOR_RESPONSE } from "../chatTexts";
 import { sizeText } from "../composer/attachments/sizeText";
 import { withMentionHighlights } from "./mentionHighlights";
 import { MessageEditor } from "./MessageEditor";
+import { QuestionFailure } from "./QuestionFailure";
 
 export interface UserBubbleProps {
   message: ChatMessage;
   /** A response is running: editing waits. */
   busy: boolean;
   onEdit: (messageId: string, text: string) => void;
+  /** It is the conversation's last question: one that was not answered can be asked again. */
+  last: boolean;
+  onRetry: (messageId: string) => void;
 }
 
-export function UserBubble({ message, busy, onEdit }: UserBubbleProps) {
+export function UserBubble({ message, busy, onEdit, last, onRetry }: UserBubbleProps) {
   const [editing, setEditing] = useState(false);
   const attachments = attachmentsOf(message);
   if (editing)
@@ -46,19 +50,22 @@ export function UserBubble({ message, busy, onEdit }: UserBubbleProps) {
       >
         <PencilIcon />
       </button>
-      <div className="chat-bubble">
-        {attachments.length > 0 && (
-          <div className="chat-bubble-attachments">
-            {attachments.map((a) => (
-              <span key={a.id} className="chat-chip attachment">
-                <FileIcon />
-                <span className="chat-chip-label">{a.filename}</span>
-                <span className="chat-chip-meta">{sizeText(a.sizeBytes)}</span>
-              </span>
-            ))}
-          </div>
-        )}
-        <div className="chat-bubble-text">{withMentionHighlights(message.content, message.mentionTitles)}</div>
+      <div className={message.failure ? "chat-question failed" : "chat-question"}>
+        <div className="chat-bubble">
+          {attachments.length > 0 && (
+            <div className="chat-bubble-attachments">
+              {attachments.map((a) => (
+                <span key={a.id} className="chat-chip attachment">
+                  <FileIcon />
+                  <span className="chat-chip-label">{a.filename}</span>
+                  <span className="chat-chip-meta">{sizeText(a.sizeBytes)}</span>
+                </span>
+              ))}
+            </div>
+          )}
+          <div className="chat-bubble-text">{withMentionHighlights(message.content, message.mentionTitles)}</div>
+        </div>
+        {message.failure && <QuestionFailure failure={message.failure} retryable={last} busy={busy} onRetry={() => onRetry(message.id)} />}
       </div>
     </div>
   );

@@ -1,6 +1,7 @@
 // What the message views read of a message's loosely typed members: the
 // citations of an answer, read tolerantly since they come from storage and
 // other computers; and a message's time.
+import { formatDateTime, formatTime, parseTimestamp } from "../../../foundation/data";
 
 export interface ShownCitation {
   /** The cited node, when the citation names one. */
@@ -27,8 +28,9 @@ export function shownCitations(citations: readonly unknown[] | undefined): Shown
   return shown;
 }
 
-/** The time of a message as "14:05". */
-export function messageTime(timestamp: string): string {
-  const at = new Date(timestamp);
-  return Number.isNaN(at.getTime()) ? "" : at.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit" });
+/** The time of a message in the user's clock: "2:05 PM", "14:05"; with its day when it is not today's. */
+export function messageTime(timestamp: string, now: Date = new Date()): string {
+  const at = parseTimestamp(timestamp);
+  if (!at) return "";
+  return at.toDateString() === now.toDateString() ? formatTime(at) : formatDateTime(at);
 }

@@ -4,6 +4,7 @@
 import { act, fireEvent, screen } from "@testing-library/react";
 import { beforeEach, describe, expect, it } from "vitest";
 
+import { useSettingsStore } from "../../../foundation/stores/settingsStore";
 import { fakeChat, installQuietBridge, message, renderChat, showList } from "../testing/fakeChat";
 
 beforeEach(() => {
@@ -58,6 +59,27 @@ describe("the user's message", () => {
     expect(composer.placeholder).toBe("Generating…");
     fireEvent.click(screen.getByRole("button", { name: "Stop generating" }));
     expect(chat.stopStreaming).toHaveBeenCalled();
+  });
+
+  it("that was not answered says why under it, with Retry on the last question and the way to the AI settings", async () => {
+    const reason = "Zelt could not reach 127.0.0.1:11434. Is the model's server running, and is the address right?";
+    const earlier = message("user", "Is the chiller on?", { failure: { text: "", modelSettings: false } });
+    const last = message("user", "What limits the bearing?", { failure: { text: reason, modelSettings: true } });
+    const chat = fakeChat({ messages: [earlier, message("assistant", "Yes."), last] });
+    const view = renderChat(chat);
+    await showList(view.container, chat.messages.length);
+
+    const marks = [...view.container.querySelectorAll(".chat-question-failed")];
+    expect(marks.map((m) => m.querySelector(".chat-question-failed-text")!.textContent)).toEqual([
+      "Not answered. Edit it to ask it again.",
+      `Not answered. ${reason}`,
+    ]);
+    expect(screen.getAllByRole("button", { name: "Retry" })).toHaveLength(1);
+    fireEvent.click(screen.getByRole("button", { name: "Retry" }));
+    expect(chat.retryQuestion).toHaveBeenCalledWith(last.id);
+    fireEvent.click(screen.getByRole("button", { name: "Open AI settings" }));
+    expect(useSettingsStore.getState().settingsOpen).toBe(true);
+    expect(useSettingsStore.getState().settingsCategory).toBe("ai");
   });
 });
 

@@ -48,6 +48,7 @@ export function fakeChat(overrides: Partial<UseChat> = {}): UseChat {
     sessionRecap: null,
     dismissRecap: done(),
     editAndResend: done(),
+    retryQuestion: done(),
     deleteSession: done(),
     renameSession: done(),
     ...overrides,

@@ -8,8 +8,8 @@ import { pagesReadInDepth } from "../../../knowledge/index/coverage/readingState
 import { documentSubject } from "../../../knowledge/index/machineNames";
 import type { DocumentIdentity } from "../../../knowledge/index/additions";
 import { inThisSpace, shownQuestions, type DocumentRecord } from "../shared/documentReads";
-import { localDate } from "../shared/dates";
-import { useDocumentLinks, useDocumentNodes, useDocumentRecord, useMachines, useUserName } from "../shared/queries";
+import { formatDate } from "../../../foundation/data";
+import { useDocumentLinks, useDocumentNodes, useDocumentRecord, useMachineLabel, useUserName } from "../shared/queries";
 import { DETAILS_TEXTS } from "../shared/texts";
 import { questionState } from "./clarifyAnswers";
 
@@ -24,7 +24,7 @@ function Section({ title, children }: { title: string; children: React.ReactNode
 
 function FileFacts({ doc }: { doc: DocumentRecord }) {
   const who = useUserName(doc.uploadedBy).data;
-  const when = localDate(doc.createdAt);
+  const when = formatDate(doc.createdAt);
   return (
     <Section title={DETAILS_TEXTS.file}>
       {doc.docKind && <span className="details-chip">{doc.docKind}</span>}
@@ -38,16 +38,14 @@ function FileFacts({ doc }: { doc: DocumentRecord }) {
 }
 
 function MachineFacts({ doc }: { doc: DocumentRecord }) {
-  const machines = useMachines().data ?? [];
   const key = doc.equipmentKey;
-  const machine = machines.find((m) => m.equipmentKey === key);
-  const name = machine?.displayName || key || "";
+  const name = useMachineLabel(key);
   const subject = key ? documentSubject(doc.structureMap?.identity as DocumentIdentity | undefined, name) : null;
   return (
     <Section title={DETAILS_TEXTS.machine}>
       {key ? (
         <>
-          <button type="button" className="link-button" title={DETAILS_TEXTS.machineTip(key)} onClick={() => useUIStore.getState().setActiveSection("knowledge")}>
+          <button type="button" className="link-button" title={DETAILS_TEXTS.machineTip(name)} onClick={() => useUIStore.getState().setActiveSection("knowledge")}>
             {name}
           </button>
           {subject && <p className="muted">{DETAILS_TEXTS.about(subject)}</p>}

@@ -65,7 +65,7 @@ describe("DocumentView", () => {
     seedRead();
     draw(<DocumentView tab={openTab("d1")} />);
     await screen.findByRole("heading", { name: "Pump manual.pdf" });
-    expect(screen.getByText("active · service_manual")).toBeTruthy();
+    expect(screen.getByText("Read · service manual")).toBeTruthy();
     expect(screen.getByText("Size: 2.5 KB")).toBeTruthy();
     expect(screen.getByText("AI Confidence: 87%")).toBeTruthy();
     expect(screen.getByText("Read 4 of 6 pages")).toBeTruthy();
@@ -141,9 +141,9 @@ describe("DocumentDetailsPanel", () => {
     expect(screen.getByText("3 KB, 6 pages")).toBeTruthy();
     await screen.findByText(/^Uploaded by me on /);
     const machine = screen.getByRole("button", { name: "Line 3 etcher" });
-    expect(machine.getAttribute("title")).toBe("equipment_key: acme-bw300");
+    expect(machine.getAttribute("title")).toBe("Show Line 3 etcher in the Knowledge section");
     expect(screen.getByText("This document is about: Acme BW300")).toBeTruthy();
-    await screen.findByText("2 nodes, 1 links");
+    await screen.findByText("2 nodes, 1 link");
     expect(screen.getByText("4 of 6 pages read in depth")).toBeTruthy();
     expect(screen.getByText("1 open, 1 answered, 1 answered by the document")).toBeTruthy();
     expect(screen.getByText("2 sections mapped")).toBeTruthy();

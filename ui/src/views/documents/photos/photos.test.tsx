@@ -170,8 +170,8 @@ describe("PhotoDocumentBuilder", () => {
   it("names an unnamed document by its pages", async () => {
     openBuilder();
     await addPhotos(["/photos/IMG_1.jpg"]);
-    fireEvent.click(screen.getByRole("button", { name: "Create document (1 pages)" }));
-    await waitFor(() => expect(useTabStore.getState().tabs[0].title).toBe("Photographed document (1 pages).pdf"));
+    fireEvent.click(screen.getByRole("button", { name: "Create document (1 page)" }));
+    await waitFor(() => expect(useTabStore.getState().tabs[0].title).toBe("Photographed document (1 page).pdf"));
     expect(db.prepare("SELECT filename FROM kb_documents").pluck().get()).toBe("Photographed_document.pdf");
   });
 

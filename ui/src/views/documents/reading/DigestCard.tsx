@@ -11,6 +11,7 @@ import { countOpenQuestions } from "../../../knowledge/reading/pipeline/readingS
 import { getOrCreateTeachingThread, postReciteBack } from "../../../knowledge/teaching";
 import { MarkdownContent } from "../../../markdown";
 import type { DocumentRecord } from "../shared/documentReads";
+import { useMachineLabel } from "../shared/queries";
 import { READING_TEXTS } from "../shared/texts";
 
 export const DEEP_TITLES_SHOWN = 12;
@@ -41,6 +42,7 @@ export function DigestCard({ doc, summary }: { doc: DocumentRecord; summary: str
   const deep = sectionsReadInDepth(doc);
   const open = countOpenQuestions(doc.structureMap?.clarify_questions);
   const key = doc.equipmentKey;
+  const machine = useMachineLabel(key);
 
   async function teach() {
     if (!key) return;
@@ -58,7 +60,7 @@ export function DigestCard({ doc, summary }: { doc: DocumentRecord; summary: str
     <section className="digest-card" aria-label={READING_TEXTS.learned(doc.name)}>
       <header>
         <h3>{READING_TEXTS.learned(doc.name)}</h3>
-        {key && <span className="machine-badge">{key}</span>}
+        {machine && <span className="machine-badge">{machine}</span>}
       </header>
       <MarkdownContent content={summary} className="digest-summary" />
       {deep.length > 0 && (

@@ -2,14 +2,12 @@
 // folded otherwise until clicked; the last line turns while it runs.
 import { useState } from "react";
 
+import { formatTimeWithSeconds } from "../../../foundation/data";
 import type { JobStepEntry } from "../shared/documentReads";
 import { READING_TEXTS } from "../shared/texts";
 import { groupReadingSteps } from "./groupReadingSteps";
 
-const timeOf = (at: string): string => {
-  const d = new Date(at);
-  return Number.isNaN(d.getTime()) ? "" : d.toLocaleTimeString([], { hour: "2-digit", minute: "2-digit", second: "2-digit" });
-};
+const timeOf = (at: string): string => formatTimeWithSeconds(at);
 
 export function ReadingLog({ steps, running }: { steps: readonly JobStepEntry[]; running: boolean }) {
   const [open, setOpen] = useState(false);

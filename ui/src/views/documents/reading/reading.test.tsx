@@ -102,6 +102,15 @@ describe("the ways to go on", () => {
     expect(screen.getByText("12 knowledge nodes extracted, 3 links connected. Read 35 of 40 pages in depth; the rest stays readable on demand.")).toBeTruthy();
   });
 
+  it.each([
+    ["every page read", 17, [[1, 17]], 1, 0, "1 knowledge node extracted. Read all 17 pages in depth."],
+    ["a one-page note", 1, [[1, 1]], 2, 1, "2 knowledge nodes extracted, 1 link connected. Read its one page in depth."],
+  ])("after %s says so, with nothing left unsaid", (_case, pages, ranges, nodes, links, line) => {
+    draw(<ReadingStatusCard doc={doc({ pageCount: pages, deepReadRanges: ranges as [number, number][] })} job={job("completed", { nodesExtracted: nodes, linksConnected: links })} />);
+    expect(screen.getByText(line)).toBeTruthy();
+    expect(screen.queryByText(/the rest stays readable/)).toBeNull();
+  });
+
   it("skips the machine question by resuming too", () => {
     const resume = vi.spyOn(extractionManager, "resume").mockResolvedValue({} as never);
     draw(<ReadingStatusCard doc={doc()} job={job("waiting")} />);
@@ -122,6 +131,7 @@ describe("the reading log", () => {
     ],
     [["Enriched existing knowledge", "Knowledge already extracted", "Budget reached: 3 sections left"], ["Organizing knowledge", "Remaining sections readable on demand"]],
     [["Summarizing", "Reading in depth: 1/2 pages", "Saving structure map"], ["Processing", "Reading in depth: 1/2 pages", "Processing"]],
+    [["Reading structure (15/17 pages)", "Reading structure (17/17 pages)", "Reading in depth: 8/17 pages", "Reading in depth: 17/17 pages"], ["Reading structure (17/17 pages)", "Reading in depth: 17/17 pages"]],
   ])("%j", (steps, lines) => {
     expect(groupReadingSteps(steps.map((step, i) => ({ step, at: `t${i}`, progress: i }))).map((l) => l.step)).toEqual(lines);
   });
@@ -136,13 +146,13 @@ describe("the reading log", () => {
   it("is open while the reading runs and folded after, until clicked", () => {
     const steps = [{ step: "Reading document locally", at: "2026-03-01T10:00:00Z", progress: 5 }];
     const view = draw(<ReadingStatusCard doc={doc()} live={{ documentId: "d1", fileName: "m", status: "running", progress: 5, step: "x" }} job={job("processing", { steps })} />);
-    expect(screen.getByText("Reading log (1 steps)")).toBeTruthy();
+    expect(screen.getByText("Reading log (1 step)")).toBeTruthy();
     expect(screen.getByText("Reading document locally")).toBeTruthy();
     expect(screen.getByText("Do not close the tab or the app while Zelt is reading.")).toBeTruthy();
     view.unmount();
     draw(<ReadingStatusCard doc={doc()} job={job("completed", { steps })} />);
     expect(screen.queryByText("Reading document locally")).toBeNull();
-    fireEvent.click(screen.getByText("Reading log (1 steps)"));
+    fireEvent.click(screen.getByText("Reading log (1 step)"));
     expect(screen.getByText("Reading document locally")).toBeTruthy();
   });
 });

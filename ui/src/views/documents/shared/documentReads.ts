@@ -184,6 +184,23 @@ export async function listDocumentNodes(documentId: string): Promise<DocumentNod
   }));
 }
 
+/** Where each node was read: its document's name and first page, either null when not known. */
+export interface HitPlace {
+  document: string | null;
+  page: number | null;
+}
+
+export async function readHitPlaces(ids: readonly string[]): Promise<Map<string, HitPlace>> {
+  if (ids.length === 0) return new Map();
+  const rows = await bridgeDb
+    .selectFrom("kb_nodes as n")
+    .leftJoin("kb_documents as d", "d.id", "n.document_id")
+    .select(["n.id as id", "n.source_page_start as page", "d.original_name as name", "d.filename as filename"])
+    .where("n.id", "in", [...ids])
+    .execute();
+  return new Map(rows.map((r) => [r.id, { document: textOrNull(r.name) ?? textOrNull(r.filename), page: numberOrNull(r.page) }]));
+}
+
 /** The links that touch the document's nodes. */
 export async function countDocumentLinks(documentId: string): Promise<number> {
   const nodes = () => bridgeDb.selectFrom("kb_nodes").select("id").where("document_id", "=", documentId);

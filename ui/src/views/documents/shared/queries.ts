@@ -4,12 +4,13 @@ import { useQuery } from "@tanstack/react-query";
 
 import { queryClient, queryKeys } from "../../../foundation/data";
 import { JOB_POLL_MS } from "../../../knowledge/reading/pipeline/stepGroups";
-import { registeredMachines } from "../../../knowledge/machines";
+import { machineLabel, registeredMachines } from "../../../knowledge/machines";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import {
   countDocumentLinks,
   listDocumentNodes,
   readDocumentRecord,
+  readHitPlaces,
   readLatestJob,
   userName,
   type ReadingJob,
@@ -28,6 +29,7 @@ export const documentKeys = {
   suggestions: (space: string, key: string) => ["ontology", "suggestions", space, key] as const,
   indexes: (space: string) => ["system-indexes", "list", space] as const,
   user: (id: string) => ["users", id] as const,
+  places: (ids: readonly string[]) => ["kb-nodes", "places", ...ids] as const,
 };
 
 const isActiveJob = (job: ReadingJob | null | undefined) => job?.status === "processing" || job?.status === "waiting";
@@ -63,6 +65,16 @@ export function useDocumentLinks(documentId: string) {
 export function useMachines() {
   const space = useSpaceStore((s) => s.orgId);
   return useQuery({ queryKey: documentKeys.machines(space), queryFn: () => registeredMachines(space), enabled: space !== "" });
+}
+
+/** The machine of `key` by its registered name, as a person reads it. */
+export function useMachineLabel(key: string | null | undefined): string {
+  return machineLabel(useMachines().data ?? [], key);
+}
+
+/** Where the given nodes were read, for hits that need telling apart. */
+export function useHitPlaces(ids: readonly string[]) {
+  return useQuery({ queryKey: documentKeys.places(ids), queryFn: () => readHitPlaces(ids), enabled: ids.length > 0 });
 }
 
 export function useUserName(userId: string | null) {

@@ -1,6 +1,6 @@
 // The words of the document and machine views, as the user reads them. A
 // text with values is a function of them; everything else is literal.
-import { counted } from "../../../knowledge/text";
+import { counted } from "../../../foundation/data";
 
 /** The upload tab's accepted extensions, in the order the drop tile lists them. */
 export const ACCEPTED_EXTENSIONS = [
@@ -50,19 +50,63 @@ export const PHOTO_TEXTS = {
   pages: (n: number) => counted(n, "page"),
   nameTitle: "Name this document",
   nameHint: "The name it will carry in your library, like the title on the manual’s cover.",
-  defaultName: (n: number) => `Photographed document (${n} pages)`,
-  create: (n: number) => `Create document (${n} pages)`,
+  defaultName: (n: number) => `Photographed document (${counted(n, "page")})`,
+  create: (n: number) => `Create document (${counted(n, "page")})`,
   creating: "Creating the document...",
   createFailed: (message: string) => `Could not create the document: ${message}`,
   next: "Next, you will tell Zelt what this document is and which machine it belongs to; reading starts after that.",
   empty: "No photos yet. Add the pages in any order; they sort themselves by when they were taken.",
 };
 
+/** A document's stored status as a person reads it. */
+export function documentStatusWords(status: string): string {
+  switch (status) {
+    case "uploaded":
+      return "Not read yet";
+    case "processing":
+    case "extracting":
+      return "Being read";
+    case "extracted":
+    case "active":
+      return "Read";
+    case "review_pending":
+      return "Read, waiting for review";
+    case "approved":
+      return "Read and approved";
+    case "failed":
+      return "Reading failed";
+    default:
+      return status.replace(/_/g, " ");
+  }
+}
+
+const MEDIA_KINDS: Record<string, string> = {
+  "application/pdf": "PDF",
+  "text/markdown": "Note",
+  "text/plain": "Text",
+  "text/csv": "Table (CSV)",
+  "application/json": "JSON",
+  "application/msword": "Word document",
+  "application/vnd.openxmlformats-officedocument.wordprocessingml.document": "Word document",
+  "application/vnd.ms-powerpoint": "Slide deck",
+  "application/vnd.openxmlformats-officedocument.presentationml.presentation": "Slide deck",
+  "application/vnd.ms-excel": "Spreadsheet",
+  "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet": "Spreadsheet",
+};
+
+/** A document's type as a person names it: its kind as read, else the file's kind by its media type. */
+function kindWords(kind: string): string {
+  if (MEDIA_KINDS[kind]) return MEDIA_KINDS[kind]!;
+  if (kind.startsWith("image/")) return "Picture";
+  if (kind === "application/octet-stream") return "";
+  return kind.replace(/_/g, " ");
+}
+
 export const DOCUMENT_TEXTS = {
   fallbackTitle: "Document",
   notFound: "Document not found.",
   otherSpace: "This document is in another space. Switch to that space to open it.",
-  subtitle: (status: string, kind: string) => `${status} · ${kind}`,
+  subtitle: (status: string, kind: string) => [documentStatusWords(status), kindWords(kind)].filter(Boolean).join(" · "),
   size: (bytes: number) => `Size: ${(bytes / 1024).toFixed(1)} KB`,
   confidence: (c: number) => `AI Confidence: ${Math.round(c * 100)}%`,
   preview: "Preview Document",
@@ -87,6 +131,12 @@ export const DOCUMENT_TEXTS = {
   noPages: "This PDF has no pages to show yet. They appear once Zelt has counted them.",
 };
 
+/** How much of a document was read in depth, with nothing left unsaid: all of it, or what stays for later. */
+function pagesInDepth(read: number, pages: number): string {
+  if (read >= pages) return pages === 1 ? "Read its one page in depth." : `Read all ${pages} pages in depth.`;
+  return `Read ${read} of ${counted(pages, "page")} in depth; the rest stays readable on demand.`;
+}
+
 export const READING_TEXTS = {
   reading: (p: number) => `Reading ${p}%`,
   dontClose: "Do not close the tab or the app while Zelt is reading.",
@@ -94,17 +144,17 @@ export const READING_TEXTS = {
   interrupted: "Reading interrupted",
   waiting: "Waiting for you: answer the machine question below to continue",
   skimmed: "Skimmed only",
-  readOf: (read: number, pages: number) => `Read ${read} of ${pages} pages`,
+  readOf: (read: number, pages: number) => `Read ${read} of ${counted(pages, "page")}`,
   read: "Read",
   partial: "Partially read",
-  readRemaining: (n: number) => `Read the remaining ${n} pages`,
+  readRemaining: (n: number) => (n === 1 ? "Read the remaining page" : `Read the remaining ${n} pages`),
   readRemainingTip: "Reads only the missing pages; finished sections are never re-read",
   resume: "Resume reading",
   resumeTip: "Re-reads only what is missing; the skim and finished sections are never re-read",
   skip: "Skip and continue",
   skipTip: "Continue without answering; Zelt uses its best guess for the machine",
   resumeFailed: (message: string) => `Could not resume: ${message}`,
-  log: (n: number) => `Reading log (${n} steps)`,
+  log: (n: number) => `Reading log (${counted(n, "step")})`,
   learned: (name: string) => `What I learned from ${name}`,
   readInDepth: "Read in depth:",
   teach: "Teach Zelt about this machine",
@@ -117,8 +167,8 @@ export const READING_TEXTS = {
   different: "No, different",
   registryFailed: (message: string) => `Could not update the machine registry: ${message}`,
   extracted: (nodes: number, links: number, read: number, pages: number) =>
-    `${nodes} knowledge nodes extracted${links > 0 ? `, ${links} links connected` : ""}.` +
-    (read > 0 && pages > 0 ? ` Read ${read} of ${pages} pages in depth; the rest stays readable on demand.` : ""),
+    `${counted(nodes, "knowledge node")} extracted${links > 0 ? `, ${counted(links, "link")} connected` : ""}.` +
+    (read > 0 && pages > 0 ? ` ${pagesInDepth(read, pages)}` : ""),
 };
 
 export const SETUP_TEXTS = {
@@ -164,23 +214,23 @@ export const DETAILS_TEXTS = {
   none: "No selection",
   file: "File",
   kb: (bytes: number) => `${Math.round(bytes / 1024)} KB`,
-  pages: (n: number) => `, ${n} pages`,
+  pages: (n: number) => `, ${counted(n, "page")}`,
   uploadedBy: (who: string, when: string) => `Uploaded by ${who} on ${when}`,
   uploaded: (when: string) => `Uploaded ${when}`,
   machine: "Machine",
-  machineTip: (key: string) => `equipment_key: ${key}`,
+  machineTip: (name: string) => `Show ${name} in the Knowledge section`,
   about: (subject: string) => `This document is about: ${subject}`,
   notAssigned: "Not assigned yet",
   reading: "Reading",
   notRead: "Not read yet",
-  nodes: (n: number) => `${n} nodes`,
-  links: (m: number) => `, ${m} links`,
-  deepPages: (read: number, pages: number) => `${read} of ${pages} pages read in depth`,
+  nodes: (n: number) => counted(n, "node"),
+  links: (m: number) => `, ${counted(m, "link")}`,
+  deepPages: (read: number, pages: number) => `${read} of ${counted(pages, "page")} read in depth`,
   questions: "Questions",
   questionCounts: (open: number, answered: number) => `${open} open, ${answered} answered`,
   selfAnswered: (k: number) => `, ${k} answered by the document`,
   structure: "Structure",
-  sections: (n: number) => `${n} sections mapped`,
+  sections: (n: number) => `${counted(n, "section")} mapped`,
   states: { none: "Not read yet", skimmed: "Skimmed", partial: "Partly read in depth", deep: "Read in depth" } as Record<string, string>,
 };
 
@@ -207,6 +257,8 @@ export const SEARCH_TEXTS = {
   limitShown: "100+",
   match: (score: number) => `${Math.round(score * 100)}% match`,
   matchTip: "Search relevance (not node confidence)",
+  /** Where a hit was read, for hits whose titles are the same: "Pump manual.pdf · p.12". */
+  place: (document: string | null, page: number | null) => [document, page !== null ? `p.${page}` : null].filter(Boolean).join(" · "),
   noResults: (query: string) => `No results for "${query}"`,
   everythingField: "Search everything...",
   hint: "Search results will appear here",
@@ -277,7 +329,7 @@ export const START_TEXTS = {
   /** The privacy note of a build without the hosted models, where the user's own model is the only one. */
   privacyOwnModel:
     "Your documents stay on this computer. When Zelt reasons, the pages being read go to the model server you connect in Settings, under AI, and to no one else.",
-  counts: (documents: number, questions: number) => `${counted(documents, "document")} · ${questions} open questions`,
+  counts: (documents: number, questions: number) => `${counted(documents, "document")} · ${counted(questions, "open question")}`,
   answerTitle: (q: number) => `Answer ${counted(q, "open question")}`,
   answerHint: "Each answer teaches Zelt something the manual does not say.",
   nextTitle: "Add the next document",

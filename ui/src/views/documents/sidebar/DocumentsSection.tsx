@@ -12,7 +12,7 @@ import { registeredMachines } from "../../../knowledge/machines";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { listSpaceDocuments, type DocumentRecord } from "../shared/documentReads";
 import { openDocumentTab, openUploadTab } from "../shared/documentTabs";
-import { monthDay } from "../shared/dates";
+import { formatListDate } from "../../../foundation/data";
 import { documentKeys } from "../shared/queries";
 import { DOCUMENT_TEXTS, DOCUMENTS_TEXTS } from "../shared/texts";
 import { useDebouncedValue } from "../shared/useDebouncedValue";
@@ -49,7 +49,7 @@ function DocumentRow({ doc }: { doc: DocumentRecord }) {
             {doc.name}
           </span>
           <span className="document-row-meta">
-            <span className="document-row-date">{monthDay(doc.createdAt)}</span>
+            <span className="document-row-date">{formatListDate(doc.createdAt)}</span>
             {open > 0 && (
               <span className="count-chip" title={DOCUMENTS_TEXTS.openTip}>
                 {DOCUMENTS_TEXTS.open(open)}

@@ -5,7 +5,7 @@ import { useQuery } from "@tanstack/react-query";
 import { errorText } from "../../../foundation/native";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { listSystemIndexes } from "../../../knowledge/index";
-import { monthDay } from "../shared/dates";
+import { formatListDate } from "../../../foundation/data";
 import { openSystemIndex } from "../shared/documentTabs";
 import { documentKeys } from "../shared/queries";
 import { INDEX_TEXTS } from "../shared/texts";
@@ -40,7 +40,7 @@ export function SystemIndexList() {
                 <span className="index-row-name" title={r.display_name || r.equipment_key}>
                   {r.display_name || r.equipment_key}
                 </span>
-                <span className="index-row-date">{monthDay(r.updated_at)}</span>
+                <span className="index-row-date">{formatListDate(r.updated_at)}</span>
               </button>
             </li>
           ))}

@@ -178,6 +178,24 @@ describe("SearchSection", () => {
     await screen.findByText(SEARCH_TEXTS.none, {}, { timeout: 3000 });
   });
 
+  it("tells two hits with the same title apart by document and page, and gives them the same match", async () => {
+    insertDocument(db, { id: "m1", original_name: "Pump manual.pdf" });
+    insertDocument(db, { id: "m2", original_name: "Pump service guide.pdf" });
+    insertNode(db, { id: "p1", title: "Pump-down procedure", content: "Close the vent valve.", document_id: "m1", source_page_start: 12, status: "approved" });
+    insertNode(db, { id: "p2", title: "Pump-down procedure", content: "Close the vent valve.", document_id: "m2", source_page_start: 3, status: "approved" });
+    insertNode(db, { id: "p3", title: "Vent valve", content: "The vent valve opens last.", status: "approved" });
+    draw(<SearchSection />);
+    fireEvent.change(screen.getByPlaceholderText(SEARCH_TEXTS.everythingField), { target: { value: "vent valve" } });
+    await screen.findByText("Pump manual.pdf · p.12", {}, { timeout: 3000 });
+    expect(screen.getByText("Pump service guide.pdf · p.3")).toBeTruthy();
+    const hits = [...document.querySelectorAll(".search-hit")];
+    const twins = hits.filter((h) => h.querySelector(".search-hit-title")?.textContent === "Pump-down procedure");
+    expect(new Set(twins.map((h) => h.querySelector(".search-hit-score")?.textContent)).size).toBe(1);
+    // A title no other hit has needs no place.
+    const single = hits.find((h) => h.querySelector(".search-hit-title")?.textContent === "Vent valve")!;
+    expect(single.querySelector(".search-hit-place")).toBeNull();
+  });
+
   it("says Top 100 matches at its limit", async () => {
     seedNodes(110, "valve");
     draw(<SearchSection />);

@@ -7,7 +7,6 @@ import { useQuery } from "@tanstack/react-query";
 
 import { errorText } from "../../../foundation/native";
 import { mountedStartPageNews } from "../../../foundation/shell/frame/frameSlots";
-import { InstallationFacts } from "../../../foundation/shell/frame/InstallationFacts";
 import { ZeltLogo } from "../../../foundation/shell/frame/ZeltLogo";
 import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
@@ -99,7 +98,6 @@ export function StartPane() {
           <Welcome />
         )}
         <ShortcutStrip />
-        <InstallationFacts className="installation-facts" />
       </div>
     </div>
   );

@@ -11,7 +11,7 @@ import { useSpaceStore } from "../../../foundation/stores/spaceStore";
 import { useTabStore, type Tab } from "../../../foundation/stores/tabStore";
 import { useUIStore } from "../../../foundation/stores/uiStore";
 import { MarkdownContent } from "../../../markdown";
-import { localDate } from "../../documents/shared/dates";
+import { formatDate } from "../../../foundation/data";
 import { readInferredFile } from "./legacyReads";
 import { INFERRED_TEXTS as T } from "./legacyTexts";
 import { inThisSpace } from "./OntologyNodeView";
@@ -93,7 +93,7 @@ export function InferredFileView({ tab }: { tab: Tab }) {
         </span>
         <span>
           {T.updated}
-          {localDate(f.updatedAt)}
+          {formatDate(f.updatedAt)}
         </span>
       </p>
       <div className="legacy-actions">

@@ -38,8 +38,11 @@ describe("the knowledge-node tab", () => {
     insertLink(bench.db, { id: "l1", source_node_id: "n1", target_node_id: "n2", link_type: "part_of" });
     await show("n1");
     expect(screen.getByRole("heading", { name: "Purge valve" })).toBeTruthy();
-    for (const text of ["component · approved", "4.2 Purge", "p.12-14", "confidence 82%", "Verified", "82%", "Purge line (part_of)"])
+    for (const text of ["component · approved", "4.2 Purge", "p.12-14", "Verified", "82%", "Purge line (part of)"])
       expect(screen.getByText(text)).toBeTruthy();
+    // How sure the reading is shows once, with its colour, and no internal word names the tab.
+    expect(screen.queryByText(/confidence 82%/)).toBeNull();
+    expect(screen.getByText("Knowledge")).toBeTruthy();
     expect(screen.getByText(/^Added by me, /)).toBeTruthy();
     expect(screen.getByText("5 bar").tagName).toBe("STRONG");
     expect(screen.getByText("Pump manual.pdf · 4.2 Purge · p. 12")).toBeTruthy();
@@ -51,7 +54,7 @@ describe("the knowledge-node tab", () => {
   ])("says so for %s", async (_, seed, text) => {
     seed();
     await show("n1");
-    expect(screen.getByText("KB Node")).toBeTruthy();
+    expect(screen.getByText("Knowledge")).toBeTruthy();
     expect(screen.getByText(text)).toBeTruthy();
   });
 

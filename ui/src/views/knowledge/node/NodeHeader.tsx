@@ -1,8 +1,8 @@
-// The node's title line: its type and status, where it was read, how sure the
-// reading is, who verified it, and who added and last changed it.
+// The node's title line: its type and status, where it was read, who verified
+// it, and who added and last changed it (how sure the reading is shows once,
+// with its colour, above the content).
 import type { KbNodeRow } from "../../../foundation/data";
-import { parseTimestamp } from "../../../foundation/data";
-import { localDate } from "../../documents/shared/dates";
+import { formatDate, parseTimestamp } from "../../../foundation/data";
 import { useUserName } from "../../documents/shared/queries";
 import { NODE_TEXTS as T, sourceChip } from "./nodeTexts";
 
@@ -20,8 +20,8 @@ function Attribution({ node }: { node: KbNodeRow }) {
   if (!node.added_by) return null;
   return (
     <span className="node-attribution">
-      {T.added(added, localDate(node.created_at))}
-      {laterChange && T.changed(changed, localDate(node.updated_at))}
+      {T.added(added, formatDate(node.created_at))}
+      {laterChange && T.changed(changed, formatDate(node.updated_at))}
     </span>
   );
 }
@@ -44,7 +44,6 @@ export function NodeHeader({ node, editing }: { node: KbNodeRow; editing: boolea
       <div className="node-chips">
         {node.source_section && <span className="node-chip">{node.source_section}</span>}
         {typeof start === "number" && <span className="node-chip">{T.page(start, node.source_page_end ?? null)}</span>}
-        {typeof node.confidence === "number" && <span className="node-chip">{T.confidenceChip(Math.round(node.confidence * 100))}</span>}
         {Boolean(node.verified_by_user) && <VerifiedChip node={node} />}
         {source && <span className="node-chip source">{source}</span>}
         <Attribution node={node} />

@@ -1,14 +1,31 @@
 // What the knowledge-node tab says.
 import { kb_nodes } from "../../../foundation/data/schema/tables/knowledge";
 
+/** A node's review status as a person reads it. */
+export function nodeStatusWords(status: string): string {
+  switch (status) {
+    case "pending_review":
+      return "not reviewed yet";
+    case "approved":
+      return "approved";
+    case "rejected":
+      return "rejected";
+    case "edited":
+      return "edited";
+    case "archived":
+      return "archived";
+    default:
+      return status.replace(/_/g, " ");
+  }
+}
+
 export const NODE_TEXTS = {
-  heading: "KB Node",
+  heading: "Knowledge",
   editing: "Editing Node",
   notFound: "Node not found.",
   otherSpace: "This knowledge is in another space. Switch to that space to open it.",
-  subtitle: (type: string, status: string) => `${type} · ${status}`,
+  subtitle: (type: string, status: string) => [type.replace(/_/g, " "), nodeStatusWords(status)].filter(Boolean).join(" · "),
   page: (start: number, end: number | null) => `p.${start}${end !== null && end !== start ? `-${end}` : ""}`,
-  confidenceChip: (percent: number) => `confidence ${percent}%`,
   verifiedBy: (name: string) => `Verified by ${name}`,
   verified: "Verified",
   added: (name: string, date: string) => `Added by ${name}, ${date}`,
@@ -42,7 +59,7 @@ export const NODE_TEXTS = {
   viewInGraph: "View in Graph",
   related: "Related",
   noRelated: "No linked knowledge yet.",
-  relatedLine: (title: string, type: string) => `${title} (${type})`,
+  relatedLine: (title: string, type: string) => `${title} (${type.replace(/_/g, " ")})`,
   loadingDocument: "Loading document...",
   documentLine: (name: string, section: string | null, page: number | null) =>
     [name, section, page !== null ? `p. ${page}` : null].filter((p): p is string => Boolean(p)).join(" · "),

@@ -2,7 +2,7 @@
 // last change and, for a note, the outline of its headings.
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { parentFolder, useWorkspaceFile, useWorkspaceListing } from "../../../foundation/workspace";
-import { dateAndTime } from "../../documents/shared/dates";
+import { formatDateTime } from "../../../foundation/data";
 import { fileSize, markdownOutline, PROPERTIES_TEXTS as T } from "./propertiesTexts";
 import "./properties.css";
 
@@ -47,7 +47,7 @@ export function FilePropertiesPanel() {
           <dt>{T.size}</dt>
           <dd>{entry ? fileSize(entry.size) : T.unknown}</dd>
           <dt>{T.modified}</dt>
-          <dd>{dateAndTime(entry?.modified_at) || T.unknown}</dd>
+          <dd>{formatDateTime(entry?.modified_at) || T.unknown}</dd>
         </dl>
       </section>
       {isNote(path) && <Outline path={path} />}

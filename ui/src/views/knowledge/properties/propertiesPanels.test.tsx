@@ -3,6 +3,7 @@
 import { fireEvent, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 
+import { formatDateTime } from "../../../foundation/data";
 import { PropertyPanel } from "../../../foundation/shell/frame/PropertyPanel";
 import { useTabStore } from "../../../foundation/stores/tabStore";
 import { insertDocument, insertLink, insertNode, ME } from "../../../test/fixtures";
@@ -46,9 +47,7 @@ describe("the properties panel", () => {
     await settle();
     expect(screen.getByText("notes/pump.md")).toBeTruthy();
     expect(screen.getByText("2.1 KB")).toBeTruthy();
-    const at = new Date("2026-03-04T10:00:00Z");
-    const two = (n: number) => String(n).padStart(2, "0");
-    expect(screen.getByText(`${at.getDate()} Mar 2026, ${two(at.getHours())}:${two(at.getMinutes())}`)).toBeTruthy();
+    expect(screen.getByText(formatDateTime("2026-03-04T10:00:00Z"))).toBeTruthy();
     expect(screen.getAllByRole("listitem").map((l) => [l.textContent, l.style.paddingLeft, l.title])).toEqual([
       ["Pump", "0px", "Pump"],
       ["Start", "10px", "Start"],

@@ -123,9 +123,9 @@ describe("the Knowledge quality page", () => {
     insert.run("m2", ME, "search_kb", "empty", "helium leak", null, "2026-01-02T00:00:00.000Z");
     await show();
     const lookups = section("Failed lookups");
-    expect(within(lookups).getByText("get_kb_node_detail 1, search_kb 1")).toBeTruthy();
+    expect(within(lookups).getByText("Knowledge by name 1, Knowledge search 1")).toBeTruthy();
     expect(within(lookups).getByText("purge valve").closest("li")!.title).toBe("No KB node found");
-    expect(within(lookups).getByText("search_kb, nothing returned")).toBeTruthy();
+    expect(within(lookups).getByText("Knowledge search, nothing returned")).toBeTruthy();
     fireEvent.click(within(lookups).getByRole("button", { name: "Clear the list" }));
     await settle(8);
     expect(within(lookups).getByText("None recorded.")).toBeTruthy();

@@ -1,5 +1,6 @@
 // What the Knowledge quality page says.
-const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
+import { counted as plural } from "../../../foundation/data";
+import { lookupToolWord } from "./lookupToolWords";
 const quoted = (s: string) => `"${s}"`;
 
 export const QUALITY_TEXTS = {
@@ -17,7 +18,7 @@ export const RETRIEVAL_TEXTS = {
   making: "Making questions",
   run: "Run check",
   running: "Running",
-  note: 'Generated questions come from your knowledge, verified facts first, asked by what each fact says rather than its title. Your own questions go in .zelt/eval/questions.json with "source": "user" and are kept when the generated ones are refreshed.',
+  note: "Generated questions come from your knowledge, verified facts first, asked by what each fact says rather than its title. Questions you write into the list yourself are kept when the generated ones are refreshed.",
   result: (top5: number, total: number, top10: number) =>
     `Found in the top 5: ${top5} of ${total} (${percentOf(top5, total)} %). In the top 10: ${top10} (${percentOf(top10, total)} %).`,
   before: (before: number, now: number) => ` · top 5 was ${before} before (${now - before >= 0 ? "+" : ""}${now - before})`,
@@ -64,8 +65,8 @@ export const LOOKUP_TEXTS = {
   title: "Failed lookups",
   hint: "Names, areas and searches the agent looked up without finding anything. Each one points at something the knowledge base is missing or files under another name. Kept on this machine only.",
   none: "None recorded.",
-  count: (tool: string, n: number) => `${tool} ${n}`,
-  where: (tool: string, kind: string) => `${tool}, ${kind}`,
+  count: (tool: string, n: number) => `${lookupToolWord(tool)} ${n}`,
+  where: (tool: string, kind: string) => `${lookupToolWord(tool)}, ${kind}`,
   clear: "Clear the list",
 } as const;
 

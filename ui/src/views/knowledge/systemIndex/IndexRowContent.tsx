@@ -4,7 +4,7 @@
 import { useState } from "react";
 
 import { errorText } from "../../../foundation/native";
-import { saveIndexRowEdit, setRowPins, splitMdSections, type PresentedIndexRow } from "../../../knowledge/index";
+import { coverageForPeople, saveIndexRowEdit, setRowPins, splitMdSections, type PresentedIndexRow } from "../../../knowledge/index";
 import { samePinnedHeading } from "../../../knowledge/index/sections";
 import { MarkdownContent } from "../../../markdown";
 import { INDEX_VIEW_TEXTS as T } from "./indexTexts";
@@ -83,7 +83,7 @@ export function IndexRowContent({ row, space, title, onChanged }: IndexRowConten
       {error && <p className="index-error">{error}</p>}
       {draft === null ? (
         <>
-          {row.content_md.trim() === "" ? <p className="muted">{T.noContent}</p> : <MarkdownContent className="index-markdown" content={row.content_md} />}
+          {row.content_md.trim() === "" ? <p className="muted">{T.noContent}</p> : <MarkdownContent className="index-markdown" content={coverageForPeople(row.content_md)} />}
           <div className="index-row-actions">
             <button type="button" className="index-button" onClick={() => setDraft(row.stored_md)}>
               {T.edit}

@@ -6,7 +6,7 @@ import { useEffect, useRef, useState } from "react";
 import type { SpaceKind } from "../../../foundation/stores/spaceStore";
 import type { PresentedIndexRow } from "../../../knowledge/index";
 import { areaSlugOfRow } from "../../../knowledge/index/indexRows";
-import { localDate } from "../../documents/shared/dates";
+import { formatDate } from "../../../foundation/data";
 import { openHandOver, openShareMachine } from "../../invitations";
 import { IndexRowContent } from "./IndexRowContent";
 import { INDEX_VIEW_TEXTS as T } from "./indexTexts";
@@ -81,7 +81,7 @@ export function MachineCard({ root, areas, space, spaceKind, open, onToggle, foc
           )}
           <span className="index-card-facts">
             {areas.length > 0 ? T.areaCount(areas.length) : ""}
-            {T.version(root.version, localDate(root.updated_at))}
+            {T.version(root.version, formatDate(root.updated_at))}
           </span>
         </button>
         <div className="index-card-tools">

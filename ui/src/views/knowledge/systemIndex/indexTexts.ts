@@ -1,5 +1,5 @@
 // What the System Index tab says.
-const plural = (n: number, one: string, many: string) => (n === 1 ? one : many);
+import { counted } from "../../../foundation/data";
 
 export const INDEX_VIEW_TEXTS = {
   heading: "System Index",
@@ -8,9 +8,9 @@ export const INDEX_VIEW_TEXTS = {
   empty: "No machine has a System Index yet. It is written as the first document of a machine is read.",
   failed: (message: string) => `Could not read the System Index: ${message}`,
   rootStale: "may lag latest doc",
-  areasStale: (n: number) => `${n} ${plural(n, "sub-index", "sub-indexes")} may lag`,
+  areasStale: (n: number) => `${counted(n, "sub-index", "sub-indexes")} may lag`,
   staleTip: "The last update to this index failed; it will retry on the next document ingest",
-  areaCount: (n: number) => `${n} ${plural(n, "sub-index", "sub-indexes")} · `,
+  areaCount: (n: number) => `${counted(n, "sub-index", "sub-indexes")} · `,
   version: (version: number, date: string) => `v${version} · ${date}`,
   rename: "Rename this machine",
   renameTip: "Rename this machine. New documents never rename it.",

@@ -14,4 +14,4 @@ export const openFailed = (message: string) => `The folder could not be opened: 
 export const lookedInText = (variable: string) =>
   `Zelt looks first in the folder that the environment variable ${variable} names, then in these folders, in this order:`;
 export const FOLDER_MUST_HOLD =
-  "The folder must hold model.onnx, a sentence-embedding model in ONNX format with 384 dimensions that takes input_ids, attention_mask and token_type_ids (all-MiniLM-L6-v2 is one), and its tokenizer.json. Zelt picks it up without a restart. Until then, search matches words only and identical knowledge is not merged by meaning.";
+  "The folder must hold model.onnx, a sentence-embedding model of the BERT family in ONNX format with 384 dimensions (all-MiniLM-L6-v2 is one), and its tokenizer.json. Zelt picks it up without a restart. Until then, search matches words only and identical knowledge is not merged by meaning.";

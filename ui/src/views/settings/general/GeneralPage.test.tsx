@@ -67,7 +67,7 @@ describe("the calculations item", () => {
     render(<GeneralPage />);
     await flush();
     act(() => bridge.emit(EVENTS.pythonRuntime, runtime({ installing: false, done_bytes: 3 * MB, error: "the server closed the connection" })));
-    expect(section("Calculations").textContent).toContain("The download stopped: the server closed the connection");
+    expect(section("Calculations").textContent).toContain("The download stopped: the server closed the connection.");
     fireEvent.click(screen.getByRole("button", { name: "Try again" }));
     await flush();
     expect(bridge.callsOf("python_runtime_install")).toHaveLength(1);

@@ -1,5 +1,7 @@
 // The General page's words.
 
+import { counted } from "../../../foundation/data";
+
 export const GENERAL_TITLE = "General";
 export const GENERAL_HINT = "Your account, how Zelt looks, and how it stays current.";
 
@@ -10,7 +12,7 @@ export const AUTO_UPDATE_TEXT =
 
 export const DIAGNOSTICS_HINT =
   "When something breaks: one file for whoever supports you. Logs, versions and settings; none of your documents, notes or chats.";
-export const writtenText = (path: string, files: number) => `Written: ${path} (${files} files).`;
+export const writtenText = (path: string, files: number) => `Written: ${path} (${counted(files, "file")}).`;
 export const notWrittenText = (message: string) => `Could not write the bundle: ${message}`;
 
 export const DATA_HINT = "Your database, workspace files and extracted figures live in this folder.";

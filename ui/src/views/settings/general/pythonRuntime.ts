@@ -20,7 +20,8 @@ export const RUNTIME_POLL_MS = 1000;
 export const READY_TEXT = "Ready: Python 3.14, about 50 MB on this computer.";
 export const NOT_DOWNLOADED_TEXT = "Not downloaded yet: about 50 MB, once. Zelt downloads it the first time it calculates, or now.";
 export const downloadingText = (s: PythonRuntimeStatus) => `Downloading: ${megabytes(s.done_bytes)} of ${megabytes(s.total_bytes)} MB`;
-export const stoppedText = (error: string) => `The download stopped: ${error}`;
+/** The failure's own words end the sentence; a full stop closes it when they do not. */
+export const stoppedText = (error: string) => `The download stopped: ${/[.!?]$/.test(error) ? error : `${error}.`}`;
 
 export const progressPercent = (s: PythonRuntimeStatus) =>
   Math.min(100, Math.round((100 * s.done_bytes) / Math.max(1, s.total_bytes)));

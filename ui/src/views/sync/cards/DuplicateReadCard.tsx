@@ -3,11 +3,11 @@
 import { useEffect, useMemo, useState } from "react";
 
 import { errorText, kbMergeApply, kbMergePlan, type DuplicateGroup, type DuplicateRead } from "../../../foundation/native";
-import { parseTimestamp } from "../../../foundation/data";
+import { formatDateTime, parseTimestamp } from "../../../foundation/data";
 import { describeMergePlan } from "../../../sync/describe";
-import { formatCount } from "../../../sync/numbers";
+import { countOf } from "../../../sync/numbers";
 import { ConfirmButton } from "../../common/ConfirmButton";
-import { formatDateTime } from "../../../foundation/data/conventions/ago";
+import { useMachineLabel } from "../../documents/shared/queries";
 import { ErrorLine } from "../parts";
 import { DUPLICATE_LEAD, DUPLICATE_QUESTION } from "../syncTexts";
 
@@ -17,6 +17,17 @@ const time = (d: DuplicateRead) => parseTimestamp(d.created_at)?.getTime() ?? 0;
 /** The readings by what refers to them, most first; the newer first on a tie. */
 export function rankReads(docs: readonly DuplicateRead[]): DuplicateRead[] {
   return [...docs].sort((a, b) => weight(b) - weight(a) || time(b) - time(a));
+}
+
+/** When the file was read, and for which machine, by the machine's name. */
+function ReadWhen({ read }: { read: DuplicateRead }) {
+  const machine = useMachineLabel(read.equipment_key);
+  return (
+    <span className="sync-read-when">
+      Read {formatDateTime(read.created_at)}
+      {machine ? `, ${machine}` : ""}
+    </span>
+  );
 }
 
 export interface DuplicateReadCardProps {
@@ -69,12 +80,9 @@ export function DuplicateReadCard({ space, group, onMerged, onLater }: Duplicate
           <label key={d.id} className={d.id === keep ? "sync-read chosen" : "sync-read"}>
             <input type="radio" name={`keep-${group.file_hash}`} checked={d.id === keep} onChange={() => setKeep(d.id)} />
             <span>
-              <span className="sync-read-when">
-                Read {formatDateTime(d.created_at)}
-                {d.equipment_key ? `, ${d.equipment_key}` : ""}
-              </span>
+              <ReadWhen read={d} />
               <span className="muted">
-                {formatCount(d.nodes)} nodes, {formatCount(d.case_refs)} case references, {formatCount(d.reviews)} reviews
+                {countOf(d.nodes, "node")}, {countOf(d.case_refs, "case reference")}, {countOf(d.reviews, "review")}
               </span>
             </span>
           </label>

@@ -188,9 +188,9 @@ describe("a file read twice", () => {
     expect(text()).toContain('"Pump manual.pdf" was read twice');
     expect(text()).toContain(T.DUPLICATE_LEAD);
     expect(text()).toContain(`Read ${formatDateTime("2026-02-01T08:00:00.000Z")}, etch-7`);
-    expect(text()).toContain("40 nodes, 1 case references, 1 reviews");
+    expect(text()).toContain("40 nodes, 1 case reference, 1 review");
     expect(text()).toContain(
-      "40 nodes of the other read go; 3 references move to matching nodes; 1 references have no match and are dropped. Without a match: Seal kit.",
+      "40 nodes of the other read go; 3 references move to matching nodes; 1 reference has no match and is dropped. Without a match: Seal kit.",
     );
     fireEvent.click(screen.getAllByRole("radio")[0]);
     await flush();

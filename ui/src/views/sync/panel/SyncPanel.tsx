@@ -26,6 +26,7 @@ import {
   FIX_PERSONAL,
   FIX_TEAM,
   JOIN_HINT,
+  laptopName,
   NOT_SYNCING_HTTP,
   NOT_SYNCING_SHARE,
   OTHER_SPACE_NOTE,
@@ -126,7 +127,7 @@ export function SyncPanel({ onClose }: { onClose: () => void }) {
       )}
       {config?.reset_by && (
         <PanelSection>
-          <StartedOverChoice space={space} computer={config.reset_by} team={team} />
+          <StartedOverChoice space={space} computer={laptopName(config.reset_by)} team={team} />
         </PanelSection>
       )}
 
@@ -181,7 +182,7 @@ export function SyncPanel({ onClose }: { onClose: () => void }) {
           <ul className="sync-computers">
             {repository?.machines.map((m) => (
               <li key={m.id}>
-                <span>{m.name}</span>
+                <span>{laptopName(m.name)}</span>
                 <span className="muted">
                   {m.id === repository.machine?.id ? "this one" : m.last_export ? `last seen ${formatAgo(m.last_export)}` : ""}
                 </span>

@@ -9,7 +9,7 @@ import { afterIncoming } from "../../../sync/afterIncoming";
 import { defaultBundleName, summarizeExport, summarizeImport, type SummaryLine } from "../../../sync/summaries";
 import { formatDateTime } from "../../../foundation/data/conventions/ago";
 import { ErrorLine } from "../parts";
-import { BUNDLE_LEAD } from "../syncTexts";
+import { BUNDLE_LEAD, laptopName } from "../syncTexts";
 
 const BUNDLE_TITLE = BUNDLE_LEAD.slice(0, BUNDLE_LEAD.indexOf(":") + 1);
 const BUNDLE_FILTERS = [{ name: "Zelt bundle", extensions: ["zip"] }];
@@ -59,7 +59,7 @@ export function Bundles({ space, onChanged }: { space: string; onChanged: () => 
         await invalidateEverything();
         void afterIncoming(space);
       }
-      const machine = report.bundle?.machine_name || "another laptop";
+      const machine = report.bundle?.machine_name ? laptopName(report.bundle.machine_name) : "another laptop";
       return {
         title: `Imported from ${machine} (exported ${formatDateTime(report.bundle?.exported_at)})`,
         detail: null,

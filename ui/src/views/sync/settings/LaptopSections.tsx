@@ -6,6 +6,7 @@ import { errorText, syncSetMachineName, type RepositoryStatus, type SyncMachine 
 import { Section } from "../../settings/parts";
 import { formatAgo } from "../../../foundation/data/conventions/ago";
 import { Field } from "../parts";
+import { laptopName, UNNAMED_LAPTOP } from "../syncTexts";
 
 export const LAPTOP_NAME_MAX = 60;
 
@@ -40,8 +41,8 @@ export function ThisLaptop({
     <Section title="This laptop" hint="Your other laptops see this name">
       {draft === null ? (
         <div className="settings-actions">
-          <span className="settings-value">{machine?.name ?? "Loading"}</span>
-          <button className="button" disabled={!machine} onClick={() => setDraft(machine?.name ?? "")}>
+          <span className="settings-value">{machine ? laptopName(machine.name) : "Loading"}</span>
+          <button className="button" disabled={!machine} onClick={() => setDraft(machine && laptopName(machine.name) !== UNNAMED_LAPTOP ? machine.name : "")}>
             Rename
           </button>
         </div>
@@ -80,7 +81,7 @@ export function YourLaptops({ repository }: { repository: RepositoryStatus | nul
           {machines.map((m) => (
             <li key={m.id}>
               <span>
-                {m.name}
+                {laptopName(m.name)}
                 {m.id === repository?.machine?.id ? " (this one)" : ""}
               </span>
               {m.id !== repository?.machine?.id && m.last_export && <span className="muted">last seen {formatAgo(m.last_export)}</span>}

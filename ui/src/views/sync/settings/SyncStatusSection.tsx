@@ -16,6 +16,7 @@ import { OtherHostConnect } from "../connect/OtherHostConnect";
 import {
   AUTO_OFF,
   CONNECT_REPOSITORY,
+  laptopName,
   NEEDS_SIGN_IN_AGAIN,
   REPOSITORY_LEAD,
   SETTINGS_NOT_CONNECTED,
@@ -46,7 +47,7 @@ export function SyncStatusSection({ onChanged, onError }: { onChanged: () => voi
   const choices = (
     <>
       {joinChoice && <SyncJoinChoice space={space} remote={joinChoice.remote} local={joinChoice.local} computers={otherComputers(repository)} />}
-      {config?.reset_by && <StartedOverChoice space={space} computer={config.reset_by} team={team} />}
+      {config?.reset_by && <StartedOverChoice space={space} computer={laptopName(config.reset_by)} team={team} />}
     </>
   );
 
