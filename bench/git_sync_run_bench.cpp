@@ -1,14 +1,20 @@
-// The git sync run of a space of 10,000 records against a bare repository on
-// this computer, every step in one run so that each can be set beside its
+// The git sync run of a space of 1,000 and 10,000 records against a bare
+// repository on this computer, every step in one run so that each can be set beside its
 // baseline: the first run (export, commit, push), an unchanged second run that
 // commits nothing, and the pull of those records into a second computer.
 // Baselines from the same run: the plain export of the space into a folder and
 // a plain libgit2 commit of that folder (index add-all, tree, commit); the
 // plain import of the first computer's working tree, and a plain libgit2
 // checkout of its commit into an empty folder.
+// The pull runs twice: from the bare repository's path, where libgit2 builds
+// the pack itself (delta search and compression included), and over HTTPS
+// from git's own backend on 127.0.0.1, as a host serves it, where this
+// computer only receives and indexes the pack ("pull_https").
 //
 // Each step runs once per iteration; the counters are the fastest run of each
-// step in milliseconds, and the ratios the goals are stated in.
+// step in milliseconds, and the ratios the goals are stated in. At
+// 1,000 records the pull's time beyond its baselines is mostly the run's fixed
+// cost, which "pull-(import+checkout)_ms" shows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -27,6 +33,8 @@
 #include "git_sync/run/git_sync_run.h"
 #include "git_sync/sync_dirs.h"
 #include "support/git_command.h"
+#include "support/git_https_server.h"
+#include "support/test_certificates.h"
 #include "support/test_core.h"
 #include "sync/export/space_export.h"
 #include "sync/import/file_import.h"
@@ -39,17 +47,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kRecords = 10'000;
-
 sync::MachineIdentity bench_machine(const std::string& id) { return {id, "Bench " + id, "2026-01-01T00:00:00.000Z"}; }
 
 // One computer whose sync folder's remote is a bare repository's path.
+AppConfig bench_app_config() {
+  AppConfig config;
+  config.hosts.ca_file = testing::test_certificates().ca_file;
+  return config;
+}
+
+// One computer whose sync folder's remote is a bare repository's path or an https address.
 struct BenchComputer {
-  BenchComputer(const std::string& machine_id, const fs::path& bare, int records)
-      : machine(bench_machine(machine_id)) {
+  BenchComputer(const std::string& machine_id, const std::string& remote, int records)
+      : t(bench_app_config()), machine(bench_machine(machine_id)) {
     t.setup();
     if (records > 0) bench::insert_knowledge_nodes(t, records);
-    config.remote = bare.string();
+    config.remote = remote;
     config.transport = "https";
     config.branch = "main";
     config.author_name = "Zelt on Bench";
@@ -73,7 +86,9 @@ struct BenchComputer {
 };
 
 struct BareOrigin {
-  BareOrigin() : bare(testing::make_bare_repository(dir.path(), "space.git")) {}
+  BareOrigin()
+      : bare(testing::make_bare_repository(dir.path(), "space.git")),
+        server(testing::GitHttpsServer::Options{.root = dir.path()}) {}
   // Files in the tree of the origin's main.
   int files() const {
     std::istringstream listing(testing::run_git(bare, {"ls-tree", "-r", "--name-only", "main"}));
@@ -83,6 +98,7 @@ struct BareOrigin {
   }
   testing::TempDir dir;
   fs::path bare;
+  testing::GitHttpsServer server;
 };
 
 // Baseline: the export alone of a computer's records into an empty folder, as the run exports.
@@ -172,8 +188,9 @@ git_oid origin_main(const fs::path& bare) {
 }
 
 void BM_GitSyncRoundTrip(benchmark::State& state) {
+  const int records = static_cast<int>(state.range(0));
   git_sync::ensure_git_library();
-  bench::Best exported, committed, first_sync, unchanged_sync, imported, checked_out, pulled;
+  bench::Best exported, committed, first_sync, unchanged_sync, imported, checked_out, pulled, pulled_https;
   int files = 0;
   std::uint64_t unchanged_commits = 0;
   for (auto _ : state) {
@@ -181,12 +198,12 @@ void BM_GitSyncRoundTrip(benchmark::State& state) {
     const fs::path plain = scratch / "plain";
     testing::TestCore exporter;
     exporter.setup();
-    bench::insert_knowledge_nodes(exporter, kRecords);
+    bench::insert_knowledge_nodes(exporter, records);
     exported.take(bench::millis_of([&] { plain_export(exporter, plain); }));
     committed.take(bench::millis_of([&] { plain_commit(plain); }));
 
     BareOrigin origin;
-    BenchComputer a("m-1", origin.bare, kRecords);
+    BenchComputer a("m-1", origin.bare.string(), records);
     first_sync.take(bench::millis_of([&] {
       if (!a.run(git_sync::SyncMode::Sync).pushed) state.SkipWithError("the first run did not push");
     }));
@@ -203,9 +220,13 @@ void BM_GitSyncRoundTrip(benchmark::State& state) {
     const auto borrowing = borrowing_repository(checkout, origin.bare);
     checked_out.take(bench::millis_of([&] { plain_checkout(borrowing.get(), tip); }));
 
-    auto b = std::make_unique<BenchComputer>("m-2", origin.bare, 0);
+    auto b = std::make_unique<BenchComputer>("m-2", origin.bare.string(), 0);
     pulled.take(bench::millis_of([&] {
       if (!b->run(git_sync::SyncMode::Pull).import_report) state.SkipWithError("the pull did not import");
+    }));
+    auto c = std::make_unique<BenchComputer>("m-3", origin.server.url("space.git"), 0);
+    pulled_https.take(bench::millis_of([&] {
+      if (!c->run(git_sync::SyncMode::Pull).import_report) state.SkipWithError("the pull over https did not import");
     }));
     state.SetIterationTime((first_sync.ms + unchanged_sync.ms + pulled.ms) / 1000.0);
   }
@@ -218,12 +239,15 @@ void BM_GitSyncRoundTrip(benchmark::State& state) {
   state.counters["import_ms"] = imported.ms;
   state.counters["checkout_ms"] = checked_out.ms;
   state.counters["pull_ms"] = pulled.ms;
+  state.counters["pull-(import+checkout)_ms"] = pulled.ms - (imported.ms + checked_out.ms);
+  state.counters["pull_https_ms"] = pulled_https.ms;
+  state.counters["pull_https/(import+checkout)"] = pulled_https.ms / (imported.ms + checked_out.ms);
   // Goals: at most 2, at most 2, at most 0.1.
   state.counters["first_sync/(export+commit)"] = first_sync.ms / (exported.ms + committed.ms);
   state.counters["pull/(import+checkout)"] = pulled.ms / (imported.ms + checked_out.ms);
   state.counters["unchanged_sync/first_sync"] = unchanged_sync.ms / first_sync.ms;
 }
-BENCHMARK(BM_GitSyncRoundTrip)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GitSyncRoundTrip)->Arg(1'000)->Arg(10'000)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace zelt

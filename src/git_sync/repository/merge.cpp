@@ -9,6 +9,7 @@
 #include "git_sync/remote/fetch.h"
 #include "git_sync/repository/conflict_settling.h"
 #include "git_sync/repository/incoming_files.h"
+#include "git_sync/repository/plain_attributes.h"
 #include "git_sync/repository/repository.h"
 
 namespace zelt::git_sync {
@@ -69,10 +70,19 @@ git_oid commit_to_merge(git_repository* repo, const git_oid& tip, const git_sign
   return commit_leaving_out(repo, incoming.get(), incoming_tree.get(), files.left_out, signature);
 }
 
+// Where the attributes are Zelt's alone before and after, the blobs are
+// written as they are: libgit2 would load its filters for each path only to
+// find that none applies.
+bool unfiltered_checkout(git_repository* repo, const git_oid& tip) {
+  const Commit commit = lookup_commit(repo, tip);
+  return checkout_keeps_zelt_attributes(repo, commit_tree(commit.get()).get());
+}
+
 MergeOutcome fast_forward(git_repository* repo, const git_oid& tip, const GitConfig& config) {
   const Commit commit = lookup_commit(repo, tip);
   git_checkout_options checkout = GIT_CHECKOUT_OPTIONS_INIT;
   checkout.checkout_strategy = GIT_CHECKOUT_FORCE;
+  checkout.disable_filters = unfiltered_checkout(repo, tip) ? 1 : 0;
   check_git(git_checkout_tree(repo, reinterpret_cast<const git_object*>(commit.get()), &checkout));
   const std::string branch = local_branch_ref(config);
   git_reference* raw = nullptr;
@@ -117,6 +127,7 @@ MergeOutcome merge_commit(git_repository* repo, const git_oid& tip, const git_si
   // SAFE writes the merged files; without it the checkout is a dry run and the
   // working tree (which the import reads) would keep the old versions.
   checkout.checkout_strategy = GIT_CHECKOUT_SAFE | GIT_CHECKOUT_ALLOW_CONFLICTS | GIT_CHECKOUT_CONFLICT_STYLE_MERGE;
+  checkout.disable_filters = unfiltered_checkout(repo, tip) ? 1 : 0;
   const git_annotated_commit* heads[1] = {incoming.get()};
   try {
     check_git(git_merge(repo, heads, 1, &merge, &checkout));

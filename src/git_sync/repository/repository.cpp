@@ -11,11 +11,25 @@ namespace zelt::git_sync {
 
 namespace {
 
-void turn_links_off(git_repository* repo) {
+bool links_off_at(git_config* config) {
+  int links = 1;
+  return git_config_get_bool(&links, config, "core.symlinks") == 0 && !links;
+}
+
+// True when core.symlinks had to be set: unless the repository's own file
+// says false and nothing above it says otherwise, which spares every run
+// after the first a write of the file and a second opening.
+bool turn_links_off(git_repository* repo) {
   git_config* raw = nullptr;
   check_git(git_repository_config(&raw, repo));
   const Config config(raw);
+  git_config* raw_local = nullptr;
+  if (git_config_open_level(&raw_local, config.get(), GIT_CONFIG_LEVEL_LOCAL) == 0) {
+    const Config local(raw_local);
+    if (links_off_at(local.get()) && links_off_at(config.get())) return false;
+  }
   check_git(git_config_set_bool(config.get(), "core.symlinks", 0));
+  return true;
 }
 
 Repository open_exactly(const std::filesystem::path& dir) {
@@ -42,7 +56,7 @@ Repository open_or_init_repository(const std::filesystem::path& dir, std::string
   refuse_nul(branch);
   Repository repo = open_exactly(dir);
   if (!repo) repo = init_at(dir, branch);
-  turn_links_off(repo.get());
+  if (!turn_links_off(repo.get())) return repo;
   // Opened again, so that no setting read before the change stays cached.
   repo = open_exactly(dir);
   if (!repo) throw last_git_error(-1);

@@ -8,6 +8,8 @@
 #include "core/utf8_text.h"
 #include "git_sync/git_errors.h"
 #include "git_sync/git_library.h"
+#include "git_sync/repository/plain_attributes.h"
+#include "git_sync/repository/unfiltered_add.h"
 #include "sync/tree/tree_readers.h"
 
 namespace zelt::git_sync {
@@ -95,9 +97,25 @@ std::vector<std::string> WorktreeChanges::paths() const {
 
 bool WorktreeChanges::empty() const { return git_status_list_entrycount(status_.get()) == 0; }
 
+bool WorktreeChanges::touches_nested_attributes() const {
+  for (std::size_t i = 0, n = git_status_list_entrycount(status_.get()); i < n; ++i) {
+    const git_status_entry* entry = git_status_byindex(status_.get(), i);
+    for (const git_diff_delta* delta : {entry->head_to_index, entry->index_to_workdir}) {
+      if (!delta) continue;
+      for (const char* path : {delta->old_file.path, delta->new_file.path})
+        if (path && is_nested_attributes_file(path)) return true;
+    }
+  }
+  return false;
+}
+
 void WorktreeChanges::stage(git_index* index) const {
   constexpr unsigned kAdded = GIT_STATUS_WT_NEW | GIT_STATUS_WT_MODIFIED | GIT_STATUS_WT_TYPECHANGE |
                               GIT_STATUS_IGNORED | GIT_STATUS_CONFLICTED;
+  // Decided before anything is staged: what the index and the tree hold now.
+  git_repository* repo = git_index_owner(index);
+  const bool unfiltered = repo && only_zelt_attributes(repo) && !touches_nested_attributes();
+  const std::filesystem::path workdir = unfiltered ? git_repository_workdir(repo) : "";
   for (std::size_t i = 0, n = git_status_list_entrycount(status_.get()); i < n; ++i) {
     const git_status_entry* entry = git_status_byindex(status_.get(), i);
     const git_diff_delta* delta = entry->index_to_workdir;
@@ -109,8 +127,10 @@ void WorktreeChanges::stage(git_index* index) const {
       // A folder entry (a nested repository) is no file to add.
       if (!path || !*path || path[std::strlen(path) - 1] == '/') continue;
       // A conflict whose file is gone leaves the path removed.
-      const int added = git_index_add_bypath(index, path);
-      if (added < 0 && (entry->status & GIT_STATUS_CONFLICTED))
+      const bool conflicted = entry->status & GIT_STATUS_CONFLICTED;
+      const int added =
+          unfiltered && !conflicted && add_unfiltered(index, workdir, path) ? 0 : git_index_add_bypath(index, path);
+      if (added < 0 && conflicted)
         check_git(git_index_remove_bypath(index, path));
       else
         check_git(added);

@@ -24,10 +24,15 @@ class WorktreeChanges {
   // True when the index and the working tree both hold HEAD's tree.
   bool empty() const;
   // Stages what the status shows into the index: new, changed and ignored
-  // files added, removed ones removed. Throws the git error.
+  // files added, removed ones removed. Where the attributes are Zelt's alone
+  // a file's bytes go in as they are, without libgit2 loading filters per
+  // path. Throws the git error.
   void stage(git_index* index) const;
 
  private:
+  // True when a changed path is a ".gitattributes" below the root.
+  bool touches_nested_attributes() const;
+
   StatusList status_;
 };
 

@@ -36,6 +36,17 @@ TEST(Repository, ANewSyncFolderGetsARepositoryOnTheBranchWithLinksOffAndGitattri
   int symlinks = 1;
   ASSERT_EQ(git_config_get_bool(&symlinks, config.get(), "core.symlinks"), 0);
   EXPECT_EQ(symlinks, 0);
+  // Links someone turned back on are turned off at the next opening.
+  testing::run_git(workdir, {"config", "core.symlinks", "true"});
+  {
+    const auto reopened = open_or_init_repository(workdir, "main");
+    git_config* raw_again = nullptr;
+    ASSERT_EQ(git_repository_config_snapshot(&raw_again, reopened.get()), 0);
+    const Config again(raw_again);
+    symlinks = 1;
+    ASSERT_EQ(git_config_get_bool(&symlinks, again.get(), "core.symlinks"), 0);
+    EXPECT_EQ(symlinks, 0);
+  }
 
   write_gitattributes(workdir);
   const std::string written = read_file_or_throw(workdir / ".gitattributes");
