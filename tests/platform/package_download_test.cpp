@@ -69,13 +69,14 @@ TEST_F(PackageDownloadTest, ADownloadThatFailsOnTheWayLeavesNothing) {
     const char* story;
     TestHttpAnswer answer;
     std::string sentence;  // what the failure begins with
+    std::string ends = "";  // and what it ends with
   };
   const Case cases[] = {
       {"larger than the updater takes", {.zeros = platform::kMaxPackageBytes + 1},
        "Could not download the update: the answer is larger than 1073741824 bytes"},
       {"cut off midway", {.body = std::string(200000, 'x'), .cut_after = 100000}, "Could not download the update: "},
       {"slower than the download's time limit", {.body = std::string(40, 'x'), .byte_gap = std::chrono::milliseconds(50)},
-       "Could not download the update: Operation timed out after "},
+       "Could not download the update: 127.0.0.1:", " did not answer in time; check the network connection"},
   };
   platform::CurlHttpClient http;
   platform::UpdaterSettings settings;
@@ -98,6 +99,7 @@ TEST_F(PackageDownloadTest, ADownloadThatFailsOnTheWayLeavesNothing) {
       failure = e.display();
     }
     EXPECT_TRUE(failure.starts_with(c.sentence)) << failure;
+    EXPECT_TRUE(failure.ends_with(c.ends)) << failure;
     EXPECT_EQ(snapshot_tree(install.path()), before);
   }
 }

@@ -180,7 +180,7 @@ const cases = (channel: Channel): Case[] => [
 // The dispatcher's table, read from its source (the tests run in ui/).
 function nativeCommandNames(): string[] {
   const source = readFileSync(resolve(process.cwd(), "../src/command_table/command_table.cpp"), "utf8");
-  return [...source.matchAll(/^\s*\{"([a-z0-9_]+)", [TD],/gm)].map((m) => m[1]);
+  return [...source.matchAll(/^\s*\{"([a-z0-9_]+)", [TBD],/gm)].map((m) => m[1]);
 }
 
 describe("typed command wrappers", () => {
