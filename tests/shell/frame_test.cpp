@@ -90,6 +90,13 @@ TEST_F(FrameTest, TheGateShowsLoadingThenTheFrameWithTheInstallationsIdentity) {
 
 TEST_F(FrameTest, TheSidebarAndTheChatStartAtTheirShares) {
   WebKitWebView* view = open_frame();
+  // The row is fitted to the window's width once it has been measured, and the
+  // chat's layer follows its slot a frame later: wait for both before reading.
+  EXPECT_TRUE(wait_for(view,
+                       "const w = (s) => document.querySelector(s)?.getBoundingClientRect().width ?? 0;"
+                       "const slot = w('[data-panel-id=\"stage-right\"]');"
+                       "return w('[data-panel-id=\"sidebar\"]') >= 255.5 && slot > 0 &&"
+                       "  Math.abs(w('[data-stage-layer=\"chat\"]') / slot - 1) <= 0.01;"));
   auto shares = js(view,
                    "const w = (s) => document.querySelector(s).getBoundingClientRect().width;"
                    "const all = w('[data-panel-group-id=\"zelt-h-layout\"]');"
