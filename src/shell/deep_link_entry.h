@@ -8,8 +8,8 @@
 
 namespace zelt::shell {
 
-// The program as the entry's Exec key names it, by the desktop entry
-// specification's rules: bare when its path holds no character that needs
+// The program as the entry's Exec key names it, by the quoting rules of
+// freedesktop desktop entry files: bare when its path holds no character that needs
 // quotes (the form every launcher reads, xdg-open's own included), else in
 // double quotes with ", `, $ and \ escaped; % doubled either way; then every
 // backslash doubled by the key file format's string escape. None for a path
