@@ -251,7 +251,8 @@ TEST_F(InvitationsWindowTest, AMachineFamilyOfThePersonalSpaceIsSharedIntoANewTe
   ASSERT_TRUE(wait_for_script(
       view, "return document.querySelector('.space-switcher-button').getAttribute('aria-label') === "
             "'Space: Service team Graz. Change space';"));
-  EXPECT_EQ(js(view, "return !!document.querySelector('.handoff-dialog');"), Json(false));
+  // The dialog closes in the render after the switch, which a loaded machine can show apart.
+  EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.handoff-dialog');"));
 }
 
 }  // namespace
