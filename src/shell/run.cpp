@@ -22,7 +22,6 @@
 #include "shell/one_shot_options.h"
 #include "shell/services.h"
 #include "shell/shell_hidden_windows.h"
-#include "shell/web_process_environment.h"
 
 namespace zelt::shell {
 
@@ -82,7 +81,6 @@ void start_once(Started& started) {
 
 int run(int argc, char** argv) {
   ai::ort::turn_off_runtime_telemetry();
-  prepare_web_process_environment();
   if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
   desktop::load_env_file_from_working_dir();

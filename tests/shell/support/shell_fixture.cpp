@@ -9,7 +9,6 @@
 #include "platform/linux_paths.h"
 #include "seed/setup.h"
 #include "shell/shell_hidden_windows.h"
-#include "shell/web_process_environment.h"
 
 namespace zelt::testing {
 
@@ -17,7 +16,6 @@ namespace {
 
 void init_gtk_once() {
   static bool done = [] {
-    shell::prepare_web_process_environment();
     gtk_init(nullptr, nullptr);
     return true;
   }();
