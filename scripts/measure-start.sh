@@ -8,7 +8,8 @@
 # page's marks, "[Zelt] start" on the web view's console); then the web
 # process's memory, and, the window left idle for a few seconds, the resident
 # memory of the whole process tree (the program and every process it started)
-# and of the web process. Nothing polls the window while it starts: every time
+# and of the web process; the last line gives the median time of each step
+# from the one before it. Nothing polls the window while it starts: every time
 # is a mark the program or the page wrote itself.
 #
 # Usage: scripts/measure-start.sh [BUILD_DIR | EXE[:EXE...]] [RUNS]
@@ -147,6 +148,16 @@ def median(n):
     return statistics.median(values) if values else float("nan")
 medians = {n: median(n) for n in names}
 print(f"{'median':<7}" + "".join(f"{medians[n]:>{width}.2f}" for n in names))
+# Each step's own time (from the mark before it), per start, then the median:
+# steadier than the difference of the medians when starts vary.
+# (the window's mapping comes from the display, beside the set-up: not a step)
+times = [n for n in names[:names.index("start page") + 1] if n != "mapped"]
+steps = {}
+for before, n in zip(["launch"] + times, times):
+    values = [r[n] - (r[before] if before != "launch" else 0) for r in rows]
+    values = [v for v in values if not math.isnan(v)]
+    steps[n] = statistics.median(values) if values else float("nan")
+print(f"{'step':<7}" + "".join(f"{steps[n]:>{width}.2f}" if n in steps else " " * width for n in names[:len(times) + 1]))
 print(f"goals: first frame within 1.2 s ({medians['first frame']:.2f} s), "
       f"start page complete within 1.5 s ({medians['start page']:.2f} s) of launch; "
       f"idle process tree within 500 MB ({medians['idle tree MB']:.0f} MB, the web process {medians['idle web MB']:.0f} MB)")
