@@ -18,6 +18,7 @@
 # comparison under the same load. The machine's load is printed before and
 # after. Environment given to the program passes through (for instance
 # WEBKIT_DISABLE_COMPOSITING_MODE=1 to start without accelerated compositing).
+# ZELT_MEASURE_WARM_CACHE=1 keeps one cache folder for all starts (below).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 target="${1:-build}"
@@ -67,14 +68,23 @@ tree_mb() {
 idle_seconds="${ZELT_IDLE_SECONDS:-5}"
 
 results="$(mktemp -d)"
-trap 'rm -rf "$results"' EXIT
+# ZELT_MEASURE_WARM_CACHE=1: every start still gets a fresh home and data
+# folder, but all share one cache folder (the user's ~/.cache: Mesa's compiled
+# shaders among others), filled by a first round of starts that is not counted.
+shared_cache=""
+first_run=1
+if [ -n "${ZELT_MEASURE_WARM_CACHE:-}" ]; then
+  shared_cache="$(mktemp -d -t zelt-start-cache-XXXXXX)"
+  first_run=0
+fi
+trap 'rm -rf "$results" ${shared_cache:+"$shared_cache"}' EXIT
 echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
-for run in $(seq 1 "$runs"); do
+for run in $(seq "$first_run" "$runs"); do
   for i in "${!exes[@]}"; do
     exe="${exes[$i]}"
     home="$(mktemp -d -t zelt-start-XXXXXX)"
     launched=$(now_ms)
-    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="${shared_cache:-$home/cache}" \
       ZELT_WEBVIEW_CONSOLE=1 ZELT_START_MARKS=1 "$exe" >"$home/out.log" 2>&1 &
     pid=$!
     # Only the page's report is waited for, a tenth of a second at a time:
@@ -102,6 +112,7 @@ for run in $(seq 1 "$runs"); do
       rm -rf "$home"
       continue
     fi
+    if [ "$run" = 0 ]; then rm -rf "$home"; continue; fi
     native="$(awk '/^\[Zelt\] native / { printf "%s\"%s\": %s", sep, $3, $4; sep = ", " }' "$home/out.log")"
     echo "$launched $memory $idle_tree $idle_web {$native} ${line#*\[Zelt\] start }" >>"$results/$i"
     # The web process may still be writing its caches as it ends.
