@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace zelt::testing {
 
@@ -15,17 +16,6 @@ int web_process_pid() {
     if (name == "(WebKitWebProces)" && parent == std::to_string(getpid())) return std::stoi(pid);
   }
   return 0;
-}
-
-std::vector<std::string> thread_names(int pid) {
-  std::vector<std::string> names;
-  std::error_code error;
-  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
-    std::ifstream comm(task.path() / "comm");
-    std::string name;
-    if (std::getline(comm, name)) names.push_back(name);
-  }
-  return names;
 }
 
 }  // namespace zelt::testing
