@@ -40,6 +40,7 @@ RecordPlanner::RecordPlanner(db::Connection& conn, const SyncTree& tree, const I
       rekeys_(rekeys),
       columns_(conn.table_columns(table.table)),
       column_set_(columns_.begin(), columns_.end()),
+      columns_sorted_(column_set_.begin(), column_set_.end()),
       is_index_(table.table == kIndexes) {}
 
 RecordPlan RecordPlanner::plan(const std::string& path) {
@@ -99,15 +100,18 @@ RecordPlan RecordPlanner::plan(const std::string& path, CheckedRecord checked) {
 // The row's members that are local columns, in ascending byte order; every
 // other member name goes once into the table's dropped columns.
 std::vector<std::string> RecordPlanner::present_columns_noting_dropped(const Json& row) {
-  std::vector<std::string> names;
+  // Views of the row's names: nothing is copied but the present columns.
+  std::vector<std::string_view> names;
+  names.reserve(row.size());
   for (auto it = row.begin(); it != row.end(); ++it) names.push_back(it.key());
   std::sort(names.begin(), names.end());
   std::vector<std::string> present;
-  for (auto& name : names) {
-    if (column_set_.count(name))
-      present.push_back(std::move(name));
+  present.reserve(names.size());
+  for (auto name : names) {
+    if (std::binary_search(columns_sorted_.begin(), columns_sorted_.end(), name))
+      present.emplace_back(name);
     else if (std::find(dropped_.begin(), dropped_.end(), name) == dropped_.end())
-      dropped_.push_back(name);
+      dropped_.emplace_back(name);
   }
   return present;
 }
@@ -205,7 +209,10 @@ bool RecordPlanner::settle_twins(RecordPlan& plan) {
 void RecordPlanner::decide(RecordPlan& plan) {
   const Record& record = plan.record;
   plan.local_stamp = plan.local ? record_stamp(table_, *plan.local) : std::nullopt;
-  plan.seen = read_seen_stamp(conn_, table_.table, record.id);
+  if (auto seen = read_seen_stamp_and_space(conn_, table_.table, record.id)) {
+    plan.seen = std::move(seen->ts);
+    plan.seen_space = std::move(seen->space_id);
+  }
   const bool equal = rows_equal(plan.local, plan.present, table_.local_only_columns, record.row);
   plan.decision = decide_record_merge(table_.timestamp_column.has_value(), plan.local.has_value(), equal, record.ts,
                                       plan.local_stamp, plan.seen);

@@ -64,8 +64,12 @@ class TablePass {
 
   void count_match() { report_.matched_by_key[std::string(table_.table)] += 1; }
 
-  void stamp(const std::string& record_id, const std::optional<std::string>& stamp) {
-    if (stamp) stamp_seen(conn_, scope_.space_id, table_.table, record_id, *stamp);
+  // A stamp the record has remembered for this space already is not written
+  // again, so an import of nothing new writes nothing.
+  void stamp(const RecordPlan& plan, const std::optional<std::string>& stamp) {
+    if (!stamp) return;
+    if (plan.seen == stamp && plan.seen_space == scope_.space_id) return;
+    stamp_seen(conn_, scope_.space_id, table_.table, plan.record.id, *stamp);
   }
 
   std::vector<std::string> present_columns_of(const Json& row) const {
@@ -94,12 +98,12 @@ class TablePass {
         index_hold_.release();
         merge_knowledge_index_text(conn_, clock_, scope_.space_id, *plan.twin, {record.row});
         count_match();
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         return;
       case RecordStep::TwinKeepsPlace:
         adopt_before_write(plan);
         count_match();
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         return;
       case RecordStep::IndexMergedIntoTwin: {
         index_hold_.release();
@@ -136,7 +140,7 @@ class TablePass {
   void write_decided(const RecordPlan& plan) {
     const Record& record = plan.record;
     const Json& row = record.row;
-    if (plan.decision.merge) return merge_both_changed(record, *plan.local, plan.local_stamp, plan.decision.outcome);
+    if (plan.decision.merge) return merge_both_changed(plan);
     switch (plan.decision.outcome) {
       case MergeOutcome::Insert:
         // A case link whose primary key is taken already is kept as it is.
@@ -144,20 +148,20 @@ class TablePass {
           counts_.inserted += 1;
         else
           counts_.unchanged += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::Unchanged:
         counts_.unchanged += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::TakeIncoming:
         index_hold_.write(row, plan.present);
         counts_.updated += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::KeepLocal:
         counts_.kept_local += 1;
-        stamp(record.id, plan.local_stamp);
+        stamp(plan, plan.local_stamp);
         break;
     }
   }
@@ -165,9 +169,10 @@ class TablePass {
   // Both sides changed the record since the last sync: merge field by field
   // against the base version, keeping the losing side as a conflict (stored
   // before the row is written).
-  void merge_both_changed(const Record& record, const Json& local, const std::optional<std::string>& local_stamp,
-                          MergeOutcome outcome) {
-    const bool incoming_wins = outcome == MergeOutcome::TakeIncoming;
+  void merge_both_changed(const RecordPlan& plan) {
+    const Record& record = plan.record;
+    const Json& local = *plan.local;
+    const bool incoming_wins = plan.decision.outcome == MergeOutcome::TakeIncoming;
     const KeptSide kept = incoming_wins ? KeptSide::Remote : KeptSide::Local;
     auto base = read_record_file(context_.base_reader, table_, record.id);
     auto merged = merge_row_fields(table_, base, local, record.row, incoming_wins);
@@ -178,10 +183,10 @@ class TablePass {
       if (incoming_wins) {
         index_hold_.write(record.row, present_columns_of(record.row));
         counts_.updated += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
       } else {
         counts_.kept_local += 1;
-        stamp(record.id, local_stamp);
+        stamp(plan, plan.local_stamp);
       }
       return;
     }
@@ -200,7 +205,7 @@ class TablePass {
       counts_.updated += 1;
     else
       counts_.kept_local += 1;
-    if (table_.timestamp_column) stamp(record.id, now);
+    if (table_.timestamp_column) stamp(plan, now);
   }
 
   db::Connection& conn_;
