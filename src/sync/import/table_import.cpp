@@ -36,7 +36,7 @@ namespace {
 class TablePass {
  public:
   TablePass(db::Connection& conn, const SyncTree& tree, const ImportContext& context, const SyncedTable& table,
-            std::string_view writer_machine, SpaceScope& scope, ImportReport& report)
+            std::string_view writer_machine, SpaceScope& scope, ImportReport& report, RecordChangeRows* changes)
       : conn_(conn),
         context_(context),
         clock_(import_clock(context)),
@@ -46,14 +46,18 @@ class TablePass {
         report_(report),
         tree_(tree),
         planner_(conn, tree, context, table, scope, report.rekeyed_slots),
-        index_hold_(conn, table) {}
+        index_hold_(conn, table),
+        changes_(changes) {}
 
   const std::set<std::string>& column_set() const { return planner_.column_set(); }
   const TableCounts& counts() const { return counts_; }
   const std::vector<std::string>& dropped() const { return planner_.dropped(); }
 
   void import_file(const std::string& path, CheckedRecord checked) {
-    carry_out(planner_.plan(path, std::move(checked)));
+    auto plan = planner_.plan(path, std::move(checked));
+    // Told before it is carried out, as the listing before an import tells it.
+    if (changes_) changes_->note(conn_, table_, plan);
+    carry_out(std::move(plan));
   }
 
   // The full-text index gets the pass's nodes.
@@ -218,6 +222,7 @@ class TablePass {
   const SyncTree& tree_;
   RecordPlanner planner_;
   NodeIndexHold index_hold_;
+  RecordChangeRows* changes_;
   TableCounts counts_;
 };
 
@@ -225,13 +230,13 @@ class TablePass {
 
 void merge_table_records(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                          const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope,
-                         ImportReport& report) {
+                         ImportReport& report, RecordChangeRows* changes) {
   // Chats belong to their person and travel only through the personal space.
   if (scope.team_space && table.chat_table) return;
   const auto files = list_files_under(tree, fmt::format("records/{}/", table.table));
   if (files.empty()) return;
 
-  TablePass pass(conn, tree, context, table, writer_machine, scope, report);
+  TablePass pass(conn, tree, context, table, writer_machine, scope, report, changes);
   if (table.table == "spine_slots") rekey_spine_slots(conn, tree, files, table, scope, pass.column_set(), report);
   RecordReadAhead ahead(tree, files, table);
   for (const auto& path : files) pass.import_file(path, ahead.next());
