@@ -41,7 +41,8 @@ RecordPlanner::RecordPlanner(db::Connection& conn, const SyncTree& tree, const I
       columns_(conn.table_columns(table.table)),
       column_set_(columns_.begin(), columns_.end()),
       columns_sorted_(column_set_.begin(), column_set_.end()),
-      is_index_(table.table == kIndexes) {}
+      is_index_(table.table == kIndexes),
+      moves_out_(!scope.team_space && any_moved_out(conn, table.table, scope.space_id)) {}
 
 RecordPlan RecordPlanner::plan(const std::string& path) {
   if (!is_record_file_name(path)) return RecordPlan{};
@@ -68,7 +69,7 @@ RecordPlan RecordPlanner::plan(const std::string& path, CheckedRecord checked) {
   if (table_.table == "chat_sessions") adopt_session_case(conn_, table_, row);
   if (!row_belongs_here(scope_, conn_, table_, row, column_set_) ||
       check_row_scope(scope_, conn_, table_, row_values_for_columns(row, table_.key_columns)) ||
-      (!scope_.team_space && was_moved_out(conn_, table_.table, record.id, scope_.space_id))) {
+      (moves_out_ && was_moved_out(conn_, table_.table, record.id, scope_.space_id))) {
     plan.step = RecordStep::LeftOutOfSpace;
     return plan;
   }

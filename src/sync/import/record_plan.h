@@ -109,6 +109,7 @@ class RecordPlanner {
   const std::set<std::string> column_set_;
   const std::vector<std::string_view> columns_sorted_;  // views into column_set_, ascending
   const bool is_index_;
+  const bool moves_out_;  // the personal space, and a record of the table once moved out of it
   std::vector<std::string> dropped_;
 };
 
