@@ -14,6 +14,7 @@
 # "built no-compositing:WEBKIT_DISABLE_COMPOSITING_MODE=1").
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/process_tree.sh"
 build="${1:-build}"
 runs="${2:-3}"
 exe="$(cd "$build" && pwd)/zelt"
@@ -30,14 +31,8 @@ trap 'rm -f "$results"' EXIT
 
 # One line per process of the tree under $1: "name rss pss private_dirty" in kB.
 read_tree() {
-  local pids="$1" all="" next p
-  while [ -n "$pids" ]; do
-    all="$all $pids"
-    next=""
-    for p in $pids; do next="$next $(pgrep -P "$p" | tr '\n' ' ')"; done
-    pids="$(echo $next)"
-  done
-  for p in $all; do
+  local p
+  for p in $(process_tree "$1"); do
     [ -r "/proc/$p/smaps_rollup" ] || continue
     awk -v name="$(cat "/proc/$p/comm")" '
       /^Rss:/ { rss = $2 } /^Pss:/ { pss = $2 } /^Private_Dirty:/ { dirty = $2 }
