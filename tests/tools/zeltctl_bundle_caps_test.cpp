@@ -1,7 +1,10 @@
 // A bundle of about a megabyte whose record file inflates to a gibibyte of
 // zeros, and one whose entry says a few bytes and inflates to 64 MiB, imported
-// by a zeltctl held to 512 MiB of address space: both files are left out with
-// a warning naming them, and the rest of the bundle is imported.
+// by a zeltctl held to 768 MiB of address space, less than the gibibyte: both
+// files are left out with a warning naming them, and the rest of the bundle is
+// imported. glibc is held to two arenas, since each arena it adds for threads
+// that meet in malloc reserves 64 MiB: on a busy machine with many cores those
+// reservations, not what the import holds, would reach the limit.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -48,7 +51,7 @@ RawEntry zeros_entry(const std::string& name, std::uint64_t size, std::optional<
   return entry;
 }
 
-TEST(ZeltctlBundleCapsTest, AGibibyteRecordFileIsLeftOutWithAWarningWithinHalfAGibibyteOfMemory) {
+TEST(ZeltctlBundleCapsTest, AGibibyteRecordFileIsLeftOutWithAWarningWithinLessMemoryThanItWouldTake) {
   testing::TempDir dir;
   const std::string node =
       sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content, created_at, updated_at) VALUES ('n-1', "
@@ -66,7 +69,7 @@ TEST(ZeltctlBundleCapsTest, AGibibyteRecordFileIsLeftOutWithAWarningWithinHalfAG
   write_raw_zip(dir / "hostile.zip", entries);
   EXPECT_LT(fs::file_size(dir / "hostile.zip"), 2 * kMebibyte);
 
-  const std::string launcher = "prlimit --as=" + std::to_string(512 * kMebibyte) + " -- ";
+  const std::string launcher = "prlimit --as=" + std::to_string(768 * kMebibyte) + " -- env MALLOC_ARENA_MAX=2 ";
   const auto bench = run_lines(dir / "bench",
                                {kSignInForImport,
                                 "sync_import_bundle " +
