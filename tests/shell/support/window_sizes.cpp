@@ -13,9 +13,27 @@ bool resize_main(ShellFixture& fx, WebKitWebView* view, const WindowSize& size) 
   const std::string laid_out = "return innerWidth === " + std::to_string(size.width) + " && innerHeight === " +
                                std::to_string(size.height) + ";";
   if (!wait_for_script(view, laid_out)) return false;
-  // The panels and the floating stages follow the new size in the next frames.
-  pump_for(std::chrono::milliseconds(300));
-  return true;
+  // The panel row is fitted to the new width a render later (the sidebar is
+  // held at its pixel minimum) and each stage's layer then follows its slot;
+  // a loaded machine shows those steps frames apart. Settled is when the
+  // sidebar has its minimum, every shown layer sits on its slot, and nothing
+  // of the row moved over two frames.
+  const char* settled = R"JS(
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+    const row = () => [...document.querySelectorAll('[data-panel-id], [data-stage-slot], [data-stage-layer]')]
+      .filter((e) => e.style.display !== 'none').map(box).flat().map(Math.round).join(',');
+    const sidebar = document.querySelector('[data-panel-id="sidebar"]');
+    if (sidebar && sidebar.getBoundingClientRect().width < 255.5) return false;
+    for (const layer of document.querySelectorAll('[data-stage-layer]')) {
+      const slot = document.querySelector(`[data-stage-slot="${layer.dataset.stageLayer}"]`);
+      if (!slot || layer.style.display === 'none') continue;
+      if (box(layer).some((v, i) => Math.abs(v - box(slot)[i]) > 1)) return false;
+    }
+    const before = row();
+    for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+    return row() === before;
+  )JS";
+  return wait_for_script(view, settled);
 }
 
 bool open_all_panels(WebKitWebView* view) {
