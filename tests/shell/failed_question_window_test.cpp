@@ -73,7 +73,11 @@ TEST_F(FailedQuestionWindowTest, AQuestionTheServerCouldNotAnswerStaysMarkedAndR
   model_server.reset();
   ASSERT_TRUE(pointer_click(view, "[data-stage-layer='chat'] .chat-input"));
   ASSERT_TRUE(type_text(view, std::string(kBearingQuestion) + "\n"));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.chat-panel .chat-question-failed');")) << text_of(view, ".chat-panel");
+  // The chat's list draws no rows for a moment while the question is being answered and
+  // marked, which a loaded machine shows long enough to read: wait for the marked question.
+  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.chat-panel .chat-question-failed') &&"
+                             " document.querySelectorAll('.chat-panel .chat-bubble-text').length > 0;"))
+      << text_of(view, ".chat-panel");
 
   const std::string failed = text_of(view, ".chat-panel .chat-question-failed");
   EXPECT_NE(failed.find("Not answered"), std::string::npos) << failed;
