@@ -1,6 +1,7 @@
 #include "shell/support/window_sizes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/build_paths.h"
 
@@ -33,7 +34,15 @@ bool resize_main(ShellFixture& fx, WebKitWebView* view, const WindowSize& size) 
     for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
     return row() === before;
   )JS";
-  return wait_for_script(view, settled);
+  if (wait_for_script(view, settled)) return true;
+  // What stayed unsettled, for the failure's message.
+  auto shown = run_js(view, R"JS(
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round).join(','); };
+    return [...document.querySelectorAll('[data-panel-id], [data-stage-slot], [data-stage-layer]')]
+      .map((e) => (e.dataset.panelId ?? ('slot ' + (e.dataset.stageSlot ?? '')) + (e.dataset.stageLayer ? ' layer ' + e.dataset.stageLayer : '')) + (e.style.display === 'none' ? ' hidden' : '') + ' ' + box(e)).join('; ');
+  )JS");
+  std::fprintf(stderr, "resize_main: the panel row did not settle at %s: %s\n", size.name, shown.value.dump().c_str());
+  return false;
 }
 
 bool open_all_panels(WebKitWebView* view) {
