@@ -93,7 +93,9 @@ TEST_F(ChipCardWindowTest, TheCitationCardStaysInsideTheWindowAndGoesWhenThePoin
     EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.md-chip-tip');"));
     press_key(view, GDK_KEY_Escape);
     EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.md-chip-tip');"));
+    // Away until the page has seen the pointer leave (a busy page takes two quick moves as one), and back.
     move_pointer(view, x, y + 120);
+    EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.md-citation:hover');"));
     move_pointer(view, x, y);
     EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.md-chip-tip');"));
 
