@@ -46,15 +46,18 @@ bool resize_main(ShellFixture& fx, WebKitWebView* view, const WindowSize& size) 
 }
 
 bool open_all_panels(WebKitWebView* view) {
+  // Each button is pressed once it shows: a page that has just started draws them a while apart.
   const char* press = R"JS(
     const tool = (start) => [...document.querySelectorAll('.titlebar-tool')].find((b) => b.getAttribute('aria-label').startsWith(start));
+    if (!tool('Toggle Sidebar') || !tool('Toggle Chat')) return false;
     for (const start of ['Toggle Sidebar', 'Toggle Chat'])
       if (tool(start).getAttribute('aria-pressed') !== 'true') tool(start).click();
-    document.querySelector('button[aria-label="Show the inspector"]')?.click();
     return true;
   )JS";
-  auto pressed = run_js(view, press);
-  if (!pressed.ok || pressed.value != Json(true)) return false;
+  if (!wait_for_script(view, press)) return false;
+  if (!wait_for_script(view, "return !!document.querySelector('button[aria-label=\"Show the inspector\"], button[aria-label=\"Hide the inspector\"]');"))
+    return false;
+  run_js(view, "document.querySelector('button[aria-label=\"Show the inspector\"]')?.click(); return true;");
   return wait_for_script(view,
                          "return !!document.querySelector('[data-panel-id=\"sidebar\"]') &&"
                          " !!document.querySelector('button[aria-label=\"Hide the inspector\"]');");
