@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
 # Starts the window five times (or $2 times) under Xvfb, each with a fresh data
-# directory, and prints for each start and as medians: when the window was
-# mapped, when the page's first frame was drawn and when the start page stood
-# complete, all from the launch, and the web process's memory then; then, the
-# window left idle for a few seconds, the resident memory of the whole process
-# tree (the program and every process it started) and of the web process. The
-# page writes its own marks to the web view's console ("[Zelt] start"); the
-# window's mapping is seen with xwininfo. Usage: scripts/measure-start.sh [BUILD_DIR] [RUNS]
+# directory, and prints for each start and as medians when each step of the
+# start was reached, from the launch: the program's main, its GTK application
+# registered, the window opened and mapped, the set-up step done and the page's
+# load begun (the program's own marks, ZELT_START_MARKS), then the page's
+# navigation, its modules run, its first frame and the start page complete (the
+# page's marks, "[Zelt] start" on the web view's console); then the web
+# process's memory, and, the window left idle for a few seconds, the resident
+# memory of the whole process tree (the program and every process it started)
+# and of the web process; the last line gives the median time of each step
+# from the one before it. Nothing polls the window while it starts: every time
+# is a mark the program or the page wrote itself.
+#
+# Usage: scripts/measure-start.sh [BUILD_DIR | EXE[:EXE...]] [RUNS]
+# With several executables (each beside a build's resources), they start in
+# turn, one start of each per round, and each gets its own table: an A/B
+# comparison under the same load. The machine's load is printed before and
+# after. Environment given to the program passes through (for instance
+# WEBKIT_DISABLE_COMPOSITING_MODE=1 to start without accelerated compositing).
+# ZELT_MEASURE_WARM_CACHE=1 keeps one cache folder for all starts (below).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
-build="${1:-build}"
+target="${1:-build}"
 runs="${2:-5}"
-exe="$(cd "$build" && pwd)/zelt"
-[ -x "$exe" ] || { echo "measure-start: no executable at $exe (make build first)" >&2; exit 1; }
+
+exes=()
+if [ -d "$target" ]; then
+  exes+=("$(cd "$target" && pwd)/zelt")
+else
+  IFS=':' read -r -a exes <<<"$target"
+fi
+for exe in "${exes[@]}"; do
+  [ -x "$exe" ] || { echo "measure-start: no executable at $exe (make build first)" >&2; exit 1; }
+done
 
 if [ -z "${ZELT_MEASURE_DISPLAY:-}" ]; then
-  ZELT_MEASURE_DISPLAY=1 exec "$here/own-display.sh" "$0" "$build" "$runs"
+  ZELT_MEASURE_DISPLAY=1 exec "$here/own-display.sh" "$0" "$target" "$runs"
 fi
 
-now_ms() { date +%s%3N; }
+now_ms() { local t=$EPOCHREALTIME; echo $(( ${t/./} / 1000 )); }
 
 # The resident memory of the process's web process, in MB.
 web_process_mb() {
@@ -47,74 +67,110 @@ tree_mb() {
 # How long the window is left idle before its memory is read.
 idle_seconds="${ZELT_IDLE_SECONDS:-5}"
 
-results="$(mktemp)"
-trap 'rm -f "$results"' EXIT
-for run in $(seq 1 "$runs"); do
-  home="$(mktemp -d -t zelt-start-XXXXXX)"
-  launched=$(now_ms)
-  HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="$home/cache" \
-    ZELT_WEBVIEW_CONSOLE=1 "$exe" >"$home/out.log" 2>&1 &
-  pid=$!
-  mapped=""
-  line=""
-  for _ in $(seq 1 3000); do
-    if [ -z "$mapped" ] && xwininfo -root -tree 2>/dev/null | grep -q '"Zelt"'; then mapped=$(now_ms); fi
-    line="$(grep -m1 '\[Zelt\] start' "$home/out.log" || true)"
-    [ -n "$line" ] && break
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.01
+results="$(mktemp -d)"
+# ZELT_MEASURE_WARM_CACHE=1: every start still gets a fresh home and data
+# folder, but all share one cache folder (the user's ~/.cache: Mesa's compiled
+# shaders among others), filled by a first round of starts that is not counted.
+shared_cache=""
+first_run=1
+if [ -n "${ZELT_MEASURE_WARM_CACHE:-}" ]; then
+  shared_cache="$(mktemp -d -t zelt-start-cache-XXXXXX)"
+  first_run=0
+fi
+trap 'rm -rf "$results" ${shared_cache:+"$shared_cache"}' EXIT
+echo "load before: $(cut -d' ' -f1-3 /proc/loadavg)"
+for run in $(seq "$first_run" "$runs"); do
+  for i in "${!exes[@]}"; do
+    exe="${exes[$i]}"
+    home="$(mktemp -d -t zelt-start-XXXXXX)"
+    launched=$(now_ms)
+    HOME="$home" XDG_DATA_HOME="$home/data" XDG_CONFIG_HOME="$home/config" XDG_CACHE_HOME="${shared_cache:-$home/cache}" \
+      ZELT_WEBVIEW_CONSOLE=1 ZELT_START_MARKS=1 "$exe" >"$home/out.log" 2>&1 &
+    pid=$!
+    # Only the page's report is waited for, a tenth of a second at a time:
+    # the times themselves are the marks in the output.
+    line=""
+    for _ in $(seq 1 600); do
+      line="$(grep -m1 '\[Zelt\] start' "$home/out.log" || true)"
+      [ -n "$line" ] && break
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+    memory="$(web_process_mb "$pid")"
+    idle_tree="?"
+    idle_web="?"
+    if [ -n "$line" ]; then
+      sleep "$idle_seconds"
+      idle_tree="$(tree_mb "$pid")"
+      idle_web="$(web_process_mb "$pid")"
+    fi
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    if [ -z "$line" ]; then
+      echo "run $run of $exe: the page did not report its start; its output:" >&2
+      tail -20 "$home/out.log" >&2
+      rm -rf "$home"
+      continue
+    fi
+    if [ "$run" = 0 ]; then rm -rf "$home"; continue; fi
+    native="$(awk '/^\[Zelt\] native / { printf "%s\"%s\": %s", sep, $3, $4; sep = ", " }' "$home/out.log")"
+    echo "$launched $memory $idle_tree $idle_web {$native} ${line#*\[Zelt\] start }" >>"$results/$i"
+    # The web process may still be writing its caches as it ends.
+    rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
   done
-  memory="$(web_process_mb "$pid")"
-  idle_tree="?"
-  idle_web="?"
-  if [ -n "$line" ]; then
-    sleep "$idle_seconds"
-    idle_tree="$(tree_mb "$pid")"
-    idle_web="$(web_process_mb "$pid")"
-  fi
-  kill "$pid" 2>/dev/null
-  wait "$pid" 2>/dev/null
-  if [ -z "$line" ]; then
-    echo "run $run: the page did not report its start; its output:" >&2
-    tail -20 "$home/out.log" >&2
-    rm -rf "$home"
-    continue
-  fi
-  echo "$launched ${mapped:-0} $memory $idle_tree $idle_web ${line#*\[Zelt\] start }" >>"$results"
-  # The web process may still be writing its caches as it ends.
-  rm -rf "$home" 2>/dev/null || { sleep 1; rm -rf "$home"; }
 done
+echo "load after: $(cut -d' ' -f1-3 /proc/loadavg)"
 
-python3 - "$results" <<'EOF'
-import json, statistics, sys
+for i in "${!exes[@]}"; do
+  [ -s "$results/$i" ] || { echo "measure-start: no start of ${exes[$i]} reported" >&2; continue; }
+  echo
+  echo "${exes[$i]}"
+  python3 - "$results/$i" <<'EOF'
+import json, math, statistics, sys
 rows = []
 for line in open(sys.argv[1]):
-    launched, mapped, memory, idle_tree, idle_web, marks = line.split(" ", 5)
-    marks = json.loads(marks)
+    launched, memory, idle_tree, idle_web, rest = line.split(" ", 4)
+    native, page = rest.split("} ", 1)
+    native, page = json.loads(native + "}"), json.loads(page)
     since = lambda at: (at - int(launched)) / 1000 if at else float("nan")
     mb = lambda text: float(text) if text != "?" else float("nan")
     rows.append({
-        "window mapped": since(int(mapped)),
-        "navigation": since(marks["navigation"]),
-        "page loaded": since(marks["pageLoaded"]),
-        "modules run": since(marks.get("boot")),
-        "scripts run": since(marks["scriptsRun"]),
-        "first frame": since(marks["firstFrame"]),
-        "start page complete": since(marks["startPage"]),
+        "main": since(native.get("main")),
+        "registered": since(native.get("registered")),
+        "window": since(native.get("window")),
+        "mapped": since(native.get("mapped")),
+        "set-up": since(native.get("set-up")),
+        "load": since(native.get("load")),
+        "navigation": since(page["navigation"]),
+        "modules run": since(page.get("boot")),
+        "first frame": since(page["firstFrame"]),
+        "start page": since(page["startPage"]),
         "web MB": mb(memory),
         "idle tree MB": mb(idle_tree),
         "idle web MB": mb(idle_web),
     })
-if not rows:
-    sys.exit("measure-start: no start reported")
 names = list(rows[0])
-print(f"{'start':<6}" + "".join(f"{n:>20}" for n in names))
+width = 13
+print(f"{'start':<7}" + "".join(f"{n:>{width}}" for n in names))
 for i, r in enumerate(rows, 1):
-    print(f"{i:<6}" + "".join(f"{r[n]:>20.2f}" for n in names))
-medians = {n: statistics.median(r[n] for r in rows) for n in names}
-print(f"{'median':<6}" + "".join(f"{medians[n]:>20.2f}" for n in names))
+    print(f"{i:<7}" + "".join(f"{r[n]:>{width}.2f}" for n in names))
+def median(n):
+    values = [r[n] for r in rows if not math.isnan(r[n])]
+    return statistics.median(values) if values else float("nan")
+medians = {n: median(n) for n in names}
+print(f"{'median':<7}" + "".join(f"{medians[n]:>{width}.2f}" for n in names))
+# Each step's own time (from the mark before it), per start, then the median:
+# steadier than the difference of the medians when starts vary.
+# (the window's mapping comes from the display, beside the set-up: not a step)
+times = [n for n in names[:names.index("start page") + 1] if n != "mapped"]
+steps = {}
+for before, n in zip(["launch"] + times, times):
+    values = [r[n] - (r[before] if before != "launch" else 0) for r in rows]
+    values = [v for v in values if not math.isnan(v)]
+    steps[n] = statistics.median(values) if values else float("nan")
+print(f"{'step':<7}" + "".join(f"{steps[n]:>{width}.2f}" if n in steps else " " * width for n in names[:len(times) + 1]))
 print(f"goals: first frame within 1.2 s ({medians['first frame']:.2f} s), "
-      f"start page complete within 1.5 s ({medians['start page complete']:.2f} s) of launch; seconds, "
-      f"the window's mapping ({medians['window mapped']:.2f} s) is the floor of both; "
+      f"start page complete within 1.5 s ({medians['start page']:.2f} s) of launch; "
       f"idle process tree within 500 MB ({medians['idle tree MB']:.0f} MB, the web process {medians['idle web MB']:.0f} MB)")
 EOF
+done

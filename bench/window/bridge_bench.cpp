@@ -7,10 +7,12 @@
 // arrival at the shell to the arrival of the next one. An argument runs only
 // the cases whose title holds it (each alone in a fresh process is steadier).
 // The last case makes five calls in each turn of the page, as a view asks for
-// its queries, against five native calls and one way back.
+// its queries, against five native calls and one way back. "relay here" is
+// the relay's way run in the page's own world, beside the relay in its own.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -150,10 +152,18 @@ std::vector<double> script_answers(WebKitWebView* view, int calls, bool ascii, b
 // The bridge's own way with nothing behind it: the page hands a call as an
 // event to a relay in another script world, which posts it (token and text)
 // and hands the reply back as an event, answered at once with `echo_text`.
-std::vector<double> relay_round_trips(WebKitWebView* view, int calls) {
-  static const char* kWorld = "zelt-bench-relay";
+// With `own_world` false the same relay runs in the page's world: the
+// difference is what the relay's own world (the token kept out of the page's
+// reach) costs.
+std::vector<double> relay_round_trips(WebKitWebView* view, int calls, bool own_world = true) {
+  const char* world = own_world ? "zelt-bench-relay" : nullptr;
+  const std::string key = own_world ? "apart" : "here";
+  const std::string handler = "zeltBenchRelay_" + key;
   WebKitUserContentManager* content = webkit_web_view_get_user_content_manager(view);
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "zeltBenchRelay", kWorld);
+  // Registered once per world and kept: the relay keeps the handler it found.
+  static std::set<std::string> registered;
+  if (registered.insert(handler).second)
+    webkit_user_content_manager_register_script_message_handler_with_reply(content, handler.c_str(), world);
   auto echo = +[](WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) -> gboolean {
     arrivals.push_back(Clock::now());
     JSCValue* value = jsc_value_new_string(jsc_value_get_context(message), echo_text.c_str());
@@ -161,25 +171,27 @@ std::vector<double> relay_round_trips(WebKitWebView* view, int calls) {
     g_object_unref(value);
     return TRUE;
   };
-  gulong id = g_signal_connect(content, "script-message-with-reply-received::zeltBenchRelay", G_CALLBACK(echo), nullptr);
+  gulong id = g_signal_connect(content, ("script-message-with-reply-received::" + handler).c_str(), G_CALLBACK(echo),
+                               nullptr);
   run_page(view,
-           "if (!window.__zeltBenchRelay) { window.__zeltBenchRelay = true;"
-           " const h = window.webkit.messageHandlers.zeltBenchRelay;"
-           " window.addEventListener('zelt-bench-call', (e) => {"
-           "  h.postMessage('a'.repeat(64) + e.detail).then((text) =>"
-           "   window.dispatchEvent(new CustomEvent('zelt-bench-answer', { detail: text }))); }); }"
-           " return true;",
-           kWorld);
+           fmt::format("if (!window.__zeltBenchRelay) {{ window.__zeltBenchRelay = true;"
+                       " const h = window.webkit.messageHandlers.{0};"
+                       " window.addEventListener('zelt-bench-call-{1}', (e) => {{"
+                       "  h.postMessage('a'.repeat(64) + e.detail).then((text) =>"
+                       "   window.dispatchEvent(new CustomEvent('zelt-bench-answer-{1}', {{ detail: text }}))); }}); }}"
+                       " return true;",
+                       handler, key),
+           world);
   arrivals.clear();
-  run_page(view, fmt::format("let resolve = null;"
-                             "window.addEventListener('zelt-bench-answer', (e) => resolve(JSON.parse(e.detail)));"
-                             "for (let i = 0; i <= {}; i++) await new Promise((r) => {{ resolve = r;"
+  run_page(view, fmt::format("if (!window.__zeltBenchAnswer_{1}) {{ window.__zeltBenchAnswer_{1} = true;"
+                             " window.addEventListener('zelt-bench-answer-{1}',"
+                             "  (e) => window.__zeltBenchResolve_{1}(JSON.parse(e.detail))); }}"
+                             "for (let i = 0; i <= {0}; i++) await new Promise((r) => {{ window.__zeltBenchResolve_{1} = r;"
                              " const head = JSON.stringify({{ id: i, cmd: 'db_execute', headers: {{}}, raw: false }});"
-                             " window.dispatchEvent(new CustomEvent('zelt-bench-call', {{ detail: head + '\\n{{}}' }})); }});"
+                             " window.dispatchEvent(new CustomEvent('zelt-bench-call-{1}', {{ detail: head + '\\n{{}}' }})); }});"
                              "return true;",
-                             calls));
+                             calls, key));
   g_signal_handler_disconnect(content, id);
-  webkit_user_content_manager_unregister_script_message_handler_in_world(content, "zeltBenchRelay", kWorld);
   return cycles(arrivals);
 }
 
@@ -304,7 +316,10 @@ int run(std::string_view only) {
     echo_as_value = true;
     print_row("echo value", figures_of(script_round_trips(view, c.calls)), bytes);
     echo_text = dump_ascii(Json::array({1, true, Json::parse(utf8)}));
-    print_row("relay", figures_of(relay_round_trips(view, c.calls)), bytes);
+    Figures relay = figures_of(relay_round_trips(view, c.calls));
+    print_row("relay", relay, bytes);
+    Figures relay_here = figures_of(relay_round_trips(view, c.calls, false));
+    print_row("relay here", relay_here, bytes);
     echo_text = utf8;
     echo_as_value = false;
     print_row("script", figures_of(script_answers(view, c.calls, false)), bytes);
@@ -315,6 +330,7 @@ int run(std::string_view only) {
     // The bridge answers by reply below 16 KB and by script from there.
     const Figures& floor = bytes < 16 * 1024 ? by_reply : by_script;
     std::printf("  page / (native+text + its way back) = %.2f\n", page.p50 / (text.p50 + floor.p50));
+    std::printf("  the relay's own world: %.3f ms a call (relay - relay here)\n", relay.p50 - relay_here.p50);
     if (bytes < 10000) {
       double bound = 5 * native.p50 + empty.p50;
       std::printf("  page / (5 x native + empty round trip) = %.2f (goal <= 1)\n", page.p50 / bound);

@@ -1,30 +1,56 @@
 #include "shell/main_queue.h"
 
-#include <glib.h>
-
 namespace zelt::shell {
 
-void MainQueue::post(std::function<void()> job) {
-  std::lock_guard lock(mutex_);
-  jobs_.push_back(std::move(job));
-  if (!scheduled_) {
-    scheduled_ = true;
-    g_idle_add_full(G_PRIORITY_DEFAULT, &MainQueue::drain, this, nullptr);
-  }
+struct MainQueue::Source {
+  GSource base;
+  MainQueue* queue;
+};
+
+gboolean MainQueue::prepare(GSource* source, gint* timeout) {
+  *timeout = -1;
+  return reinterpret_cast<Source*>(source)->queue->has_jobs_.load(std::memory_order_acquire);
 }
 
-int MainQueue::drain(void* self) {
-  auto* queue = static_cast<MainQueue*>(self);
+gboolean MainQueue::check(GSource* source) {
+  return reinterpret_cast<Source*>(source)->queue->has_jobs_.load(std::memory_order_acquire);
+}
+
+gboolean MainQueue::dispatch(GSource* source, GSourceFunc, gpointer) {
+  reinterpret_cast<Source*>(source)->queue->drain();
+  return G_SOURCE_CONTINUE;
+}
+
+void MainQueue::post(std::function<void()> job) {
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (!source_) {
+      static GSourceFuncs funcs = {&MainQueue::prepare, &MainQueue::check, &MainQueue::dispatch, nullptr, nullptr,
+                                   nullptr};
+      source_ = g_source_new(&funcs, sizeof(Source));
+      reinterpret_cast<Source*>(source_)->queue = this;
+      g_source_set_name(source_, "zelt main queue");
+      g_source_attach(source_, nullptr);
+    }
+    jobs_.push_back(std::move(job));
+    wake = !has_jobs_.exchange(true, std::memory_order_acq_rel);
+  }
+  // A job already waiting has woken the loop; the source sees this one in the same turn.
+  if (wake) g_main_context_wakeup(g_source_get_context(source_));
+}
+
+void MainQueue::drain() {
   while (true) {
     std::function<void()> job;
     {
-      std::lock_guard lock(queue->mutex_);
-      if (queue->jobs_.empty()) {
-        queue->scheduled_ = false;
-        return G_SOURCE_REMOVE;
+      std::lock_guard lock(mutex_);
+      if (jobs_.empty()) {
+        has_jobs_.store(false, std::memory_order_release);
+        return;
       }
-      job = std::move(queue->jobs_.front());
-      queue->jobs_.pop_front();
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
     }
     job();
   }

@@ -22,6 +22,7 @@
 #include "shell/one_shot_options.h"
 #include "shell/services.h"
 #include "shell/shell_hidden_windows.h"
+#include "shell/start_marks.h"
 
 namespace zelt::shell {
 
@@ -68,18 +69,30 @@ struct Started {
 void start_once(Started& started) {
   if (started.done) return;
   started.done = true;
-  if (!started.shell->open_main_window()) fatal("Failed to setup app: the window main could not be opened");
+  mark_start("ready");
+  WebKitWebView* view = started.shell->open_main_window();
+  if (!view) fatal("Failed to setup app: the window main could not be opened");
+  mark_start("window");
+  g_signal_connect(gtk_widget_get_toplevel(GTK_WIDGET(view)), "map-event",
+                   G_CALLBACK(+[](GtkWidget*, GdkEvent*, gpointer) -> gboolean {
+                     mark_start("mapped");
+                     return FALSE;
+                   }),
+                   nullptr);
   try {
     setup_app(*started.core);
   } catch (const std::exception& e) {
     fatal(std::string("Failed to setup app: error encountered during setup hook: ") + e.what());
   }
+  mark_start("set-up");
   started.shell->load_main_page();
+  mark_start("load");
 }
 
 }  // namespace
 
 int run(int argc, char** argv) {
+  mark_start("main");
   ai::ort::turn_off_runtime_telemetry();
   if (auto status = run_one_shot_option(argc, argv)) return *status;
   // 1. The optional ".env" file; variables already set keep their values.
@@ -89,6 +102,7 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", kNeedsADisplay);
     return 1;
   }
+  mark_start("gtk");
   RunOptions options = parse_options(argc, argv);
   std::vector<std::string> restart(argv, argv + argc);
   set_restart_command(restart);
@@ -97,6 +111,7 @@ int run(int argc, char** argv) {
   desktop::AppContext context =
       desktop::build_app_context_on_thread([] { return desktop::build_app_context(desktop::embedded_assets()); });
 
+  mark_start("context");
   // 4. The application: the core with its event sink to the window, the shell
   // with its services and URL schemes, one instance per data directory.
   auto events = std::make_shared<WindowEventSink>();
@@ -104,17 +119,21 @@ int run(int argc, char** argv) {
       program::make_core(options.data_dir, events, {}, std::make_shared<ShellHiddenWindows>());
   // Managed state: the held update starts empty (the update commands fill and take it).
   (void)core->state<HeldUpdate>();
+  mark_start("core");
   auto flags = static_cast<GApplicationFlags>(G_APPLICATION_HANDLES_OPEN |
                                               (options.data_dir ? G_APPLICATION_NON_UNIQUE : 0));
   GtkApplication* app = gtk_application_new(context.config.identifier.c_str(), flags);
   if (!app) fatal("error while running the application: the application could not be created");
+  mark_start("application");
   auto* shell = new DesktopShell(*core, context, events, app);
+  mark_start("shell");
   GError* error = nullptr;
   if (!g_application_register(G_APPLICATION(app), nullptr, &error)) {
     std::string text = error ? error->message : "unknown error";
     g_clear_error(&error);
     fatal("error while running the application: " + text);
   }
+  mark_start("registered");
   if (!options.data_dir && !g_application_get_is_remote(G_APPLICATION(app)))
     register_deep_link_entry(context.config.identifier, context.config.product_name,
                              platform::restart_program(core->config().updater));

@@ -11,7 +11,9 @@ import { registerKnowledgeTools } from "./assistant/tools/knowledge";
 import { registerWritingTools } from "./assistant/writing";
 import { queryClient } from "./foundation/data";
 import { AppGate } from "./foundation/shell/start/AppGate";
+import { afterStartPage } from "./foundation/shell/start/startMarks";
 import { registerConsolidationResume } from "./knowledge/consolidation";
+import { loadMathRenderer } from "./markdown/maths/mathRenderer";
 import { registerIndexUpkeep } from "./knowledge/index";
 import { registerReading } from "./knowledge/reading/pipeline";
 import { registerTeaching } from "./knowledge/teaching";
@@ -53,6 +55,8 @@ registerWritingTools();
 registerSpaces();
 registerInvitations();
 registerChat();
+// KaTeX stays out of the start, but is in right after it, before a formula can be opened.
+afterStartPage(() => void loadMathRenderer().catch(() => {}));
 
 const TOAST_STYLE = {
   background: "var(--popover)",

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 import userEvent from "@testing-library/user-event";
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 
 import { installFakeBridge, uninstallFakeBridge, type FakeBridge } from "../foundation/native/fakeBridge";
 import { useTabStore } from "../foundation/stores/tabStore";
+import { loadMathRenderer } from "./maths/mathRenderer";
 import { MATH_WARNING } from "./maths/renderMath";
 import { MarkdownContent } from "./MarkdownContent";
 
@@ -106,6 +107,9 @@ describe("index links and citations", () => {
 });
 
 describe("maths", () => {
+  // KaTeX is fetched when the first formula is drawn; these cases draw it at once.
+  beforeAll(() => loadMathRenderer());
+
   it("a formula KaTeX cannot read shows in the error colour with the error as its title, and the text around it stays", () => {
     vi.spyOn(console, "warn").mockImplementation(() => {});
     const root = show("Before $\\undefinedcommand$ after, and $x^2$.");

@@ -5,14 +5,14 @@ import { describe, expect, it } from "vitest";
 import { htmlReadableText } from "./htmlReadableText";
 
 describe("an HTML page as readable text", () => {
-  it("keeps the title, headings, lists, tables, image texts and preformatted lines", () => {
+  it("keeps the title, headings, lists, tables, image texts and preformatted lines", async () => {
     const page = `<!doctype html><html><head><title> Drift   report </title><style>p{}</style><script>alert(1)</script></head>
       <body><h2>Find<b>ings</b></h2><p>The   stage was
       warm.<br>Lens fine.</p><ul><li>one</li><li>two <i>parts</i></li></ul>
       <table><tr><th>Lot</th><th>Wafers</th></tr><tr><td>L7</td><td> 25 </td></tr></table>
       <img alt="stage plot"><pre>  x = 1
   y = 2</pre><svg><text>hidden</text></svg><noscript>no</noscript></body></html>`;
-    expect(htmlReadableText(page)).toEqual({
+    expect(await htmlReadableText(page)).toEqual({
       title: "Drift report",
       text: [
         "Title: Drift report",
@@ -43,7 +43,7 @@ describe("the readable text's rules", () => {
     ],
     ["a heading's number span stays apart from its title", '<h3><span class="n">2.1</span>Drift <em>budget</em></h3>', "### 2.1 Drift budget"],
     ["nested lists each give their items", "<ul><li>a<ul><li>a1</li></ul></li><li>b</li></ul>", "- a\n- a1\n- b"],
-  ])("%s", (_name, body, text) => {
-    expect(htmlReadableText(`<!doctype html><html><head><meta charset="utf-8"></head><body>${body}</body></html>`)).toEqual({ title: "", text });
+  ])("%s", async (_name, body, text) => {
+    expect(await htmlReadableText(`<!doctype html><html><head><meta charset="utf-8"></head><body>${body}</body></html>`)).toEqual({ title: "", text });
   });
 });

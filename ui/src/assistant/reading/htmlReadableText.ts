@@ -96,8 +96,8 @@ export interface ReadableHtml {
   text: string;
 }
 
-export function htmlReadableText(html: string): ReadableHtml {
-  const document = parseHtml(html);
+export async function htmlReadableText(html: string): Promise<ReadableHtml> {
+  const document = await parseHtml(html);
   const titleElement = findElement(document, (e) => e.tagName === "title");
   const title = titleElement ? collapsed(plainText(titleElement)).trim() : "";
   const out = new Lines();

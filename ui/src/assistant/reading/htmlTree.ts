@@ -1,12 +1,21 @@
 // HTML parsed the way a browser parses it (parse5), with each element's place
 // in the source kept, so that line numbers the assistant is shown are the
-// file's own. Nothing in the page runs or loads.
-import { parse, type DefaultTreeAdapterTypes } from "parse5";
+// file's own. Nothing in the page runs or loads. The parser is a chunk of its
+// own, fetched the first time a page is read, not with the window's start.
+import type { DefaultTreeAdapterTypes } from "parse5";
 
 export type HtmlNode = DefaultTreeAdapterTypes.Node;
 export type HtmlElement = DefaultTreeAdapterTypes.Element;
 
-export function parseHtml(html: string): DefaultTreeAdapterTypes.Document {
+let parser: Promise<typeof import("parse5")> | null = null;
+
+export async function parseHtml(html: string): Promise<DefaultTreeAdapterTypes.Document> {
+  const fetching = (parser ??= import("parse5"));
+  // A fetch that failed is tried again by the next reading.
+  fetching.catch(() => {
+    if (parser === fetching) parser = null;
+  });
+  const { parse } = await fetching;
   return parse(html, { sourceCodeLocationInfo: true });
 }
 

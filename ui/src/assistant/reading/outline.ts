@@ -9,8 +9,8 @@ export interface Heading {
   text: string;
 }
 
-export function htmlOutline(html: string): Heading[] {
-  return findElements(parseHtml(html), (e) => headingLevel(e) !== null).map((e) => ({
+export async function htmlOutline(html: string): Promise<Heading[]> {
+  return findElements(await parseHtml(html), (e) => headingLevel(e) !== null).map((e) => ({
     line: e.sourceCodeLocation?.startLine ?? 0,
     level: headingLevel(e)!,
     text: headingText(e),

@@ -5,7 +5,6 @@ import { useEffect, useRef, useState } from "react";
 
 import { loadMermaid, nextRenderId, onDiagramThemeChange } from "./mermaidRuntime";
 import { queueRender } from "./renderQueue";
-import { sanitizeSvg } from "./sanitizeSvg";
 
 const NEAR_VIEW = "200px";
 const SOURCE_SETTLE_MS = 250;
@@ -81,6 +80,8 @@ export function MermaidDiagram({ source: written }: { source: string }) {
       try {
         const mermaid = await loadMermaid();
         const { svg } = await mermaid.render(id, source);
+        // The sanitiser comes with the diagram renderer, not with the window's start.
+        const { sanitizeSvg } = await import("./sanitizeSvg");
         if (current()) setPhase({ kind: "done", svg: sanitizeSvg(svg) });
       } catch (error) {
         document.getElementById(`d${id}`)?.remove();

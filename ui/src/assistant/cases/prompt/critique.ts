@@ -66,7 +66,7 @@ function markdownTitle(text: string): string | null {
 export async function draftForReview(path: string, space: string): Promise<ReviewMaterial> {
   const { content } = await wsRead(path, space);
   const isHtml = /\.html?$/i.test(path);
-  const readable = isHtml ? htmlReadableText(content) : null;
+  const readable = isHtml ? await htmlReadableText(content) : null;
   const text = readable ? readable.text : content;
   const title = (readable ? readable.title : markdownTitle(content)) || fileName(path);
   const cutText = text.length > DRAFT_CHARACTER_LIMIT ? `${text.slice(0, DRAFT_CHARACTER_LIMIT)}\n[cut at ${DRAFT_CHARACTER_LIMIT} characters]` : text;

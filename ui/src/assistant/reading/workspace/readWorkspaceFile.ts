@@ -62,7 +62,7 @@ export async function readWorkspaceFile(args: ToolArguments, ctx: ToolContext): 
 
   if (view === "outline") return outline(path, file, html);
 
-  const readable = view === "text" ? htmlReadableText(file.text).text : file.text;
+  const readable = view === "text" ? (await htmlReadableText(file.text)).text : file.text;
   const lines = splitLines(readable);
   const start = countArg(args.start_line, FROM_FIRST_LINE);
   const count = countArg(args.line_count, LINE_COUNT);
@@ -118,8 +118,8 @@ function offsetWindow(path: string, file: FileText, offset: number): ToolResult 
   return toolSuccess(NAME, answer);
 }
 
-function outline(path: string, file: FileText, html: boolean): ToolResult {
-  const headings = html ? htmlOutline(file.text) : markdownOutline(file.text);
+async function outline(path: string, file: FileText, html: boolean): Promise<ToolResult> {
+  const headings = html ? await htmlOutline(file.text) : markdownOutline(file.text);
   const lines = headings.slice(0, MAX_OUTLINE_LINES).map(outlineLine);
   return toolSuccess(NAME, {
     path,

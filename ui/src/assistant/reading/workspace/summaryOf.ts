@@ -11,8 +11,8 @@ export const SUMMARY_MAX_BYTES = 400_000;
 
 const collapsed = (text: string) => text.replace(/\s+/g, " ").trim();
 
-function htmlSummary(html: string): string {
-  const document = parseHtml(html);
+async function htmlSummary(html: string): Promise<string> {
+  const document = await parseHtml(html);
   const title = findElement(document, (e) => e.tagName === "title");
   const titleText = title ? collapsed(headingText(title)) : "";
   if (titleText) return titleText;
@@ -33,7 +33,7 @@ function textSummary(text: string): string {
   return "";
 }
 
-export function summaryOf(path: string, text: string): string {
-  const summary = ["htm", "html"].includes(extensionOf(path)) ? htmlSummary(text) : textSummary(text);
+export async function summaryOf(path: string, text: string): Promise<string> {
+  const summary = ["htm", "html"].includes(extensionOf(path)) ? await htmlSummary(text) : textSummary(text);
   return collapsed(summary).slice(0, SUMMARY_CHARS);
 }

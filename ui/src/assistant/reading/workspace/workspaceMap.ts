@@ -47,7 +47,7 @@ async function summaryLine(space: string, entry: WorkspaceEntry): Promise<string
   if (!SUMMARY_EXTENSIONS.includes(extensionOf(entry.path)) || entry.size >= SUMMARY_MAX_BYTES) return "";
   try {
     const read = await wsRead(entry.path, space);
-    return summaryOf(entry.path, typeof read?.content === "string" ? read.content : "");
+    return await summaryOf(entry.path, typeof read?.content === "string" ? read.content : "");
   } catch {
     return "";
   }

@@ -5,7 +5,7 @@
 import { QueryClient } from "@tanstack/react-query";
 import { afterEach, describe, expect, it, vi } from "vitest";
 
-import { markFirstFrame, markStartPageWhenSettled } from "./startMarks";
+import { afterStartPage, markFirstFrame, markStartPageWhenSettled } from "./startMarks";
 
 afterEach(() => vi.restoreAllMocks());
 
@@ -15,13 +15,20 @@ describe("the start's marks", () => {
     const queries = new QueryClient();
     let answer!: (rows: string[]) => void;
     void queries.fetchQuery({ queryKey: ["start-page"], queryFn: () => new Promise<string[]>((r) => (answer = r)) });
+    const after = vi.fn();
+    afterStartPage(after);
     markFirstFrame();
     markStartPageWhenSettled(queries);
     markStartPageWhenSettled(queries);
     await new Promise((r) => setTimeout(r, 100));
     expect(info).not.toHaveBeenCalled();
+    expect(after).not.toHaveBeenCalled();
     answer([]);
     await vi.waitFor(() => expect(info).toHaveBeenCalledTimes(1));
+    expect(after).toHaveBeenCalledTimes(1);
+    const late = vi.fn();
+    afterStartPage(late);
+    expect(late).toHaveBeenCalledTimes(1);
     const [tag, json] = info.mock.calls[0] as [string, string];
     const marks = JSON.parse(json);
     expect(tag).toBe("[Zelt] start");

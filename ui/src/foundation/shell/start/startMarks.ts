@@ -3,7 +3,9 @@
 // first queries answered), with the navigation's own marks. They are written
 // once to the console as "[Zelt] start" and a JSON object of epoch
 // milliseconds, which the start-up measurement reads from the web view's
-// console output (scripts/measure-start.sh); nothing else reads them.
+// console output (scripts/measure-start.sh). Work that must not slow the
+// start but should follow it at once (fetching code every view may soon need)
+// waits for the complete start page with `afterStartPage`.
 import type { QueryClient } from "@tanstack/react-query";
 
 const FIRST_FRAME = "zelt-first-frame";
@@ -51,7 +53,15 @@ function report(): void {
 }
 
 let reported = false;
+let started = false;
 const SETTLE_CHECK_MS = 25;
+const afterStart: (() => void)[] = [];
+
+/** Runs `step` once the start page stands complete (at once when it already does). */
+export function afterStartPage(step: () => void): void {
+  if (started) step();
+  else afterStart.push(step);
+}
 
 /** Notes the start page as complete once the frame is shown and no query is still being fetched. */
 export function markStartPageWhenSettled(queries: QueryClient): void {
@@ -62,6 +72,8 @@ export function markStartPageWhenSettled(queries: QueryClient): void {
     if (queries.isFetching() > 0 || epochOf(FIRST_FRAME) === null) return void setTimeout(check, SETTLE_CHECK_MS);
     performance.mark(START_PAGE);
     report();
+    started = true;
+    for (const step of afterStart.splice(0)) step();
   };
   setTimeout(check, 0);
 }

@@ -8,6 +8,8 @@ import type { Tab } from "../../../foundation/stores/tabStore";
 import { useLiveExtraction } from "../../../knowledge/reading/pipeline/extractionHooks";
 import { ConfirmButton } from "../../common/ConfirmButton";
 import { readingStatus } from "../reading/readingStatus";
+import { DocumentLoading } from "./DocumentLoading";
+import { isNoteDocument, isPdfDocument } from "./documentKinds";
 import { ReadingStatusCard } from "../reading/ReadingStatusCard";
 import { inThisSpace, type DocumentRecord } from "../shared/documentReads";
 import { jobIsActive, useDocumentNodes, useDocumentRecord, useLatestJob } from "../shared/queries";
@@ -18,9 +20,6 @@ import { DocumentKnowledgeList } from "./DocumentKnowledgeList";
 import { NoteView } from "./NoteView";
 import { PageViewer } from "./PageViewer";
 
-export const isPdfDocument = (d: Pick<DocumentRecord, "mimeType" | "name">): boolean => d.mimeType === "application/pdf" || /\.pdf$/i.test(d.name);
-export const isNoteDocument = (d: Pick<DocumentRecord, "mimeType" | "name" | "docKind">): boolean =>
-  d.mimeType === "text/markdown" || /\.(md|markdown)$/i.test(d.name) || d.docKind === "note";
 
 /** The page the tab asks for: its own, else the first page of the section it names. */
 function askedPage(tab: Tab, doc: DocumentRecord): number | undefined {
@@ -28,17 +27,6 @@ function askedPage(tab: Tab, doc: DocumentRecord): number | undefined {
   if (typeof page === "number" && page > 0) return page;
   const section = tab.metadata?.highlightSection;
   return section ? doc.structureMap?.sections.find((s) => s.title === section)?.page_start : undefined;
-}
-
-function Loading() {
-  return (
-    <div className="document-view" aria-busy="true">
-      <div className="placeholder-bar title" />
-      <div className="placeholder-bar" />
-      <div className="placeholder-bar wide" />
-      <div className="placeholder-block" />
-    </div>
-  );
 }
 
 function Missing({ text }: { text: string }) {
@@ -115,7 +103,7 @@ export function DocumentView({ tab }: { tab: Tab }) {
   const live = useLiveExtraction(id);
   const job = useLatestJob(id, live?.status === "running");
   const row = useDocumentRecord(id, live?.status === "running" || jobIsActive(job.data));
-  if (row.isPending) return <Loading />;
+  if (row.isPending) return <DocumentLoading />;
   if (row.isError) return <Missing text={errorText(row.error)} />;
   const doc = row.data;
   if (!doc) return <Missing text={DOCUMENT_TEXTS.notFound} />;

@@ -6,11 +6,14 @@
 import { createElement } from "react";
 
 import { MarkdownContent } from "../../../markdown";
+import { loadMathRenderer } from "../../../markdown/maths/mathRenderer";
 
 /** The rendered note, detached from the window. */
 export async function renderNote(markdown: string): Promise<DocumentFragment> {
   // The static renderer is needed only when a note is exported.
   const { renderToStaticMarkup } = await import("react-dom/server");
+  // The static renderer draws once: the formulas' renderer must be in before.
+  await loadMathRenderer();
   const template = document.createElement("template");
   template.innerHTML = renderToStaticMarkup(createElement(MarkdownContent, { content: markdown }));
   return template.content;

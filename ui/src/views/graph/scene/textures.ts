@@ -56,7 +56,7 @@ const FONT_PX = 11;
 const PAD_X = 6;
 const HEIGHT = 18;
 const CORNER = 5;
-const FONT = `600 ${FONT_PX * SCALE}px system-ui, -apple-system, "Segoe UI", Roboto, sans-serif`;
+const FONT = `600 ${FONT_PX * SCALE}px system-ui, sans-serif`;
 
 function roundedPlate(c: CanvasRenderingContext2D, x: number, y: number, w: number, h: number, r: number): void {
   c.beginPath();

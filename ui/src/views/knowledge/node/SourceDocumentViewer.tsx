@@ -7,7 +7,7 @@ import { useState } from "react";
 import { convertFileSrc, errorText, readTextFile } from "../../../foundation/native";
 import { MarkdownContent } from "../../../markdown";
 import { resolveNoteImageRefs } from "../../../knowledge/noteImages";
-import { isNoteDocument, isPdfDocument } from "../../documents/document/DocumentView";
+import { isNoteDocument, isPdfDocument } from "../../documents/document/documentKinds";
 import { PageViewer } from "../../documents/document/PageViewer";
 import type { DocumentRecord } from "../../documents/shared/documentReads";
 import { useDocumentRecord } from "../../documents/shared/queries";
