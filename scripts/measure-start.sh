@@ -21,6 +21,7 @@
 # ZELT_MEASURE_WARM_CACHE=1 keeps one cache folder for all starts (below).
 set -uo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
+. "$here/process_tree.sh"
 target="${1:-build}"
 runs="${2:-5}"
 
@@ -54,14 +55,8 @@ web_process_mb() {
 
 # The resident memory of a process and all its descendants, in MB.
 tree_mb() {
-  local pids="$1" all="" next
-  while [ -n "$pids" ]; do
-    all="$all $pids"
-    next=""
-    for p in $pids; do next="$next $(pgrep -P "$p" | tr '\n' ' ')"; done
-    pids="$(echo $next)"
-  done
-  for p in $all; do awk '/^VmRSS:/ { print $2 }' "/proc/$p/status" 2>/dev/null; done | awk '{ s += $1 } END { printf "%.0f", s / 1024 }'
+  local p
+  for p in $(process_tree "$1"); do awk '/^VmRSS:/ { print $2 }' "/proc/$p/status" 2>/dev/null; done | awk '{ s += $1 } END { printf "%.0f", s / 1024 }'
 }
 
 # How long the window is left idle before its memory is read.

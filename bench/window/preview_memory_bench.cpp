@@ -10,7 +10,6 @@
 // graphics buffers), and the same after a few idle seconds.
 //
 //     zelt_preview_bench [manual | text | FILE.pdf] [PAGES]
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +28,7 @@
 #include "seed/setup.h"
 #include "shell/support/page_actions.h"
 #include "shell/support/shell_fixture.h"
+#include "shell/support/web_process.h"
 #include "support/build_paths.h"
 #include "support/pdf_builder.h"
 
@@ -40,16 +40,6 @@ using std::chrono::milliseconds;
 using std::chrono::seconds;
 
 constexpr int kScrolled = 100;
-
-int web_process_pid() {
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    std::ifstream stat(entry.path() / "stat");
-    std::string pid, name, state, parent;
-    if (!(stat >> pid >> name >> state >> parent)) continue;
-    if (name == "(WebKitWebProces)" && parent == std::to_string(getpid())) return std::stoi(pid);
-  }
-  return 0;
-}
 
 // The web process's resident memory in MB, whole and by kind of mapping.
 struct Memory {

@@ -43,12 +43,18 @@ sync::ImportReport import_working_tree(Core& core, const GitSyncRequest& request
   const sync::SyncTree tree(workdir);
   sync::DatabaseRunner database = request.database;
   auto report = sync::check_import_source(tree, context);
-  database([&](db::Connection& conn) { sync::summarize_changes(conn, tree, context, report); });
+  // The listing of the run's changes: deletions and workspace files before the
+  // files arrive, the records from the import's own plans.
+  sync::RecordChangeRows changes(tree, context);
+  database([&](db::Connection& conn) { sync::list_incoming_deletions_and_files(conn, tree, context, changes); });
   sync::import_bundle_files(workdir, context, report);
   database([&](db::Connection& conn) {
     sync::import_workspace_files(conn, workdir, context, report.bundle.machine_name, report);
   });
-  database([&](db::Connection& conn) { sync::apply_import(conn, tree, context, report.bundle.machine_id, report); });
+  database([&](db::Connection& conn) {
+    sync::apply_import(conn, tree, context, report.bundle.machine_id, report, &changes);
+  });
+  sync::summarize_changes(std::move(changes.changes()), report);
   return report;
 }
 

@@ -37,7 +37,7 @@ bool anything_changed(const ImportReport& r) {
 }  // namespace
 
 void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
-                  std::string_view writer_machine_id, ImportReport& report) {
+                  std::string_view writer_machine_id, ImportReport& report, RecordChangeRows* changes) {
   const auto& clock = import_clock(context);
   db::Transaction transaction(conn);
   // Rows may arrive in any order: references are checked at the end.
@@ -53,7 +53,7 @@ void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContex
   const auto tables = synced_tables();
   for (std::size_t i = 0; i < tables.size(); ++i) {
     report_progress(context.progress, fmt::format("records:{}", tables[i].table), i, tables.size());
-    merge_table_records(conn, tree, context, tables[i], writer_machine_id, scope, report);
+    merge_table_records(conn, tree, context, tables[i], writer_machine_id, scope, report, changes);
   }
   apply_received_tombstones(conn, clock, tree, scope, report);
 

@@ -9,6 +9,7 @@
 
 #include "core/db/connection.h"
 #include "sync/import/import_context.h"
+#include "sync/import/record_change_rows.h"
 #include "sync/space/sync_reports.h"
 #include "sync/tree/sync_tree.h"
 
@@ -18,8 +19,10 @@ namespace zelt::sync {
 // success, its `changed` flag and duration. Problems of single files become
 // warnings; on an error (AppError Io for the tree, Database, or Other for an
 // import that references would leave broken or whose COMMIT fails) the whole
-// import has been rolled back and the report means nothing.
+// import has been rolled back and the report means nothing. `changes`, when
+// given, gets the change of every record as the import planned it (a sync
+// run's listing, without planning the records a second time).
 void apply_import(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
-                  std::string_view writer_machine_id, ImportReport& report);
+                  std::string_view writer_machine_id, ImportReport& report, RecordChangeRows* changes = nullptr);
 
 }  // namespace zelt::sync

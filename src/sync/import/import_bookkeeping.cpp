@@ -13,6 +13,17 @@ std::optional<std::string> find_tombstone(db::Connection& conn, std::string_view
       {db::Value(table), db::Value(record_id), db::Value(space_id)});
 }
 
+std::optional<SeenStamp> read_seen_stamp_and_space(db::Connection& conn, std::string_view table, std::string_view record_id) {
+  try {
+    auto st = conn.prepare_cached("SELECT ts, space_id FROM sync_seen WHERE table_name = ?1 AND record_id = ?2");
+    st.bind_all({db::Value(table), db::Value(record_id)});
+    if (!st.step()) return std::nullopt;
+    return SeenStamp{st.optional_text(0), st.optional_text(1)};
+  } catch (const AppError&) {
+    return std::nullopt;
+  }
+}
+
 void stamp_seen(db::Connection& conn, std::string_view space_id, std::string_view table, std::string_view record_id,
                 std::string_view stamp) {
   conn.run(

@@ -17,6 +17,15 @@ namespace zelt::sync {
 std::optional<std::string> find_tombstone(db::Connection& conn, std::string_view table, std::string_view record_id,
                                           std::string_view space_id);
 
+// The record's row of sync_seen: the stamp remembered (none when NULL) and the
+// space it was remembered for.
+struct SeenStamp {
+  std::optional<std::string> ts;
+  std::optional<std::string> space_id;
+};
+// None when the record was never seen (a failing look-up reads as this).
+std::optional<SeenStamp> read_seen_stamp_and_space(db::Connection& conn, std::string_view table, std::string_view record_id);
+
 // Remembers the stamp as the one the record had at this sync.
 void stamp_seen(db::Connection& conn, std::string_view space_id, std::string_view table, std::string_view record_id,
                 std::string_view stamp);

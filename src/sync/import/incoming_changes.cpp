@@ -10,6 +10,7 @@
 #include "core/error.h"
 #include "sync/import/file_import.h"
 #include "sync/import/import_checks.h"
+#include "sync/import/record_change_rows.h"
 #include "sync/import/received_tombstones.h"
 #include "sync/import/record_plan.h"
 #include "sync/import/record_read_ahead.h"
@@ -31,127 +32,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kSummaryRows = 300;
-
-struct ParentReference {
-  std::string_view table;
-  std::string_view member;
-  std::string_view parent;
-};
-
-// A new record of these tables is listed only when its parent is here or arrives with it.
-constexpr ParentReference kParentReferences[] = {
-    {"kb_nodes", "document_id", "kb_documents"},
-    {"pending_kb_links", "document_id", "kb_documents"},
-    {"kb_links", "source_node_id", "kb_nodes"},
-    {"kb_links", "target_node_id", "kb_nodes"},
-    {"kb_embeddings", "node_id", "kb_nodes"},
-    {"kb_reviews", "node_id", "kb_nodes"},
-    {"chat_messages", "session_id", "chat_sessions"},
-    {"chat_attachments", "session_id", "chat_sessions"},
-    {"chat_session_summaries", "session_id", "chat_sessions"},
-    {"investigation_links", "investigation_id", "investigations"},
-};
-
-using MachineNames = std::map<std::string, std::string>;
-
-// Machine ids to names from the tree's machines/ files; files that do not read
-// as an object with a text "id" and "name" are passed over.
-MachineNames read_machine_names(const SyncTree& tree) {
-  MachineNames names;
-  std::vector<std::string> files;
-  try {
-    files = list_files_under(tree, "machines");
-  } catch (const AppError&) {
-    return names;
-  }
-  for (const auto& path : files) {
-    try {
-      const Json file = Json::parse(read_text_under(tree, path));
-      const Json* id = find_member(file, "id");
-      const Json* name = find_member(file, "name");
-      if (id && name && id->is_string() && name->is_string()) names[id->get<std::string>()] = name->get<std::string>();
-    } catch (const std::exception&) {
-    }
-  }
-  return names;
-}
-
-bool tree_holds(const SyncTree& tree, const std::string& rel) {
-  try {
-    read_text_under(tree, rel);
-    return true;
-  } catch (const AppError&) {
-    return false;
-  }
-}
-
-bool parents_present(db::Connection& conn, const SyncTree& tree, std::string_view table, const Json& row) {
-  for (const auto& ref : kParentReferences) {
-    if (ref.table != table) continue;
-    const Json* value = find_member(row, std::string(ref.member));
-    if (!value || !value->is_string()) continue;
-    const auto id = value->get<std::string>();
-    // The parent table's name is a compiled constant.
-    if (conn.query_int(fmt::format("SELECT count(*) FROM {} WHERE id = ?1", ref.parent), {db::Value(id)})
-            .value_or(0) > 0)
-      continue;
-    if (!tree_holds(tree, record_file_path(ref.parent, id))) return false;
-  }
-  return true;
-}
-
-std::optional<std::string> first_text(const Json& row, std::initializer_list<const char*> members) {
-  for (const char* member : members) {
-    const Json* value = find_member(row, member);
-    if (value && value->is_string() && !value->get<std::string>().empty()) return value->get<std::string>();
-  }
-  return std::nullopt;
-}
-
-// The items of a case's evidence, a JSON text holding an array.
-std::vector<Json> evidence_items(const Json& row) {
-  const Json* evidence = find_member(row, "evidence");
-  if (!evidence) return {};
-  Json items;
-  if (evidence->is_string()) {
-    try {
-      items = Json::parse(evidence->get<std::string>());
-    } catch (const std::exception&) {
-      return {};
-    }
-  } else {
-    items = *evidence;
-  }
-  if (!items.is_array()) return {};
-  return std::vector<Json>(items.begin(), items.end());
-}
-
-// New findings of an incoming case row: items whose keys neither the local row
-// nor the base version holds, counted per author.
-void count_findings(ChangeRow& change, const Json& row, const std::optional<Json>& local,
-                    const std::optional<Json>& base) {
-  std::set<std::string> known;
-  for (const auto* side : {&local, &base})
-    if (*side)
-      for (const auto& item : evidence_items(**side)) known.insert(evidence_item_key(item));
-  for (const auto& item : evidence_items(row)) {
-    if (known.count(evidence_item_key(item))) continue;
-    auto by = first_text(item, {"by"});
-    if (!by) by = change.by;
-    if (!by) continue;
-    change.findings_by[*by] += 1;
-    change.findings_added += 1;
-  }
-}
-
-std::string joined(const std::vector<std::string>& names) {
-  std::string out;
-  for (const auto& name : names) {
-    if (!out.empty()) out += ", ";
-    out += name;
-  }
-  return out;
-}
 
 std::string line_counts(const std::string& rel, std::string_view old_bytes, std::string_view new_bytes) {
   if (!is_text_file_name(rel)) return {};
@@ -175,19 +55,22 @@ ChangeRow workspace_row(std::string kind, const std::string& rel, std::string de
 
 class Listing {
  public:
-  Listing(db::Connection& conn, const SyncTree& tree, const ImportContext& context)
-      : conn_(conn), tree_(tree), context_(context), clock_(import_clock(context)) {}
+  Listing(db::Connection& conn, const SyncTree& tree, const ImportContext& context, RecordChangeRows& rows)
+      : conn_(conn),
+        tree_(tree),
+        context_(context),
+        clock_(import_clock(context)),
+        rows_(rows),
+        list_(rows.changes()),
+        scope_(list_other_spaces(conn, context.space_id)) {}
 
-  ChangeList run() {
-    const Manifest manifest = read_manifest(tree_);
-    fallback_ = manifest.machine.name;
-    names_ = read_machine_names(tree_);
-    scope_ = list_other_spaces(conn_, context_.space_id);
+  void list_all_records() {
     for (const auto& table : synced_tables()) list_records(table);
+  }
+
+  void list_deletions_and_files() {
     list_deletions();
     list_workspace();
-    sort_change_rows(list_.rows);
-    return std::move(list_);
   }
 
  private:
@@ -197,17 +80,8 @@ class Listing {
     if (files.empty()) return;
     RecordPlanner planner(conn_, tree_, context_, table, scope_, no_rekeys_, &rekeys_);
     if (table.table == "spine_slots") note_slot_rekeys(table, files, planner.column_set());
-    std::uint64_t folded = 0;
     RecordReadAhead ahead(tree_, files, table);
-    for (const auto& path : files) {
-      auto change = describe(table, planner.plan(path, ahead.next()));
-      if (!change) continue;
-      if (is_detail_table(table.table))
-        ++folded;
-      else
-        list_.rows.push_back(std::move(*change));
-    }
-    if (folded > 0) list_.folded[std::string(table.table)] += folded;
+    for (const auto& path : files) rows_.note(conn_, table, planner.plan(path, ahead.next()));
   }
 
   // The spine-slot ids the import changes before it reads the slots, and the
@@ -223,56 +97,6 @@ class Listing {
         rekeys_.local_moves[rekey.incoming_id] = rekey.twin_id;
       }
     }
-  }
-
-  // The change a planned record makes; none when it makes none.
-  std::optional<ChangeRow> describe(const SyncedTable& table, const RecordPlan& plan) {
-    if (plan.step != RecordStep::Decided) return std::nullopt;
-    const Record& record = plan.record;
-    const MergeDecision& decision = plan.decision;
-    ChangeRow change;
-    std::optional<Json> base;
-    if (decision.outcome == MergeOutcome::Insert) {
-      if (!parents_present(conn_, tree_, table.table, record.row)) {
-        ++list_.left_out;
-        return std::nullopt;
-      }
-      change.kind = "A";
-    } else if (decision.merge) {
-      const bool incoming_wins = decision.outcome == MergeOutcome::TakeIncoming;
-      const char* newer = incoming_wins ? "theirs" : "yours";
-      base = read_record_file(context_.base_reader, table, record.id);
-      auto merged = merge_row_fields(table, base, *plan.local, record.row, incoming_wins);
-      if (!merged) {
-        change.kind = "C";
-        change.detail = fmt::format("changed on both; {} is newer", newer);
-      } else if (merged->conflicts.empty()) {
-        change.kind = "U";
-        change.detail = "changed on both, different fields: merged";
-      } else {
-        change.kind = "C";
-        change.detail = fmt::format("changed on both: {}; {} is newer", joined(merged->conflicts), newer);
-      }
-    } else if (decision.outcome == MergeOutcome::TakeIncoming) {
-      change.kind = "U";
-      change.detail = joined(list_changed_fields(table.local_only_columns, record.row, *plan.local));
-    } else {
-      return std::nullopt;
-    }
-    change.group = std::string(change_group_of_table(table.table));
-    change.table = std::string(table.table);
-    change.id = record.id;
-    change.title = derive_record_title(record.row);
-    change.noun = std::string(noun_of_table(table.table));
-    auto name = names_.find(record.machine);
-    change.machine = name != names_.end() ? name->second : fallback_;
-    change.by = change.kind == "A" ? first_text(record.row, {"added_by", "changed_by"})
-                                   : first_text(record.row, {"changed_by", "added_by"});
-    if (table.table == "investigations") {
-      if (!base) base = read_record_file(context_.base_reader, table, record.id);
-      count_findings(change, record.row, plan.local, base);
-    }
-    return change;
   }
 
   void list_deletions() {
@@ -297,7 +121,7 @@ class Listing {
       change.id = plan.tombstone.id;
       change.title = derive_record_title(*plan.local);
       change.noun = std::string(noun_of_table(table.table));
-      change.machine = machine_label(plan.tombstone.machine, &names_, fallback_);
+      change.machine = machine_label(plan.tombstone.machine, &rows_.machine_names(), rows_.fallback_machine());
       list_.rows.push_back(std::move(change));
     }
   }
@@ -316,17 +140,17 @@ class Listing {
         case WorkspaceFileStep::Unchanged:
           break;
         case WorkspaceFileStep::Add:
-          list_.rows.push_back(workspace_row("A", plan.rel, {}, fallback_));
+          list_.rows.push_back(workspace_row("A", plan.rel, {}, rows_.fallback_machine()));
           break;
         case WorkspaceFileStep::Update:
           list_.rows.push_back(
-              workspace_row("U", plan.rel, line_counts(plan.rel, plan.local_bytes, plan.incoming), fallback_));
+              workspace_row("U", plan.rel, line_counts(plan.rel, plan.local_bytes, plan.incoming), rows_.fallback_machine()));
           break;
         case WorkspaceFileStep::KeepBoth: {
           auto lines = line_counts(plan.rel, plan.local_bytes, plan.incoming);
           auto detail = lines.empty() ? std::string("changed on both; both are kept")
                                       : fmt::format("changed on both; both are kept, {}", lines);
-          list_.rows.push_back(workspace_row("C", plan.rel, std::move(detail), fallback_));
+          list_.rows.push_back(workspace_row("C", plan.rel, std::move(detail), rows_.fallback_machine()));
           break;
         }
       }
@@ -344,12 +168,11 @@ class Listing {
   const SyncTree& tree_;
   const ImportContext& context_;
   const platform::Clock& clock_;
-  std::string fallback_;
-  MachineNames names_;
+  RecordChangeRows& rows_;
+  ChangeList& list_;
   SpaceScope scope_;
   SlotRekeys rekeys_;
   const std::unordered_map<std::string, std::string> no_rekeys_;
-  ChangeList list_;
 };
 
 bool is_case_or_document(const ChangeRow& row) { return row.table == "investigations" || row.table == "kb_documents"; }
@@ -357,12 +180,21 @@ bool is_case_or_document(const ChangeRow& row) { return row.table == "investigat
 }  // namespace
 
 ChangeList list_pending_repository_changes(db::Connection& conn, const SyncTree& tree, const ImportContext& context) {
-  return Listing(conn, tree, context).run();
+  RecordChangeRows rows(tree, context);
+  Listing listing(conn, tree, context, rows);
+  listing.list_all_records();
+  listing.list_deletions_and_files();
+  sort_change_rows(rows.changes().rows);
+  return std::move(rows.changes());
 }
 
-void summarize_changes(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
-                       ImportReport& report) {
-  auto list = list_pending_repository_changes(conn, tree, context);
+void list_incoming_deletions_and_files(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
+                                       RecordChangeRows& rows) {
+  Listing(conn, tree, context, rows).list_deletions_and_files();
+}
+
+void summarize_changes(ChangeList list, ImportReport& report) {
+  sort_change_rows(list.rows);
   std::map<std::string, Count> knowledge_by;
   for (const auto& row : list.rows)
     if (row.table == "kb_nodes" && row.kind == "A" && row.by) knowledge_by[*row.by] += 1;
@@ -370,12 +202,6 @@ void summarize_changes(db::Connection& conn, const SyncTree& tree, const ImportC
   if (list.rows.size() > kSummaryRows) list.rows.resize(kSummaryRows);
   report.rows = std::move(list.rows);
   report.knowledge_by = std::move(knowledge_by);
-}
-
-std::string evidence_item_key(const Json& item) {
-  if (const Json* uid = find_member(item, "uid"); uid && uid->is_string()) return "u:" + uid->get<std::string>();
-  if (const Json* at = find_member(item, "at"); at && at->is_string()) return "t:" + at->get<std::string>();
-  return "x:" + json_text_or_empty(item, "text");
 }
 
 }  // namespace zelt::sync

@@ -4,12 +4,14 @@
 // ("U"), decide between two versions of ("C") or remove ("R"), and the
 // workspace files that would arrive, change or go. The listing runs the
 // import's own plans (record_plan.h and the plans of the tombstone and
-// workspace steps) and writes nothing. The caller holds the database guard.
+// workspace steps, and record_change_rows.h to tell a record's change) and
+// writes nothing. The caller holds the database guard.
 #include <string>
 
 #include "core/db/connection.h"
 #include "core/json.h"
 #include "sync/import/import_context.h"
+#include "sync/import/record_change_rows.h"
 #include "sync/space/change_vocabulary.h"
 #include "sync/space/sync_reports.h"
 #include "sync/tree/sync_tree.h"
@@ -25,14 +27,16 @@ namespace zelt::sync {
 ChangeList list_pending_repository_changes(db::Connection& conn, const SyncTree& tree,
                                            const ImportContext& context);
 
-// The report's `rows` become the listing's rows, cases and documents first,
-// at most 300; its `knowledge_by` counts the new knowledge nodes per author.
-// Fails as the listing does.
-void summarize_changes(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
-                       ImportReport& report);
+// What a sync run lists before it brings the workspace files in: the tree's
+// deletions and its workspace files, into `rows.changes()`. The run's import
+// then notes the records from its own plans (apply_import). Fails as the
+// listing does.
+void list_incoming_deletions_and_files(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
+                                       RecordChangeRows& rows);
 
-// How an evidence item of a case is told apart from the others: "u:{uid}",
-// else "t:{at}", else "x:{text}" (the empty text when it has none).
-std::string evidence_item_key(const Json& item);
+// The listing's rows become the report's `rows`, sorted, cases and documents
+// first, at most 300; its `knowledge_by` counts the new knowledge nodes per
+// author.
+void summarize_changes(ChangeList list, ImportReport& report);
 
 }  // namespace zelt::sync

@@ -71,6 +71,10 @@ void NodeIndexHold::start() {
           other_node_trigger = true;
       });
   if (index_triggers != 3 || other_node_trigger) return;
+  std::string where;
+  for (std::size_t i = 0; i < table_.key_columns.size(); ++i)
+    where += fmt::format("{}{} = ?{}", i == 0 ? "" : " AND ", table_.key_columns[i], i + 1);
+  old_values_sql_ = fmt::format("SELECT rowid, {} FROM kb_nodes WHERE {}", node_index_column_list(columns_), where);
   set_triggers(false);
   sqlite3_update_hook(conn_.raw(), &on_row_changed, this);
   holding_ = true;
@@ -85,18 +89,14 @@ void NodeIndexHold::set_triggers(bool on) {
 std::int64_t NodeIndexHold::write(const Json& row, std::span<const std::string> columns) {
   if (!holding_) return upsert_row(conn_, table_, row, columns);
   // The row's values as the index holds them, before the upsert changes them.
-  std::string where;
-  for (std::size_t i = 0; i < table_.key_columns.size(); ++i)
-    where += fmt::format("{}{} = ?{}", i == 0 ? "" : " AND ", table_.key_columns[i], i + 1);
   auto key = row_values_for_columns(row, table_.key_columns);
-  conn_.for_each(fmt::format("SELECT rowid, {} FROM kb_nodes WHERE {}", node_index_column_list(columns_), where), key,
-                 [&](db::Statement& s) {
-                   const std::int64_t rowid = s.integer(0);
-                   if (!written_.insert(rowid).second) return;
-                   std::vector<db::Value> old{db::Value(rowid)};
-                   for (int i = 1; i < s.column_count(); ++i) old.push_back(s.value(i));
-                   old_values_.push_back(std::move(old));
-                 });
+  conn_.for_each(old_values_sql_, key, [&](db::Statement& s) {
+    const std::int64_t rowid = s.integer(0);
+    if (!written_.insert(rowid).second) return;
+    std::vector<db::Value> old{db::Value(rowid)};
+    for (int i = 1; i < s.column_count(); ++i) old.push_back(s.value(i));
+    old_values_.push_back(std::move(old));
+  });
   return upsert_row(conn_, table_, row, columns);
 }
 

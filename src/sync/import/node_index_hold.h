@@ -65,6 +65,7 @@ class NodeIndexHold {
   const SyncedTable& table_;
   bool holding_ = false;
   std::vector<std::string> columns_;       // the index's columns
+  std::string old_values_sql_;             // reads a row's indexed values by its key
   // Other tables with triggers: whether any runs on more than deletion.
   std::map<std::string, bool, std::less<>> triggered_tables_;
   std::set<std::int64_t> written_;         // rows whose current values go into the index

@@ -40,7 +40,9 @@ RecordPlanner::RecordPlanner(db::Connection& conn, const SyncTree& tree, const I
       rekeys_(rekeys),
       columns_(conn.table_columns(table.table)),
       column_set_(columns_.begin(), columns_.end()),
-      is_index_(table.table == kIndexes) {}
+      columns_sorted_(column_set_.begin(), column_set_.end()),
+      is_index_(table.table == kIndexes),
+      moves_out_(!scope.team_space && any_moved_out(conn, table.table, scope.space_id)) {}
 
 RecordPlan RecordPlanner::plan(const std::string& path) {
   if (!is_record_file_name(path)) return RecordPlan{};
@@ -67,7 +69,7 @@ RecordPlan RecordPlanner::plan(const std::string& path, CheckedRecord checked) {
   if (table_.table == "chat_sessions") adopt_session_case(conn_, table_, row);
   if (!row_belongs_here(scope_, conn_, table_, row, column_set_) ||
       check_row_scope(scope_, conn_, table_, row_values_for_columns(row, table_.key_columns)) ||
-      (!scope_.team_space && was_moved_out(conn_, table_.table, record.id, scope_.space_id))) {
+      (moves_out_ && was_moved_out(conn_, table_.table, record.id, scope_.space_id))) {
     plan.step = RecordStep::LeftOutOfSpace;
     return plan;
   }
@@ -99,15 +101,18 @@ RecordPlan RecordPlanner::plan(const std::string& path, CheckedRecord checked) {
 // The row's members that are local columns, in ascending byte order; every
 // other member name goes once into the table's dropped columns.
 std::vector<std::string> RecordPlanner::present_columns_noting_dropped(const Json& row) {
-  std::vector<std::string> names;
+  // Views of the row's names: nothing is copied but the present columns.
+  std::vector<std::string_view> names;
+  names.reserve(row.size());
   for (auto it = row.begin(); it != row.end(); ++it) names.push_back(it.key());
   std::sort(names.begin(), names.end());
   std::vector<std::string> present;
-  for (auto& name : names) {
-    if (column_set_.count(name))
-      present.push_back(std::move(name));
+  present.reserve(names.size());
+  for (auto name : names) {
+    if (std::binary_search(columns_sorted_.begin(), columns_sorted_.end(), name))
+      present.emplace_back(name);
     else if (std::find(dropped_.begin(), dropped_.end(), name) == dropped_.end())
-      dropped_.push_back(name);
+      dropped_.emplace_back(name);
   }
   return present;
 }
@@ -205,7 +210,10 @@ bool RecordPlanner::settle_twins(RecordPlan& plan) {
 void RecordPlanner::decide(RecordPlan& plan) {
   const Record& record = plan.record;
   plan.local_stamp = plan.local ? record_stamp(table_, *plan.local) : std::nullopt;
-  plan.seen = read_seen_stamp(conn_, table_.table, record.id);
+  if (auto seen = read_seen_stamp_and_space(conn_, table_.table, record.id)) {
+    plan.seen = std::move(seen->ts);
+    plan.seen_space = std::move(seen->space_id);
+  }
   const bool equal = rows_equal(plan.local, plan.present, table_.local_only_columns, record.row);
   plan.decision = decide_record_merge(table_.timestamp_column.has_value(), plan.local.has_value(), equal, record.ts,
                                       plan.local_stamp, plan.seen);

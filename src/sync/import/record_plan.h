@@ -7,6 +7,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -58,6 +59,7 @@ struct RecordPlan {
   MergeDecision decision{MergeOutcome::Unchanged};
   std::optional<std::string> local_stamp;
   std::optional<std::string> seen;     // the stamp recorded at the last sync
+  std::optional<std::string> seen_space;  // the space it was recorded for
 };
 
 // Local references that follow spine slots whose ids an import would change,
@@ -105,7 +107,9 @@ class RecordPlanner {
   const SlotRekeys* rekeys_;
   const std::vector<std::string> columns_;
   const std::set<std::string> column_set_;
+  const std::vector<std::string_view> columns_sorted_;  // views into column_set_, ascending
   const bool is_index_;
+  const bool moves_out_;  // the personal space, and a record of the table once moved out of it
   std::vector<std::string> dropped_;
 };
 

@@ -58,6 +58,13 @@ bool was_moved_out(db::Connection& conn, std::string_view table, std::string_vie
              .value_or(0) != 0;
 }
 
+bool any_moved_out(db::Connection& conn, std::string_view table, std::string_view space_id) {
+  return conn
+             .query_int("SELECT EXISTS(SELECT 1 FROM sync_moves WHERE table_name = ?1 AND from_space = ?2)",
+                        {db::Value(table), db::Value(space_id)})
+             .value_or(0) != 0;
+}
+
 bool user_exists(db::Connection& conn, std::string_view user_id) {
   return conn.query_int("SELECT EXISTS(SELECT 1 FROM users WHERE id = ?1)", {db::Value(user_id)}).value_or(0) != 0;
 }

@@ -27,6 +27,10 @@ bool row_belongs_here(SpaceScope& scope, db::Connection& conn, const SyncedTable
 // Whether the record once left this space by a move.
 bool was_moved_out(db::Connection& conn, std::string_view table, std::string_view record_id,
                    std::string_view space_id);
+// Whether any record of the table once left this space by a move: when none
+// did, no record's own look-up is needed (an import writes moves only before
+// and after its table passes).
+bool any_moved_out(db::Connection& conn, std::string_view table, std::string_view space_id);
 
 bool user_exists(db::Connection& conn, std::string_view user_id);
 

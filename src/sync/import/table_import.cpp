@@ -36,7 +36,7 @@ namespace {
 class TablePass {
  public:
   TablePass(db::Connection& conn, const SyncTree& tree, const ImportContext& context, const SyncedTable& table,
-            std::string_view writer_machine, SpaceScope& scope, ImportReport& report)
+            std::string_view writer_machine, SpaceScope& scope, ImportReport& report, RecordChangeRows* changes)
       : conn_(conn),
         context_(context),
         clock_(import_clock(context)),
@@ -46,14 +46,18 @@ class TablePass {
         report_(report),
         tree_(tree),
         planner_(conn, tree, context, table, scope, report.rekeyed_slots),
-        index_hold_(conn, table) {}
+        index_hold_(conn, table),
+        changes_(changes) {}
 
   const std::set<std::string>& column_set() const { return planner_.column_set(); }
   const TableCounts& counts() const { return counts_; }
   const std::vector<std::string>& dropped() const { return planner_.dropped(); }
 
   void import_file(const std::string& path, CheckedRecord checked) {
-    carry_out(planner_.plan(path, std::move(checked)));
+    auto plan = planner_.plan(path, std::move(checked));
+    // Told before it is carried out, as the listing before an import tells it.
+    if (changes_) changes_->note(conn_, table_, plan);
+    carry_out(std::move(plan));
   }
 
   // The full-text index gets the pass's nodes.
@@ -64,8 +68,12 @@ class TablePass {
 
   void count_match() { report_.matched_by_key[std::string(table_.table)] += 1; }
 
-  void stamp(const std::string& record_id, const std::optional<std::string>& stamp) {
-    if (stamp) stamp_seen(conn_, scope_.space_id, table_.table, record_id, *stamp);
+  // A stamp the record has remembered for this space already is not written
+  // again, so an import of nothing new writes nothing.
+  void stamp(const RecordPlan& plan, const std::optional<std::string>& stamp) {
+    if (!stamp) return;
+    if (plan.seen == stamp && plan.seen_space == scope_.space_id) return;
+    stamp_seen(conn_, scope_.space_id, table_.table, plan.record.id, *stamp);
   }
 
   std::vector<std::string> present_columns_of(const Json& row) const {
@@ -94,12 +102,12 @@ class TablePass {
         index_hold_.release();
         merge_knowledge_index_text(conn_, clock_, scope_.space_id, *plan.twin, {record.row});
         count_match();
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         return;
       case RecordStep::TwinKeepsPlace:
         adopt_before_write(plan);
         count_match();
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         return;
       case RecordStep::IndexMergedIntoTwin: {
         index_hold_.release();
@@ -136,7 +144,7 @@ class TablePass {
   void write_decided(const RecordPlan& plan) {
     const Record& record = plan.record;
     const Json& row = record.row;
-    if (plan.decision.merge) return merge_both_changed(record, *plan.local, plan.local_stamp, plan.decision.outcome);
+    if (plan.decision.merge) return merge_both_changed(plan);
     switch (plan.decision.outcome) {
       case MergeOutcome::Insert:
         // A case link whose primary key is taken already is kept as it is.
@@ -144,20 +152,20 @@ class TablePass {
           counts_.inserted += 1;
         else
           counts_.unchanged += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::Unchanged:
         counts_.unchanged += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::TakeIncoming:
         index_hold_.write(row, plan.present);
         counts_.updated += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
         break;
       case MergeOutcome::KeepLocal:
         counts_.kept_local += 1;
-        stamp(record.id, plan.local_stamp);
+        stamp(plan, plan.local_stamp);
         break;
     }
   }
@@ -165,9 +173,10 @@ class TablePass {
   // Both sides changed the record since the last sync: merge field by field
   // against the base version, keeping the losing side as a conflict (stored
   // before the row is written).
-  void merge_both_changed(const Record& record, const Json& local, const std::optional<std::string>& local_stamp,
-                          MergeOutcome outcome) {
-    const bool incoming_wins = outcome == MergeOutcome::TakeIncoming;
+  void merge_both_changed(const RecordPlan& plan) {
+    const Record& record = plan.record;
+    const Json& local = *plan.local;
+    const bool incoming_wins = plan.decision.outcome == MergeOutcome::TakeIncoming;
     const KeptSide kept = incoming_wins ? KeptSide::Remote : KeptSide::Local;
     auto base = read_record_file(context_.base_reader, table_, record.id);
     auto merged = merge_row_fields(table_, base, local, record.row, incoming_wins);
@@ -178,10 +187,10 @@ class TablePass {
       if (incoming_wins) {
         index_hold_.write(record.row, present_columns_of(record.row));
         counts_.updated += 1;
-        stamp(record.id, record.ts);
+        stamp(plan, record.ts);
       } else {
         counts_.kept_local += 1;
-        stamp(record.id, local_stamp);
+        stamp(plan, plan.local_stamp);
       }
       return;
     }
@@ -200,7 +209,7 @@ class TablePass {
       counts_.updated += 1;
     else
       counts_.kept_local += 1;
-    if (table_.timestamp_column) stamp(record.id, now);
+    if (table_.timestamp_column) stamp(plan, now);
   }
 
   db::Connection& conn_;
@@ -213,6 +222,7 @@ class TablePass {
   const SyncTree& tree_;
   RecordPlanner planner_;
   NodeIndexHold index_hold_;
+  RecordChangeRows* changes_;
   TableCounts counts_;
 };
 
@@ -220,13 +230,13 @@ class TablePass {
 
 void merge_table_records(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                          const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope,
-                         ImportReport& report) {
+                         ImportReport& report, RecordChangeRows* changes) {
   // Chats belong to their person and travel only through the personal space.
   if (scope.team_space && table.chat_table) return;
   const auto files = list_files_under(tree, fmt::format("records/{}/", table.table));
   if (files.empty()) return;
 
-  TablePass pass(conn, tree, context, table, writer_machine, scope, report);
+  TablePass pass(conn, tree, context, table, writer_machine, scope, report, changes);
   if (table.table == "spine_slots") rekey_spine_slots(conn, tree, files, table, scope, pass.column_set(), report);
   RecordReadAhead ahead(tree, files, table);
   for (const auto& path : files) pass.import_file(path, ahead.next());

@@ -13,6 +13,7 @@
 
 #include "core/db/connection.h"
 #include "sync/import/import_context.h"
+#include "sync/import/record_change_rows.h"
 #include "sync/tables/scope_tests.h"
 #include "sync/space/sync_reports.h"
 #include "sync/tables/synced_tables.h"
@@ -22,9 +23,10 @@ namespace zelt::sync {
 
 // `writer_machine` is the id of the computer that wrote the tree, stored with
 // conflicts. A chat table is left out of a team space whole; a table without
-// record files gets no per_table entry.
+// record files gets no per_table entry. `changes`, when given, notes each
+// record's change from the plan the import carries out.
 void merge_table_records(db::Connection& conn, const SyncTree& tree, const ImportContext& context,
                          const SyncedTable& table, std::string_view writer_machine, SpaceScope& scope,
-                         ImportReport& report);
+                         ImportReport& report, RecordChangeRows* changes = nullptr);
 
 }  // namespace zelt::sync

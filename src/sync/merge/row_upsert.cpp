@@ -1,6 +1,8 @@
 #include "sync/merge/row_upsert.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -61,8 +63,9 @@ std::string sql_placeholders(std::size_t n) {
   return out;
 }
 
-std::int64_t upsert_row(db::Connection& conn, const SyncedTable& table, const Json& row,
-                        std::span<const std::string> columns) {
+namespace {
+
+std::string upsert_sql(const SyncedTable& table, std::span<const std::string> columns) {
   for (const auto& column : columns) check_column_name(column);
   std::string sql =
       fmt::format("INSERT INTO {} ({}) VALUES ({})", table.table, joined(columns), sql_placeholders(columns.size()));
@@ -82,9 +85,40 @@ std::int64_t upsert_row(db::Connection& conn, const SyncedTable& table, const Js
     // differs only outside the primary key must not fail the whole import.
     sql += " ON CONFLICT DO NOTHING";
   }
+  return sql;
+}
 
+// The last statement text made on this thread: an import writes one table's
+// rows in a row, mostly with the same columns.
+// Told apart by what the text is made of, never by the descriptor's address.
+struct LastUpsert {
+  std::string table;
+  bool upsert_on_key = false;
+  std::vector<std::string> key_columns;
+  std::vector<std::string> columns;
+  std::string sql;
+
+  bool made_for(const SyncedTable& t, std::span<const std::string> cols) const {
+    return !sql.empty() && table == t.table && upsert_on_key == t.upsert_on_key &&
+           std::equal(key_columns.begin(), key_columns.end(), t.key_columns.begin(), t.key_columns.end()) &&
+           std::equal(columns.begin(), columns.end(), cols.begin(), cols.end());
+  }
+};
+
+}  // namespace
+
+std::int64_t upsert_row(db::Connection& conn, const SyncedTable& table, const Json& row,
+                        std::span<const std::string> columns) {
+  thread_local LastUpsert last;
+  if (!last.made_for(table, columns)) {
+    last.sql = upsert_sql(table, columns);
+    last.table = std::string(table.table);
+    last.upsert_on_key = table.upsert_on_key;
+    last.key_columns.assign(table.key_columns.begin(), table.key_columns.end());
+    last.columns.assign(columns.begin(), columns.end());
+  }
   std::vector<std::string_view> names(columns.begin(), columns.end());
-  return conn.run(sql, row_values_for_columns(row, names));
+  return conn.run(last.sql, row_values_for_columns(row, names));
 }
 
 }  // namespace zelt::sync

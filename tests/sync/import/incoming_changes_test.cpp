@@ -128,13 +128,18 @@ struct ListThenImport : testing_import::ImportDb {
   ChangeList list() {
     return run([&](db::Connection& c) { return list_pending_repository_changes(c, tree.root(), context); });
   }
-  ImportReport import() {
+  // The import as a sync run makes it: deletions and workspace files listed
+  // first, the records noted from the import's own plans; gives that listing.
+  ChangeList import() {
     ImportReport report;
+    RecordChangeRows changes(tree.root(), context);
     run([&](db::Connection& c) {
+      list_incoming_deletions_and_files(c, tree.root(), context, changes);
       import_workspace_files(c, tree.root(), context, "Other laptop", report);
-      apply_import(c, tree.root(), context, "m-there", report);
+      apply_import(c, tree.root(), context, "m-there", report, &changes);
     });
-    return report;
+    sort_change_rows(changes.changes().rows);
+    return std::move(changes.changes());
   }
 
   ImportContext context;
@@ -265,7 +270,8 @@ TEST(IncomingChangesTest, TheListingSaysWhatTheImportThenDoes) {
     }
     EXPECT_EQ(list.left_out, s.left_out);
 
-    d.import();
+    // The run's own listing, made while importing, says the same.
+    EXPECT_EQ(write_change_list(d.import()), write_change_list(list));
     for (const auto& e : s.rows) {
       if (e.table == "workspace") {
         const fs::path local = d.workspace() / e.id;
@@ -313,7 +319,7 @@ TEST(IncomingChangesTest, TheSummaryKeepsCasesAndDocumentsFirstAndCutsAt300) {
     d.tree.record("kb_documents", Json{{"id", fmt::format("d-{}", i)}, {"org_id", "org-1"}, {"title", "Doc"},
                                        {"filename", "d.pdf"}, {"updated_at", kLater}});
   ImportReport report;
-  d.run([&](db::Connection& c) { summarize_changes(c, d.tree.root(), d.context, report); });
+  d.run([&](db::Connection& c) { summarize_changes(list_pending_repository_changes(c, d.tree.root(), d.context), report); });
   ASSERT_EQ(report.rows.size(), 300u);
   for (int i = 0; i < 10; ++i)
     EXPECT_TRUE(report.rows[i].table == "investigations" || report.rows[i].table == "kb_documents") << i;
