@@ -82,7 +82,8 @@ TEST_F(ChipCardWindowTest, TheCitationCardStaysInsideTheWindowAndGoesWhenThePoin
 
     // Over the chip: the card, whole inside the window.
     move_pointer(view, x, y);
-    ASSERT_TRUE(wait_for_script(view, "return (() => {" + std::string(kCard) + "})() !== null;"));
+    // The card shows at once and fills in once the node is read, which a loaded machine shows apart.
+    ASSERT_TRUE(wait_for_script(view, "return !!document.querySelector('.md-chip-tip')?.textContent.includes('Click to open');"));
     EXPECT_EQ(page_value(view, kCard), Json(true)) << page_value(view, "return document.querySelector('.md-chip-tip').getBoundingClientRect().toJSON();").dump();
     EXPECT_TRUE(save_window_picture(fx, view, std::string("citation-card-") + size.name + ".png"));
     // Away and back; Escape.
@@ -92,7 +93,9 @@ TEST_F(ChipCardWindowTest, TheCitationCardStaysInsideTheWindowAndGoesWhenThePoin
     EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.md-chip-tip');"));
     press_key(view, GDK_KEY_Escape);
     EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.md-chip-tip');"));
+    // Away until the page has seen the pointer leave (a busy page takes two quick moves as one), and back.
     move_pointer(view, x, y + 120);
+    EXPECT_TRUE(wait_for_script(view, "return !document.querySelector('.md-citation:hover');"));
     move_pointer(view, x, y);
     EXPECT_TRUE(wait_for_script(view, "return !!document.querySelector('.md-chip-tip');"));
 

@@ -81,11 +81,19 @@ class ContextMenuWindowTest : public ::testing::TestWithParam<WindowSize> {
     return {at[0].get<double>(), at[1].get<double>()};
   }
 
+  // A right-click where no menu may show: the time a menu would take to come.
   void right_click(WebKitWebView* view, const std::string& element) {
     auto [x, y] = centre_of(view, element);
 
     click_view(view, x, y, 3);
     pump_for(std::chrono::milliseconds(400));
+  }
+
+  // A right-click that shows WebKit's menu, the `nth` of the test: true once it is on the screen.
+  bool right_click_for_menu(WebKitWebView* view, const std::string& element, int nth) {
+    auto [x, y] = centre_of(view, element);
+    click_view(view, x, y, 3);
+    return pump_until([&] { return seen.times >= nth && shown_native_menu() != nullptr; });
   }
 
   // The window with the native menu drawn where it shows; the menu then closes.
@@ -149,14 +157,14 @@ TEST_P(ContextMenuWindowTest, EachPlaceOffersItsOwnMenuAndNoneOffersReload) {
 
     // Selected text: Copy alone.
     page_value(view, "getSelection().selectAllChildren(" + text + "); return true;");
-    right_click(view, text);
+    EXPECT_TRUE(right_click_for_menu(view, text, 1));
     EXPECT_EQ(seen.times, 1);
     EXPECT_EQ(seen.entries, (std::vector<std::string>{"Copy"}));
     keep_native_menu(view, std::string("context-menu-text-") + size.name + ".png");
 
     // A field: its editing entries.
     page_value(view, "getSelection().removeAllRanges(); " + field + ".focus(); return true;");
-    right_click(view, field);
+    EXPECT_TRUE(right_click_for_menu(view, field, 2));
     EXPECT_EQ(seen.times, 2);
     EXPECT_EQ(seen.entries, (std::vector<std::string>{"Cut", "Copy", "Paste", "-", "Select All"}));
     keep_native_menu(view, std::string("context-menu-field-") + size.name + ".png");

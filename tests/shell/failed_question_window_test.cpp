@@ -73,12 +73,15 @@ TEST_F(FailedQuestionWindowTest, AQuestionTheServerCouldNotAnswerStaysMarkedAndR
   model_server.reset();
   ASSERT_TRUE(pointer_click(view, "[data-stage-layer='chat'] .chat-input"));
   ASSERT_TRUE(type_text(view, std::string(kBearingQuestion) + "\n"));
-  ASSERT_TRUE(wait_for(view, "return !!document.querySelector('.chat-panel .chat-question-failed');")) << text_of(view, ".chat-panel");
-
-  const std::string failed = text_of(view, ".chat-panel .chat-question-failed");
-  EXPECT_NE(failed.find("Not answered"), std::string::npos) << failed;
-  EXPECT_NE(failed.find("Zelt could not reach 127.0.0.1:" + std::to_string(port) + "."), std::string::npos) << failed;
-  EXPECT_EQ(shown_questions(view), Json::array({kBearingQuestion}));
+  // The chat's list draws no rows for a moment while the question is being answered and
+  // marked, which a loaded machine shows long enough to read: wait until the marked question
+  // shows with its sentence, and read it all in that moment.
+  const std::string reach = "Zelt could not reach 127.0.0.1:" + std::to_string(port) + ".";
+  ASSERT_TRUE(wait_for(view, "const failed = document.querySelector('.chat-panel .chat-question-failed')?.innerText ?? '';"
+                             "const shown = [...document.querySelectorAll('.chat-panel .chat-bubble-text')].map((b) => b.textContent);"
+                             "return failed.includes('Not answered') && failed.includes(" + Json(reach).dump() + ") &&"
+                             " JSON.stringify(shown) === " + Json(Json::array({kBearingQuestion}).dump()).dump() + ";"))
+      << text_of(view, ".chat-panel");
   EXPECT_EQ(stored_questions(), Json::array({Json::array({kBearingQuestion})}));
   // One sentence, at the question: not again in the footer.
   EXPECT_EQ(js(view, "return document.querySelectorAll('.chat-panel .chat-error').length;"), Json(0)) << text_of(view, ".chat-panel");

@@ -257,7 +257,9 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
   ASSERT_TRUE(wait_for_script(view, "return !!window.__figures;", std::chrono::seconds(240)));
   Json first = js(view, "return window.__figures;");
   // Turning the camera: a drag across the picture, one step of the pointer per frame. The
-  // events go to the canvas, so they keep the scene drawing as a person's drag does.
+  // events go to the canvas, so they keep the scene drawing as a person's drag does. A frame
+  // drawn in software on a small, busy machine takes seconds, so the drag ends after 30
+  // frames or a minute, whichever comes first: enough frames for a median either way.
   js(view,
      "window.__turning = null;"
      "(async () => {"
@@ -269,7 +271,8 @@ TEST_F(KnowledgeGraphWindowTest, FiveThousandNodesPrintTheirFirstPictureAndFrame
      "    pointerType: 'mouse', button: 0, buttons: 1, clientX: r.left + x, clientY: r.top + r.height / 2 }));"
      "  at('pointerdown', r.width / 3, canvas);"
      "  const times = [];"
-     "  for (let i = 0; i < 30; i++) {"
+     "  const began = performance.now();"
+     "  for (let i = 0; i < 30 && (i < 6 || performance.now() - began < 60000); i++) {"
      "    times.push(await new Promise((done) => requestAnimationFrame(done)));"
      "    at('pointermove', r.width / 3 + i * 6, canvas);"
      "  }"

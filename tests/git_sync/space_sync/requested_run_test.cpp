@@ -19,7 +19,9 @@ using testing::kLiveToken;
 using testing::kPersonalSpace;
 using testing::SyncingComputer;
 
-struct RequestedRunTest : ::testing::Test {
+// The laptop's stream gives up after this long without a byte.
+template <int IdleLimitMs>
+struct RequestedRunFixture : ::testing::Test {
   void SetUp() override { laptop.store_token(kLiveToken); }
   Answer run() {
     return laptop.tc.call("git_sync_run", dump_compact(Json{{"args", {{"org_id", kPersonalSpace}}}}));
@@ -31,11 +33,15 @@ struct RequestedRunTest : ::testing::Test {
   std::size_t requests() const { return origin.server.requests().size(); }
 
   GithubSyncOrigin origin;
-  // Half a second without a byte and the stream gives up.
-  SyncingComputer laptop{origin.config(std::chrono::milliseconds(500)), origin.remote()};
+  SyncingComputer laptop{origin.config(std::chrono::milliseconds(IdleLimitMs)), origin.remote()};
 };
 
-TEST_F(RequestedRunTest, TwoRunsBackToBackAfterAStalledServerBothGetTheLock) {
+// Half a second, so that a stalled server fails the run at once.
+using RequestedRunAfterStallTest = RequestedRunFixture<500>;
+// The tests' usual limit: the git server runs git programs, which a loaded machine can keep past half a second.
+using RequestedRunTest = RequestedRunFixture<30'000>;
+
+TEST_F(RequestedRunAfterStallTest, TwoRunsBackToBackAfterAStalledServerBothGetTheLock) {
   laptop.sql("INSERT INTO kb_nodes (id, org_id, node_type, title, content) VALUES "
              "('n1', 'org-1', 'fact', 'Pump seal', 'text')");
   ASSERT_TRUE(run().ok);

@@ -138,8 +138,13 @@ bool pointer_click(WebKitWebView* view, const std::string& selector, const std::
       "const top = document.elementFromPoint(x, y);"
       "if (!top || !(el === top || el.contains(top))) return null;"
       "return [x, y];";
-  JsResult at = run_js(view, find);
-  if (!at.ok || !at.value.is_array()) return false;
+  // A person clicks once the element shows; a loaded machine draws it a while after the step that made it.
+  JsResult at;
+  if (!pump_until([&] {
+        at = run_js(view, find);
+        return at.ok && at.value.is_array();
+      }))
+    return false;
   click_at(view, at.value[0].get<double>(), at.value[1].get<double>());
   return true;
 }

@@ -14,9 +14,9 @@ namespace zelt::testing {
 void click_at(WebKitWebView* view, double x, double y);
 
 // Scrolls the first shown element that matches the selector (and, when `text`
-// is given, whose trimmed text is that) into view and clicks its centre.
-// False when there is none, or when something else covers its centre, so a
-// click lands only where a person could click.
+// is given, whose trimmed text is that) into view and clicks its centre, once
+// there is one that nothing covers: a click lands only where a person could
+// click. False when there is none after 20 s.
 bool pointer_click(WebKitWebView* view, const std::string& selector, const std::string& text = "");
 
 // Moves the pointer to (x, y), in the page's CSS pixels, without a press.

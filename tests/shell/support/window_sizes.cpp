@@ -1,6 +1,7 @@
 #include "shell/support/window_sizes.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "support/build_paths.h"
 
@@ -13,21 +14,50 @@ bool resize_main(ShellFixture& fx, WebKitWebView* view, const WindowSize& size) 
   const std::string laid_out = "return innerWidth === " + std::to_string(size.width) + " && innerHeight === " +
                                std::to_string(size.height) + ";";
   if (!wait_for_script(view, laid_out)) return false;
-  // The panels and the floating stages follow the new size in the next frames.
-  pump_for(std::chrono::milliseconds(300));
-  return true;
+  // The panel row is fitted to the new width a render later (the sidebar is
+  // held at its pixel minimum) and each stage's layer then follows its slot;
+  // a loaded machine shows those steps frames apart. Settled is when the
+  // sidebar has its minimum, every shown layer sits on its slot, and nothing
+  // of the row moved over two frames.
+  const char* settled = R"JS(
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height]; };
+    const row = () => [...document.querySelectorAll('[data-panel-id], [data-stage-slot], [data-stage-layer]')]
+      .filter((e) => e.style.display !== 'none').map(box).flat().map(Math.round).join(',');
+    const sidebar = document.querySelector('[data-panel-id="sidebar"]');
+    if (sidebar && sidebar.getBoundingClientRect().width < 255.5) return false;
+    for (const layer of document.querySelectorAll('[data-stage-layer]')) {
+      const slot = document.querySelector(`[data-stage-slot="${layer.dataset.stageLayer}"]`);
+      if (!slot || layer.style.display === 'none') continue;
+      if (box(layer).some((v, i) => Math.abs(v - box(slot)[i]) > 1)) return false;
+    }
+    const before = row();
+    for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r));
+    return row() === before;
+  )JS";
+  if (wait_for_script(view, settled)) return true;
+  // What stayed unsettled, for the failure's message.
+  auto shown = run_js(view, R"JS(
+    const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.width, r.height].map(Math.round).join(','); };
+    return [...document.querySelectorAll('[data-panel-id], [data-stage-slot], [data-stage-layer]')]
+      .map((e) => (e.dataset.panelId ?? ('slot ' + (e.dataset.stageSlot ?? '')) + (e.dataset.stageLayer ? ' layer ' + e.dataset.stageLayer : '')) + (e.style.display === 'none' ? ' hidden' : '') + ' ' + box(e)).join('; ');
+  )JS");
+  std::fprintf(stderr, "resize_main: the panel row did not settle at %s: %s\n", size.name, shown.value.dump().c_str());
+  return false;
 }
 
 bool open_all_panels(WebKitWebView* view) {
+  // Each button is pressed once it shows: a page that has just started draws them a while apart.
   const char* press = R"JS(
     const tool = (start) => [...document.querySelectorAll('.titlebar-tool')].find((b) => b.getAttribute('aria-label').startsWith(start));
+    if (!tool('Toggle Sidebar') || !tool('Toggle Chat')) return false;
     for (const start of ['Toggle Sidebar', 'Toggle Chat'])
       if (tool(start).getAttribute('aria-pressed') !== 'true') tool(start).click();
-    document.querySelector('button[aria-label="Show the inspector"]')?.click();
     return true;
   )JS";
-  auto pressed = run_js(view, press);
-  if (!pressed.ok || pressed.value != Json(true)) return false;
+  if (!wait_for_script(view, press)) return false;
+  if (!wait_for_script(view, "return !!document.querySelector('button[aria-label=\"Show the inspector\"], button[aria-label=\"Hide the inspector\"]');"))
+    return false;
+  run_js(view, "document.querySelector('button[aria-label=\"Show the inspector\"]')?.click(); return true;");
   return wait_for_script(view,
                          "return !!document.querySelector('[data-panel-id=\"sidebar\"]') &&"
                          " !!document.querySelector('button[aria-label=\"Hide the inspector\"]');");

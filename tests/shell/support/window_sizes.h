@@ -20,7 +20,8 @@ struct WindowSize {
 
 inline constexpr WindowSize kCheckedSizes[] = {{1440, 900, "1440x900"}, {1000, 700, "1000x700"}, {900, 600, "900x600"}};
 
-// Resizes "main" and waits until the page is laid out at that size.
+// Resizes "main" and waits until the page is laid out at that size and its
+// panel row has settled there.
 bool resize_main(ShellFixture& fx, WebKitWebView* view, const WindowSize& size);
 // Opens the sidebar, the chat and the properties panel by their buttons, each only when closed.
 bool open_all_panels(WebKitWebView* view);
