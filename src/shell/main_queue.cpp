@@ -40,20 +40,16 @@ void MainQueue::post(std::function<void()> job) {
   if (wake) g_main_context_wakeup(g_source_get_context(source_));
 }
 
+// Only the jobs queued when the turn began: one that posts again waits for the
+// next turn, so the loop's drawing and input still get their turns between.
 void MainQueue::drain() {
-  while (true) {
-    std::function<void()> job;
-    {
-      std::lock_guard lock(mutex_);
-      if (jobs_.empty()) {
-        has_jobs_.store(false, std::memory_order_release);
-        return;
-      }
-      job = std::move(jobs_.front());
-      jobs_.pop_front();
-    }
-    job();
+  std::deque<std::function<void()>> turn;
+  {
+    std::lock_guard lock(mutex_);
+    turn.swap(jobs_);
+    has_jobs_.store(false, std::memory_order_release);
   }
+  for (auto& job : turn) job();
 }
 
 MainQueue& main_queue() {
