@@ -1,7 +1,8 @@
-// KaTeX, a quarter of a megabyte of script, is a chunk of its own: fetched the
-// first time a formula is drawn, so that the window's start reads and runs
-// none of it. Until it is in, a formula shows its source (`MathFormula`); once
-// it is in, every later formula is drawn at once. A fetch that fails is
+// KaTeX, a quarter of a megabyte of script, is a chunk of its own: fetched
+// right after the start page stands (App) or by the first formula drawn before
+// then, so that the window's start reads and runs none of it. Until it is in,
+// a formula shows its source (`MathFormula`); once it is in, every later
+// formula is drawn at once. A fetch that fails is
 // forgotten, so the next formula tries again.
 import { useEffect, useState } from "react";
 
